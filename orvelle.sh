@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Set up, build and run Orvelle on Debian 12.
+#   ./orvelle.sh run     install what is missing, build, start the desktop application
+#   ./orvelle.sh test    install what is missing, build, run every test (normal and sanitizer builds)
+#   ./orvelle.sh bench   install what is missing, build, run the benchmarks
+#   ./orvelle.sh build   install what is missing and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core
+          python3-sklearn python3-numpy)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "orvelle.sh: installing ${missing[*]}" >&2
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+run_tests() {  # run_tests DIR
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j "$(jobs)" --timeout 600
+}
+
+case "${1:-}" in
+  run)
+    install_missing
+    build build
+    exec ./build/src/app/orvelle "${@:2}"
+    ;;
+  test)
+    install_missing
+    build build
+    run_tests build
+    echo "orvelle.sh: the same suite under AddressSanitizer and UndefinedBehaviorSanitizer" >&2
+    build build-asan -DORVELLE_SANITIZE=ON -DORVELLE_BENCH=OFF
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" run_tests build-asan
+    ;;
+  bench)
+    install_missing
+    build build
+    for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+  build)
+    install_missing
+    build build
+    ;;
+  *)
+    echo "usage: $0 run|test|bench|build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,66 @@
+// orvelle-batch background: background evaluation of each named assay.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/EvaluateBackground.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch background [OPTION]... ASSAY...\n"
+    "Evaluate the background of each assay file: for every well position, the mean\n"
+    "over the plates of the well's standardised value. Each result is written into\n"
+    "the working directory as NAME_K-LOG.bgr (NAME_K.bgr with --no-log), K counting\n"
+    "from 1 over the assays in the order given, and its path printed.\n\n"
+    "  --no-log              do not log-transform the values first\n"
+    "  --no-outliers         keep outlying values in the means\n"
+    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n";
+
+}  // namespace
+
+int RunBackground(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            double number = 0;
+            std::string text;
+            if (args.Flag("--help") || args.Flag("-h")) {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+            if (args.Flag("--version") || args.Flag("-V")) {
+                PrintVersion();
+                return 0;
+            }
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--no-outliers"))
+                settings.RemoveOutliers = 0;
+            else if (args.Number("--outlier-sigma", number))
+                settings.OutlierSigma = static_cast<float>(number);
+            else if (args.Value("--workdir", text))
+                settings.WorkingDirectory = text;
+            else
+                args.Operand(assays);
+        }
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("background", error);
+    }
+    return RunPerAssay(settings, assays, [](ComputationContext& context) {
+        CEvaluateBackground computation(context);
+        return computation.Run();
+    });
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,187 @@
+// Terminal messages, progress and option parsing of orvelle-batch.
+#include "cli/CliSupport.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "compute/TextFiles.h"
+#include "core/TextFormat.h"
+
+namespace orvelle::cli {
+
+void TerminalMessages::Warning(std::string_view text)
+{
+    ++warnings;
+    std::string line = "orvelle-batch: ";
+    if (!subject.empty())
+        line += subject + ": ";
+    for (char c : text)
+        line += c == '\n' ? ' ' : c;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+}
+
+void TerminalMessages::Information(std::string_view text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+namespace {
+
+class TerminalProgress final : public Progress {
+public:
+    explicit TerminalProgress(int range) : range_(range > 0 ? range : 1) { Draw(); }
+    ~TerminalProgress() override { std::fputs("\r\033[K", stderr); }
+    void Step() override
+    {
+        // The bar wraps around like the window's progress bar does.
+        position_ = position_ >= range_ ? 1 : position_ + 1;
+        Draw();
+    }
+
+private:
+    void Draw()
+    {
+        constexpr int kWidth = 30;
+        const int filled = position_ * kWidth / range_;
+        std::string bar = "\rComputation: please wait [";
+        bar.append(size_t(filled), '#');
+        bar.append(size_t(kWidth - filled), ' ');
+        bar += ']';
+        std::fputs(bar.c_str(), stderr);
+        std::fflush(stderr);
+    }
+    int range_;
+    int position_ = 0;
+};
+
+class NoProgress final : public Progress {
+public:
+    void Step() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> TerminalProgressHost::CreateProgress(int rangeMaximum)
+{
+    if (isatty(STDERR_FILENO))
+        return std::make_unique<TerminalProgress>(rangeMaximum);
+    return std::make_unique<NoProgress>();
+}
+
+Arguments::Arguments(int argc, char** argv, int first)
+{
+    for (int i = first; i < argc; ++i)
+        args_.emplace_back(argv[i]);
+}
+
+bool Arguments::Flag(std::string_view name)
+{
+    if (!More() || optionsEnded_ || args_[size_t(index_)] != name)
+        return false;
+    ++index_;
+    return true;
+}
+
+bool Arguments::Value(std::string_view name, std::string& value)
+{
+    if (!More() || optionsEnded_)
+        return false;
+    const std::string& arg = args_[size_t(index_)];
+    if (arg == name) {
+        if (index_ + 1 >= static_cast<int>(args_.size()))
+            throw UsageError{Format("option %s needs a value", name)};
+        value = args_[size_t(index_) + 1];
+        index_ += 2;
+        return true;
+    }
+    if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 && arg[name.size()] == '=') {
+        value = arg.substr(name.size() + 1);
+        ++index_;
+        return true;
+    }
+    return false;
+}
+
+bool Arguments::Number(std::string_view name, double& value)
+{
+    std::string text;
+    if (!Value(name, text))
+        return false;
+    if (!ParseNumber(text, value))
+        throw UsageError{Format("option %s needs a number, not '%s'", name, text)};
+    return true;
+}
+
+bool Arguments::Integer(std::string_view name, long long& value)
+{
+    std::string text;
+    if (!Value(name, text))
+        return false;
+    if (!ParseInteger(text, value))
+        throw UsageError{Format("option %s needs an integer, not '%s'", name, text)};
+    return true;
+}
+
+void Arguments::Operand(std::vector<std::string>& operands)
+{
+    const std::string& arg = args_[size_t(index_)];
+    if (!optionsEnded_ && arg == "--") {
+        optionsEnded_ = true;
+        ++index_;
+        return;
+    }
+    if (!optionsEnded_ && arg.size() > 1 && arg[0] == '-')
+        throw UsageError{Format("unknown option '%s'", arg)};
+    operands.push_back(arg);
+    ++index_;
+}
+
+ApplicationSettings BatchSettings()
+{
+    ApplicationSettings settings;
+    settings.WorkingDirectory = CurrentDirectory();
+    AssignDefaults(settings);
+    return settings;
+}
+
+int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
+                const std::function<int(ComputationContext&)>& run)
+{
+    TerminalMessages messages;
+    TerminalProgressHost progress;
+    // The plate trace of background removal would mix with the result paths
+    // that pipelines read from standard output, so it goes to standard error.
+    ComputationContext context{settings, messages, progress, stderr, stderr};
+    int status = 0;
+    for (const std::string& path : assays) {
+        settings.InputPath = path;
+        settings.InputName = FileNameOf(path);
+        messages.subject = path;
+        if (run(context) == 1) {
+            std::fputs((settings.OutputPath + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        } else {
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int ReportUsage(std::string_view command, const UsageError& error)
+{
+    std::fprintf(stderr, "orvelle-batch: %s\nTry 'orvelle-batch %.*s --help' for more information.\n",
+                 error.text.c_str(), static_cast<int>(command.size()), command.data());
+    return 2;
+}
+
+void PrintVersion()
+{
+    std::printf("orvelle-batch (Orvelle) %s\n", ORVELLE_VERSION);
+}
+
+}  // namespace orvelle::cli

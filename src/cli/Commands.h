@@ -1,0 +1,16 @@
+// The subcommands of orvelle-batch. Each takes the arguments after its name
+// and returns the process's exit status.
+#pragma once
+
+namespace orvelle::cli {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv, int first);
+};
+
+int RunBackground(int argc, char** argv, int first);
+int RunGenerate(int argc, char** argv, int first);
+
+}  // namespace orvelle::cli

@@ -1,0 +1,55 @@
+// orvelle-batch: the command-line companion of the desktop application. It
+// runs the same computations on the same files, for screening pipelines.
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+
+using namespace orvelle::cli;
+
+namespace {
+
+const Command kCommands[] = {
+    {"generate", "write a synthetic assay file", RunGenerate},
+    {"background", "evaluate the background of assays (.bgr)", RunBackground},
+};
+
+void PrintHelp()
+{
+    std::printf("Usage: orvelle-batch COMMAND [OPTION]... [FILE]...\n"
+                "Detect and remove systematic error in high-throughput screening assays.\n"
+                "Results are written as by the desktop application Orvelle.\n\n"
+                "Commands:\n");
+    for (const Command& command : kCommands)
+        std::printf("  %-18s %s\n", command.name, command.summary);
+    std::printf("\n  -h, --help         show this help and exit\n"
+                "  -V, --version      show the version and exit\n\n"
+                "'orvelle-batch COMMAND --help' describes a command.\n"
+                "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        PrintHelp();
+        return 2;
+    }
+    const char* name = argv[1];
+    if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
+        PrintHelp();
+        return 0;
+    }
+    if (std::strcmp(name, "--version") == 0 || std::strcmp(name, "-V") == 0) {
+        PrintVersion();
+        return 0;
+    }
+    for (const Command& command : kCommands)
+        if (std::strcmp(name, command.name) == 0)
+            return command.run(argc, argv, 2);
+    std::fprintf(stderr, "orvelle-batch: unknown command '%s'\nTry 'orvelle-batch --help'.\n", name);
+    return 2;
+}

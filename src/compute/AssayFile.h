@@ -1,0 +1,110 @@
+// The assay file (.mtr), the single-matrix result files, and the plate
+// routines every computation shares.
+//
+// An assay file holds a header "P R C" (plates, rows, columns) and then, for
+// each well w = 1 .. R*C in turn, the value of that well on plate 1, 2, ...,
+// P. Wells run down the columns: well w lies in row ((w - 1) mod R) + 1 and
+// column ((w - 1) div R) + 1, so for 8 x 12 plates well 9 is row 1 of
+// column 2. Anything after the last value is ignored (group files append a
+// plate list there).
+//
+// A single-matrix file (.bgr, .apr, .hit, .sgm) holds "R C" and then R*C
+// values row by row.
+//
+// The readers refuse a file that does not hold what its header announces and
+// say why, naming the file: a computation on a short or garbled file would
+// otherwise report success on numbers that were never in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compute/TextFiles.h"
+
+namespace orvelle {
+
+// All plates of an assay, 1-based: plate p = 1 .. P, well w = 1 .. R*C.
+struct Assay {
+    int P = 0;
+    int R = 0;
+    int C = 0;
+    // Plate after plate: well w of plate p at (p - 1) * R * C + (w - 1).
+    std::vector<double> values;
+
+    int Wells() const { return R * C; }
+    double& at(int p, int w) { return values[size_t(p - 1) * size_t(Wells()) + size_t(w - 1)]; }
+    double at(int p, int w) const { return values[size_t(p - 1) * size_t(Wells()) + size_t(w - 1)]; }
+    double* Plate(int p) { return values.data() + size_t(p - 1) * size_t(Wells()); }
+    const double* Plate(int p) const { return values.data() + size_t(p - 1) * size_t(Wells()); }
+};
+
+// The values of one plate by row and column, 1-based.
+struct PlateMatrix {
+    int R = 0;
+    int C = 0;
+    // Row after row: cell (r, c) at (r - 1) * C + (c - 1).
+    std::vector<double> values;
+
+    PlateMatrix() = default;
+    PlateMatrix(int rows, int columns) : R(rows), C(columns), values(size_t(rows) * size_t(columns), 0.0) {}
+    double& at(int r, int c) { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
+    double at(int r, int c) const { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
+};
+
+// Reading: each returns false and fills `error` with a message for the user
+// (naming `fileName`) when the file is not what it must be.
+
+// Reads "P R C": three positive integers whose product can be held.
+bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay,
+                     std::string& error);
+// Reads the P*R*C values announced by the header into `assay.values`.
+bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay,
+                     std::string& error);
+
+// A single-matrix file in memory: rows x columns values, row by row.
+template <class T>
+struct SingleMatrix {
+    int rows = 0;
+    int columns = 0;
+    std::vector<T> values;  // row r, column c (0-based) at r * columns + c
+};
+
+// Reads "R C": two positive integers whose product can be held.
+bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows,
+                            int& columns, std::string& error);
+// Reads the rows*columns values announced by the header.
+template <class T>
+bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, SingleMatrix<T>& matrix,
+                            std::string& error);
+// Opens, reads and checks a whole single-matrix file. `error` is empty when the
+// file cannot be opened at all (the caller decides what that means).
+template <class T>
+bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std::string& error);
+
+// The optional logarithmic transformation of an assay: m = the smallest of
+// `start` and every value. If m > 0 every x becomes ln x, otherwise ln(x + 1 - m),
+// which maps the smallest value to 0.
+void LogTransform(Assay& assay, double start);
+
+// Plate p of the assay by row and column: cell (r, c) holds well (c - 1) * R + r.
+PlateMatrix ExtractPlate(const Assay& assay, int p);
+// The same into an existing matrix of the right size.
+void ExtractPlate(const Assay& assay, int p, PlateMatrix& plate);
+// Stores the plate back as plate p of the assay, in the same well order.
+void StorePlate(const PlateMatrix& plate, Assay& assay, int p);
+
+struct PlateStatistics {
+    double mean = 0.0;
+    double sd = 0.0;
+};
+
+// Standardises the plate in place: mean over all R*C values, sample standard
+// deviation (divisor n - 1), every x becomes (x - mean) / sd. Rows outer and
+// columns inner in both sums.
+PlateStatistics StandardizePlate(PlateMatrix& plate);
+// The same for n values in the order given (a column of P values is a plate of
+// P rows and one column).
+PlateStatistics StandardizeValues(double* values, size_t n);
+
+}  // namespace orvelle

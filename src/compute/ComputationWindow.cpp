@@ -1,0 +1,94 @@
+// The computation frame: progress window, common opening, common messages.
+#include "compute/ComputationWindow.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+ComputationWindow::ComputationWindow(ComputationContext& context, int progressRange)
+    : context_(context), settings_(context.settings), progressRange_(progressRange)
+{
+}
+
+ComputationWindow::~ComputationWindow() = default;
+
+int ComputationWindow::Run()
+{
+    progress_ = context_.progressHost.CreateProgress(progressRange_);
+    if (!progress_) {
+        context_.messages.Warning(kCannotCreateWindow);
+        return 0;
+    }
+    const int result = Compute();
+    progress_.reset();
+    return result;
+}
+
+void ComputationWindow::Step()
+{
+    if (progress_)
+        progress_->Step();
+}
+
+int ComputationWindow::Fail(std::string_view message)
+{
+    context_.messages.Warning(message);
+    return 0;
+}
+
+bool ComputationWindow::OpenInput(const std::string& path, std::optional<InputText>& input)
+{
+    input = InputText::Open(path);
+    if (!input) {
+        Fail(kNoInputFile);
+        return false;
+    }
+    return true;
+}
+
+bool ComputationWindow::OpenOutput(const std::string& path, OutputFile& output)
+{
+    if (!output.Open(path)) {
+        Fail(kCannotWrite);
+        return false;
+    }
+    return true;
+}
+
+bool ComputationWindow::CloseOutput(OutputFile& output, const std::string& path)
+{
+    errno = 0;
+    if (output.Close())
+        return true;
+    const int error = errno;
+    Fail(Format("The result file %s could not be written completely%s%s.", path,
+                error != 0 ? ": " : "", error != 0 ? std::strerror(error) : ""));
+    return false;
+}
+
+bool ComputationWindow::ReadHeader(NumberScanner& scanner, Assay& assay)
+{
+    std::string error;
+    if (!ReadAssayHeader(scanner, settings_.InputName, assay, error)) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double logStart)
+{
+    std::string error;
+    if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
+        Fail(error);
+        return false;
+    }
+    if (settings_.UseLogTransform == 1)
+        LogTransform(assay, logStart);
+    return true;
+}
+
+}  // namespace orvelle

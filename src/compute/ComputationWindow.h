@@ -1,0 +1,76 @@
+// The frame every computation runs in.
+//
+// A launcher creates one computation object per input file, calls Run once
+// and discards it. Run opens the progress window, calls Compute, closes the
+// window and returns what Compute returned: 1 for success, 0 after a message.
+// The common opening of Compute (open the input, name and create the result,
+// read the assay) is offered here so each computation states only what
+// differs.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "compute/AssayFile.h"
+#include "compute/TextFiles.h"
+#include "core/ApplicationSettings.h"
+#include "core/Reporting.h"
+
+namespace orvelle {
+
+// What a computation talks to: the settings record, the user, the progress
+// window, and the two streams of the few trace lines that the computations
+// write (background removal's plate trace, the numerical error report).
+struct ComputationContext {
+    ApplicationSettings& settings;
+    Messages& messages;
+    ProgressHost& progressHost;
+    std::FILE* traceStream = stdout;
+    std::FILE* errorStream = stderr;
+};
+
+// The common failure texts.
+inline constexpr const char* kCannotCreateWindow = "Can't create a window with these attributes";
+inline constexpr const char* kNoInputFile = "No Input File Open";
+inline constexpr const char* kCannotWrite = "Can't write in that directory";
+
+class ComputationWindow {
+public:
+    explicit ComputationWindow(ComputationContext& context, int progressRange = 5);
+    virtual ~ComputationWindow();
+    ComputationWindow(const ComputationWindow&) = delete;
+    ComputationWindow& operator=(const ComputationWindow&) = delete;
+
+    int Run();
+
+protected:
+    virtual int Compute() = 0;
+
+    // One step of the progress bar.
+    void Step();
+    // Shows a warning and returns 0, so `return Fail(...)` ends a Compute.
+    int Fail(std::string_view message);
+
+    // Opens `path` for reading ("No Input File Open" when it cannot be).
+    bool OpenInput(const std::string& path, std::optional<InputText>& input);
+    // Creates `path` for writing ("Can't write in that directory" when it cannot be).
+    bool OpenOutput(const std::string& path, OutputFile& output);
+    // Closes a result file; a failed write is reported naming the file.
+    bool CloseOutput(OutputFile& output, const std::string& path);
+
+    // Reads the header and then the values, each with its own message.
+    bool ReadHeader(NumberScanner& scanner, Assay& assay);
+    // Reads the values and, when UseLogTransform is 1, log-transforms them.
+    bool ReadValues(NumberScanner& scanner, Assay& assay, double logStart = 1.0);
+
+    ComputationContext& context_;
+    ApplicationSettings& settings_;
+
+private:
+    int progressRange_;
+    std::unique_ptr<Progress> progress_;
+};
+
+}  // namespace orvelle

@@ -1,0 +1,77 @@
+// Background evaluation (.bgr).
+#include "compute/EvaluateBackground.h"
+
+#include "core/TextFormat.h"
+#include "compute/ResultName.h"
+
+namespace orvelle {
+
+int CEvaluateBackground::Compute()
+{
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.InputPath, input))
+        return 0;
+    MakeResultName(settings_, ".bgr", settings_.BgrCounter, true);
+    const std::string outputPath = settings_.OutputPath;
+    OutputFile output;
+    if (!OpenOutput(outputPath, output))
+        return 0;
+
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadHeader(scanner, assay))
+        return 0;
+    const int P = assay.P, R = assay.R, C = assay.C;
+    std::string& text = output.Buffer();
+    AppendInt(text, R, 2);
+    text += ' ';
+    AppendInt(text, C, 2);
+
+    PlateMatrix plate(R, C);
+    PlateMatrix sum(R, C);
+    std::vector<int> outliers(size_t(R) * size_t(C), 0);  // row after row, like the plate
+    Step();
+
+    if (!ReadValues(scanner, assay, 1.0))
+        return 0;
+
+    const double sigma = static_cast<double>(settings_.OutlierSigma);
+    for (int p = 1; p <= P; ++p) {
+        ExtractPlate(assay, p, plate);
+        StandardizePlate(plate);
+        if (settings_.RemoveOutliers == 1) {
+            for (int c = 1; c <= C; ++c)
+                for (int r = 1; r <= R; ++r) {
+                    double& z = plate.at(r, c);
+                    if (z < -sigma || z > sigma) {
+                        z = 0.0;
+                        ++outliers[size_t(r - 1) * size_t(C) + size_t(c - 1)];
+                    }
+                }
+            StandardizePlate(plate);
+        }
+        for (size_t i = 0; i < plate.values.size(); ++i)
+            sum.values[i] += plate.values[i];
+    }
+
+    Step();
+    if (P != 1)
+        for (size_t i = 0; i < sum.values.size(); ++i)
+            sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i]);
+
+    Step();
+    for (int r = 1; r <= R; ++r) {
+        text += '\n';
+        for (int c = 1; c <= C; ++c) {
+            AppendFixed(text, sum.at(r, c));
+            text += "  ";
+        }
+        output.FlushIfLarge();
+    }
+    Step();
+    assay.values = {};
+    Step();
+    return CloseOutput(output, outputPath) ? 1 : 0;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,44 @@
+// How the numerical code tells the user something and shows its progress.
+//
+// The computations never talk to a window system. The desktop application
+// implements these interfaces with message boxes and the progress window, the
+// command-line tool with lines on standard error, and the tests with
+// recording doubles.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace orvelle {
+
+class Messages {
+public:
+    virtual ~Messages() = default;
+    // A refusal or failure: a modal box with a warning icon in the application.
+    virtual void Warning(std::string_view text) = 0;
+    // A summary: a modal box with an information icon in the application.
+    virtual void Information(std::string_view text) = 0;
+};
+
+// The progress bar of one running computation.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    virtual void Step() = 0;
+};
+
+// Creates the progress window of a computation. Returns nullptr when the
+// window cannot be created.
+class ProgressHost {
+public:
+    virtual ~ProgressHost() = default;
+    virtual std::unique_ptr<Progress> CreateProgress(int rangeMaximum) = 0;
+};
+
+// A host whose progress shows nothing: for callers that need no progress.
+class SilentProgressHost final : public ProgressHost {
+public:
+    std::unique_ptr<Progress> CreateProgress(int rangeMaximum) override;
+};
+
+}  // namespace orvelle

@@ -1,0 +1,61 @@
+// The one number formatter of the program.
+//
+// Result files, messages and labels use the C formatted-output conventions
+// ("%2d", "%lf  ", "%0.3f", "%.*g"). These routines produce exactly what the C
+// library prints in the "C" locale, whatever locale the process runs in (the
+// desktop toolkit switches to the user's locale, which would put decimal
+// commas into result files), and they are fast enough for writing millions
+// of values. Non-finite values print as the C library prints them: "nan",
+// "-nan", "inf", "-inf".
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace orvelle {
+
+// "%*d": the integer right-aligned in at least `width` characters.
+void AppendInt(std::string& out, long long value, int width = 0);
+// "%.*f": fixed point with `decimals` decimals ("%f" and "%lf" are 6).
+void AppendFixed(std::string& out, double value, int decimals = 6);
+// "%.*g": at most `precision` significant digits.
+void AppendGeneral(std::string& out, double value, int precision);
+
+// One argument of Format.
+struct FormatArg {
+    enum class Kind { Integer, Real, Text } kind;
+    long long integer = 0;
+    double real = 0.0;
+    std::string_view text;
+
+    FormatArg(int v) : kind(Kind::Integer), integer(v) {}
+    FormatArg(long v) : kind(Kind::Integer), integer(v) {}
+    FormatArg(long long v) : kind(Kind::Integer), integer(v) {}
+    FormatArg(unsigned v) : kind(Kind::Integer), integer(v) {}
+    FormatArg(double v) : kind(Kind::Real), real(v) {}
+    FormatArg(float v) : kind(Kind::Real), real(v) {}
+    FormatArg(std::string_view v) : kind(Kind::Text), text(v) {}
+    FormatArg(const std::string& v) : kind(Kind::Text), text(v) {}
+    FormatArg(const char* v) : kind(Kind::Text), text(v) {}
+};
+
+// A printf-style formatter for the conversions the program uses:
+// %d %Nd %f %lf %.Nf %.Nlf %0.Nf %.Ng %.*g (precision taken from an integer
+// argument) %s %%. Throws std::invalid_argument for anything else, or when the
+// arguments do not match the format.
+std::string FormatList(std::string_view format, std::initializer_list<FormatArg> args);
+
+template <class... Args>
+std::string Format(std::string_view format, const Args&... args)
+{
+    return FormatList(format, {FormatArg(args)...});
+}
+
+// Reads a whole text as one decimal number (leading and trailing blanks and
+// tabs allowed), as the dialogs accept numbers. Returns false if it is not one.
+bool ParseNumber(std::string_view text, double& value);
+// Reads a whole text as one decimal integer (blanks and tabs around allowed).
+bool ParseInteger(std::string_view text, long long& value);
+
+}  // namespace orvelle

@@ -1,0 +1,48 @@
+// Modal message boxes: caption "Orvelle", one OK button, a warning icon (or
+// an information icon for summaries), the text exactly as given.
+//
+// Tests install a MessageRecorder so that no modal window ever blocks them;
+// every message then lands in the recorder instead of on the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Reporting.h"
+
+class QWidget;
+
+namespace orvelle::platform {
+
+enum class MessageIcon { Warning, Information };
+
+// Shows the message modally over `parent` (or the active window) and returns
+// when the user has dismissed it.
+void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning,
+                 QWidget* parent = nullptr);
+
+// While one exists, ShowMessage records instead of showing.
+class MessageRecorder {
+public:
+    struct Entry {
+        std::string text;
+        MessageIcon icon;
+    };
+    MessageRecorder();
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    std::vector<Entry> entries;
+    std::vector<std::string> Texts() const;
+};
+
+// The engine's Messages interface on top of ShowMessage.
+class WindowMessages final : public Messages {
+public:
+    void Warning(std::string_view text) override { ShowMessage(text, MessageIcon::Warning); }
+    void Information(std::string_view text) override { ShowMessage(text, MessageIcon::Information); }
+};
+
+}  // namespace orvelle::platform
