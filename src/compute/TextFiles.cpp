@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
@@ -15,9 +16,95 @@ namespace orvelle {
 
 namespace {
 
-bool IsSpace(char c)
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+inline bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The decimal numbers of real assay files have few digits. For those the
+// result is the digits as an exact integer times or divided by an exact power
+// of ten: one correctly rounded operation, the same double that the C
+// library's conversion gives. Parses from `p` and, when the number ends at
+// white space or at the end of the text, stores it and returns the end;
+// anything else (more than 2^53 in the digits, large exponents, "inf", "nan",
+// hexadecimal, a token that goes on) returns nullptr for the general way.
+const char* FastDecimal(const char* p, const char* const end, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;  // digits from the first non-zero one on
+    int exponent = 0;
+    const char* const digitsStart = p;
+    while (p < end && *p == '0')
+        ++p;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d > 9)
+            break;
+        mantissa = mantissa * 10 + d;
+        ++significant;
+    }
+    bool anyDigit = p != digitsStart;
+    if (p < end && *p == '.') {
+        ++p;
+        const char* const fractionStart = p;
+        if (mantissa == 0)
+            for (; p < end && *p == '0'; ++p)
+                --exponent;
+        for (; p < end; ++p) {
+            const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+            if (d > 9)
+                break;
+            mantissa = mantissa * 10 + d;
+            ++significant;
+            --exponent;
+        }
+        anyDigit = anyDigit || p != fractionStart;
+    }
+    if (!anyDigit || significant > 19)
+        return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '-' || *p == '+')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        const char* const exponentStart = p;
+        int e = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            e = e * 10 + (*p - '0');
+            if (e > 1000)
+                return nullptr;
+        }
+        if (p == exponentStart)
+            return nullptr;
+        exponent += negativeExponent ? -e : e;
+    }
+    if (p < end && !IsSpace(*p))
+        return nullptr;
+    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+    double result;
+    if (mantissa == 0)
+        result = 0.0;
+    else if (mantissa > kExact)
+        return nullptr;
+    else if (exponent >= 0 && exponent <= 22)
+        result = static_cast<double>(mantissa) * kPowers[exponent];
+    else if (exponent < 0 && exponent >= -22)
+        result = static_cast<double>(mantissa) / kPowers[-exponent];
+    else
+        return nullptr;
+    value = negative ? -result : result;
+    return p;
 }
 
 // from_chars takes neither a '+' sign nor a hexadecimal float; the C
@@ -101,6 +188,17 @@ NumberScanner::Status NumberScanner::NextInt(long long& value)
 
 NumberScanner::Status NumberScanner::NextDouble(double& value)
 {
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* p = begin + position_;
+    while (p < end && IsSpace(*p))
+        ++p;
+    if (p < end) {
+        if (const char* after = FastDecimal(p, end, value)) {
+            position_ = static_cast<size_t>(after - begin);
+            return Status::Ok;
+        }
+    }
     std::string_view token = Token();
     if (token.empty())
         return Status::End;
@@ -127,9 +225,10 @@ std::string NumberScanner::LastToken() const
     std::string token(text_.substr(tokenStart_, std::min(tokenEnd_ - tokenStart_, kShown)));
     if (tokenEnd_ - tokenStart_ > kShown)
         token += "...";
-    // Keep control bytes of a binary file out of the message.
+    // Keep the bytes of a binary file out of the message: only printable
+    // ASCII is shown as it stands.
     for (char& c : token)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
             c = '?';
     return token;
 }

@@ -4,6 +4,8 @@
 #include "compute/AssayFile.h"
 #include "support/Recording.h"
 
+#include <cmath>
+
 namespace orvelle {
 namespace {
 
@@ -25,6 +27,142 @@ TEST(AssayReader, WellsRunDownTheColumns)
     const PlateMatrix plate = ExtractPlate(assay, 1);
     EXPECT_EQ(plate.at(2, 1), 2.0);
     EXPECT_EQ(plate.at(1, 2), 16.0);  // well 9 is row 1 of column 2
+}
+
+}  // namespace
+}  // namespace orvelle
+
+namespace orvelle {
+namespace {
+
+// Reads a whole assay from text, as the computations do.
+bool ReadText(const std::string& text, Assay& assay, std::string& error)
+{
+    NumberScanner scanner(text);
+    return ReadAssayHeader(scanner, "plate_run.mtr", assay, error)
+           && ReadAssayValues(scanner, "plate_run.mtr", assay, error);
+}
+
+TEST(AssayReader, AcceptsWhatFormattedInputAccepts)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"crlf and tabs", "1 2 1\r\n1.5\t-2\r\n"},
+        {"signs and exponents", "1 2 1 +1.5 -2e0"},
+        {"trailer after the last value", "1 2 1 1.5 -2\n\nPlate numbers in the source file <a.mtr>:\n1\t\t\n"},
+        {"values on one line", "1 2 1 1.5 -2"},
+    };
+    for (const Case& c : cases) {
+        Assay assay;
+        std::string error;
+        ASSERT_TRUE(ReadText(c.text, assay, error)) << c.name << ": " << error;
+        EXPECT_EQ(assay.at(1, 1), 1.5) << c.name;
+        EXPECT_EQ(assay.at(1, 2), -2.0) << c.name;
+    }
+}
+
+TEST(AssayReader, ReadsNonFiniteValuesBack)
+{
+    Assay assay;
+    std::string error;
+    ASSERT_TRUE(ReadText("1 2 2 nan -nan inf -inf", assay, error)) << error;
+    EXPECT_TRUE(std::isnan(assay.at(1, 1)));
+    EXPECT_TRUE(std::isnan(assay.at(1, 2)));
+    EXPECT_EQ(assay.at(1, 3), HUGE_VAL);
+    EXPECT_EQ(assay.at(1, 4), -HUGE_VAL);
+}
+
+TEST(AssayReader, RefusesMalformedFilesNamingThem)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // part of the message
+    } cases[] = {
+        {"empty file", "", "does not start with three positive integers"},
+        {"header only", "2 2 2", "incomplete: 8 values expected, 0 found"},
+        {"zero count", "0 8 12 1", "does not start with three positive integers"},
+        {"negative count", "2 -8 12 1", "does not start with three positive integers"},
+        {"non-numeric count", "two 8 12", "does not start with three positive integers"},
+        {"decimal count", "2.0 8 12", "does not start with three positive integers"},
+        {"count beyond int", "2 3000000000 12", "does not start with three positive integers"},
+        {"product beyond memory", "2000000000 2000000000 2000000000", "more values than can be held"},
+        {"fewer values", "2 2 2 1 2 3 4 5 6", "incomplete: 8 values expected, 6 found"},
+        {"non-number in the middle", "1 2 2 1 2 x 4", "holds \"x\" where value 3 of 4 should stand"},
+        {"decimal comma", "1 2 1 1,5 2", "holds \"1,5\" where value 1 of 2"},
+        {"binary bytes", std::string("1 1 2 1 \x01\x02\xff", 11), "holds \"???\" where value 2 of 2"},
+    };
+    for (const Case& c : cases) {
+        Assay assay;
+        std::string error;
+        EXPECT_FALSE(ReadText(c.text, assay, error)) << c.name;
+        EXPECT_NE(error.find("plate_run.mtr"), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(SingleMatrixReader, ReadsRowsThenColumnsAsFloatOrDouble)
+{
+    NumberScanner scanner(" 2  3\n1  2  3  \n4  5  6  ");
+    SingleMatrix<float> matrix;
+    std::string error;
+    ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "a.bgr", matrix.rows, matrix.columns, error));
+    ASSERT_TRUE(ReadSingleMatrixValues(scanner, "a.bgr", matrix, error)) << error;
+    EXPECT_EQ(matrix.values, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+
+    NumberScanner shortFile("2 3 1 2 3");
+    SingleMatrix<double> partial;
+    ASSERT_TRUE(ReadSingleMatrixHeader(shortFile, "b.apr", partial.rows, partial.columns, error));
+    EXPECT_FALSE(ReadSingleMatrixValues(shortFile, "b.apr", partial, error));
+    EXPECT_EQ(error, "The file b.apr is incomplete: 6 values expected, 3 found");
+}
+
+TEST(InputText, OpensRegularFilesOnlyAndSkipsAByteOrderMark)
+{
+    testing::TempDir dir;
+    EXPECT_FALSE(InputText::Open(dir.File("missing.mtr")));
+    EXPECT_FALSE(InputText::Open(dir.path().string()));  // a directory
+    const std::string path = dir.Write("bom.mtr", "\xEF\xBB\xBF" "1 1 1 4.5");
+    std::optional<InputText> input = InputText::Open(path);
+    ASSERT_TRUE(input);
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    std::string error;
+    ASSERT_TRUE(ReadAssayHeader(scanner, "bom.mtr", assay, error)) << error;
+    ASSERT_TRUE(ReadAssayValues(scanner, "bom.mtr", assay, error)) << error;
+    EXPECT_EQ(assay.at(1, 1), 4.5);
+}
+
+TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
+{
+    struct Case {
+        std::vector<double> values;
+        double start;
+        std::vector<double> expected;
+    } cases[] = {
+        {{2.0, 5.0}, 1.0, {std::log(2.0), std::log(5.0)}},           // all positive: ln x
+        {{-4.0, 1.0}, 1.0, {std::log(-4.0 + 1 + 4), std::log(6.0)}},  // smallest -4: ln(x + 5)
+        {{0.0, 3.0}, 1.0, {std::log(1.0), std::log(4.0)}},            // smallest 0: ln(x + 1)
+        {{2.0, 5.0}, 0.0, {std::log(3.0), std::log(6.0)}},            // start 0: ln(x + 1)
+    };
+    for (const Case& c : cases) {
+        Assay assay{1, 2, 1, c.values};
+        LogTransform(assay, c.start);
+        EXPECT_EQ(assay.values, c.expected);
+    }
+}
+
+TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
+{
+    PlateMatrix plate(2, 2);
+    plate.values = {1.0, 2.0, 3.0, 4.0};
+    const PlateStatistics stats = StandardizePlate(plate);
+    EXPECT_EQ(stats.mean, 2.5);
+    EXPECT_DOUBLE_EQ(stats.sd, std::sqrt(5.0 / 3.0));
+    EXPECT_DOUBLE_EQ(plate.at(1, 1), -1.5 / std::sqrt(5.0 / 3.0));
+    EXPECT_DOUBLE_EQ(plate.at(2, 2), 1.5 / std::sqrt(5.0 / 3.0));
 }
 
 }  // namespace

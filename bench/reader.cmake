@@ -1,0 +1,3 @@
+# Reading and evaluating screen-sized assays, beside a plain fscanf reader.
+add_executable(bench_reader ${CMAKE_CURRENT_LIST_DIR}/reader_bench.cpp)
+target_link_libraries(bench_reader PRIVATE orvelle_engine benchmark::benchmark)

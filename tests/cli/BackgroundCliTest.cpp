@@ -1,0 +1,96 @@
+// orvelle-batch generate and background: the tool writes what the desktop
+// command writes with the same settings, and fails loudly.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "compute/EvaluateBackground.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs orvelle-batch with the arguments (already quoted for the shell).
+ToolRun RunTool(const TempDir& dir, const std::string& arguments)
+{
+    const std::string out = dir.File("tool.out"), err = dir.File("tool.err");
+    const std::string command = std::string("'") + ORVELLE_BATCH + "' " + arguments + " >'" + out
+                                + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+TEST(BatchBackground, WritesWhatTheDesktopCommandWrites)
+{
+    TempDir dir;
+    ToolRun gen = RunTool(dir, "generate --plates 20 --rows 4 --columns 6 --edge-effect 5 --seed 3 '"
+                                   + dir.File("a.mtr") + "'");
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const std::string b = dir.Write("b.mtr", ReadFile(dir.File("a.mtr")));
+
+    ToolRun run = RunTool(dir, "background --no-outliers --workdir '" + dir.File("out") + "' '"
+                                   + dir.File("a.mtr") + "' '" + b + "'");
+    // The working directory does not exist: both fail, and say so.
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Can't write in that directory"), std::string::npos) << run.err;
+
+    run = RunTool(dir, "background --no-outliers --workdir '" + dir.path().string() + "' '"
+                           + dir.File("a.mtr") + "' '" + b + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.File("a_1-LOG.bgr") + "\n" + dir.File("b_2-LOG.bgr") + "\n");
+
+    // The same computation through the library, as the desktop app runs it.
+    ApplicationSettings settings = testing::StartupSettings(dir.File("lib"));
+    std::filesystem::create_directory(dir.File("lib"));
+    settings.RemoveOutliers = 0;
+    settings.BgrCounter = 1;
+    settings.InputPath = b;
+    settings.InputName = "b.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress};
+    CEvaluateBackground computation(context);
+    ASSERT_EQ(computation.Run(), 1);
+    EXPECT_EQ(ReadFile(settings.OutputPath), ReadFile(dir.File("b_2-LOG.bgr")));
+}
+
+TEST(BatchBackground, UsageErrorsAndHelp)
+{
+    TempDir dir;
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* text;  // expected in stdout (status 0) or stderr
+    } cases[] = {
+        {"--help", 0, "Commands:"},
+        {"--version", 0, "orvelle-batch (Orvelle)"},
+        {"background --help", 0, "--outlier-sigma X"},
+        {"background", 2, "no assay file named"},
+        {"background --outlier-sigma x a.mtr", 2, "needs a number"},
+        {"background --bogus a.mtr", 2, "unknown option '--bogus'"},
+        {"frobnicate", 2, "unknown command"},
+        {"generate --plates 0 x.mtr", 2, "--plates needs a whole number"},
+        {"background '" + dir.File("missing.mtr") + "'", 1, "missing.mtr: No Input File Open"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = RunTool(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        const std::string& text = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.text), std::string::npos) << c.arguments << ": " << text;
+    }
+}
+
+}  // namespace
+}  // namespace orvelle

@@ -1,0 +1,51 @@
+// Start-up state and defaults of the settings record.
+#include <gtest/gtest.h>
+
+#include "core/ApplicationSettings.h"
+
+namespace orvelle {
+namespace {
+
+TEST(ApplicationSettings, ProcessStartAndDefaults)
+{
+    ApplicationSettings s;
+    EXPECT_EQ(s.InputPath, " ");
+    EXPECT_EQ(s.OutputName, " ");
+    EXPECT_EQ(s.BackgroundPath, " ");
+    EXPECT_TRUE(s.WorkingDirectory.empty());
+    EXPECT_EQ(s.UseLogTransform, 0);
+
+    AssignDefaults(s);
+    EXPECT_EQ(s.UseLogTransform, 1);
+    EXPECT_EQ(s.RemoveOutliers, 1);
+    EXPECT_EQ(s.InhibitionAssay, 1);
+    EXPECT_EQ(s.OutlierSigma, 3.0f);
+    EXPECT_EQ(s.HitSigma, 1.0f);
+    EXPECT_EQ(s.KMeansRandomStarts, 5);
+    EXPECT_EQ(s.KMeansMaxGroups, 10);
+    EXPECT_EQ(s.KMeansMinGroups, 3);
+    EXPECT_EQ(s.MatrixSquareSize, 20);
+    EXPECT_EQ(s.MatrixSquaring, 0);
+    EXPECT_EQ(s.HistogramHeightStep, 30);
+    EXPECT_EQ(s.SigmaHitRate, 1.0);
+    EXPECT_EQ(s.BgrCounter, 0);
+    EXPECT_EQ(s.TableCaptionKind, 0);
+}
+
+TEST(ApplicationSettings, LegendRangeRepaintsTheLeftView)
+{
+    struct CountingView final : View {
+        int repaints = 0;
+        void Repaint() override { ++repaints; }
+    } view;
+    ApplicationSettings s;
+    s.SetLegendRange(10.0f, 0.0f);  // no left view yet: only stored
+    s.LeftView = &view;
+    s.SetLegendRange(6.0f, 1.0f);
+    EXPECT_EQ(s.LegendMaximum, 6.0f);
+    EXPECT_EQ(s.LegendMinimum, 1.0f);
+    EXPECT_EQ(view.repaints, 1);
+}
+
+}  // namespace
+}  // namespace orvelle

@@ -1,0 +1,99 @@
+// The number formatter must print exactly what the C library prints in the
+// "C" locale, since result files are compared byte for byte by other tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
+
+#include "core/TextFormat.h"
+
+namespace orvelle {
+namespace {
+
+std::string CPrintf(const char* format, double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+TEST(TextFormat, FixedAndGeneralMatchTheCLibrary)
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.0000005, 0.0000015, 1e300,
+                                  -1e-300, 123456789.125, 3.0, 0.005, 1e21, 99999.95};
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (double v : values) {
+        std::string out;
+        AppendFixed(out, v);
+        ASSERT_EQ(out, CPrintf("%f", v)) << v;
+        out.clear();
+        AppendFixed(out, v, 12);
+        ASSERT_EQ(out, CPrintf("%.12f", v)) << v;
+        out.clear();
+        AppendGeneral(out, v, 6);
+        ASSERT_EQ(out, CPrintf("%.6g", v)) << v;
+        out.clear();
+        AppendGeneral(out, v, 15);
+        ASSERT_EQ(out, CPrintf("%.15g", v)) << v;
+    }
+}
+
+TEST(TextFormat, NonFiniteValuesPrintAsTheCLibraryPrintsThem)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {nan, -nan, inf, -inf}) {
+        std::string out;
+        AppendFixed(out, v);
+        EXPECT_EQ(out, CPrintf("%f", v));
+    }
+}
+
+TEST(TextFormat, Conversions)
+{
+    struct Case {
+        std::string got, expected;
+    } cases[] = {
+        {Format("%2d %2d", 8, 12), " 8 12"},
+        {Format("%2d  %2d  %2d", 10, 8, 12), "10   8  12"},
+        {Format("Plate %4d\n", 7), "Plate    7\n"},
+        {Format("%s_%d-LOG.bgr", "run", 4), "run_4-LOG.bgr"},
+        {Format("%lf  ", 0.25), "0.250000  "},
+        {Format("%0.3f", -1.5f), "-1.500"},
+        {Format("%0.4f", 1.2f), "1.2000"},
+        {Format("%.*g", 6, 3.0), "3"},
+        {Format("%.*g", 15, 0.1), "0.1"},
+        {Format("%d\t%.12lf\t%.12lf\n", 3, 0.5, -2.0), "3\t0.500000000000\t-2.000000000000\n"},
+        {Format("100%%"), "100%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+    EXPECT_THROW(Format("%d"), std::invalid_argument);
+    EXPECT_THROW(Format("%d", "text"), std::invalid_argument);
+    EXPECT_THROW(Format("%x", 1), std::invalid_argument);
+}
+
+TEST(TextFormat, ParsingDialogNumbers)
+{
+    double value = 0;
+    long long integer = 0;
+    EXPECT_TRUE(ParseNumber(" \t2.5 ", value));
+    EXPECT_EQ(value, 2.5);
+    EXPECT_TRUE(ParseNumber("+1e3", value));
+    EXPECT_EQ(value, 1000.0);
+    for (const char* bad : {"", "  ", "2,5", "abc", "1.5x", "+-1", "--1"})
+        EXPECT_FALSE(ParseNumber(bad, value)) << bad;
+    EXPECT_TRUE(ParseInteger("\t-12 ", integer));
+    EXPECT_EQ(integer, -12);
+    for (const char* bad : {"", "1.5", "12a", "+-3", "99999999999999999999"})
+        EXPECT_FALSE(ParseInteger(bad, integer)) << bad;
+}
+
+}  // namespace
+}  // namespace orvelle
