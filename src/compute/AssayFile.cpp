@@ -81,9 +81,10 @@ bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& a
                        "(plates, rows, columns).", fileName);
         return false;
     }
+    // Rows and columns are below 2^31 each, so their product fits; the plates
+    // times that may not, hence the division.
     const long long wells = static_cast<long long>(counts[1]) * counts[2];
-    const long long total = wells * counts[0];
-    if (wells > INT_MAX || total > kMostValues) {
+    if (wells > INT_MAX || wells > kMostValues / counts[0]) {
         error = Format("The assay file %s announces %d plates of %d x %d wells, "
                        "more values than can be held.", fileName, counts[0], counts[1], counts[2]);
         return false;

@@ -1,0 +1,40 @@
+// Fuzz target: the single-matrix reader (.bgr, .apr, .hit, .sgm) on arbitrary
+// bytes, in both the double form of the computations and the float form of
+// the display windows.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "compute/AssayFile.h"
+
+namespace {
+
+template <class T>
+void ReadAs(const std::string& text, size_t size)
+{
+    using namespace orvelle;
+    NumberScanner scanner(text);
+    SingleMatrix<T> matrix;
+    std::string error;
+    if (!ReadSingleMatrixHeader(scanner, "fuzz.bgr", matrix.rows, matrix.columns, error))
+        return;
+    if (static_cast<long long>(matrix.rows) * matrix.columns > 4 * static_cast<long long>(size) + 64)
+        return;
+    if (ReadSingleMatrixValues(scanner, "fuzz.bgr", matrix, error)) {
+        if (matrix.values.size() != size_t(matrix.rows) * size_t(matrix.columns))
+            std::abort();
+    } else if (error.empty()) {
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    ReadAs<double>(text, size);
+    ReadAs<float>(text, size);
+    return 0;
+}
