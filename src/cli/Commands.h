@@ -11,6 +11,8 @@ struct Command {
 };
 
 int RunBackground(int argc, char** argv, int first);
+int RunApproximate(int argc, char** argv, int first);
+int RunRemoveBackground(int argc, char** argv, int first);
 int RunGenerate(int argc, char** argv, int first);
 
 }  // namespace orvelle::cli

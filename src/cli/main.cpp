@@ -14,6 +14,8 @@ namespace {
 const Command kCommands[] = {
     {"generate", "write a synthetic assay file", RunGenerate},
     {"background", "evaluate the background of assays (.bgr)", RunBackground},
+    {"approximate", "approximate evaluated backgrounds by a surface (.apr)", RunApproximate},
+    {"remove-background", "correct an assay by removing a background", RunRemoveBackground},
 };
 
 void PrintHelp()

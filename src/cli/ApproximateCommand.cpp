@@ -1,0 +1,80 @@
+// orvelle-batch approximate: the polynomial surface of each named evaluated
+// background.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/ApproximateBackground.h"
+#include "compute/TextFiles.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch approximate [OPTION]... BACKGROUND...\n"
+    "Approximate each evaluated background file (.bgr) by the polynomial surface of\n"
+    "total degree 4 in the column and row numbers that fits all its wells best by\n"
+    "least squares. Each result is written into the working directory as NAME_K.apr,\n"
+    "NAME being the background's file name cut at its first '.' and K counting from 1\n"
+    "over the backgrounds in the order given (assay_2-LOG.bgr gives assay_2-LOG_1.apr),\n"
+    "and its path printed.\n\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "A background whose surface cannot be solved (fewer wells than the 15 terms of\n"
+    "the surface can tell apart) is reported and gives no file; the other files are\n"
+    "still approximated. Exit status: 0 when every background was approximated, 1\n"
+    "otherwise, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunApproximate(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> backgrounds;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            std::string text;
+            if (args.Flag("--help") || args.Flag("-h")) {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+            if (args.Flag("--version") || args.Flag("-V")) {
+                PrintVersion();
+                return 0;
+            }
+            if (args.Value("--workdir", text))
+                settings.WorkingDirectory = text;
+            else
+                args.Operand(backgrounds);
+        }
+        if (backgrounds.empty())
+            throw UsageError{"no background file named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("approximate", error);
+    }
+
+    TerminalMessages messages;
+    TerminalProgressHost progress;
+    ComputationContext context{settings, messages, progress, stderr, stderr};
+    int status = 0;
+    for (const std::string& path : backgrounds) {
+        // The approximation reads the background named in OutputPath and
+        // OutputName, as the desktop command hands it over.
+        settings.OutputPath = path;
+        settings.OutputName = FileNameOf(path);
+        messages.subject = path;
+        CApproximateBackground computation(context);
+        if (computation.Run() == 1) {
+            std::fputs((settings.OutputPath + "\n").c_str(), stdout);
+            std::fflush(stdout);
+        } else {
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,98 @@
+// orvelle-batch remove-background: one assay corrected with one background.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/RemoveBackground.h"
+#include "compute/TextFiles.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch remove-background [OPTION]... --background FILE --output FILE ASSAY\n"
+    "Remove a background from every plate of an assay: each plate is standardised, the\n"
+    "evaluated (.bgr) or approximated (.apr) background is subtracted well by well, and\n"
+    "the difference is standardised again. The corrected assay is written to the output\n"
+    "file, followed by a report on the residual background: the mean corrected value of\n"
+    "every well without and with its hits (values beyond -1 and 1), and on how many plates\n"
+    "it was below -1. The output's path is printed.\n\n"
+    "  --background FILE     the background to subtract (its plate size must be the assay's)\n"
+    "  --output FILE         where the corrected assay is written; an existing file is\n"
+    "                        replaced once the new one is complete. It may not be the\n"
+    "                        assay or the background.\n"
+    "  --no-log              do not log-transform the assay's values first\n"
+    "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunRemoveBackground(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    std::string background, output;
+    int backgrounds = 0;
+    bool quiet = false;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            std::string text;
+            if (args.Flag("--help") || args.Flag("-h")) {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+            if (args.Flag("--version") || args.Flag("-V")) {
+                PrintVersion();
+                return 0;
+            }
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--quiet"))
+                quiet = true;
+            else if (args.Value("--background", text)) {
+                background = text;
+                ++backgrounds;
+            } else if (args.Value("--output", text))
+                output = text;
+            else
+                args.Operand(assays);
+        }
+        // One assay and one background, as in the desktop command.
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+        if (assays.size() > 1)
+            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        if (backgrounds == 0)
+            throw UsageError{"option --background is required: the evaluated or approximated background"};
+        if (backgrounds > 1)
+            throw UsageError{"option --background given more than once: only one background is removed"};
+        if (output.empty())
+            throw UsageError{"option --output is required: the file that receives the corrected assay"};
+    } catch (const UsageError& error) {
+        return ReportUsage("remove-background", error);
+    }
+
+    settings.InputPath = assays.front();
+    settings.InputName = FileNameOf(assays.front());
+    settings.BackgroundPath = background;
+    settings.OutputPath = output;
+    settings.OutputName = FileNameOf(output);
+
+    TerminalMessages messages;
+    messages.subject = assays.front();
+    TerminalProgressHost progress;
+    // Standard output carries the result path for pipelines; the plate trace
+    // goes to standard error.
+    ComputationContext context{settings, messages, progress, quiet ? nullptr : stderr, stderr};
+    CRemoveBackground computation(context);
+    if (computation.Run() != 1)
+        return 1;
+    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
+    return 0;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,256 @@
+// Background approximation (.apr): the least-squares surface of degree 4.
+#include "compute/ApproximateBackground.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "compute/ResultName.h"
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+void SurfaceTerms(int x, int y, double (&terms)[kSurfaceTerms])
+{
+    // Whole numbers multiplied as doubles: exact while the products stay below
+    // 2^53, which covers every plate size in use many times over, and free of
+    // the overflow that integer products would meet on a very long plate.
+    const double X = x, Y = y;
+    terms[0] = 1.0;
+    terms[1] = X;
+    terms[2] = Y;
+    terms[3] = X * X;
+    terms[4] = X * Y;
+    terms[5] = Y * Y;
+    terms[6] = X * X * X;
+    terms[7] = X * X * Y;
+    terms[8] = X * Y * Y;
+    terms[9] = Y * Y * Y;
+    terms[10] = X * X * X * X;
+    terms[11] = X * X * X * Y;
+    terms[12] = X * X * Y * Y;
+    terms[13] = X * Y * Y * Y;
+    terms[14] = Y * Y * Y * Y;
+}
+
+void MultiplyMatrices(int m, int k, int p, const RealMatrix& A, const RealMatrix& B, RealMatrix& C)
+{
+    if (&C == &A || &C == &B)
+        throw std::invalid_argument("MultiplyMatrices: the product must not overwrite a factor");
+    if (C.rows != m || C.columns != p)
+        C = RealMatrix(m, p);
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= p; ++j) {
+            double sum = 0.0;
+            for (int l = 1; l <= k; ++l)
+                sum += A(i, l) * B(l, j);
+            C(i, j) = sum;
+        }
+}
+
+void ReportNumericalError(ComputationContext& context, std::string_view message)
+{
+    if (context.errorStream != nullptr) {
+        std::string text = "Numerical Recipes run-time error...\n";
+        text += message;
+        text += "\n...now exiting to system...\n";
+        std::fwrite(text.data(), 1, text.size(), context.errorStream);
+        std::fflush(context.errorStream);
+    }
+    // Despite the last line the program goes on: the caller decides what
+    // becomes of the computation.
+    context.messages.Warning(message);
+}
+
+std::optional<IntVector> ivector(ComputationContext& context, long long low, long long high)
+{
+    try {
+        if (high < low - 1)
+            throw std::length_error("ivector: negative size");
+        // high - low + 1 without overflow.
+        const unsigned long long count = static_cast<unsigned long long>(high) -
+                                         static_cast<unsigned long long>(low) + 1ULL;
+        if (count > std::vector<int>().max_size())
+            throw std::length_error("ivector: too large");
+        return IntVector(low, std::vector<int>(static_cast<size_t>(count), 0));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    ReportNumericalError(context, "allocation failure in ivector()");
+    context.settings.ApproximationErrorFlag = 1;
+    return std::nullopt;
+}
+
+SolveResult gaussj(ComputationContext& context, RealMatrix& a, int n, RealMatrix& b, int m)
+{
+    std::optional<IntVector> indxc = ivector(context, 1, n);
+    if (!indxc)
+        return SolveResult::NoWorkStorage;
+    std::optional<IntVector> indxr = ivector(context, 1, n);
+    if (!indxr)
+        return SolveResult::NoWorkStorage;
+    std::optional<IntVector> ipiv = ivector(context, 1, n);
+    if (!ipiv)
+        return SolveResult::NoWorkStorage;
+
+    for (int i = 1; i <= n; ++i) {
+        double big = 0.0;
+        int irow = 0, icol = 0;
+        for (int j = 1; j <= n; ++j)
+            if ((*ipiv)[j] != 1)
+                for (int k = 1; k <= n; ++k)
+                    if ((*ipiv)[k] == 0 && std::fabs(a(j, k)) >= big) {
+                        big = std::fabs(a(j, k));
+                        irow = j;
+                        icol = k;
+                    }
+        // No candidate at all happens only when every one is not a number;
+        // such a matrix has no usable pivot either.
+        if (icol == 0) {
+            ReportNumericalError(context, "gaussj: Singular Matrix");
+            return SolveResult::Singular;
+        }
+        ++(*ipiv)[icol];
+        if (irow != icol) {
+            for (int l = 1; l <= n; ++l)
+                std::swap(a(irow, l), a(icol, l));
+            for (int l = 1; l <= m; ++l)
+                std::swap(b(irow, l), b(icol, l));
+        }
+        (*indxr)[i] = irow;
+        (*indxc)[i] = icol;
+        if (a(icol, icol) == 0.0) {
+            ReportNumericalError(context, "gaussj: Singular Matrix");
+            return SolveResult::Singular;
+        }
+        const double pivinv = 1.0 / a(icol, icol);
+        a(icol, icol) = 1.0;
+        for (int l = 1; l <= n; ++l)
+            a(icol, l) *= pivinv;
+        for (int l = 1; l <= m; ++l)
+            b(icol, l) *= pivinv;
+        for (int ll = 1; ll <= n; ++ll)
+            if (ll != icol) {
+                const double dum = a(ll, icol);
+                a(ll, icol) = 0.0;
+                for (int l = 1; l <= n; ++l)
+                    a(ll, l) -= a(icol, l) * dum;
+                for (int l = 1; l <= m; ++l)
+                    b(ll, l) -= b(icol, l) * dum;
+            }
+    }
+    for (int l = n; l >= 1; --l)
+        if ((*indxr)[l] != (*indxc)[l])
+            for (int k = 1; k <= n; ++k)
+                std::swap(a(k, (*indxr)[l]), a(k, (*indxc)[l]));
+    return SolveResult::Solved;
+}
+
+CApproximateBackground::CApproximateBackground(ComputationContext& context)
+    : ComputationWindow(context)
+{
+    settings_.ApproximationErrorFlag = 0;
+}
+
+int CApproximateBackground::Compute()
+{
+    // The evaluated background comes in through OutputPath and OutputName.
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.OutputPath, input))
+        return 0;
+    const std::string backgroundName = settings_.OutputName;
+    MakeResultName(settings_, ".apr", settings_.AprCounter, false, true);
+    const std::string outputPath = settings_.OutputPath;
+    OutputFile output;
+    if (!OpenOutput(outputPath, output))
+        return 0;
+
+    NumberScanner scanner = input->Scanner();
+    std::string error;
+    SingleMatrix<double> background;
+    if (!ReadSingleMatrixHeader(scanner, backgroundName, background.rows, background.columns, error))
+        return Fail(error);
+    const int R = background.rows, C = background.columns;
+    std::string& text = output.Buffer();
+    AppendInt(text, R, 2);
+    text += ' ';
+    AppendInt(text, C, 2);
+
+    const int N = R * C;
+    const int T = kSurfaceTerms;
+    RealMatrix X, Xt, y, A, ones, r, q, f;
+    try {
+        X = RealMatrix(N, T);
+        Xt = RealMatrix(T, N);
+        Step();
+        y = RealMatrix(N, 1);
+        A = RealMatrix(T, T);
+        ones = RealMatrix(T, 1, 1.0);  // a second right-hand side; its solution is not used
+        r = RealMatrix(T, 1);
+        q = RealMatrix(T, 1);
+        f = RealMatrix(N, 1);
+        Step();
+    } catch (const std::bad_alloc&) {
+        return Fail(Format("The file %s announces %d x %d values, too many wells to approximate.",
+                           backgroundName, R, C));
+    } catch (const std::length_error&) {
+        return Fail(Format("The file %s announces %d x %d values, too many wells to approximate.",
+                           backgroundName, R, C));
+    }
+
+    if (!ReadSingleMatrixValues(scanner, backgroundName, background, error))
+        return Fail(error);
+    double terms[kSurfaceTerms];
+    int n = 0;
+    for (int i = 1; i <= R; ++i)
+        for (int j = 1; j <= C; ++j) {
+            const double value = background.values[size_t(n)];
+            ++n;
+            // One well that is not a number would turn every fitted value
+            // into one.
+            if (!std::isfinite(value))
+                return Fail(Format("The file %s holds \"%f\" at row %d, column %d: a background "
+                                   "holding a value that is not a finite number cannot be "
+                                   "approximated.", backgroundName, value, i, j));
+            SurfaceTerms(j, i, terms);
+            for (int t = 1; t <= T; ++t) {
+                X(n, t) = terms[t - 1];
+                Xt(t, n) = terms[t - 1];
+            }
+            y(n, 1) = value;
+        }
+    background.values = {};
+
+    MultiplyMatrices(T, N, T, Xt, X, A);
+    const SolveResult solved = gaussj(context_, A, T, ones, 1);
+    // Either failure ends the run with the header alone in the result file:
+    // a partly reduced matrix is no inverse, and what it would give is no fit.
+    if (settings_.ApproximationErrorFlag == 1 || solved != SolveResult::Solved) {
+        CloseOutput(output, outputPath);
+        return 0;
+    }
+    Step();
+
+    MultiplyMatrices(T, N, 1, Xt, y, r);
+    MultiplyMatrices(T, T, 1, A, r, q);
+    MultiplyMatrices(N, T, 1, X, q, f);
+    Step();
+
+    for (int i = 1; i <= R; ++i) {
+        text += '\n';
+        for (int j = 1; j <= C; ++j) {
+            AppendFixed(text, f((i - 1) * C + j, 1));
+            text += "  ";
+        }
+        output.FlushIfLarge();
+    }
+    X = {};
+    Xt = {};
+    f = {};
+    Step();
+    return CloseOutput(output, outputPath) ? 1 : 0;
+}
+
+}  // namespace orvelle
