@@ -14,5 +14,6 @@ int RunBackground(int argc, char** argv, int first);
 int RunApproximate(int argc, char** argv, int first);
 int RunRemoveBackground(int argc, char** argv, int first);
 int RunGenerate(int argc, char** argv, int first);
+int RunKMeansPartitioning(int argc, char** argv, int first);
 
 }  // namespace orvelle::cli

@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"background", "evaluate the background of assays (.bgr)", RunBackground},
     {"approximate", "approximate evaluated backgrounds by a surface (.apr)", RunApproximate},
     {"remove-background", "correct an assay by removing a background", RunRemoveBackground},
+    {"kmeans", "partition the plates of an assay by k-means and split it", RunKMeansPartitioning},
 };
 
 void PrintHelp()

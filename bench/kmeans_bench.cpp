@@ -1,0 +1,223 @@
+// K-means at the capacity of a run: 10,000 plates of 384 wells, K = 100.
+//
+//   bench_kmeans                         one Lloyd iteration (centroids and
+//                                        assignment), plain and accelerated,
+//                                        and one accelerated RunKMeans from
+//                                        K = 100 down to 2
+//   bench_kmeans --with-plain-run        also the plain RunKMeans (minutes),
+//                                        for the speed-up, and checks that
+//                                        both runs give the same bits
+//   bench_kmeans --export-data DIR       writes the data and the start
+//                                        centroids for kmeans_sklearn.py
+//
+// Other arguments go to Google Benchmark (--benchmark_filter=... etc.).
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kmeans/KMeans.h"
+#include "kmeans/KMeansParallel.h"
+
+namespace orvelle {
+namespace {
+
+constexpr int kPlates = 10000;
+constexpr int kWells = 384;  // 16 x 24
+constexpr int kGroups = 100;
+
+class QuietMessages final : public Messages {
+public:
+    void Warning(std::string_view) override { ++warnings; }
+    void Information(std::string_view) override {}
+    int warnings = 0;
+};
+
+// A fixed, portable generator so every machine gets the same data.
+struct SplitMix {
+    std::uint64_t state;
+    double Uniform()  // [-1, 1)
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return double(z >> 11) / double(1ull << 52) - 1.0;
+    }
+};
+
+// Plates of 40 families, each with its own smooth plate pattern (row, column
+// and edge effects), plus well-to-well noise; families are interleaved so
+// that equal ranges start from mixed groups.
+const KMeansData& Data()
+{
+    static const KMeansData data = [] {
+        SplitMix random{12345};
+        constexpr int kFamilies = 40;
+        std::vector<double> patterns(size_t(kFamilies) * kWells);
+        for (int f = 0; f < kFamilies; ++f) {
+            const double row = random.Uniform(), column = random.Uniform(), edge = 2.0 * random.Uniform();
+            for (int w = 0; w < kWells; ++w) {
+                const int r = w % 16, c = w / 16;
+                const bool outer = r == 0 || r == 15 || c == 0 || c == 23;
+                patterns[size_t(f) * kWells + size_t(w)] = row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
+            }
+        }
+        DataMatrix x;
+        x.n = kPlates;
+        x.p = kWells;
+        x.values.resize(size_t(kPlates) * kWells);
+        for (int i = 0; i < kPlates; ++i) {
+            const double* pattern = patterns.data() + size_t(i % kFamilies) * kWells;
+            for (int w = 0; w < kWells; ++w)
+                x.values[size_t(i) * kWells + size_t(w)] = pattern[w] + 0.8 * random.Uniform();
+        }
+        std::vector<double> weights(kWells, 1.0);
+        return PrepareSearch(x, weights, KeptVariables(weights));
+    }();
+    return data;
+}
+
+Partition EqualRanges()
+{
+    Partition partition;
+    KMeansRandom random;
+    QuietMessages messages;
+    Assign(1, kPlates, kGroups, kEqualRanges, partition, random, {}, messages);
+    return partition;
+}
+
+void LloydIteration(benchmark::State& state, bool accelerated, SimdLevel simd)
+{
+    const KMeansData& data = Data();
+    const Partition start = EqualRanges();
+    KMeansAccelerator accelerator(ThreadPool::Shared(), simd);
+    std::vector<double> centroids;
+    double sse = 0;
+    for (auto _ : state) {
+        Partition partition = start;
+        if (accelerated) {
+            accelerator.ComputeCentroids(data, kGroups, partition, centroids);
+            sse = accelerator.AssignToNearest(data, centroids, kGroups, partition);
+        } else {
+            ComputeCentroids(data, kGroups, partition, centroids);
+            sse = AssignToNearest(data, centroids, kGroups, partition);
+        }
+        benchmark::DoNotOptimize(sse);
+    }
+    state.counters["threads"] = accelerated ? ThreadPool::Shared().Threads() : 1;
+}
+
+void BM_LloydIterationPlain(benchmark::State& state) { LloydIteration(state, false, SimdLevel::Generic); }
+void BM_LloydIterationGeneric(benchmark::State& state) { LloydIteration(state, true, SimdLevel::Generic); }
+void BM_LloydIteration(benchmark::State& state) { LloydIteration(state, true, BestSimdLevel()); }
+
+std::vector<KMeansResult> plainResults, parallelResults;
+
+void Cascade(benchmark::State& state, KMeansExecution execution)
+{
+    const KMeansData& data = Data();
+    std::vector<KMeansResult> results;
+    int warnings = 0;
+    for (auto _ : state) {
+        KMeansSearch search;
+        search.k1 = kGroups;
+        search.k2 = 2;
+        search.iassign = kEqualRanges;
+        search.randomStarts = 1;
+        search.execution = execution;
+        KMeansRandom random;
+        QuietMessages messages;
+        results = RunKMeans(data, search, random, messages);
+        warnings = messages.warnings;
+    }
+    int iterations = 0;
+    for (int K = 2; K <= kGroups; ++K)
+        iterations += results[size_t(K)].iterations;
+    state.counters["lloyd_iterations"] = iterations;
+    state.counters["no_convergence"] = warnings;
+    (execution == KMeansExecution::Plain ? plainResults : parallelResults) = std::move(results);
+}
+
+void BM_RunKMeans(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel); }
+void BM_RunKMeansPlain(benchmark::State& state) { Cascade(state, KMeansExecution::Plain); }
+
+bool SameBits(const std::vector<KMeansResult>& a, const std::vector<KMeansResult>& b)
+{
+    for (int K = 2; K <= kGroups; ++K) {
+        const KMeansResult& x = a[size_t(K)];
+        const KMeansResult& y = b[size_t(K)];
+        if (std::bit_cast<std::uint64_t>(x.ch) != std::bit_cast<std::uint64_t>(y.ch) ||
+            std::bit_cast<std::uint64_t>(x.sse) != std::bit_cast<std::uint64_t>(y.sse) ||
+            x.iterations != y.iterations || x.labels != y.labels || x.sizes != y.sizes)
+            return false;
+    }
+    return true;
+}
+
+bool WriteDoubles(const std::string& path, const std::vector<double>& values)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool ok = std::fwrite(values.data(), sizeof(double), values.size(), file) == values.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+// The data (n x p, row after row, little-endian doubles), the centroids of
+// the equal-ranges start (K x p) and the shape, for the scikit-learn script.
+int Export(const std::string& directory)
+{
+    const KMeansData& data = Data();
+    std::vector<double> centroids;
+    ComputeCentroids(data, kGroups, EqualRanges(), centroids);
+    std::FILE* shape = std::fopen((directory + "/kmeans_shape.txt").c_str(), "w");
+    if (shape == nullptr || !WriteDoubles(directory + "/kmeans_x.f64", data.x) ||
+        !WriteDoubles(directory + "/kmeans_centroids.f64", centroids)) {
+        std::fprintf(stderr, "bench_kmeans: cannot write into %s\n", directory.c_str());
+        return 1;
+    }
+    std::fprintf(shape, "%d %d %d\n", data.n, data.p, kGroups);
+    std::fclose(shape);
+    return 0;
+}
+
+}  // namespace
+}  // namespace orvelle
+
+BENCHMARK(orvelle::BM_LloydIterationPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(orvelle::BM_LloydIterationGeneric)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(orvelle::BM_LloydIteration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(orvelle::BM_RunKMeans)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int main(int argc, char** argv)
+{
+    bool withPlainRun = false;
+    std::vector<char*> args;
+    for (int k = 0; k < argc; ++k) {
+        if (std::strcmp(argv[k], "--export-data") == 0 && k + 1 < argc)
+            return orvelle::Export(argv[k + 1]);
+        if (std::strcmp(argv[k], "--with-plain-run") == 0)
+            withPlainRun = true;
+        else
+            args.push_back(argv[k]);
+    }
+    if (withPlainRun)
+        benchmark::RegisterBenchmark("BM_RunKMeansPlain", orvelle::BM_RunKMeansPlain)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!orvelle::plainResults.empty() && !orvelle::parallelResults.empty()) {
+        const bool same = orvelle::SameBits(orvelle::plainResults, orvelle::parallelResults);
+        std::printf("RunKMeans accelerated and plain: %s\n", same ? "the same bits" : "DIFFERENT RESULTS");
+        return same ? 0 : 1;
+    }
+    return 0;
+}

@@ -1,0 +1,317 @@
+// The k-means run on an assay: reports, summary, choice of groups, separation.
+#include "kmeans/KMeansAnalysis.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <utility>
+
+#include "compute/ResultName.h"
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+namespace {
+
+// Creates a new, empty temporary file in the directory of `target` and
+// returns its path, or "" when none can be created there. The file gets the
+// usual permissions of a new file, so the renamed result looks like any other.
+std::string CreateTemporaryBeside(const std::string& target)
+{
+    static std::atomic<unsigned> serial{0};
+    const std::filesystem::path path(target);
+    const std::string directory = path.parent_path().string();
+    const std::string name = path.filename().string();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate =
+            JoinPath(directory, Format(".%s.%d.%d.tmp", name, static_cast<int>(::getpid()),
+                                       serial.fetch_add(1)));
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+CKMeansAnalysis::CKMeansAnalysis(ComputationContext& context, GroupsChooser& chooser, SeedSource seed)
+    : ComputationWindow(context, kKMeansProgressRange), chooser_(chooser), seed_(seed)
+{
+}
+
+bool CKMeansAnalysis::RefuseSourceFile(const std::string& path, const std::string& name)
+{
+    if (!SameFile(path, settings_.InputPath))
+        return true;
+    Fail(Format("The result file %s is the source file <%s> itself: it is not overwritten.", name,
+                settings_.InputName));
+    return false;
+}
+
+int CKMeansAnalysis::Compute()
+{
+    Step();
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.InputPath, input))
+        return 0;
+
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadHeader(scanner, assay))
+        return 0;
+    const int n = assay.P;
+    const long long wells = static_cast<long long>(assay.R) * assay.C;
+    if (n > kMaxObjects)
+        return Fail(kTooManyObjects);
+    if (wells > kMaxVariables)
+        return Fail(kTooManyVariables);
+    if (n < 2)
+        return Fail(kTooFewPlates);
+    const int p = static_cast<int>(wells);
+
+    Step();
+    std::string error;
+    if (!ReadAssayValues(scanner, settings_.InputName, assay, error))
+        return Fail(error);
+    // The logarithm takes the smallest value of the data as its reference:
+    // ln x when every value is positive, ln(x + 1 - m) otherwise.
+    if (settings_.KMeansLogTransform != 0)
+        LogTransform(assay, std::numeric_limits<double>::infinity());
+    DataMatrix x{n, p, std::move(assay.values)};
+
+    Step();
+    if (settings_.KMeansNormalize == 1)
+        NormalizeAssay(x);
+    if (settings_.KMeansRemoveOutliers == 1)
+        ReplaceOutliers(x, settings_.KMeansOutlierSigma);
+
+    Step();
+    std::vector<double> weights(size_t(p), 1.0);
+    Transform(x, weights, settings_.KMeansDistance, context_.messages);
+
+    Step();
+    const std::string stem = ResultStem(settings_.InputName);
+    const int counter = ++settings_.KMeansCounter;
+    const std::string outName = Format("%s_%d.out", stem, counter);
+    settings_.OutputName = outName;
+    settings_.OutputPath = JoinPath(settings_.WorkingDirectory, outName);
+    const std::string outPath = settings_.OutputPath;
+    OutputFile out;
+    if (!RefuseSourceFile(outPath, outName) || !OpenOutput(outPath, out))
+        return 0;
+
+    Step();
+    const std::string clsName = Format("%s_%d.cls", stem, counter);
+    settings_.OutputName = clsName;
+    settings_.OutputPath = JoinPath(settings_.WorkingDirectory, clsName);
+    const std::string clsPath = settings_.OutputPath;
+    OutputFile cls;
+    if (!RefuseSourceFile(clsPath, clsName) || !OpenOutput(clsPath, cls))
+        return 0;
+    const std::vector<int> kept = KeptVariables(weights);
+
+    Step();
+    const int iassign = settings_.KMeansStart + 1;
+    if (iassign != kEqualRanges && iassign != kRandomStarts)
+        context_.messages.Warning(kWrongStartPoint);
+    const int R = iassign == kRandomStarts ? settings_.KMeansRandomStarts : 1;
+
+    int k1 = settings_.KMeansMaxGroups;
+    int k2 = settings_.KMeansMinGroups;
+    if (k1 > kMaxGroups || k1 < 2 || k2 > kMaxGroups || k2 < 2)
+        return Fail(kGroupRange);
+    if (k1 < k2)
+        std::swap(k1, k2);
+    if (n / 2 < k1) {
+        k1 = n / 2;
+        context_.messages.Warning(kMaximumReduced);
+    }
+    if (k2 > k1)
+        k2 = k1;
+
+    Step();
+    KMeansData data = GatherKeptVariables(x, weights, kept);
+    data.sst = TotalSumOfSquares(x, kept, weights);
+    Step();
+    data.means = OverallMeans(x, kept);
+    x.values = {};
+
+    KMeansSearch search;
+    search.k1 = k1;
+    search.k2 = k2;
+    search.iassign = iassign;
+    search.randomStarts = R;
+    search.seed = seed_;
+    search.progress = [this] { Step(); };
+    KMeansRandom random;
+    const std::vector<KMeansResult> results = RunKMeans(data, search, random, context_.messages);
+    Step();
+    data = KMeansData{};
+
+    // The .out report, the summary and the proposed number of groups.
+    std::string& report = out.Buffer();
+    report += Format("\nBest result for each number of groups (K)\n out of %d random starts for file "
+                     "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
+                     R, settings_.InputName);
+    std::string summary = "k-means assay separation analysis finished\n";
+    summary += "No. groups (K)    C-H pseudo-F-statistic   Group membership\n\n";
+    int proposal = k2;
+    for (int K = k2; K <= k1; ++K) {
+        const KMeansResult& result = results[size_t(K)];
+        report += Format("\t%d\t\t%lf\n", K, result.ch);
+        summary += Format("      %d\t\t%lf\t\t", K, result.ch);
+        for (int size : result.sizes)
+            summary += Format(" %d", size);
+        summary += "\n";
+        if (result.ch > results[size_t(proposal)].ch)
+            proposal = K;
+    }
+    report += "\nC-H = [R-square/(K-1)]/[(1-R-square)/(n-K)] is the Calinski-Harabasz (1974)\n "
+              "pseudo-F-statistic. Use the partition for which C-H is maximum.\n\n";
+    report += "Detailed results of group membership:";
+    for (int K = k2; K <= k1; ++K) {
+        const KMeansResult& result = results[size_t(K)];
+        report += Format("\n\nK = %d, groups: SSE = %lf, C-H = %lf, (%d iterations) (Random start %d), "
+                         "\nGroup membership:",
+                         K, result.sse, result.ch, result.iterations, result.randomStart);
+        for (int size : result.sizes)
+            report += Format(" %d", size);
+    }
+    summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName,
+                      clsName);
+    // The reports are complete on disk before the user is sent to read them.
+    if (!CloseOutput(out, outPath))
+        return 0;
+
+    Step();
+    context_.messages.Information(summary);
+
+    // The .cls table: one column per K, one line per plate.
+    std::string& table = cls.Buffer();
+    for (int K = k2; K <= k1; ++K)
+        table += Format("%d-Gr\t", K);
+    table += "\n";
+    for (int i = 1; i <= n; ++i) {
+        for (int K = k2; K <= k1; ++K) {
+            table += ' ';
+            AppendInt(table, results[size_t(K)].labels[size_t(i - 1)]);
+            table += '\t';
+        }
+        table += "\n";
+        cls.FlushIfLarge();
+    }
+    if (!CloseOutput(cls, clsPath))
+        return 0;
+
+    const int G = ChooseGroups(proposal, k1);
+    if (G != 1 && Separate(*input, stem, counter, G, results[size_t(G)]) == 0)
+        return 0;
+    return 1;
+}
+
+int CKMeansAnalysis::ChooseGroups(int proposal, int k1)
+{
+    for (;;) {
+        const int G = chooser_.AskNumberOfGroups(proposal);
+        if (G == 1)
+            return 1;
+        if (G > settings_.KMeansMaxGroups) {
+            context_.messages.Warning(kTooManyGroups);
+            proposal = settings_.KMeansMaxGroups;
+        } else if (G > k1) {
+            // Above the largest K computed (after "k1 is reduced to n/2")
+            // there is no partition, only empty groups.
+            context_.messages.Warning(kTooManyGroups);
+            proposal = k1;
+        } else if (G < settings_.KMeansMinGroups) {
+            context_.messages.Warning(kTooFewGroups);
+            proposal = settings_.KMeansMinGroups;
+        } else {
+            return G;
+        }
+    }
+}
+
+int CKMeansAnalysis::Separate(const InputText& input, const std::string& stem, int counter, int G,
+                              const KMeansResult& result)
+{
+    // The source values exactly as the file has them, before any
+    // transformation of the analysis.
+    NumberScanner scanner = input.Scanner();
+    Assay source;
+    if (!ReadHeader(scanner, source))
+        return 0;
+    std::string error;
+    if (!ReadAssayValues(scanner, settings_.InputName, source, error))
+        return Fail(error);
+
+    std::vector<std::vector<int>> members(static_cast<size_t>(G));
+    for (int i = 1; i <= source.P; ++i) {
+        const int g = result.labels[size_t(i - 1)];
+        if (g >= 1 && g <= G)
+            members[size_t(g - 1)].push_back(i);
+    }
+
+    std::string list;
+    for (int g = 1; g <= G; ++g) {
+        const std::string name = Format("%s_%d_gr%d.mtr", stem, counter, g);
+        list = Format("%s%s\n", list, name);
+        settings_.OutputName = name;
+        settings_.OutputPath = JoinPath(settings_.WorkingDirectory, name);
+        const std::string path = settings_.OutputPath;
+        if (!RefuseSourceFile(path, name))
+            return 0;
+
+        // Written beside the target and renamed over it once complete, so a
+        // failed write never leaves a half group file under the final name.
+        const std::string temporary = CreateTemporaryBeside(path);
+        OutputFile file;
+        if (temporary.empty() || !file.Open(temporary)) {
+            if (!temporary.empty())
+                std::remove(temporary.c_str());
+            return Fail(kCannotWrite);
+        }
+        const std::vector<int>& plates = members[size_t(g - 1)];
+        std::string& text = file.Buffer();
+        text += Format("%d  %d  %d\n", result.sizes[size_t(g - 1)], source.R, source.C);
+        for (int j = 1; j <= source.Wells(); ++j) {
+            for (int i : plates) {
+                AppendFixed(text, source.at(i, j));
+                text += '\t';
+            }
+            text += '\n';
+            file.FlushIfLarge();
+        }
+        text += Format("\n\nPlate numbers in the source file <%s>:\n", settings_.InputName);
+        for (int i : plates) {
+            AppendInt(text, i);
+            text += "\t\t";
+        }
+        text += "\n";
+        if (!CloseOutput(file, path)) {
+            std::remove(temporary.c_str());
+            return 0;
+        }
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            return Fail(kCannotWrite);
+        }
+    }
+    context_.messages.Information(
+        Format("The source file <%s> is successfully separated\n%d new files are generated and "
+               "saved in current directory\n%s",
+               settings_.InputName, G, list));
+    return 1;
+}
+
+}  // namespace orvelle

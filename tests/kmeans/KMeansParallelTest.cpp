@@ -1,0 +1,155 @@
+// The threaded and vectorised Lloyd steps give the very bits of the plain
+// loops: every label, size, SSE and C-H, on random data whose sizes are no
+// multiple of the vector width or the task size.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "kmeans/KMeans.h"
+#include "kmeans/KMeansParallel.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+std::uint64_t Bits(double v)
+{
+    return std::bit_cast<std::uint64_t>(v);
+}
+
+// Plates around a few shared patterns, with noise: n x p values.
+DataMatrix ClusteredData(int n, int p, int patterns, std::uint64_t seed)
+{
+    std::mt19937_64 engine(seed);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<std::vector<double>> centres(static_cast<size_t>(patterns), std::vector<double>(static_cast<size_t>(p)));
+    for (auto& centre : centres)
+        for (double& v : centre)
+            v = 10.0 * uniform(engine);
+    DataMatrix x;
+    x.n = n;
+    x.p = p;
+    for (int i = 0; i < n; ++i) {
+        const auto& centre = centres[engine() % size_t(patterns)];
+        for (int j = 0; j < p; ++j)
+            x.values.push_back(centre[size_t(j)] + 3.0 * uniform(engine));
+    }
+    return x;
+}
+
+void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector<KMeansResult>& fast,
+                       int k1, int k2, const char* what)
+{
+    ASSERT_EQ(plain.size(), fast.size());
+    int stored = 0;
+    for (int K = k2; K <= k1; ++K) {
+        const KMeansResult& a = plain[size_t(K)];
+        const KMeansResult& b = fast[size_t(K)];
+        EXPECT_EQ(Bits(a.ch), Bits(b.ch)) << what << " K " << K;
+        EXPECT_EQ(Bits(a.sse), Bits(b.sse)) << what << " K " << K;
+        EXPECT_EQ(a.iterations, b.iterations) << what << " K " << K;
+        EXPECT_EQ(a.randomStart, b.randomStart) << what << " K " << K;
+        EXPECT_EQ(a.labels, b.labels) << what << " K " << K;
+        EXPECT_EQ(a.sizes, b.sizes) << what << " K " << K;
+        stored += a.ch > 0;
+    }
+    EXPECT_GT(stored, (k1 - k2) / 2) << what << ": the comparison should cover real partitions";
+}
+
+TEST(KMeansParallel, RunKMeansGivesThePlainBits)
+{
+    const DataMatrix x = ClusteredData(1003, 37, 9, 11);
+    const KMeansData data = PrepareSearch(x, std::vector<double>(size_t(x.p), 1.0),
+                                          KeptVariables(std::vector<double>(size_t(x.p), 1.0)));
+    struct Case {
+        const char* what;
+        int iassign, starts;
+    } cases[] = {{"equal ranges", kEqualRanges, 1}, {"random starts", kRandomStarts, 2}};
+    for (const Case& c : cases) {
+        std::vector<KMeansResult> results[2];
+        std::vector<std::string> warnings[2];
+        for (int k = 0; k < 2; ++k) {
+            KMeansSearch search;
+            search.k1 = 23;
+            search.k2 = 2;
+            search.iassign = c.iassign;
+            search.randomStarts = c.starts;
+            search.seed.seed = 2024u;
+            search.execution = k == 0 ? KMeansExecution::Plain : KMeansExecution::Parallel;
+            KMeansRandom random;
+            testing::RecordingMessages messages;
+            results[k] = RunKMeans(data, search, random, messages);
+            warnings[k] = messages.warnings;
+        }
+        ExpectSameResults(results[0], results[1], 23, 2, c.what);
+        EXPECT_EQ(warnings[0], warnings[1]) << c.what;
+    }
+}
+
+TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
+{
+    // General weights (the run itself only keeps weight 1), a partition with
+    // an empty group, sizes that were not recounted, a stray label and a NaN.
+    const int n = 517, p = 29, K = 13;
+    for (bool withNaN : {false, true}) {
+    SCOPED_TRACE(withNaN ? "with a NaN" : "finite");
+    DataMatrix x = ClusteredData(n, p, 5, 3);
+    if (withNaN)
+        x.at(200, 7) = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937_64 engine(5);
+    std::vector<double> weights(static_cast<size_t>(p));
+    for (double& w : weights)
+        w = 0.5 + double(engine() % 100000) / 50000.0;
+    std::vector<int> kept(static_cast<size_t>(p));
+    for (int j = 0; j < p; ++j)
+        kept[size_t(j)] = j + 1;
+    const KMeansData data = PrepareSearch(x, weights, kept);
+
+    Partition start;
+    for (int i = 0; i < n; ++i)
+        start.labels.push_back(1 + int(engine() % (K - 1)));  // group K stays empty
+    start.labels[17] = K + 3;
+    start.sizes.assign(size_t(K), 40);
+    start.sizes[size_t(K - 1)] = 0;
+
+    std::vector<double> plainCentroids;
+    ComputeCentroids(data, K, start, plainCentroids);
+    Partition plain = start;
+    const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
+
+    ThreadPool three(3);
+    for (ThreadPool* pool : {&three, &ThreadPool::Shared()})
+        for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
+            KMeansAccelerator accelerator(*pool, simd);
+            std::vector<double> centroids;
+            accelerator.ComputeCentroids(data, K, start, centroids);
+            ASSERT_EQ(centroids.size(), plainCentroids.size());
+            for (size_t k = 0; k < centroids.size(); ++k)
+                ASSERT_EQ(Bits(centroids[k]), Bits(plainCentroids[k])) << k;
+            Partition fast = start;
+            const double sse = accelerator.AssignToNearest(data, plainCentroids, K, fast);
+            EXPECT_EQ(Bits(sse), Bits(plainSse));
+            EXPECT_EQ(fast.labels, plain.labels);
+            EXPECT_EQ(fast.sizes, plain.sizes);
+        }
+    }
+}
+
+TEST(KMeansParallel, ThreadPoolRunsEveryTaskOnce)
+{
+    ThreadPool pool(4);
+    for (size_t count : {size_t(0), size_t(1), size_t(7), size_t(1000)}) {
+        std::vector<std::atomic<int>> calls(count);
+        pool.Run(count, [&](size_t k) { calls[k].fetch_add(1); });
+        for (size_t k = 0; k < count; ++k)
+            EXPECT_EQ(calls[k].load(), 1) << count << " " << k;
+    }
+}
+
+}  // namespace
+}  // namespace orvelle
