@@ -23,8 +23,10 @@ public:
 
     int averageCharWidth() const { return averageCharWidth_; }
     int charHeight() const { return charHeight_; }
+    const QFont& font() const { return font_; }
 
 private:
+    QFont font_;
     int averageCharWidth_;
     int charHeight_;
 };

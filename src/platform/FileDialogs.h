@@ -34,7 +34,8 @@ public:
 
     std::deque<std::optional<std::string>> answers;
     int shown = 0;
-    std::string lastFilter;
+    std::string lastFilter;  // the classic filter of the last dialog
+    std::string lastDialog;  // "open" or "save"
 };
 
 }  // namespace orvelle::platform

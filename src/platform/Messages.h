@@ -41,8 +41,14 @@ public:
 // The engine's Messages interface on top of ShowMessage.
 class WindowMessages final : public Messages {
 public:
-    void Warning(std::string_view text) override { ShowMessage(text, MessageIcon::Warning); }
-    void Information(std::string_view text) override { ShowMessage(text, MessageIcon::Information); }
+    // The boxes open over `parent` (the main window), or over the active
+    // window when there is none.
+    explicit WindowMessages(QWidget* parent = nullptr) : parent_(parent) {}
+    void Warning(std::string_view text) override { ShowMessage(text, MessageIcon::Warning, parent_); }
+    void Information(std::string_view text) override { ShowMessage(text, MessageIcon::Information, parent_); }
+
+private:
+    QWidget* parent_;
 };
 
 }  // namespace orvelle::platform

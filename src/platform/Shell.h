@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class QImage;
 
@@ -13,5 +14,17 @@ void OpenUrl(const std::string& url);
 
 // Puts a picture on the clipboard; the clipboard owns it from then on.
 void CopyImageToClipboard(const QImage& image);
+
+// While one exists, OpenUrl records the addresses instead of starting a
+// browser, so tests never leave the process.
+class UrlRecorder {
+public:
+    UrlRecorder();
+    ~UrlRecorder();
+    UrlRecorder(const UrlRecorder&) = delete;
+    UrlRecorder& operator=(const UrlRecorder&) = delete;
+
+    std::vector<std::string> urls;
+};
 
 }  // namespace orvelle::platform

@@ -1,0 +1,43 @@
+// Start-up of the desktop application.
+#include "app/Application.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+#include "app/CommandHooks.h"
+
+namespace orvelle::app {
+
+std::string HelpPageUrlFor(const std::vector<std::string>& guides)
+{
+    for (const std::string& guide : guides) {
+        const QFileInfo info(QString::fromStdString(guide));
+        if (info.isFile())
+            return QUrl::fromLocalFile(info.absoluteFilePath()).toString().toStdString();
+    }
+    return {};
+}
+
+std::vector<std::string> GuideLocations(const std::string& applicationDir, const std::string& sourceDir)
+{
+    std::vector<std::string> guides;
+    if (!applicationDir.empty())
+        guides.push_back(applicationDir + "/../share/doc/orvelle/README.md");
+    if (!sourceDir.empty())
+        guides.push_back(sourceDir + "/README.md");
+    return guides;
+}
+
+std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings, const std::vector<std::string>& guides)
+{
+    InstallCommandHooks(Hooks());
+    auto frame = std::make_unique<CMainFrame>(settings);
+    const std::string url = HelpPageUrlFor(guides);
+    if (!url.empty())
+        settings.HelpPageUrl = url;
+    frame->show();
+    frame->setWindowTitle(QStringLiteral(" Orvelle"));
+    return frame;
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,61 @@
+// The launchers behind the menu commands.
+//
+// A launcher walks the checked files of the category its command needs, in
+// tree order, hands each file to a computation through the path strings of
+// the settings, and lists every result in the workspace, unchecked. When the
+// category has no files it shows its message and stops; when files are
+// listed but none is checked it does nothing and shows nothing.
+#pragma once
+
+#include <vector>
+
+#include "compute/ComputationWindow.h"
+#include "core/ApplicationSettings.h"
+#include "core/Reporting.h"
+#include "core/Workspace.h"
+
+class QMdiArea;
+class QWidget;
+
+namespace orvelle::app {
+
+// What a launcher works with: the settings, the workspace of the file tree,
+// the user (messages), the progress windows, the window over which its
+// dialogs open and the work area that hosts display windows.
+struct LaunchContext {
+    ApplicationSettings& settings;
+    Workspace& workspace;
+    Messages& messages;
+    ProgressHost& progressHost;
+    QWidget* window = nullptr;
+    QMdiArea* workArea = nullptr;
+
+    // The context handed to a computation window.
+    ComputationContext Computation() const { return ComputationContext{settings, messages, progressHost}; }
+};
+
+inline constexpr const char* kNoAssayFileInList = "No Assay File in List";
+inline constexpr const char* kNoEvaluatedBackgroundInList = "No Evaluated Background File in List";
+inline constexpr const char* kNoSaveFileSelected = "No Save File Selected";
+
+// Lists the result just written (OutputName, OutputPath) under `category`.
+// A new assay (background removal, well correction) is listed from its
+// name and path copied into InputName and InputPath.
+void ListResult(LaunchContext& context, FileCategory category);
+
+// "&Background  computation": one background evaluation per checked assay,
+// each result listed under "Evaluated Background". Returns 0 when there is
+// no assay in the list, 1 otherwise.
+int LaunchBackgroundEvaluation(LaunchContext& context);
+
+// The checked files of the four result categories, category after category,
+// each in tree order: what "Show &Histogram" and "Show &Table" show.
+std::vector<WorkspaceFile> CheckedResultFiles(const Workspace& workspace);
+
+// A double click on a tree item's label: for a listed file of a result
+// category (kind 1) OutputPath and OutputName take its path and name and the
+// matrix display opens it (CommandHooks::OpenMatrixWindow); a category root
+// (index 0) or an assay does nothing.
+void LaunchMatrixDisplay(LaunchContext& context, int selectedIndex);
+
+}  // namespace orvelle::app

@@ -1,0 +1,259 @@
+// The file tree, its buttons and the colour legend.
+#include "app/LeftView.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include "app/CommandIds.h"
+#include "app/Pictures.h"
+#include "core/TextFormat.h"
+#include "platform/Shell.h"
+
+namespace orvelle::app {
+
+// ---------------------------------------------------------------- CTreeFiles
+
+CTreeFiles::CTreeFiles(Workspace& workspace, QWidget* parent) : QTreeWidget(parent), workspace_(workspace)
+{
+    setObjectName(QString::number(kTreeControl));
+    setProperty("controlId", kTreeControl);
+    setHeaderHidden(true);
+    setColumnCount(1);
+    // Expand buttons only, no lines; the roots show none, so a root opens
+    // when a file is listed under it or on a double click on its label.
+    setRootIsDecorated(false);
+    setItemsExpandable(true);
+    setExpandsOnDoubleClick(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setIconSize(QSize(16, 16));
+    setFrameShape(QFrame::StyledPanel);
+    // Long names are shown whole; the tree scrolls sideways to them.
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+
+    for (int i = 0; i < 3; ++i)
+        images_[static_cast<size_t>(i)] = QIcon(TreeImage(i));
+
+    for (FileCategory category : kFileCategories) {
+        auto* root = new QTreeWidgetItem(this, QStringList(QString::fromUtf8(InfoOf(category).rootText)));
+        root->setData(0, kIndexRole, 0);
+        SetImage(root, kImageCategory);
+        roots_[static_cast<size_t>(category)] = root;
+    }
+    workspace_.SetObserver(this);
+}
+
+CTreeFiles::~CTreeFiles()
+{
+    workspace_.SetObserver(nullptr);
+}
+
+QTreeWidgetItem* CTreeFiles::FileItem(int index) const
+{
+    auto it = items_.find(index);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+int CTreeFiles::IndexOf(const QTreeWidgetItem* item)
+{
+    return item == nullptr ? -1 : item->data(0, kIndexRole).toInt();
+}
+
+int CTreeFiles::ImageOf(const QTreeWidgetItem* item)
+{
+    return item == nullptr ? -1 : item->data(0, kImageRole).toInt();
+}
+
+int CTreeFiles::SelectedIndex() const
+{
+    QTreeWidgetItem* item = currentItem();
+    if (item == nullptr || !item->isSelected())
+        return -1;
+    return IndexOf(item);
+}
+
+void CTreeFiles::SetImage(QTreeWidgetItem* item, int image)
+{
+    item->setData(0, kImageRole, image);
+    item->setIcon(0, images_[static_cast<size_t>(image)]);
+}
+
+QStyleOptionViewItem CTreeFiles::ItemOption(const QTreeWidgetItem* item) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = indexFromItem(item);
+    option.rect = visualRect(index);
+    option.index = index;
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.text = item->text(0);
+    option.icon = item->icon(0);
+    option.decorationSize = iconSize();
+    option.widget = this;
+    return option;
+}
+
+QRect CTreeFiles::IconRect(const QTreeWidgetItem* item) const
+{
+    const QStyleOptionViewItem option = ItemOption(item);
+    return style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &option, this);
+}
+
+QRect CTreeFiles::LabelRect(const QTreeWidgetItem* item) const
+{
+    // Only the text itself (with its margins) counts as the label, not the
+    // empty space to the right of it.
+    const QStyleOptionViewItem option = ItemOption(item);
+    QRect text = style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    text.setWidth(std::min(text.width(), option.fontMetrics.horizontalAdvance(option.text) + 2 * margin));
+    return text;
+}
+
+void CTreeFiles::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        QTreeWidgetItem* item = itemAt(pos);
+        if (item != nullptr && IconRect(item).contains(pos))
+            workspace_.ToggleCheck(IndexOf(item));  // a root is left alone
+    }
+    QTreeWidget::mousePressEvent(event);
+}
+
+void CTreeFiles::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        QTreeWidgetItem* item = itemAt(pos);
+        if (item != nullptr && LabelRect(item).contains(pos)) {
+            const int selected = SelectedIndex();
+            if (selected >= 0)
+                emit labelDoubleClicked(selected);
+        }
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void CTreeFiles::FileAdded(FileCategory category, const WorkspaceFile& file)
+{
+    QTreeWidgetItem* root = RootItem(category);
+    auto* item = new QTreeWidgetItem(root, QStringList(QString::fromStdString(file.name)));
+    item->setData(0, kIndexRole, file.index);
+    item->setToolTip(0, QString::fromStdString(file.path));
+    SetImage(item, kImageUnchecked);
+    items_[file.index] = item;
+    root->setExpanded(true);
+}
+
+void CTreeFiles::FileDropped(int index)
+{
+    auto it = items_.find(index);
+    if (it == items_.end())
+        return;
+    delete it->second;
+    items_.erase(it);
+}
+
+void CTreeFiles::CheckChanged(int index, bool checked)
+{
+    if (QTreeWidgetItem* item = FileItem(index))
+        SetImage(item, checked ? kImageChecked : kImageUnchecked);
+}
+
+void CTreeFiles::Cleared()
+{
+    for (QTreeWidgetItem* root : roots_)
+        qDeleteAll(root->takeChildren());
+    items_.clear();
+}
+
+// ----------------------------------------------------------------- CLeftView
+
+std::array<std::string, 5> LegendLabels(float maximum, float minimum)
+{
+    const float mid = (maximum + minimum) / 2.0f;
+    const float upper = (mid + maximum) / 2.0f;
+    const float lower = (mid + minimum) / 2.0f;
+    return {Format("%0.3f", maximum), Format("%0.3f", upper), Format("%0.3f", mid), Format("%0.3f", lower),
+            Format("%0.3f", minimum)};
+}
+
+CLeftView::CLeftView(ApplicationSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
+{
+    settings_.LeftView = this;
+
+    drop_ = new QPushButton(QStringLiteral("Drop From List"), this);
+    drop_->setObjectName(QString::number(kDropFromListButton));
+    drop_->setProperty("controlId", kDropFromListButton);
+    drop_->setGeometry(0, 268, 148, 30);
+    help_ = new QPushButton(QStringLiteral("Help Online"), this);
+    help_->setObjectName(QString::number(kHelpOnlineButton));
+    help_->setProperty("controlId", kHelpOnlineButton);
+    help_->setGeometry(0, 520, 148, 30);
+
+    tree_ = new CTreeFiles(workspace_, this);
+    tree_->setGeometry(0, 30, 148, 236);
+
+    settings_.LegendMaximum = 3.0f;
+    settings_.LegendMinimum = -3.0f;
+    settings_.WorkingDirectory = CurrentDirectory();
+
+    connect(drop_, &QPushButton::clicked, this, &CLeftView::DropSelectedFile);
+    connect(help_, &QPushButton::clicked, this, &CLeftView::HelpOnline);
+    connect(tree_, &CTreeFiles::labelDoubleClicked, this, &CLeftView::matrixDisplayRequested);
+}
+
+CLeftView::~CLeftView()
+{
+    if (settings_.LeftView == this)
+        settings_.LeftView = nullptr;
+}
+
+void CLeftView::Repaint()
+{
+    update();
+}
+
+void CLeftView::DropSelectedFile()
+{
+    const int index = tree_->SelectedIndex();
+    if (index > 0)
+        workspace_.DropFile(index);
+}
+
+void CLeftView::HelpOnline()
+{
+    platform::OpenUrl(settings_.HelpPageUrl);
+}
+
+void CLeftView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int textHeight = painter.fontMetrics().height();
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(5, 10, 140, textHeight), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Files:"));
+
+    for (int i = 0; i < 170; ++i)
+        painter.fillRect(QRect(65, 330 + i, 30, 1), LegendStripColor(i));
+
+    const std::array<std::string, 5> labels = LegendLabels(settings_.LegendMaximum, settings_.LegendMinimum);
+    for (size_t k = 0; k < labels.size(); ++k)
+        painter.drawText(QRect(9, kLegendLabelTop[k], 56, textHeight),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                         QString::fromStdString(labels[k]));
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,108 @@
+// The left pane of the main window: "Files:", the file tree with its check
+// marks, the buttons "Drop From List" and "Help Online", and the colour
+// legend of the matrix display.
+#pragma once
+
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "core/ApplicationSettings.h"
+#include "core/Workspace.h"
+
+class QPushButton;
+
+namespace orvelle::app {
+
+// The tree of the workspace: one root per category, the files below it.
+// A press on an item's icon checks or unchecks a file; a double click on an
+// item's label asks for the matrix display of the selected item.
+class CTreeFiles final : public QTreeWidget, public WorkspaceObserver {
+    Q_OBJECT
+public:
+    // Item data roles: the file's index (0 for a root) and the image shown.
+    static constexpr int kIndexRole = Qt::UserRole;
+    static constexpr int kImageRole = Qt::UserRole + 1;
+
+    CTreeFiles(Workspace& workspace, QWidget* parent);
+    ~CTreeFiles() override;
+
+    QTreeWidgetItem* RootItem(FileCategory category) const { return roots_[static_cast<size_t>(category)]; }
+    QTreeWidgetItem* FileItem(int index) const;
+    static int IndexOf(const QTreeWidgetItem* item);
+    static int ImageOf(const QTreeWidgetItem* item);
+    // The selected item's index: 0 for a root, -1 when nothing is selected.
+    int SelectedIndex() const;
+
+    // Where an item's icon and its label lie, in viewport coordinates.
+    QRect IconRect(const QTreeWidgetItem* item) const;
+    QRect LabelRect(const QTreeWidgetItem* item) const;
+
+    void FileAdded(FileCategory category, const WorkspaceFile& file) override;
+    void FileDropped(int index) override;
+    void CheckChanged(int index, bool checked) override;
+    void Cleared() override;
+
+signals:
+    // A double click on a label; `index` is the selected item's index.
+    void labelDoubleClicked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QStyleOptionViewItem ItemOption(const QTreeWidgetItem* item) const;
+    void SetImage(QTreeWidgetItem* item, int image);
+
+    Workspace& workspace_;
+    std::array<QTreeWidgetItem*, kCategoryCount> roots_{};
+    std::map<int, QTreeWidgetItem*> items_;
+    std::array<QIcon, 3> images_;
+};
+
+// The five legend labels from top to bottom, "%0.3f": the maximum, halfway
+// to the middle, the middle, halfway to the minimum, the minimum.
+std::array<std::string, 5> LegendLabels(float maximum, float minimum);
+// The top of each label; every label starts at x 9.
+inline constexpr std::array<int, 5> kLegendLabelTop = {320, 362, 405, 448, 490};
+
+class CLeftView final : public QWidget, public View {
+    Q_OBJECT
+public:
+    explicit CLeftView(ApplicationSettings& settings, QWidget* parent = nullptr);
+    ~CLeftView() override;
+
+    // Redraws the view, legend included.
+    void Repaint() override;
+
+    Workspace& workspace() { return workspace_; }
+    CTreeFiles* tree() const { return tree_; }
+    QPushButton* dropButton() const { return drop_; }
+    QPushButton* helpButton() const { return help_; }
+
+    // "Drop From List": removes the selected file from the list (not from
+    // the disk); a root or no selection does nothing.
+    void DropSelectedFile();
+    // "Help Online": opens the help page.
+    void HelpOnline();
+
+signals:
+    // The tree asks for the matrix display of the item with this index.
+    void matrixDisplayRequested(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ApplicationSettings& settings_;
+    Workspace workspace_;
+    CTreeFiles* tree_;
+    QPushButton* drop_;
+    QPushButton* help_;
+};
+
+}  // namespace orvelle::app

@@ -1,0 +1,113 @@
+// The main window: the menu, the floating zoom toolbar, and the two panes,
+// the file tree on the left and the work area on the right.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QToolBar>
+
+#include <map>
+#include <memory>
+
+#include "app/CommandHooks.h"
+#include "app/Launchers.h"
+#include "core/ApplicationSettings.h"
+#include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
+
+class QAction;
+class QMdiArea;
+class QSplitter;
+
+namespace orvelle::app {
+
+class CLeftView;
+class CKelvoraView;
+
+class CMainFrame final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(ApplicationSettings& settings = Settings(), QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CLeftView* leftView() const { return left_; }
+    CKelvoraView* rightView() const { return right_; }
+    QMdiArea* workArea() const;
+    QSplitter* splitter() const { return splitter_; }
+    QToolBar* zoomToolbar() const { return toolbar_; }
+    // The menu item or toolbar button of a command (property "commandId").
+    QAction* action(int commandId) const;
+    // What the launchers and hooks of this window work with.
+    LaunchContext& launchContext() { return *context_; }
+
+    // Carries out a command as if it had been chosen.
+    void Execute(int commandId);
+
+public slots:
+    // File
+    void OnOpenAssayFile();
+    void OnOpenEvaluatedBackground();
+    void OnOpenApproximatedBackground();
+    void OnOpenHitDistribution();
+    void OnOpenSigmaDistribution();
+    void OnCurrentDirectory();
+    void OnClearAllFiles();
+    void OnExit();
+    // Copy
+    void OnCopyPicture();
+    void OnCopyPictureWindow();
+    void OnCopyHistogram();
+    void OnCopyHistogramWindow();
+    // View (hooks)
+    void OnShowTable();
+    void OnShowHistogram();
+    // Computation
+    void OnBackgroundComputation();
+    void OnKMeansPartitioning();  // hook
+    void OnApproximation();       // hook
+    void OnRemoveBackground();    // hook
+    void OnWellCorrection();      // hook
+    void OnHitSigmaBackground();  // hook
+    void OnSelectHits();          // hook
+    // Properties
+    void OnInitialComputationProperties();
+    void OnInitialMatrixProperties();    // hook
+    void OnActiveMatrixProperties();     // hook
+    void OnActiveHistogramProperties();  // hook
+    // Tool Bar
+    void OnZoomToolbar();
+    void OnZoomProperties();  // hook
+    // Help
+    void OnAbout();
+    void OnOnlineHelp();
+    // The zoom toolbar
+    void OnZoomIn();
+    void OnZoomOut();
+
+    // A double click on a tree label: the matrix display of that item.
+    void OnMatrixDisplay(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateZoomToolbar();
+    void CopyWindowPicture(bool histogram, bool wholeWindow);
+    void Zoom(bool zoomIn);
+    void RunHook(const CommandHook& hook);
+    void ForgetDisplayWindows();
+
+    ApplicationSettings& settings_;
+    QSplitter* splitter_ = nullptr;
+    CLeftView* left_ = nullptr;
+    CKelvoraView* right_ = nullptr;
+    QPointer<QToolBar> toolbar_;
+    platform::WindowMessages messages_;
+    std::unique_ptr<platform::WindowProgressHost> progressHost_;
+    std::unique_ptr<LaunchContext> context_;
+    std::map<int, QAction*> actions_;
+    bool displayWindowsForgotten_ = false;
+};
+
+}  // namespace orvelle::app

@@ -1,0 +1,26 @@
+// The pictures the application draws itself: the tree's images, the zoom
+// buttons and the application icon.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace orvelle::app {
+
+// 16 x 16 images of the file tree: 0 an empty check box, 1 a checked box,
+// 2 the category symbol (a dark red ring with a yellow centre).
+QPixmap TreeImage(int image);
+
+// 49 x 13 pictures of the zoom buttons: a plus or a minus sign, light blue
+// on a dark blue square.
+QPixmap ZoomPicture(bool zoomIn);
+
+// A plate of coloured wells, at several sizes.
+QIcon ApplicationIcon();
+
+// The colour of legend strip i (0 .. 169): red at the top through white at
+// strip 85 to blue at the bottom.
+QColor LegendStripColor(int i);
+
+}  // namespace orvelle::app

@@ -1,0 +1,132 @@
+// orvelle: the desktop application.
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QToolBar>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/Application.h"
+#include "app/Pictures.h"
+
+namespace {
+
+void PrintHelp()
+{
+    std::printf(
+        "Usage: orvelle [OPTION]... [FILE]\n"
+        "Detect and remove systematic error in high-throughput screening assays.\n"
+        "\n"
+        "Opens the main window. Assay and result files are opened from its File\n"
+        "menu; a FILE named here is neither read nor listed.\n"
+        "\n"
+        "      --screenshot=PNG  once the window is shown, save a picture of it in PNG\n"
+        "                        and quit\n"
+        "      --help            display this help and exit\n"
+        "      --version         output version information and exit\n"
+        "\n"
+        "The toolkit's own options (such as -platform and -style) are accepted too.\n");
+}
+
+void PrintVersion()
+{
+    std::printf("orvelle (Orvelle) %s\n", ORVELLE_VERSION);
+}
+
+int Unrecognized(const std::string& option)
+{
+    std::fprintf(stderr, "orvelle: unrecognized option '%s'\nTry 'orvelle --help' for more information.\n",
+                 option.c_str());
+    return 2;
+}
+
+// The main window and its floating toolbar as they stand on the screen.
+QPixmap Picture(orvelle::app::CMainFrame& frame)
+{
+    QRect area = frame.frameGeometry();
+    if (QToolBar* toolbar = frame.zoomToolbar(); toolbar != nullptr && toolbar->isVisible())
+        area = area.united(toolbar->frameGeometry());
+    QPixmap shot;
+    if (QScreen* screen = frame.screen())
+        shot = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (!shot.isNull())
+        return shot;
+    // Without a real screen the widgets are drawn into the picture instead.
+    shot = QPixmap(area.size());
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(frame.geometry().topLeft() - area.topLeft(), frame.grab());
+    if (QToolBar* toolbar = frame.zoomToolbar(); toolbar != nullptr && toolbar->isVisible())
+        painter.drawPixmap(toolbar->geometry().topLeft() - area.topLeft(), toolbar->grab());
+    return shot;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Our own options are read first, so --help and --version need no display.
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0)
+            break;
+        if (std::strcmp(arg, "--help") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        if (std::strcmp(arg, "--version") == 0) {
+            PrintVersion();
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    // The toolkit switches to the user's locale; result files keep the C
+    // number form.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("Orvelle"));
+    QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
+    QApplication::setWindowIcon(orvelle::app::ApplicationIcon());
+
+    const QStringList arguments = QApplication::arguments();
+    bool options = true;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const std::string arg = arguments[i].toStdString();
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.rfind("--screenshot=", 0) == 0) {
+            screenshot = arg.substr(std::strlen("--screenshot="));
+        } else if (options && arg == "--screenshot") {
+            if (i + 1 >= arguments.size()) {
+                std::fprintf(stderr, "orvelle: option '--screenshot' requires an argument\n"
+                                     "Try 'orvelle --help' for more information.\n");
+                return 2;
+            }
+            screenshot = arguments[++i].toStdString();
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            return Unrecognized(arg);
+        }
+        // A file named on the command line stands for an empty document: it
+        // is neither read nor listed.
+    }
+
+    const std::string applicationDir = QCoreApplication::applicationDirPath().toStdString();
+    auto frame = orvelle::app::StartMainWindow(orvelle::Settings(),
+                                               orvelle::app::GuideLocations(applicationDir, ORVELLE_SOURCE_DIR));
+
+    if (!screenshot.empty()) {
+        QTimer::singleShot(1000, frame.get(), [&frame, &screenshot]() {
+            const bool saved = Picture(*frame).save(QString::fromStdString(screenshot), "PNG");
+            if (!saved)
+                std::fprintf(stderr, "orvelle: cannot write the picture %s\n", screenshot.c_str());
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    return app.exec();
+}

@@ -1,0 +1,61 @@
+// Dialog controls built at their places in dialog units, the way a dialog
+// template lays them out. Each control with an id carries it as its object
+// name and as the property "controlId", so tests and code can find it.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/DialogUnits.h"
+
+namespace orvelle::platform {
+
+template <class Control>
+Control* Place(Control* control, const DialogUnits& units, int id, int x, int y, int width, int height)
+{
+    if (id >= 0) {
+        control->setObjectName(QString::number(id));
+        control->setProperty("controlId", id);
+    }
+    PlaceControl(control, units, x, y, width, height);
+    return control;
+}
+
+inline QLabel* Label(QWidget* dialog, const DialogUnits& units, const char* text, int x, int y, int width,
+                     int height)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), dialog);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return Place(label, units, -1, x, y, width, height);
+}
+
+inline QGroupBox* Group(QWidget* dialog, const DialogUnits& units, const char* text, int x, int y, int width,
+                        int height)
+{
+    return Place(new QGroupBox(QString::fromUtf8(text), dialog), units, -1, x, y, width, height);
+}
+
+inline QCheckBox* Check(QWidget* dialog, const DialogUnits& units, int id, const char* text, int x, int y,
+                        int width, int height)
+{
+    return Place(new QCheckBox(QString::fromUtf8(text), dialog), units, id, x, y, width, height);
+}
+
+inline QLineEdit* Edit(QWidget* dialog, const DialogUnits& units, int id, int x, int y, int width, int height)
+{
+    return Place(new QLineEdit(dialog), units, id, x, y, width, height);
+}
+
+// The default push button "OK" (id 1).
+inline QPushButton* OkButton(QWidget* dialog, const DialogUnits& units, int x, int y, int width, int height)
+{
+    auto* button = Place(new QPushButton(QStringLiteral("OK"), dialog), units, 1, x, y, width, height);
+    button->setDefault(true);
+    button->setAutoDefault(true);
+    return button;
+}
+
+}  // namespace orvelle::platform

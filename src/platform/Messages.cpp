@@ -1,0 +1,58 @@
+// Modal message boxes and their recording double.
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace orvelle::platform {
+
+namespace {
+// The recorders alive, innermost last; the innermost one takes the messages.
+std::vector<MessageRecorder*>& Recorders()
+{
+    static std::vector<MessageRecorder*> recorders;
+    return recorders;
+}
+}  // namespace
+
+MessageRecorder::MessageRecorder()
+{
+    Recorders().push_back(this);
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    auto& recorders = Recorders();
+    recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
+}
+
+std::vector<std::string> MessageRecorder::Texts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(entries.size());
+    for (const Entry& entry : entries)
+        texts.push_back(entry.text);
+    return texts;
+}
+
+void ShowMessage(std::string_view text, MessageIcon icon, QWidget* parent)
+{
+    if (!Recorders().empty()) {
+        Recorders().back()->entries.push_back({std::string(text), icon});
+        return;
+    }
+    if (parent == nullptr)
+        parent = QApplication::activeWindow();
+    QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QStringLiteral("Orvelle"),
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                    QMessageBox::Ok, parent);
+    // The texts are plain: a '<' in a file name must not turn into markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace orvelle::platform

@@ -1,0 +1,403 @@
+// The main frame's own commands (copy, zoom, toolbar, help, About, exit),
+// the dialogs and hooks behind the menu, the colour legend, and start-up.
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include "app/Application.h"
+#include "app/CommandHooks.h"
+#include "app/CommandIds.h"
+#include "app/KelvoraView.h"
+#include "app/LeftView.h"
+#include "app/MainFrame.h"
+#include "app/Pictures.h"
+#include "platform/Messages.h"
+#include "platform/Shell.h"
+#include "support/Recording.h"
+
+namespace orvelle::app {
+namespace {
+
+using platform::MessageRecorder;
+using testing::TempDir;
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest() : savedHooks_(Hooks())
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        frame = std::make_unique<CMainFrame>(settings);
+        frame->show();
+    }
+    ~CommandsTest() override
+    {
+        frame.reset();
+        Hooks() = savedHooks_;
+    }
+
+    ApplicationSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+
+private:
+    CommandHooks savedHooks_;
+};
+
+TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
+{
+    const struct {
+        int command;
+        int displayKind;
+        const char* message;
+    } rows[] = {
+        {kCopyPicture, 0, "No Matrix Window Open"},
+        {kCopyPictureWindow, 0, "No Matrix Window Open"},
+        {kCopyHistogram, 0, "No Histogram Window Open"},
+        {kCopyHistogramWindow, 0, "No Histogram Window Open"},
+        {kZoomIn, 0, "No Matrix Window Open"},
+        {kZoomOut, 0, "No Matrix Window Open"},
+        {kZoomIn, 1, "No Histogram Window Open"},
+        {kZoomOut, 1, "No Histogram Window Open"},
+        // The histogram copies ask for a histogram whatever was activated last.
+        {kCopyHistogram, 1, "No Histogram Window Open"},
+        {kCopyPicture, 1, "No Matrix Window Open"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        settings.ActiveDisplayKind = row.displayKind;
+        MessageRecorder recorder;
+        frame->Execute(row.command);
+        ASSERT_EQ(recorder.Texts(), std::vector<std::string>{row.message});
+        EXPECT_EQ(recorder.entries[0].icon, platform::MessageIcon::Warning);
+    }
+}
+
+TEST_F(CommandsTest, ZoomAndCopyGoToTheDisplayOnceTheWindowIsThere)
+{
+    // A stand-in for an open display window: only its address matters here.
+    alignas(8) char window[8];
+    std::vector<std::string> calls;
+    Hooks().ZoomActiveWindow = [&](LaunchContext& context, bool in) {
+        EXPECT_EQ(&context.settings, &settings);
+        calls.push_back(std::string(in ? "zoom in " : "zoom out ") + std::to_string(context.settings.ActiveDisplayKind));
+    };
+    Hooks().CopyWindowPicture = [&](LaunchContext&, bool histogram, bool whole) {
+        calls.push_back(std::string("copy ") + (histogram ? "histogram " : "matrix ") + (whole ? "window" : "client"));
+    };
+    MessageRecorder recorder;
+    settings.ActiveHistogramWindow = reinterpret_cast<CHistogram*>(window);
+    settings.ActiveDisplayKind = 1;
+    frame->Execute(kZoomIn);
+    frame->Execute(kCopyHistogramWindow);
+    frame->Execute(kCopyPicture);  // no matrix window
+    settings.ActiveDisplayKind = 0;
+    frame->Execute(kZoomOut);  // a table was activated last: the matrix zooms
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"No Matrix Window Open", "No Matrix Window Open"}));
+    settings.ActiveMatrixWindow = reinterpret_cast<CNewWindow*>(window);
+    frame->Execute(kZoomOut);
+    frame->Execute(kCopyPicture);
+    EXPECT_EQ(calls, (std::vector<std::string>{"zoom in 1", "copy histogram window", "zoom out 0",
+                                               "copy matrix client"}));
+    settings.ActiveMatrixWindow = nullptr;
+    settings.ActiveHistogramWindow = nullptr;
+}
+
+TEST_F(CommandsTest, LaterCommandsRunTheirHooksAndDoNothingWithoutOne)
+{
+    const struct {
+        int command;
+        CommandHook CommandHooks::*hook;
+    } rows[] = {
+        {kApproximation, &CommandHooks::Approximation},
+        {kRemoveBackground, &CommandHooks::RemoveBackground},
+        {kWellCorrection, &CommandHooks::WellCorrection},
+        {kHitSigmaBackground, &CommandHooks::SigmaDistribution},
+        {kSelectHits, &CommandHooks::SelectHits},
+        {kKMeansPartitioning, &CommandHooks::KMeans},
+        {kShowTable, &CommandHooks::ShowTable},
+        {kShowHistogram, &CommandHooks::ShowHistogram},
+        {kInitialMatrixProperties, &CommandHooks::InitialMatrixProperties},
+        {kActiveMatrixProperties, &CommandHooks::ActiveMatrixProperties},
+        {kActiveHistogramProperties, &CommandHooks::ActiveHistogramProperties},
+        {kZoomProperties, &CommandHooks::ZoomProperties},
+    };
+    MessageRecorder recorder;
+    for (const auto& row : rows)
+        frame->Execute(row.command);  // nothing wired yet
+    EXPECT_TRUE(recorder.entries.empty());
+
+    std::vector<int> ran;
+    for (const auto& row : rows)
+        Hooks().*row.hook = [&ran, id = row.command, this](LaunchContext& context) {
+            EXPECT_EQ(&context.settings, &settings);
+            EXPECT_EQ(&context.workspace, &frame->leftView()->workspace());
+            EXPECT_EQ(context.workArea, frame->workArea());
+            EXPECT_EQ(context.window, frame.get());
+            ran.push_back(id);
+        };
+    std::vector<int> expected;
+    for (const auto& row : rows) {
+        frame->Execute(row.command);
+        expected.push_back(row.command);
+    }
+    EXPECT_EQ(ran, expected);
+}
+
+// Closes the modal dialog a command opens and reports its caption.
+std::string CaptionOfDialogOpenedBy(CMainFrame& frame, int command)
+{
+    std::string caption;
+    QTimer::singleShot(0, [&caption]() {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            caption = dialog->windowTitle().toStdString();
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    frame.Execute(command);
+    return caption;
+}
+
+TEST_F(CommandsTest, TheMenuOpensItsDialogsModally)
+{
+    const struct {
+        int command;
+        const char* caption;
+    } rows[] = {
+        {kInitialComputationProperties, "Initial Computation Properties"},
+        {kCurrentDirectory, "Change Current Directory"},
+        {kAbout, "About Orvelle"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CaptionOfDialogOpenedBy(*frame, row.command), row.caption);
+}
+
+TEST_F(CommandsTest, OnlineHelpAndHelpOnlineOpenTheHelpPage)
+{
+    settings.HelpPageUrl = "file:///opt/orvelle/share/doc/orvelle/README.md";
+    platform::UrlRecorder urls;
+    frame->Execute(kOnlineHelp);
+    QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
+    EXPECT_EQ(urls.urls, (std::vector<std::string>{settings.HelpPageUrl, settings.HelpPageUrl}));
+}
+
+TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
+{
+    QToolBar* toolbar = frame->zoomToolbar();
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_TRUE(toolbar->isWindow());
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->pos(), QPoint(300, 0));
+    EXPECT_EQ(toolbar->allowedAreas(), Qt::NoToolBarArea);
+    EXPECT_EQ(toolbar->iconSize(), QSize(49, 13));
+    const QList<QAction*> buttons = toolbar->actions();
+    ASSERT_EQ(buttons.size(), 2);
+    EXPECT_EQ(buttons[0]->text(), "Zoom In");
+    EXPECT_EQ(buttons[0]->property("commandId").toInt(), 32786);
+    EXPECT_EQ(buttons[1]->text(), "Zoom Out");
+    EXPECT_EQ(buttons[1]->property("commandId").toInt(), 32787);
+
+    // Closed by the user, the command shows a new one at the same place.
+    toolbar->close();
+    QPointer<QToolBar> old = toolbar;
+    frame->Execute(kZoomToolbar);
+    EXPECT_TRUE(old.isNull());
+    ASSERT_NE(frame->zoomToolbar(), nullptr);
+    EXPECT_TRUE(frame->zoomToolbar()->isVisible());
+    EXPECT_EQ(frame->zoomToolbar()->pos(), QPoint(300, 0));
+    MessageRecorder recorder;
+    frame->zoomToolbar()->actions()[0]->trigger();
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Matrix Window Open"});
+}
+
+TEST(ZoomPictures, APlusAndAMinusInLightBlueOnADarkBlueSquare)
+{
+    const QImage plus = ZoomPicture(true).toImage();
+    const QImage minus = ZoomPicture(false).toImage();
+    EXPECT_EQ(plus.size(), QSize(49, 13));
+    EXPECT_EQ(minus.size(), QSize(49, 13));
+    const QColor dark = plus.pixelColor(19, 1);
+    const QColor light = plus.pixelColor(24, 6);  // the centre of the sign
+    EXPECT_LT(dark.blue(), 160);
+    EXPECT_GT(dark.blue(), dark.red() + 60);
+    EXPECT_GT(light.blue(), 200);
+    EXPECT_GT(light.red(), dark.red() + 60);
+    EXPECT_EQ(minus.pixelColor(24, 6), light);
+    // The vertical bar tells them apart.
+    EXPECT_EQ(plus.pixelColor(24, 3), light);
+    EXPECT_EQ(minus.pixelColor(24, 3), dark);
+}
+
+TEST(Legend, LabelsFromTopToBottom)
+{
+    const struct {
+        float maximum, minimum;
+        std::array<const char*, 5> labels;
+    } rows[] = {
+        {3.0f, -3.0f, {"3.000", "1.500", "0.000", "-1.500", "-3.000"}},
+        {10.0f, 0.0f, {"10.000", "7.500", "5.000", "2.500", "0.000"}},
+        // A maximum below the minimum is drawn as it is.
+        {-1.0f, 1.0f, {"-1.000", "-0.500", "0.000", "0.500", "1.000"}},
+        {0.1f, 0.1f, {"0.100", "0.100", "0.100", "0.100", "0.100"}},
+    };
+    for (const auto& row : rows) {
+        const std::array<std::string, 5> labels = LegendLabels(row.maximum, row.minimum);
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(labels[i], row.labels[i]) << row.maximum << " " << row.minimum << " label " << i;
+    }
+}
+
+TEST_F(CommandsTest, TheLegendRunsFromRedThroughWhiteToBlue)
+{
+    const QImage view = frame->leftView()->grab().toImage();
+    const struct {
+        int strip;
+        QColor colour;
+    } rows[] = {{0, QColor(255, 0, 0)},   {1, QColor(255, 3, 3)},     {85, QColor(255, 255, 255)},
+                {86, QColor(252, 252, 255)}, {169, QColor(3, 3, 255)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.strip);
+        EXPECT_EQ(LegendStripColor(row.strip), row.colour);
+        for (int x : {65, 80, 94})
+            EXPECT_EQ(view.pixelColor(x, 330 + row.strip), row.colour) << x;
+    }
+    // Nothing of the legend outside its strips.
+    const QColor background = view.pixelColor(64, 400);
+    EXPECT_NE(background, LegendStripColor(70));
+    EXPECT_EQ(view.pixelColor(95, 400), background);
+    EXPECT_EQ(view.pixelColor(80, 329), background);
+    EXPECT_EQ(view.pixelColor(80, 500), background);
+}
+
+int InkedPixels(const QImage& image, const QRect& rect, const QColor& background)
+{
+    int inked = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            inked += image.pixelColor(x, y) != background;
+    return inked;
+}
+
+TEST_F(CommandsTest, SetLegendRangeRepaintsTheLabels)
+{
+    CLeftView* view = frame->leftView();
+    const QImage before = view->grab().toImage();
+    const QColor background = before.pixelColor(4, 400);
+    // Each label starts at x 9 at its top; "Files:" at 5, 10.
+    for (int top : kLegendLabelTop)
+        EXPECT_GT(InkedPixels(before, QRect(9, top, 50, 14), background), 10) << top;
+    EXPECT_EQ(InkedPixels(before, QRect(0, 0, 65, 9), background), 0);
+    EXPECT_GT(InkedPixels(before, QRect(5, 10, 40, 14), background), 10);
+
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    view->installEventFilter(&counter);
+    settings.SetLegendRange(10.0f, 0.0f);
+    QTest::qWait(50);
+    view->removeEventFilter(&counter);
+    EXPECT_GT(counter.paints, 0);
+    // "10.000" is wider than "3.000": the top label changed.
+    const QImage after = view->grab().toImage();
+    EXPECT_NE(after.copy(9, 320, 56, 14), before.copy(9, 320, 56, 14));
+}
+
+TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsOnceAndCloses)
+{
+    int forgotten = 0;
+    Hooks().ForgetAllDisplayWindows = [&forgotten]() { ++forgotten; };
+    frame->Execute(kExit);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_FALSE(frame->zoomToolbar()->isVisible());
+    frame.reset();
+    EXPECT_EQ(forgotten, 1);
+}
+
+TEST(Startup, MainWindowWithCaptionAndTheGuideAsHelpPage)
+{
+    const CommandHooks saved = Hooks();
+    QApplication::setQuitOnLastWindowClosed(false);
+    TempDir dir;
+    const std::string guide = dir.Write("README.md", "# Orvelle\n");
+    ApplicationSettings settings;
+    {
+        auto frame = StartMainWindow(settings, {dir.File("missing/README.md"), guide});
+        EXPECT_TRUE(frame->isVisible());
+        EXPECT_EQ(frame->windowTitle(), " Orvelle");
+        EXPECT_EQ(settings.HelpPageUrl, "file://" + guide);
+        EXPECT_EQ(settings.UseLogTransform, 1);
+        EXPECT_EQ(settings.WorkingDirectory, CurrentDirectory());
+    }
+    {
+        ApplicationSettings other;
+        auto frame = StartMainWindow(other, {dir.File("missing/README.md")});
+        EXPECT_FALSE(other.HelpPageUrl.empty());  // the built-in address stays
+        EXPECT_EQ(other.HelpPageUrl.rfind("file://", 0), std::string::npos);
+    }
+    EXPECT_EQ(HelpPageUrlFor({}), "");
+    EXPECT_EQ(GuideLocations("/opt/orvelle/bin", "/src/orvelle"),
+              (std::vector<std::string>{"/opt/orvelle/bin/../share/doc/orvelle/README.md", "/src/orvelle/README.md"}));
+    Hooks() = saved;
+}
+
+#ifdef ORVELLE_APP
+struct ProgramRun {
+    int exitCode;
+    std::string out, err;
+};
+
+ProgramRun RunApp(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ORVELLE_APP), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return {-1, "", "timed out"};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2,
+            process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
+}
+
+TEST(Program, HelpVersionAndUnknownOptions)
+{
+    const ProgramRun help = RunApp({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: orvelle [OPTION]... [FILE]\n", 0), 0u) << help.out;
+    const ProgramRun version = RunApp({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, std::string("orvelle (Orvelle) ") + ORVELLE_VERSION + "\n");
+    const ProgramRun unknown = RunApp({"--frobnicate"});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos) << unknown.err;
+}
+
+TEST(Program, StartsWithAFileNamedOnTheCommandLineWithoutReadingIt)
+{
+    TempDir dir;
+    const std::string picture = dir.File("window.png");
+    // The named file does not even exist: it is neither read nor listed.
+    const ProgramRun run = RunApp({"--screenshot", QString::fromStdString(picture), QString::fromStdString(dir.File("x.mtr"))});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 800);
+    EXPECT_GE(image.height(), 610);
+}
+#endif
+
+}  // namespace
+}  // namespace orvelle::app
