@@ -13,11 +13,9 @@ CommandHooks& Hooks()
 
 void InstallCommandHooks(CommandHooks& hooks)
 {
-    // One line per command as its launcher or window arrives, for example
-    //   hooks.Approximation = LaunchApproximation;  // int LaunchApproximation(LaunchContext&)
-    //   hooks.ForgetAllDisplayWindows = display::ForgetAllDisplayWindows;
-    //   hooks.ZoomProperties = [](LaunchContext& c) { display::ZoomProperties(c.settings, c.window); };
-    (void)hooks;
+    hooks.Approximation = LaunchApproximation;
+    hooks.RemoveBackground = LaunchRemoveBackground;
+    hooks.KMeans = LaunchKMeans;
 }
 
 }  // namespace orvelle::app

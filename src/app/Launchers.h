@@ -48,6 +48,19 @@ void ListResult(LaunchContext& context, FileCategory category);
 // no assay in the list, 1 otherwise.
 int LaunchBackgroundEvaluation(LaunchContext& context);
 
+// "&Approximation": one approximation per checked evaluated background, each
+// result listed under "Approximated Background".
+int LaunchApproximation(LaunchContext& context);
+
+// "&Remove background": exactly one checked assay and one checked background
+// (evaluated before approximated), a name for the corrected assay, which is
+// listed under "Assay".
+int LaunchRemoveBackground(LaunchContext& context);
+
+// "&K-means partitioning": the k-means properties and one partitioning per
+// checked assay; nothing is listed.
+int LaunchKMeans(LaunchContext& context);
+
 // The checked files of the four result categories, category after category,
 // each in tree order: what "Show &Histogram" and "Show &Table" show.
 std::vector<WorkspaceFile> CheckedResultFiles(const Workspace& workspace);

@@ -1,0 +1,112 @@
+// The launchers of the approximation, background removal and k-means
+// commands. Each follows the launch protocol of the background evaluation:
+// the checked files of a category in tree order, one computation per file,
+// each result listed unchecked.
+#include "app/FileCommands.h"
+#include "app/Launchers.h"
+#include "compute/ApproximateBackground.h"
+#include "compute/RemoveBackground.h"
+#include "kmeans/KMeansAnalysis.h"
+#include "kmeans/gui/AssaySeparationProp.h"
+#include "kmeans/gui/SepGroups.h"
+
+namespace orvelle::app {
+
+int LaunchApproximation(LaunchContext& context)
+{
+    if (!context.workspace.HasFiles(FileCategory::EvaluatedBackground)) {
+        context.messages.Warning(kNoEvaluatedBackgroundInList);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    context.workspace.CheckedFiles(FileCategory::EvaluatedBackground, [&](const WorkspaceFile& background) {
+        // The approximation reads the background through the output strings
+        // and names its result after it; the input strings keep their values.
+        context.settings.OutputPath = background.path;
+        context.settings.OutputName = background.name;
+        CApproximateBackground window(computation);
+        if (window.Run() == 1)
+            ListResult(context, FileCategory::ApproximatedBackground);
+    });
+    return 1;
+}
+
+int LaunchRemoveBackground(LaunchContext& context)
+{
+    ApplicationSettings& settings = context.settings;
+    const Workspace& workspace = context.workspace;
+
+    // Counting pass: one checked assay and one checked background, evaluated
+    // or approximated, are needed.
+    int assays = 0;
+    workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        settings.InputPath = assay.path;
+        settings.InputName = assay.name;
+        ++assays;
+    });
+    int backgrounds = 0;
+    for (FileCategory category : {FileCategory::EvaluatedBackground, FileCategory::ApproximatedBackground})
+        workspace.CheckedFiles(category, [&](const WorkspaceFile&) { ++backgrounds; });
+    if (std::optional<std::string> refusal = CheckRemovalSelection(assays, backgrounds)) {
+        context.messages.Warning(*refusal);
+        return 0;
+    }
+
+    // Selection pass: the assay, then the evaluated background before an
+    // approximated one.
+    bool assayTaken = false;
+    workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        if (assayTaken)
+            return;
+        settings.InputPath = assay.path;
+        settings.InputName = assay.name;
+        assayTaken = true;
+    });
+    bool backgroundTaken = false;
+    for (FileCategory category : {FileCategory::EvaluatedBackground, FileCategory::ApproximatedBackground}) {
+        workspace.CheckedFiles(category, [&](const WorkspaceFile& background) {
+            if (backgroundTaken)
+                return;
+            settings.BackgroundPath = background.path;
+            backgroundTaken = true;
+        });
+        if (backgroundTaken)
+            break;
+    }
+
+    if (AskSaveAssayName(settings, context.window) == 0) {
+        context.messages.Warning(kNoSaveFileSelected);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    CRemoveBackground window(computation);
+    if (window.Run() != 1)
+        return 0;
+    ListResult(context, FileCategory::Assay);
+    return 1;
+}
+
+int LaunchKMeans(LaunchContext& context)
+{
+    if (!context.workspace.HasFiles(FileCategory::Assay)) {
+        context.messages.Warning(kNoAssayFileInList);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    DialogGroupsChooser chooser(context.window);
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        // The properties are confirmed before every run, however the dialog
+        // is closed.
+        CAssaySeparationProp properties(context.settings, context.window);
+        properties.exec();
+        context.settings.InputPath = assay.path;
+        context.settings.InputName = assay.name;
+        // Its reports and group files stay in the working directory; nothing
+        // is listed.
+        CKMeansAnalysis window(computation, chooser);
+        window.Run();
+    });
+    return 1;
+}
+
+}  // namespace orvelle::app

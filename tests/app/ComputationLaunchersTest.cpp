@@ -1,0 +1,218 @@
+// The launchers of the approximation, background removal and k-means
+// commands, driven through the main frame's menu commands.
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/CommandHooks.h"
+#include "app/CommandIds.h"
+#include "app/LeftView.h"
+#include "app/MainFrame.h"
+#include "compute/SyntheticAssay.h"
+#include "platform/FileDialogs.h"
+#include "platform/Messages.h"
+#include "support/Recording.h"
+
+namespace orvelle::app {
+namespace {
+
+using platform::FileDialogScript;
+using platform::MessageRecorder;
+using testing::ReadFile;
+using testing::TempDir;
+
+class ComputationLaunchersTest : public ::testing::Test {
+protected:
+    ComputationLaunchersTest() : savedHooks_(Hooks())
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        InstallCommandHooks(Hooks());
+        frame = std::make_unique<CMainFrame>(settings);
+        frame->show();
+        settings.WorkingDirectory = dir.path().string();
+        SyntheticAssayParameters q;
+        q.plates = 12;
+        q.rows = 6;
+        q.columns = 8;
+        q.edgeEffect = 10;
+        assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+    }
+    ~ComputationLaunchersTest() override
+    {
+        frame.reset();
+        Hooks() = savedHooks_;
+    }
+
+    Workspace& workspace() const { return frame->leftView()->workspace(); }
+    // Lists a file under its category, checked when asked.
+    int List(FileCategory category, const std::string& path, bool checked = true)
+    {
+        const int index = workspace().AddFile(category, path, FileNameOf(path)).index;
+        if (checked)
+            workspace().ToggleCheck(index);
+        return index;
+    }
+    std::vector<std::string> Names(FileCategory category) const
+    {
+        std::vector<std::string> names;
+        for (int index : workspace().Items(category))
+            names.push_back(workspace().FindFileByIndex(index)->name);
+        return names;
+    }
+    // Writes the evaluated background of the assay through the menu.
+    std::string EvaluatedBackground()
+    {
+        const int index = List(FileCategory::Assay, assay);
+        frame->Execute(kBackgroundComputation);
+        workspace().ToggleCheck(index);  // unchecked again
+        return settings.OutputPath;
+    }
+
+    TempDir dir;
+    std::string assay;
+    ApplicationSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+
+private:
+    CommandHooks savedHooks_;
+};
+
+TEST_F(ComputationLaunchersTest, ApproximationWalksTheCheckedBackgrounds)
+{
+    MessageRecorder recorder;
+    frame->Execute(kApproximation);
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Evaluated Background File in List"});
+    recorder.entries.clear();
+
+    const std::string background = EvaluatedBackground();  // listed unchecked
+    frame->Execute(kApproximation);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_TRUE(Names(FileCategory::ApproximatedBackground).empty());
+
+    workspace().ToggleCheck(workspace().Items(FileCategory::EvaluatedBackground)[0]);
+    settings.InputName = "unchanged";
+    frame->Execute(kApproximation);
+    EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts()[0];
+    EXPECT_EQ(Names(FileCategory::ApproximatedBackground), std::vector<std::string>{"screen_1-LOG_1.apr"});
+    EXPECT_EQ(settings.InputName, "unchanged");  // the input strings keep their values
+    EXPECT_EQ(ReadFile(dir.File("screen_1-LOG_1.apr")).substr(0, 5), " 6  8");
+}
+
+TEST_F(ComputationLaunchersTest, RemovalRefusesAWrongPairBeforeAskingForAName)
+{
+    const std::string background = EvaluatedBackground();
+    const std::string other = dir.Write("other.mtr", ReadFile(assay));
+    struct Case {
+        bool assay1, assay2, evaluated, approximated;
+        const char* message;
+    } cases[] = {
+        {false, false, true, false, "Check one assay file"},
+        {true, true, true, false, "Too many Assay files have been checked\nOnly one Assay file must be checked"},
+        {true, false, false, false, "Check one Evaluated Background\nor Approximated Background file"},
+        {true, false, true, true, "Too many Background files have been checked\nOnly one Background file must be checked"},
+    };
+    for (const Case& c : cases) {
+        frame->Execute(kClearAllFiles);
+        List(FileCategory::Assay, assay, c.assay1);
+        List(FileCategory::Assay, other, c.assay2);
+        List(FileCategory::EvaluatedBackground, background, c.evaluated);
+        List(FileCategory::ApproximatedBackground, background, c.approximated);
+        MessageRecorder recorder;
+        FileDialogScript script;
+        frame->Execute(kRemoveBackground);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(script.shown, 0) << c.message;
+    }
+}
+
+TEST_F(ComputationLaunchersTest, RemovalAsksForTheNameAndListsTheCorrectedAssay)
+{
+    const std::string background = EvaluatedBackground();
+    List(FileCategory::EvaluatedBackground, background);
+    workspace().ToggleCheck(workspace().Items(FileCategory::Assay)[0]);
+
+    {
+        MessageRecorder recorder;
+        FileDialogScript script;
+        script.answers = {std::nullopt};  // Cancel
+        frame->Execute(kRemoveBackground);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Save File Selected"});
+    }
+    MessageRecorder recorder;
+    FileDialogScript script;
+    const std::string corrected = dir.File("screen-corrected");  // used as typed, no extension added
+    script.answers = {corrected};
+    frame->Execute(kRemoveBackground);
+    EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts()[0];
+    EXPECT_EQ(settings.BackgroundPath, background);
+    EXPECT_EQ(Names(FileCategory::Assay), (std::vector<std::string>{"screen.mtr", "screen-corrected"}));
+    EXPECT_EQ(settings.InputPath, corrected);
+    EXPECT_EQ(ReadFile(corrected).substr(0, 8), "12  6  8");
+}
+
+TEST_F(ComputationLaunchersTest, RemovalTakesTheEvaluatedBeforeTheApproximatedBackground)
+{
+    const std::string evaluated = EvaluatedBackground();
+    const std::string approximated = dir.Write("surface.apr", ReadFile(evaluated));
+    // Only the approximated one checked: it is taken.
+    List(FileCategory::ApproximatedBackground, approximated);
+    workspace().ToggleCheck(workspace().Items(FileCategory::Assay)[0]);
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("c.mtr")};
+    frame->Execute(kRemoveBackground);
+    EXPECT_EQ(settings.BackgroundPath, approximated);
+}
+
+// Dismisses the modal dialogs that come up, one after the other: first the
+// k-means properties (Escape keeps the settings), then the groups dialog.
+void AnswerDialogs(std::vector<std::function<void(QDialog*)>> answers)
+{
+    auto remaining = std::make_shared<std::vector<std::function<void(QDialog*)>>>(std::move(answers));
+    auto timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [remaining, timer] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            if (!remaining->empty()) {
+                auto answer = remaining->front();
+                remaining->erase(remaining->begin());
+                answer(dialog);
+            }
+        }
+        if (remaining->empty())
+            timer->deleteLater();
+    });
+    timer->start(20);
+}
+
+TEST_F(ComputationLaunchersTest, KMeansShowsThePropertiesForEachAssayAndListsNothing)
+{
+    List(FileCategory::Assay, assay);
+    const std::string second = dir.Write("second.mtr", ReadFile(assay));
+    List(FileCategory::Assay, second);
+    std::vector<std::string> captions;
+    auto escape = [&captions](QDialog* d) {
+        captions.push_back(d->windowTitle().toStdString());
+        d->reject();
+    };
+    // Properties, groups dialog (Escape keeps the proposal), summary boxes
+    // are recorded; then the same for the second assay.
+    AnswerDialogs({escape, escape, escape, escape});
+    MessageRecorder recorder;
+    frame->Execute(kKMeansPartitioning);
+    EXPECT_EQ(captions, (std::vector<std::string>{"K-means properties", "Dialog", "K-means properties", "Dialog"}));
+    EXPECT_EQ(settings.KMeansCounter, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("screen_1.out")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("second_2.cls")));
+    EXPECT_EQ(Names(FileCategory::Assay), (std::vector<std::string>{"screen.mtr", "second.mtr"}));
+    for (FileCategory category : kFileCategories) {
+        if (category != FileCategory::Assay)
+            EXPECT_TRUE(Names(category).empty());
+    }
+}
+
+}  // namespace
+}  // namespace orvelle::app
