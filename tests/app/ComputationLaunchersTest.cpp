@@ -209,8 +209,9 @@ TEST_F(ComputationLaunchersTest, KMeansShowsThePropertiesForEachAssayAndListsNot
     EXPECT_TRUE(std::filesystem::exists(dir.File("second_2.cls")));
     EXPECT_EQ(Names(FileCategory::Assay), (std::vector<std::string>{"screen.mtr", "second.mtr"}));
     for (FileCategory category : kFileCategories) {
-        if (category != FileCategory::Assay)
+        if (category != FileCategory::Assay) {
             EXPECT_TRUE(Names(category).empty());
+        }
     }
 }
 
