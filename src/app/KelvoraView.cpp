@@ -9,6 +9,9 @@ CKelvoraView::CKelvoraView(ApplicationSettings& settings, QWidget* parent) : QMd
     setBackground(palette().brush(QPalette::Base));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Opening a display window first restores every matrix window to its
+    // normal size; the work area must not maximize it again on activation.
+    setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     AssignDefaults(settings_, this);
 }
 

@@ -1,0 +1,9 @@
+# Painting the display windows offscreen: a 1536-well matrix window, a
+# 384-well table and a histogram. display_screenshots takes the pictures of
+# the three windows for the documentation (docs/display-screenshots.sh).
+if(TARGET orvelle_gui)
+  add_executable(bench_display ${CMAKE_CURRENT_LIST_DIR}/display_bench.cpp)
+  target_link_libraries(bench_display PRIVATE orvelle_gui benchmark::benchmark)
+  add_executable(display_screenshots ${CMAKE_CURRENT_LIST_DIR}/display_screenshots.cpp)
+  target_link_libraries(display_screenshots PRIVATE orvelle_gui)
+endif()

@@ -1,0 +1,348 @@
+// The framed child window shared by the display windows.
+#include "display/DisplayWindow.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringList>
+#include <QToolTip>
+
+#include <algorithm>
+
+#include "core/ApplicationSettings.h"
+
+namespace orvelle::display {
+
+namespace {
+// Set while a display window closes: the work area then activates another
+// sub-window on its own, which must not count as that window's activation;
+// the closing window activates the first of its list itself.
+bool closingWindow = false;
+}  // namespace
+
+WindowRegistry& MatrixWindows()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+WindowRegistry& TableWindows()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+WindowRegistry& HistogramWindows()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+QString TipLines(const QString& text)
+{
+    return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
+}
+
+DisplayWindow::DisplayWindow(QMdiArea* workArea, ApplicationSettings& settings, const QString& caption)
+    : settings_(settings), workArea_(workArea)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+    // The window is as small as its content asks for, even when that is
+    // narrower than its caption bar wants to be.
+    setMinimumSize(1, 1);
+
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    canvas_ = new DisplayCanvas(this);
+    vertical_ = new QScrollBar(Qt::Vertical);
+    horizontal_ = new QScrollBar(Qt::Horizontal);
+    grid->addWidget(canvas_, 0, 0);
+    grid->addWidget(vertical_, 0, 1);
+    grid->addWidget(horizontal_, 1, 0);
+    for (QScrollBar* bar : {vertical_, horizontal_}) {
+        // The display follows a dragged thumb only when it is released.
+        bar->setTracking(false);
+        bar->setRange(0, 0);
+        bar->setSingleStep(1);
+        bar->hide();
+        connect(bar, &QAbstractSlider::actionTriggered, this,
+                [this, bar](int action) { OnScrollAction(bar, action); });
+        connect(bar, &QAbstractSlider::valueChanged, this,
+                [this, bar](int value) { ScrolledTo(bar->orientation(), value); });
+    }
+    setWidget(body);
+
+    tipTimer_.setSingleShot(true);
+    tipTimer_.setInterval(kTipDelayMs);
+    connect(&tipTimer_, &QTimer::timeout, this, &DisplayWindow::ShowTip);
+
+    connect(this, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !closingWindow)
+                    Activate();
+            });
+}
+
+DisplayWindow::~DisplayWindow()
+{
+    Detach();
+}
+
+void DisplayWindow::Detach()
+{
+    // From here on the window is being destroyed: no notification may reach
+    // the parts of it that are already gone.
+    tipTimer_.stop();
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+    for (QScrollBar* bar : {vertical_, horizontal_})
+        bar->disconnect(this);
+    canvas_->Detach();
+}
+
+QWidget* DisplayWindow::client() const
+{
+    return canvas_;
+}
+
+QSize DisplayWindow::clientSize() const
+{
+    return canvas_->size();
+}
+
+QSize DisplayWindow::frameExtent() const
+{
+    return size() - canvas_->size();
+}
+
+void DisplayWindow::ApplyLayout()
+{
+    // Shown or hidden scroll bars and a new window size reach the client area
+    // at once, not only when the event loop next lays the window out.
+    if (QLayout* own = layout()) {
+        own->invalidate();
+        own->activate();
+    }
+    if (QLayout* body = widget()->layout()) {
+        body->invalidate();
+        body->activate();
+    }
+}
+
+void DisplayWindow::Place(const WindowPlacement& placement)
+{
+    setGeometry(placement.x, placement.y, placement.width, placement.height);
+    ApplyLayout();
+}
+
+void DisplayWindow::BringToTop()
+{
+    raise();
+    if (workArea_ != nullptr)
+        workArea_->setActiveSubWindow(this);
+    canvas_->setFocus();
+}
+
+bool DisplayWindow::IsListed() const
+{
+    const auto& windows = Registry().windows;
+    return std::find(windows.begin(), windows.end(), this) != windows.end();
+}
+
+void DisplayWindow::Enlist()
+{
+    Registry().windows.push_front(this);
+    Activate();
+    BringToTop();
+}
+
+void DisplayWindow::Unlist()
+{
+    if (ActiveOfKind() == this)
+        SetActiveOfKind(nullptr);  // also after forget all: never leave it dangling
+    auto& windows = Registry().windows;
+    const auto it = std::find(windows.begin(), windows.end(), this);
+    if (it == windows.end())
+        return;
+    windows.erase(it);
+    SetActiveOfKind(nullptr);
+    if (!windows.empty())
+        windows.front()->Activate();
+}
+
+void DisplayWindow::closeEvent(QCloseEvent* event)
+{
+    const bool wasActive = workArea_ != nullptr && workArea_->activeSubWindow() == this;
+    const bool outer = !closingWindow;
+    closingWindow = true;
+    QMdiSubWindow::closeEvent(event);
+    if (outer)
+        closingWindow = false;
+    if (!event->isAccepted())
+        return;
+    const bool listed = IsListed();
+    Unlist();
+    // The work area has made some other sub-window active; let it be the one
+    // that the closing has just activated, or none when the closed window was
+    // the last of its kind, so that the next click activates whatever it hits.
+    if (!listed || !wasActive)
+        return;
+    const auto& windows = Registry().windows;
+    workArea_->setActiveSubWindow(windows.empty() ? nullptr : windows.front());
+}
+
+void DisplayWindow::SetScrollBar(Qt::Orientation orientation, int last, int position, int page)
+{
+    QScrollBar* bar = orientation == Qt::Vertical ? vertical_ : horizontal_;
+    const QSignalBlocker quiet(bar);
+    bar->setRange(0, std::max(0, last));
+    bar->setPageStep(std::max(1, page));
+    bar->setValue(position);
+    bar->setSliderPosition(position);
+    const bool shown = last > 0;
+    if (bar->isVisibleTo(this) != shown) {
+        bar->setVisible(shown);
+        ApplyLayout();
+    }
+}
+
+void DisplayWindow::OnScrollAction(QScrollBar* bar, int action)
+{
+    const int position = bar->value();
+    int next = position;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub:
+        next = ScrollPosition(bar->orientation(), ScrollAction::LineUp, position);
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        next = ScrollPosition(bar->orientation(), ScrollAction::LineDown, position);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        next = ScrollPosition(bar->orientation(), ScrollAction::PageUp, position);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        next = ScrollPosition(bar->orientation(), ScrollAction::PageDown, position);
+        break;
+    case QAbstractSlider::SliderMove:
+        // While the thumb is dragged nothing moves; where it is released the
+        // scroll bar takes its position and the display follows.
+        if (!bar->isSliderDown())
+            next = bar->sliderPosition();
+        break;
+    default:
+        break;
+    }
+    bar->setSliderPosition(next);
+    if (next == position) {
+        // No change of value follows, but the display is still redrawn.
+        canvas_->update();
+    }
+}
+
+void DisplayWindow::RegisterTip(const PixelRect& rect, const QString& text)
+{
+    if (rect.empty()) {
+        if (!tip_.rect.empty() || tipTimer_.isActive()) {
+            tipTimer_.stop();
+            QToolTip::hideText();
+        }
+        tip_ = TipTool{};
+        return;
+    }
+    if (rect == tip_.rect && text == tip_.text)
+        return;
+    tip_ = TipTool{rect, text};
+    QToolTip::hideText();
+    tipTimer_.start();
+}
+
+void DisplayWindow::ShowTip()
+{
+    // The tool's rectangle holds its edges (a histogram bar is found at its
+    // right and bottom edge too).
+    const PixelRect& r = tip_.rect;
+    const QPoint& at = lastMouse_;
+    if (r.empty() || at.x() < r.left || at.x() > r.right || at.y() < r.top || at.y() > r.bottom)
+        return;
+    QToolTip::showText(canvas_->mapToGlobal(at), TipLines(tip_.text), canvas_,
+                       QRect(r.left, r.top, r.width() + 1, r.height() + 1), kTipShownMs);
+}
+
+// ---------------------------------------------------------------------------
+
+DisplayCanvas::DisplayCanvas(DisplayWindow* owner) : owner_(owner)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    setMinimumSize(0, 0);
+}
+
+void DisplayCanvas::paintEvent(QPaintEvent*)
+{
+    if (owner_ == nullptr)
+        return;
+    QPainter painter(this);
+    owner_->PaintClient(painter);
+}
+
+void DisplayCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (owner_ != nullptr) {
+        owner_->lastMouse_ = event->position().toPoint();
+        owner_->ClientMouseMoved(owner_->lastMouse_);
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void DisplayCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (owner_ != nullptr)
+        owner_->ClientResized();
+}
+
+// ---------------------------------------------------------------------------
+
+void FillOutlined(QPainter& painter, const PixelRect& rect, const Rgb& outline, const Rgb& fill)
+{
+    if (rect.empty())
+        return;
+    const QRect whole(rect.left, rect.top, rect.width(), rect.height());
+    const QColor outlineColour(outline.red, outline.green, outline.blue);
+    if (outline == fill || rect.width() <= 2 || rect.height() <= 2) {
+        // Nothing of the fill is left inside an outline this narrow.
+        painter.fillRect(whole, outlineColour);
+        return;
+    }
+    painter.fillRect(whole, outlineColour);
+    painter.fillRect(whole.adjusted(1, 1, -1, -1), QColor(fill.red, fill.green, fill.blue));
+}
+
+void DrawCentred(QPainter& painter, const PixelRect& rect, const QString& text)
+{
+    painter.drawText(QRect(rect.left, rect.top, rect.width(), rect.height()),
+                     Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void DrawAt(QPainter& painter, int x, int y, const QString& text)
+{
+    painter.drawText(QRect(x, y, 4096, 1024), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+QFont LabelFont(int pixelHeight)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelHeight);
+    font.setWeight(QFont::Normal);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace orvelle::display

@@ -1,0 +1,268 @@
+// The machinery shared by the matrix and the table window.
+#include "display/GridWindow.h"
+
+#include <QMdiArea>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "core/ApplicationSettings.h"
+#include "core/TextFormat.h"
+#include "display/DisplayData.h"
+#include "platform/Messages.h"
+
+namespace orvelle::display {
+
+namespace {
+
+// Far beyond any screen; keeps every sum of square sizes within an int.
+constexpr int kLargestSquare = 1 << 20;
+
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kBlack{0, 0, 0};
+
+}  // namespace
+
+QSize WorkAreaSize(const QMdiArea* workArea)
+{
+    return workArea == nullptr ? QSize() : workArea->viewport()->size();
+}
+
+void ShowCannotCreate()
+{
+    platform::ShowMessage(kCannotCreateDisplayWindow);
+}
+
+GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
+                       GridRecord record, const QString& caption)
+    : DisplayWindow(workArea, settings, caption), record_(std::move(record)), kind_(kind)
+{
+}
+
+bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record)
+{
+    record = GridRecord{};
+    record.filePath = path;
+    record.scaleMaximum = settings.MatrixScaleMax;
+    record.scaleMinimum = settings.MatrixScaleMin;
+    record.squareSize = std::clamp(settings.MatrixSquareSize, 1, kLargestSquare);
+    record.fitFlag = settings.MatrixFitScreen;
+    record.squaringFlag = settings.MatrixSquaring;
+
+    MatrixValues data;
+    std::string message;
+    switch (ReadMatrixValues(path, data, message)) {
+    case ReadOutcome::Refused:
+        platform::ShowMessage(message);
+        return false;
+    case ReadOutcome::CannotOpen:
+        // The window opens empty, on the scale of the settings.
+        return true;
+    case ReadOutcome::Read:
+        break;
+    }
+    record.rows = data.rows;
+    record.columns = data.columns;
+    record.values = std::move(data.values);
+    if (settings.MatrixAutoScale == 1 && data.range.found) {
+        record.scaleMaximum = data.range.largest;
+        record.scaleMinimum = data.range.smallest;
+    }
+    return true;
+}
+
+void GridWindow::Finish()
+{
+    workArea()->addSubWindow(this);
+    const PixelRect r = GridCreationRect(record_.rows, record_.columns, record_.squareSize, Registry().count);
+    setGeometry(r.left, r.top, r.width(), r.height());
+    show();
+    ApplyLayout();
+    Enlist();
+    if (record_.fitFlag == 1)
+        FitInFullScreen();
+    else
+        SizeToContent();
+    Registry().count += 1;
+}
+
+MatrixLayout GridWindow::Layout() const
+{
+    return MatrixLayout(kind_, record_.rows, record_.columns, record_.squareSize, record_.firstRow,
+                        record_.firstColumn);
+}
+
+void GridWindow::SizeToContent()
+{
+    if (isMaximized() || isMinimized())
+        showNormal();
+    // The frame is measured without scroll bars, so that the client area
+    // comes out exactly one square wider than the columns and one square
+    // taller than the rows; the scroll state then shows the bars it needs.
+    // Until then the changes of size leave the scroll state alone.
+    recomputing_ = true;
+    SetScrollBar(Qt::Vertical, 0, 0, 1);
+    SetScrollBar(Qt::Horizontal, 0, 0, 1);
+    ApplyLayout();
+    const QSize frame = frameExtent();
+    const QSize area = WorkAreaSize(workArea());
+    const MatrixLayout layout = Layout();
+    Place(display::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(),
+                                 frame.height(), area.width(), area.height(), Registry().count));
+    recomputing_ = false;
+    update();
+    RecomputeScrollState();
+}
+
+void GridWindow::RecomputeScrollState()
+{
+    if (recomputing_)
+        return;
+    recomputing_ = true;
+    // Showing or hiding a scroll bar changes the client size, and with it the
+    // scroll state; a second pass settles it.
+    for (int pass = 0; pass < 3; ++pass) {
+        const QSize before = clientSize();
+        const GridScrollRange range = Layout().scrollRange(before.width(), before.height());
+        record_.visibleRows = range.visibleRows;
+        record_.lastFirstRow = range.lastFirstRow;
+        record_.firstRow = 0;
+        record_.visibleColumns = range.visibleColumns;
+        record_.lastFirstColumn = range.lastFirstColumn;
+        record_.firstColumn = 0;
+        SetScrollBar(Qt::Vertical, range.lastFirstRow, 0, range.visibleRows);
+        SetScrollBar(Qt::Horizontal, range.lastFirstColumn, 0, range.visibleColumns);
+        if (clientSize() == before)
+            break;
+    }
+    recomputing_ = false;
+    client()->update();
+}
+
+void GridWindow::FitInFullScreen()
+{
+    // Maximizing changes the size, which recomputes the scroll state with the
+    // square size of the settings; then the square size is fitted to the
+    // maximized client area. The scroll state is computed once more for the
+    // fitted squares: left as it was, it would describe squares of the old
+    // size, scroll a grid that fits, or leave the last columns of a wide
+    // table out of reach.
+    showMaximized();
+    ApplyLayout();
+    RecomputeScrollState();
+    const QSize size = clientSize();
+    record_.squareSize = std::min(
+        MatrixLayout::FittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
+        kLargestSquare);
+    RecomputeScrollState();
+}
+
+void GridWindow::ZoomIn(int step)
+{
+    record_.squareSize = static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(record_.squareSize) + step, 1, kLargestSquare));
+    SizeToContent();
+}
+
+void GridWindow::ZoomOut(int step)
+{
+    const long long s = static_cast<long long>(record_.squareSize) - step;
+    record_.squareSize = s <= 0 ? 1 : static_cast<int>(std::min<long long>(s, kLargestSquare));
+    SizeToContent();
+}
+
+void GridWindow::SetProperties(int squareSize, float maximum, float minimum)
+{
+    record_.squareSize = std::clamp(squareSize, 1, kLargestSquare);
+    record_.scaleMaximum = maximum;
+    record_.scaleMinimum = minimum;
+    SizeToContent();
+    settings_.SetLegendRange(maximum, minimum);
+}
+
+void GridWindow::ReadProperties(int& squareSize, float& maximum, float& minimum) const
+{
+    squareSize = record_.squareSize;
+    maximum = record_.scaleMaximum;
+    minimum = record_.scaleMinimum;
+}
+
+void GridWindow::Activate()
+{
+    SetActiveOfKind(this);
+    settings_.ActiveDisplayKind = 0;
+    settings_.SetLegendRange(record_.scaleMaximum, record_.scaleMinimum);
+}
+
+TipTool GridWindow::TipAt(QPoint point) const
+{
+    const MatrixLayout layout = Layout();
+    const std::optional<Well> well = layout.wellAt(point.x(), point.y());
+    if (!well)
+        return {};
+    const double value = record_.value(well->row, well->column);
+    return {layout.cellRect(well->row, well->column),
+            QString::fromStdString(Format("%f     %dx%d", value, well->column + 1, well->row + 1))};
+}
+
+void GridWindow::ClientMouseMoved(QPoint point)
+{
+    const TipTool tool = TipAt(point);
+    RegisterTip(tool.rect, tool.text);
+}
+
+void GridWindow::ClientResized()
+{
+    RecomputeScrollState();
+}
+
+int GridWindow::ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position)
+{
+    if (orientation == Qt::Vertical) {
+        record_.firstRow = position;
+        return ScrollStep(action, position, record_.lastFirstRow, record_.visibleRows);
+    }
+    record_.firstColumn = position;
+    return ScrollStep(action, position, record_.lastFirstColumn, record_.visibleColumns);
+}
+
+void GridWindow::ScrolledTo(Qt::Orientation orientation, int position)
+{
+    if (orientation == Qt::Vertical)
+        record_.firstRow = position;
+    else
+        record_.firstColumn = position;
+    client()->update();
+}
+
+void GridWindow::PaintBackgroundAndHeaders(QPainter& painter) const
+{
+    const QSize size = clientSize();
+    FillOutlined(painter, {0, 0, size.width(), size.height()}, kWhite, kWhite);
+
+    const int s = record_.squareSize;
+    painter.setFont(LabelFont(LabelPixelHeight(kind_, s)));
+    painter.setPen(Qt::black);
+    const bool labels = LabelsShown(s);
+    const MatrixLayout layout = Layout();
+
+    FillOutlined(painter, layout.cornerRect(), kBlack, kHeaderColour);
+    const int columns = std::min(layout.columnHeaderCount(),
+                                 layout.endColumnWithin(size.width()) - record_.firstColumn);
+    for (int k = 1; k <= columns; ++k) {
+        const PixelRect rect = layout.columnHeaderRect(k);
+        FillOutlined(painter, rect, kBlack, kHeaderColour);
+        if (labels)
+            DrawCentred(painter, rect, QString::number(record_.firstColumn + k));
+    }
+    const int rows = std::min(layout.rowHeaderCount(), layout.endRowWithin(size.height()) - record_.firstRow);
+    for (int k = 1; k <= rows; ++k) {
+        const PixelRect rect = layout.rowHeaderRect(k);
+        FillOutlined(painter, rect, kBlack, kHeaderColour);
+        if (labels)
+            DrawCentred(painter, rect, QString::number(record_.firstRow + k));
+    }
+}
+
+}  // namespace orvelle::display

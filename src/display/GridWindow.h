@@ -1,0 +1,125 @@
+// What the matrix window and the table window share: the window record, the
+// reading of the file, creation and placement in the work area, size to
+// content, the scroll state and scrolling, the tooltip, activation and
+// closing. The two differ only in their column width and what they paint.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "display/DisplayGeometry.h"
+#include "display/DisplayWindow.h"
+
+namespace orvelle::display {
+
+// The record of a matrix or table window, in this order.
+struct GridRecord {
+    int squareSize = 0;
+    float scaleMaximum = 0.0f;
+    float scaleMinimum = 0.0f;
+    int rows = 0;
+    int columns = 0;
+    int fitFlag = 0;
+    int squaringFlag = 0;
+    int firstRow = 0;
+    int lastFirstRow = 0;
+    int visibleRows = 0;
+    int firstColumn = 0;
+    int lastFirstColumn = 0;
+    int visibleColumns = 0;
+    std::string filePath;
+    std::vector<float> values;  // row r, column c (0-based) at r * columns + c
+
+    float value(int row, int column) const
+    {
+        return values[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    }
+};
+
+class GridWindow : public DisplayWindow {
+    Q_OBJECT
+
+public:
+    const GridRecord& record() const { return record_; }
+    GridKind gridKind() const { return kind_; }
+    MatrixLayout Layout() const;
+
+    // Resizes and places the window for the current square size, then
+    // recomputes the scroll state and repaints.
+    void SizeToContent();
+    // Visible rows and columns and the scroll ranges for the current client
+    // size; scrolls back to the first row and column.
+    void RecomputeScrollState();
+    // Maximizes the window in the work area and fits the square size to it.
+    void FitInFullScreen();
+
+    void ZoomIn(int step);
+    void ZoomOut(int step);
+    // The values of the "Current Window Properties" dialog.
+    void SetProperties(int squareSize, float maximum, float minimum);
+    void ReadProperties(int& squareSize, float& maximum, float& minimum) const;
+
+    void Activate() override;
+
+    // What the one tooltip tool holds for a client point: the well's square
+    // and "%f     %dx%d" with its value, column and row, or nothing.
+    TipTool TipAt(QPoint point) const;
+
+protected:
+    GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+               const QString& caption);
+
+    // The steps of creation shared by both kinds: the record is initialised
+    // from the settings with the file path given, the file is read, the
+    // window is made in the work area at its creation rectangle (without a
+    // work area there is none), listed, activated, brought to the top,
+    // fitted or sized to content, and the count of its kind increases.
+    // Nothing when the file is refused or no window can be made; the user
+    // has then been told why.
+    template <class Window>
+    static Window* CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
+                                const std::string& path, const std::string& caption);
+
+    void ClientMouseMoved(QPoint point) override;
+    void ClientResized() override;
+    int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) override;
+    void ScrolledTo(Qt::Orientation orientation, int position) override;
+
+    // The white client area, the empty corner and the header squares of the
+    // visible columns and rows with their numbers.
+    void PaintBackgroundAndHeaders(QPainter& painter) const;
+
+    GridRecord record_;
+
+private:
+    static bool PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record);
+    void Finish();
+
+    GridKind kind_;
+    bool recomputing_ = false;
+};
+
+// The work area's client size (the size of its viewport).
+QSize WorkAreaSize(const QMdiArea* workArea);
+
+// Shown when a display window cannot be made in the work area.
+inline constexpr const char* kCannotCreateDisplayWindow = "Can't create a window with these attributes";
+void ShowCannotCreate();
+
+template <class Window>
+Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
+                                 const std::string& path, const std::string& caption)
+{
+    GridRecord record;
+    if (!PrepareRecord(settings, path, record))
+        return nullptr;
+    if (workArea == nullptr) {
+        ShowCannotCreate();
+        return nullptr;
+    }
+    auto* window = new Window(workArea, settings, std::move(record), QString::fromStdString(caption));
+    window->Finish();
+    return window;
+}
+
+}  // namespace orvelle::display

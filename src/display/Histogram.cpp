@@ -1,0 +1,311 @@
+// The histogram window.
+#include "display/Histogram.h"
+
+#include <QMdiArea>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "core/ApplicationSettings.h"
+#include "core/TextFormat.h"
+#include "display/DisplayData.h"
+#include "display/GridWindow.h"
+#include "platform/Messages.h"
+
+using namespace orvelle;
+using namespace orvelle::display;
+
+namespace {
+
+constexpr int kInitialHeight = 420;
+constexpr int kSmallestPlotHeight = 100;
+// Far beyond any screen; keeps the sums of the layout within an int.
+constexpr int kLargestExtent = 1 << 20;
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+constexpr Rgb kColumnBackground{177, 252, 250};
+constexpr Rgb kRowBackground{213, 216, 217};
+
+int Limited(long long v, int smallest)
+{
+    return static_cast<int>(std::clamp<long long>(v, smallest, kLargestExtent));
+}
+
+QString Fixed4(float value)
+{
+    return QString::fromStdString(Format("%0.4f", value));
+}
+
+}  // namespace
+
+CHistogram::CHistogram(QMdiArea* workArea, ApplicationSettings& settings, const QString& caption)
+    : DisplayWindow(workArea, settings, caption)
+{
+}
+
+CHistogram::~CHistogram()
+{
+    Detach();
+    Unlist();
+}
+
+CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings, int mode, Made* made)
+{
+    const HistogramMode histogramMode = mode == 1 ? HistogramMode::Rows : HistogramMode::Columns;
+    // The file is read before the window is made, so that a short or garbled
+    // file opens no window at all.
+    BarValues data;
+    std::string message;
+    const ReadOutcome outcome = ReadBarValues(
+        settings.InputPath, histogramMode == HistogramMode::Rows ? BarsOf::Rows : BarsOf::Columns, data,
+        message);
+    if (outcome == ReadOutcome::Refused) {
+        platform::ShowMessage(message);
+        if (made != nullptr)
+            *made = Made::Refused;
+        return nullptr;
+    }
+    if (workArea == nullptr) {
+        ShowCannotCreate();
+        if (made != nullptr)
+            *made = Made::CannotCreate;
+        return nullptr;
+    }
+
+    const int initialWidth = WorkAreaSize(workArea).width() - 5;
+    auto* window = new CHistogram(workArea, settings, QString::fromStdString(settings.InputName));
+    workArea->addSubWindow(window);
+    window->setGeometry(0, 0, std::max(0, initialWidth), kInitialHeight);
+    window->show();
+    window->ApplyLayout();
+    window->Enlist();
+    HistogramWindows().count += 1;
+
+    HistogramRecord& r = window->record_;
+    r.filePath = settings.InputPath;
+    r.plotHeight = 300;
+    r.barWidth = 10;
+    r.space = 5;
+    r.leftMargin = HistogramLayout::kLeftMargin;
+    r.verticalOffset = 0;
+    r.mode = histogramMode;
+    r.initialWidth = initialWidth;
+    r.scaleMaximum = 0.0f;
+    r.scaleMinimum = 0.0f;
+    if (outcome == ReadOutcome::Read) {
+        r.rows = data.rows;
+        r.columns = data.columns;
+        r.barValues = std::move(data.bars);
+        r.numberOfBars = static_cast<int>(r.barValues.size());
+        if (data.range.found) {
+            r.scaleMaximum = data.range.largest;
+            r.scaleMinimum = data.range.smallest;
+        }
+    }
+    window->Layout();
+    if (made != nullptr)
+        *made = Made::Window;
+    return window;
+}
+
+std::vector<CHistogram*> CHistogram::List()
+{
+    std::vector<CHistogram*> list;
+    for (DisplayWindow* window : HistogramWindows().windows)
+        list.push_back(static_cast<CHistogram*>(window));
+    return list;
+}
+
+WindowRegistry& CHistogram::Registry() const
+{
+    return HistogramWindows();
+}
+
+DisplayWindow* CHistogram::ActiveOfKind() const
+{
+    return settings_.ActiveHistogramWindow;
+}
+
+void CHistogram::SetActiveOfKind(DisplayWindow* window)
+{
+    settings_.ActiveHistogramWindow = static_cast<CHistogram*>(window);
+}
+
+void CHistogram::Activate()
+{
+    SetActiveOfKind(this);
+    settings_.ActiveDisplayKind = 1;
+}
+
+HistogramLayout CHistogram::Geometry() const
+{
+    HistogramLayout g;
+    g.mode = record_.mode;
+    g.numberOfBars = record_.numberOfBars;
+    g.scaleMaximum = record_.scaleMaximum;
+    g.scaleMinimum = record_.scaleMinimum;
+    g.plotHeight = record_.plotHeight;
+    g.barWidth = record_.barWidth;
+    g.space = record_.space;
+    return g;
+}
+
+void CHistogram::Layout()
+{
+    HistogramLayout g = Geometry();
+    record_.plotTop = g.plotTop();
+    record_.plotBottom = g.plotBottom();
+    record_.plotWidth = g.plotWidth();
+
+    if (isMaximized() || isMinimized())
+        showNormal();
+    const QSize area = WorkAreaSize(workArea());
+    Place(g.Placement(area.width(), area.height()));
+
+    record_.clientHeight = clientSize().height();
+    const HistogramVerticalScroll vertical = g.VerticalScroll(record_.clientHeight);
+    record_.lastVerticalPosition = vertical.last;
+    record_.verticalPosition = vertical.position;
+    record_.verticalOffset = -vertical.position;
+    SetScrollBar(Qt::Vertical, vertical.last, vertical.position, record_.clientHeight);
+
+    const HistogramHorizontalScroll horizontal = g.HorizontalScroll(clientSize().width());
+    record_.visibleBars = horizontal.visibleBars;
+    record_.lastFirstBar = horizontal.lastFirstBar;
+    record_.firstVisibleBar = 0;
+    SetScrollBar(Qt::Horizontal, horizontal.lastFirstBar, 0, horizontal.visibleBars);
+
+    record_.zeroLine = g.PlaceZeroLine();
+    record_.scaleMaximum = g.scaleMaximum;
+    record_.scaleMinimum = g.scaleMinimum;
+    RebuildBars();
+    client()->update();
+}
+
+void CHistogram::RebuildBars()
+{
+    record_.barRects = Geometry().BarRects(record_.barValues, record_.firstVisibleBar, record_.zeroLine,
+                                           record_.verticalOffset);
+}
+
+void CHistogram::ZoomIn(int widthStep, int heightStep)
+{
+    record_.barWidth = Limited(static_cast<long long>(record_.barWidth) + widthStep, 1);
+    record_.plotHeight = Limited(static_cast<long long>(record_.plotHeight) + heightStep, kSmallestPlotHeight);
+    Layout();
+}
+
+void CHistogram::ZoomOut(int widthStep, int heightStep)
+{
+    const long long width = static_cast<long long>(record_.barWidth) - widthStep;
+    record_.barWidth = width <= 0 ? 1 : Limited(width, 1);
+    record_.plotHeight = Limited(static_cast<long long>(record_.plotHeight) - heightStep, kSmallestPlotHeight);
+    Layout();
+}
+
+HistogramProperties CHistogram::ReadProperties() const
+{
+    return {record_.scaleMaximum, record_.scaleMinimum, record_.space, record_.plotHeight, record_.barWidth};
+}
+
+void CHistogram::SetProperties(const HistogramProperties& p)
+{
+    record_.scaleMaximum = p.maximum;
+    record_.scaleMinimum = p.minimum;
+    record_.space = Limited(p.space, 0);
+    record_.barWidth = Limited(p.barWidth, 1);
+    record_.plotHeight = Limited(p.plotHeight, kSmallestPlotHeight);
+}
+
+TipTool CHistogram::TipAt(QPoint point) const
+{
+    const int x = point.x();
+    const int y = point.y();
+    for (size_t k = 0; k < record_.barRects.size(); ++k) {
+        const PixelRect& r = record_.barRects[k];
+        if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
+            const int bar = record_.firstVisibleBar + static_cast<int>(k);
+            const char* format = record_.mode == HistogramMode::Rows ? "R:%d     %f" : "C:%d     %f";
+            return {r, QString::fromStdString(
+                           Format(format, bar + 1, record_.barValues[static_cast<size_t>(bar)]))};
+        }
+    }
+    return {};
+}
+
+void CHistogram::ClientMouseMoved(QPoint point)
+{
+    const TipTool tool = TipAt(point);
+    RegisterTip(tool.rect, tool.text);
+}
+
+int CHistogram::ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position)
+{
+    if (orientation == Qt::Vertical) {
+        record_.verticalPosition = position;
+        return HistogramVerticalStep(action, position, record_.lastVerticalPosition, record_.clientHeight);
+    }
+    record_.firstVisibleBar = position;
+    return ScrollStep(action, position, record_.lastFirstBar, record_.visibleBars);
+}
+
+void CHistogram::ScrolledTo(Qt::Orientation orientation, int position)
+{
+    if (orientation == Qt::Vertical) {
+        record_.verticalPosition = position;
+        record_.verticalOffset = -position;
+    } else {
+        record_.firstVisibleBar = position;
+    }
+    RebuildBars();
+    client()->update();
+}
+
+void CHistogram::PaintClient(QPainter& painter)
+{
+    const QSize size = clientSize();
+    const Rgb background = record_.mode == HistogramMode::Rows ? kRowBackground : kColumnBackground;
+    FillOutlined(painter, {0, 0, size.width(), size.height()}, background, background);
+
+    painter.setFont(LabelFont(12));
+    painter.setPen(Qt::black);
+    const HistogramLayout g = Geometry();
+    const int off = record_.verticalOffset;
+    const int left = record_.leftMargin;
+    const int zero = record_.zeroLine;
+    const int plotRight = left + record_.plotWidth;
+
+    FillOutlined(painter, {left, 19 + off, left + 1, record_.plotHeight + 20 + off}, kBlack, kBlack);
+    FillOutlined(painter, {left, zero - 1 + off, plotRight, zero + off}, kBlack, kBlack);
+    DrawAt(painter, 6, zero + off - 5, QStringLiteral("0"));
+
+    for (const auto& lines : {g.GridLinesAbove(zero), g.GridLinesBelow(zero)}) {
+        for (const GridLine& line : lines) {
+            FillOutlined(painter, {left, line.y + off, plotRight, line.y + off + 1}, kBlack, kBlack);
+            if (line.labelled)
+                DrawAt(painter, 1, line.labelY + off, Fixed4(line.value));
+        }
+    }
+
+    const bool numbers = record_.barWidth >= 9;
+    for (size_t k = 0; k < record_.barRects.size(); ++k) {
+        const PixelRect& r = record_.barRects[k];
+        if (r.left >= size.width())
+            break;  // this bar and every later one lie beyond the client area
+        const int bar = record_.firstVisibleBar + static_cast<int>(k);
+        const float v = record_.barValues[static_cast<size_t>(bar)];
+        const Rgb colour = !std::isfinite(v) ? kNonFiniteColour : (v >= 0 ? kRed : kBlue);
+        FillOutlined(painter, r, colour, colour);
+        if (numbers)
+            DrawAt(painter, r.left, zero + off + 5, QString::number(bar + 1));
+    }
+
+    if (record_.scaleMaximum > 0)
+        DrawAt(painter, 2, off, Fixed4(record_.scaleMaximum));
+    if (record_.scaleMinimum < 0)
+        DrawAt(painter, 2, record_.plotBottom + off, Fixed4(record_.scaleMinimum));
+    DrawAt(painter, 100, record_.plotBottom + off + 17,
+           record_.mode == HistogramMode::Rows ? QStringLiteral("Rows") : QStringLiteral("Columns"));
+}

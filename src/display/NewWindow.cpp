@@ -1,0 +1,71 @@
+// The matrix display window.
+#include "display/NewWindow.h"
+
+#include <QPainter>
+
+#include "core/ApplicationSettings.h"
+
+using namespace orvelle;
+using namespace orvelle::display;
+
+CNewWindow::CNewWindow(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                       const QString& caption)
+    : GridWindow(GridKind::Matrix, workArea, settings, std::move(record), caption)
+{
+}
+
+CNewWindow::~CNewWindow()
+{
+    Detach();
+    Unlist();
+}
+
+CNewWindow* CNewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings)
+{
+    return CreateWindow<CNewWindow>(workArea, settings, settings.OutputPath, settings.OutputName);
+}
+
+std::vector<CNewWindow*> CNewWindow::List()
+{
+    std::vector<CNewWindow*> list;
+    for (DisplayWindow* window : MatrixWindows().windows)
+        list.push_back(static_cast<CNewWindow*>(window));
+    return list;
+}
+
+void CNewWindow::RestoreAll()
+{
+    for (CNewWindow* window : List())
+        window->showNormal();
+}
+
+WindowRegistry& CNewWindow::Registry() const
+{
+    return MatrixWindows();
+}
+
+DisplayWindow* CNewWindow::ActiveOfKind() const
+{
+    return settings_.ActiveMatrixWindow;
+}
+
+void CNewWindow::SetActiveOfKind(DisplayWindow* window)
+{
+    settings_.ActiveMatrixWindow = static_cast<CNewWindow*>(window);
+}
+
+void CNewWindow::PaintClient(QPainter& painter)
+{
+    PaintBackgroundAndHeaders(painter);
+    const MatrixLayout layout = Layout();
+    const QSize size = clientSize();
+    const int endRow = layout.endRowWithin(size.height());
+    const int endColumn = layout.endColumnWithin(size.width());
+    const bool squaring = record_.squaringFlag == 1;
+    for (int r = record_.firstRow; r < endRow; ++r) {
+        for (int c = record_.firstColumn; c < endColumn; ++c) {
+            const Rgb colour = ScaleColour(record_.value(r, c), record_.scaleMaximum, record_.scaleMinimum);
+            FillOutlined(painter, layout.cellRect(r, c), squaring ? Rgb{0, 0, 0} : colour, colour);
+        }
+    }
+}

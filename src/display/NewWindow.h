@@ -1,0 +1,35 @@
+// The matrix display window: one result file (.bgr, .apr, .hit, .sgm) as a
+// grid of squares coloured from blue through white to red, one square per
+// well, with the row and column numbers around it.
+#pragma once
+
+#include <vector>
+
+#include "display/GridWindow.h"
+
+class CNewWindow final : public orvelle::display::GridWindow {
+    Q_OBJECT
+
+public:
+    // A new matrix window of the file in OutputPath, captioned with
+    // OutputName. Nothing when the file is refused or the window cannot be
+    // made (the user has been told).
+    static CNewWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
+    ~CNewWindow() override;
+
+    // The open matrix windows, most recently opened first.
+    static std::vector<CNewWindow*> List();
+    // Returns every open matrix window to its normal size and place.
+    static void RestoreAll();
+
+protected:
+    void PaintClient(QPainter& painter) override;
+    orvelle::display::WindowRegistry& Registry() const override;
+    orvelle::display::DisplayWindow* ActiveOfKind() const override;
+    void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;
+
+private:
+    friend class orvelle::display::GridWindow;
+    CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
+               orvelle::display::GridRecord record, const QString& caption);
+};

@@ -1,0 +1,80 @@
+// The table window.
+#include "display/TableWindow.h"
+
+#include <QPainter>
+
+#include "core/ApplicationSettings.h"
+#include "core/TextFormat.h"
+
+using namespace orvelle;
+using namespace orvelle::display;
+
+namespace {
+// TableCaptionKind once the sigma distribution command has been chosen.
+constexpr int kSigmaCaption = 7;
+}  // namespace
+
+CTableWindow::CTableWindow(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                           const QString& caption)
+    : GridWindow(GridKind::Table, workArea, settings, std::move(record), caption)
+{
+}
+
+CTableWindow::~CTableWindow()
+{
+    Detach();
+    Unlist();
+}
+
+CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& settings)
+{
+    const std::string caption = settings.TableCaptionKind == kSigmaCaption
+                                    ? Format("Sigma level per well for the file: %s", settings.InputName)
+                                    : settings.InputName;
+    return CreateWindow<CTableWindow>(workArea, settings, settings.InputPath, caption);
+}
+
+std::vector<CTableWindow*> CTableWindow::List()
+{
+    std::vector<CTableWindow*> list;
+    for (DisplayWindow* window : TableWindows().windows)
+        list.push_back(static_cast<CTableWindow*>(window));
+    return list;
+}
+
+WindowRegistry& CTableWindow::Registry() const
+{
+    return TableWindows();
+}
+
+DisplayWindow* CTableWindow::ActiveOfKind() const
+{
+    return settings_.ActiveTableWindow;
+}
+
+void CTableWindow::SetActiveOfKind(DisplayWindow* window)
+{
+    settings_.ActiveTableWindow = static_cast<CTableWindow*>(window);
+}
+
+void CTableWindow::PaintClient(QPainter& painter)
+{
+    PaintBackgroundAndHeaders(painter);
+    const MatrixLayout layout = Layout();
+    const QSize size = clientSize();
+    const int endRow = layout.endRowWithin(size.height());
+    const int endColumn = layout.endColumnWithin(size.width());
+    const bool labels = LabelsShown(record_.squareSize);
+    std::string text;
+    for (int r = record_.firstRow; r < endRow; ++r) {
+        for (int c = record_.firstColumn; c < endColumn; ++c) {
+            const PixelRect rect = layout.cellRect(r, c);
+            FillOutlined(painter, rect, Rgb{0, 0, 0}, Rgb{255, 255, 255});
+            if (labels) {
+                text.clear();
+                AppendFixed(text, record_.value(r, c), 3);
+                DrawCentred(painter, rect, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+            }
+        }
+    }
+}

@@ -1,0 +1,33 @@
+// The table window: one result file as a table of numbers, one white cell
+// per well holding its value with three decimals, beside a header column of
+// row numbers and under a header row of column numbers. A column of the
+// table is three squares wide.
+#pragma once
+
+#include <vector>
+
+#include "display/GridWindow.h"
+
+class CTableWindow final : public orvelle::display::GridWindow {
+    Q_OBJECT
+
+public:
+    // A new table window of the file in InputPath. Its caption is InputName,
+    // or "Sigma level per well for the file: " and InputName once the sigma
+    // distribution command has been chosen.
+    static CTableWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
+    ~CTableWindow() override;
+
+    static std::vector<CTableWindow*> List();
+
+protected:
+    void PaintClient(QPainter& painter) override;
+    orvelle::display::WindowRegistry& Registry() const override;
+    orvelle::display::DisplayWindow* ActiveOfKind() const override;
+    void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;
+
+private:
+    friend class orvelle::display::GridWindow;
+    CTableWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
+                 orvelle::display::GridRecord record, const QString& caption);
+};

@@ -1,0 +1,98 @@
+// The display windows behind the main frame's commands: a result opened from
+// the tree, tables and histograms of the checked results, zoom and copy.
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandHooks.h"
+#include "app/CommandIds.h"
+#include "app/Launchers.h"
+#include "app/LeftView.h"
+#include "app/MainFrame.h"
+#include "display/DisplayCommands.h"
+#include "display/Histogram.h"
+#include "display/NewWindow.h"
+#include "display/TableWindow.h"
+#include "platform/Messages.h"
+#include "support/Recording.h"
+
+namespace orvelle::app {
+namespace {
+
+using platform::MessageRecorder;
+using testing::TempDir;
+
+class DisplayWiringTest : public ::testing::Test {
+protected:
+    DisplayWiringTest() : savedHooks_(Hooks())
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        InstallCommandHooks(Hooks());
+        display::ResetDisplayWindowCounts();
+        frame = std::make_unique<CMainFrame>(settings);
+        frame->show();
+        background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
+        hits = dir.Write("run_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
+    }
+    ~DisplayWiringTest() override
+    {
+        frame.reset();
+        Hooks() = savedHooks_;
+    }
+    Workspace& workspace() const { return frame->leftView()->workspace(); }
+
+    TempDir dir;
+    std::string background, hits;
+    ApplicationSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+
+private:
+    CommandHooks savedHooks_;
+};
+
+TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
+{
+    MessageRecorder recorder;
+    const int index = workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
+    LaunchMatrixDisplay(frame->launchContext(), index);
+    ASSERT_EQ(CNewWindow::List().size(), 1u);
+    CNewWindow* window = CNewWindow::List()[0];
+    EXPECT_EQ(settings.ActiveMatrixWindow, window);
+    EXPECT_EQ(settings.LegendMaximum, 6.0f);  // the window's automatic scale
+    EXPECT_EQ(settings.LegendMinimum, 1.0f);
+
+    int size = 0;
+    float maximum = 0, minimum = 0;
+    window->ReadProperties(size, maximum, minimum);
+    frame->Execute(kZoomIn);
+    int zoomed = 0;
+    window->ReadProperties(zoomed, maximum, minimum);
+    EXPECT_EQ(zoomed, size + settings.MatrixZoomStep);
+
+    frame->Execute(kCopyPicture);
+    EXPECT_TRUE(recorder.entries.empty());
+    const QImage picture = QApplication::clipboard()->image();
+    EXPECT_FALSE(picture.isNull());
+}
+
+TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
+{
+    MessageRecorder recorder;
+    workspace().ToggleCheck(workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
+    workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
+    frame->Execute(kShowTable);
+    ASSERT_EQ(CTableWindow::List().size(), 2u);
+    EXPECT_EQ(settings.ActiveTableWindow, CTableWindow::List()[0]);  // the last one opened
+    frame->Execute(kShowHistogram);
+    EXPECT_EQ(CHistogram::List().size(), 4u);
+    EXPECT_EQ(settings.ActiveDisplayKind, 1);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(frame->workArea()->subWindowList().size(), 6);
+}
+
+}  // namespace
+}  // namespace orvelle::app
