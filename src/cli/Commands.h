@@ -15,5 +15,8 @@ int RunApproximate(int argc, char** argv, int first);
 int RunRemoveBackground(int argc, char** argv, int first);
 int RunGenerate(int argc, char** argv, int first);
 int RunKMeansPartitioning(int argc, char** argv, int first);
+int RunHits(int argc, char** argv, int first);
+int RunWellCorrection(int argc, char** argv, int first);
+int RunSigma(int argc, char** argv, int first);
 
 }  // namespace orvelle::cli

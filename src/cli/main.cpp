@@ -17,6 +17,9 @@ const Command kCommands[] = {
     {"approximate", "approximate evaluated backgrounds by a surface (.apr)", RunApproximate},
     {"remove-background", "correct an assay by removing a background", RunRemoveBackground},
     {"kmeans", "partition the plates of an assay by k-means and split it", RunKMeansPartitioning},
+    {"hits", "count the hits of every well position of assays (.hit)", RunHits},
+    {"well-correction", "correct an assay well by well across its plates", RunWellCorrection},
+    {"sigma", "compute the sigma distribution of assays (.sgm)", RunSigma},
 };
 
 void PrintHelp()

@@ -1,0 +1,76 @@
+// orvelle-batch hits: hit selection in each named assay.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/SelectHits.h"
+#include "core/TextFormat.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch hits [OPTION]... ASSAY...\n"
+    "Select the hits of each assay file and count them per well position. A well is a\n"
+    "hit on a plate when its value, standardised within the plate, lies below -X (an\n"
+    "inhibition assay, the default) or, with --no-inhibition, above X; a value equal\n"
+    "to the threshold is no hit. The counts are written into the working directory as\n"
+    "NAME_K-LOG.hit (NAME_K.hit with --no-log), K counting from 1 over the assays in\n"
+    "the order given, and each result's path is printed.\n\n"
+    "  --no-log              do not log-transform the values first\n"
+    "  --no-inhibition       count the high values instead of the low ones\n"
+    "  --hit-sigma X         the threshold in standard deviations (default 1)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunHits(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            double number = 0;
+            std::string text;
+            if (args.Flag("--help") || args.Flag("-h")) {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+            if (args.Flag("--version") || args.Flag("-V")) {
+                PrintVersion();
+                return 0;
+            }
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--no-inhibition"))
+                settings.InhibitionAssay = 0;
+            else if (args.Number("--hit-sigma", number)) {
+                // The setting is a single-precision number, as in the application.
+                if (!(std::fabs(number) <= FLT_MAX))
+                    throw UsageError{Format("option --hit-sigma needs a finite number, not %s",
+                                            std::isnan(number) ? "nan" : "so large a one")};
+                settings.HitSigma = static_cast<float>(number);
+            } else if (args.Value("--workdir", text))
+                settings.WorkingDirectory = text;
+            else
+                args.Operand(assays);
+        }
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("hits", error);
+    }
+    return RunPerAssay(settings, assays, [](ComputationContext& context) {
+        CSelectHits computation(context);
+        return computation.Run();
+    });
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,105 @@
+// orvelle-batch well-correction: one assay corrected well by well.
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/TextFiles.h"
+#include "compute/WellCorrection.h"
+#include "core/TextFormat.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch well-correction [OPTION]... --output FILE ASSAY\n"
+    "Correct each well position of an assay across its plates: every plate is\n"
+    "standardised, the values of each well on plates 1 to P are fitted by a straight\n"
+    "line in the plate number, the line is subtracted and the residuals are\n"
+    "standardised. The corrected assay is written to the output file and its path\n"
+    "printed. Three reports are written beside it, each replacing a file of its name:\n"
+    "WC.out (per well its number, intercept and slope), NormMatrix.out (the\n"
+    "standardised plates with the outliers of plate 1 set to 0) and NormMatrixRem.out\n"
+    "(the standardised plates as they are).\n\n"
+    "  --output FILE         where the corrected assay is written; an existing file is\n"
+    "                        replaced once the new one is complete. It may not be the\n"
+    "                        assay.\n"
+    "  --reports-dir DIR     write the three reports into DIR (default: the current\n"
+    "                        directory, as the desktop application does)\n"
+    "  --no-log              do not log-transform the values first\n"
+    "  --no-outliers         leave the outliers of plate 1 in the fitted lines\n"
+    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "The assay must have at least two plates.\n"
+    "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunWellCorrection(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    std::string output, reports;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            double number = 0;
+            std::string text;
+            if (args.Flag("--help") || args.Flag("-h")) {
+                std::fputs(kHelp, stdout);
+                return 0;
+            }
+            if (args.Flag("--version") || args.Flag("-V")) {
+                PrintVersion();
+                return 0;
+            }
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--no-outliers"))
+                settings.RemoveOutliers = 0;
+            else if (args.Number("--outlier-sigma", number)) {
+                // The setting is a single-precision number, as in the application.
+                if (!(std::fabs(number) <= FLT_MAX))
+                    throw UsageError{Format("option --outlier-sigma needs a finite number, not %s",
+                                            std::isnan(number) ? "nan" : "so large a one")};
+                settings.OutlierSigma = static_cast<float>(number);
+            } else if (args.Value("--output", text))
+                output = text;
+            else if (args.Value("--reports-dir", text)) {
+                if (text.empty())
+                    throw UsageError{"option --reports-dir needs a directory"};
+                reports = text;
+            } else
+                args.Operand(assays);
+        }
+        // One assay and the file chosen for it, as in the desktop command.
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+        if (assays.size() > 1)
+            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        if (output.empty())
+            throw UsageError{"option --output is required: the file that receives the corrected assay"};
+    } catch (const UsageError& error) {
+        return ReportUsage("well-correction", error);
+    }
+
+    settings.InputPath = assays.front();
+    settings.InputName = FileNameOf(assays.front());
+    settings.OutputPath = output;
+    settings.OutputName = FileNameOf(output);
+
+    TerminalMessages messages;
+    messages.subject = assays.front();
+    TerminalProgressHost progress;
+    ComputationContext context{settings, messages, progress, stderr, stderr};
+    CWellCorrection computation(context, reports);
+    if (computation.Run() != 1)
+        return 1;
+    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
+    return 0;
+}
+
+}  // namespace orvelle::cli

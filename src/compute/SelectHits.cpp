@@ -1,0 +1,88 @@
+// Hit selection (.hit).
+#include "compute/SelectHits.h"
+
+#include "compute/ResultName.h"
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sigma, HitCountMatrix& hits)
+{
+    // A plate whose values are all equal has a standard deviation of 0 and
+    // z-scores of 0 / 0, not a number. NaN compares false with anything, so
+    // such a plate adds no hit on either side.
+    const size_t cells = standardized.values.size();
+    if (inhibition) {
+        for (size_t i = 0; i < cells; ++i)
+            if (standardized.values[i] < -sigma)
+                ++hits.counts[i];
+    } else {
+        for (size_t i = 0; i < cells; ++i)
+            if (standardized.values[i] > sigma)
+                ++hits.counts[i];
+    }
+}
+
+void AppendHitHeader(std::string& text, int R, int C)
+{
+    AppendInt(text, R, 2);
+    text += ' ';
+    AppendInt(text, C, 2);
+}
+
+void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
+{
+    std::string& text = output.Buffer();
+    for (int r = 1; r <= hits.R; ++r) {
+        text += '\n';
+        for (int c = 1; c <= hits.C; ++c) {
+            AppendInt(text, hits.at(r, c));
+            text += '\t';
+        }
+        output.FlushIfLarge();
+    }
+}
+
+int CSelectHits::Compute()
+{
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.InputPath, input))
+        return 0;
+    MakeResultName(settings_, ".hit", settings_.HitCounter, true);
+    const std::string outputPath = settings_.OutputPath;
+    OutputFile output;
+    if (!OpenOutput(outputPath, output))
+        return 0;
+
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadHeader(scanner, assay))
+        return 0;
+    const int P = assay.P, R = assay.R, C = assay.C;
+    std::string& text = output.Buffer();
+    AppendHitHeader(text, R, C);
+
+    PlateMatrix plate(R, C);
+    HitCountMatrix hits(R, C);
+    Step();
+
+    if (!ReadValues(scanner, assay, 1.0))
+        return 0;
+
+    const bool inhibition = settings_.InhibitionAssay == 1;
+    const double sigma = static_cast<double>(settings_.HitSigma);
+    for (int p = 1; p <= P; ++p) {
+        ExtractPlate(assay, p, plate);
+        StandardizePlate(plate);
+        CountPlateHits(plate, inhibition, sigma, hits);
+        Step();
+    }
+    Step();
+
+    WriteHitCounts(output, hits);
+    assay.values = {};
+    Step();
+    return CloseOutput(output, outputPath) ? 1 : 0;
+}
+
+}  // namespace orvelle

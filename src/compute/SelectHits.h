@@ -1,0 +1,49 @@
+// Hit selection: for every well position, on how many plates of an assay the
+// well is a hit. A hit is a well whose value, standardised within its plate,
+// lies beyond HitSigma standard deviations on the side of the assay type:
+// below -HitSigma in an inhibition assay, above +HitSigma otherwise. The
+// counts, one per well position, are written as a .hit file.
+//
+// Inputs: InputPath/InputName (the assay), UseLogTransform, InhibitionAssay,
+// HitSigma. The result is numbered by HitCounter and written into
+// WorkingDirectory; OutputName and OutputPath name it afterwards.
+#pragma once
+
+#include <vector>
+
+#include "compute/ComputationWindow.h"
+
+namespace orvelle {
+
+// The hit count of every well position, R x C, 1-based; each count lies
+// between 0 and the number of plates.
+struct HitCountMatrix {
+    int R = 0;
+    int C = 0;
+    std::vector<int> counts;  // row after row: cell (r, c) at (r - 1) * C + (c - 1)
+
+    HitCountMatrix() = default;
+    HitCountMatrix(int rows, int columns) : R(rows), C(columns), counts(size_t(rows) * size_t(columns), 0) {}
+    int& at(int r, int c) { return counts[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
+    int at(int r, int c) const { return counts[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
+};
+
+// Adds 1 to the count of every cell of the standardised plate that is a hit:
+// z < -sigma for an inhibition assay, z > sigma otherwise (both strict).
+void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sigma, HitCountMatrix& hits);
+
+// The two parts of a .hit file: the header "%2d %2d" (rows, columns), and per
+// row a line break and "%d\t" per count. The file ends with the tab of its
+// last count.
+void AppendHitHeader(std::string& text, int R, int C);
+void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits);
+
+class CSelectHits : public ComputationWindow {
+public:
+    explicit CSelectHits(ComputationContext& context) : ComputationWindow(context) {}
+
+protected:
+    int Compute() override;
+};
+
+}  // namespace orvelle

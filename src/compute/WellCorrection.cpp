@@ -1,0 +1,181 @@
+// Well correction: the corrected assay and its three reports.
+#include "compute/WellCorrection.h"
+
+#include "compute/OutputGuard.h"
+#include "compute/ResultName.h"
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+namespace {
+
+// The sum of the squared plate numbers as an integer: it outgrows 64 bits
+// for a few million plates.
+__extension__ typedef unsigned __int128 SquareSum;
+
+}  // namespace
+
+LineFit Rem_LS_BGR(double* y, int n)
+{
+    double sx = 0.0, sy = 0.0, sxy = 0.0;
+    SquareSum sxxInteger = 0;
+    for (int i = 0; i < n; ++i) {
+        const double x = static_cast<double>(i + 1);
+        sx += x;
+        sy += y[i];
+        sxxInteger += static_cast<SquareSum>(i + 1) * static_cast<SquareSum>(i + 1);
+        sxy += x * y[i];
+    }
+    const double sxx = static_cast<double>(sxxInteger);
+    const double count = static_cast<double>(n);
+    const double d = count * sxx - sx * sx;
+    LineFit fit;
+    fit.a = (sy * sxx - sx * sxy) / d;
+    fit.b = (count * sxy - sx * sy) / d;
+    for (int i = 0; i < n; ++i)
+        y[i] = y[i] - (static_cast<double>(i + 1) * fit.b + fit.a);
+    return fit;
+}
+
+int CWellCorrection::Compute()
+{
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.InputPath, input))
+        return 0;
+
+    // The save-file dialog offers the checked assay itself, and a report of
+    // a fixed name may happen to be it: opening either for writing would
+    // empty the assay before it is read.
+    const std::string outputPath = settings_.OutputPath;
+    const std::string reportPaths[3] = {JoinPath(reportsDirectory_, kWellLinesReport),
+                                        JoinPath(reportsDirectory_, kTrimmedPlatesReport),
+                                        JoinPath(reportsDirectory_, kStandardizedPlatesReport)};
+    if (RefuseOverwritingInput(context_.messages, outputPath, {settings_.InputPath}))
+        return 0;
+    for (const std::string& report : reportPaths)
+        if (RefuseOverwritingInput(context_.messages, report, {settings_.InputPath}))
+            return 0;
+
+    // The corrected assay replaces a file of its name only once it is
+    // complete; the reports are plain files, created in this order.
+    ReplacingOutput output;
+    if (!output.Open(outputPath))
+        return Fail(kCannotWrite);
+    OutputFile lines, trimmedPlates, standardizedPlates;
+    OutputFile* reports[3] = {&lines, &trimmedPlates, &standardizedPlates};
+    for (int i = 0; i < 3; ++i)
+        if (!OpenOutput(reportPaths[i], *reports[i]))
+            return 0;
+
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadHeader(scanner, assay))
+        return 0;
+    const int P = assay.P, R = assay.R, C = assay.C;
+    const int wells = R * C;
+    std::string& text = output.File().Buffer();
+    AppendInt(text, P, 2);
+    text += "  ";
+    AppendInt(text, R, 2);
+    text += "  ";
+    AppendInt(text, C, 2);
+
+    std::string error;
+    if (P < 2) {
+        // The chosen file keeps the header, the reports stay empty.
+        if (!output.Commit(error))
+            Fail(error);
+        return Fail(kTooFewPlates);
+    }
+
+    PlateMatrix plate(R, C);
+    // TrimmedAssay differs from StandardizedAssay in plate 1 only, so only
+    // that plate is held a second time.
+    std::vector<double> trimmedFirstPlate(size_t(wells), 0.0);
+    std::vector<double> y(size_t(P), 0.0);
+    Step();
+
+    if (!ReadValues(scanner, assay, 1.0))
+        return 0;
+
+    // StandardizedAssay takes the place of the input values, plate by plate.
+    Assay& standardized = assay;
+    for (int p = 1; p <= P; ++p) {
+        ExtractPlate(assay, p, plate);
+        StandardizePlate(plate);
+        StorePlate(plate, standardized, p);
+    }
+    {
+        const double* first = standardized.Plate(1);
+        const double sigma = static_cast<double>(settings_.OutlierSigma);
+        const bool trim = settings_.RemoveOutliers == 1;
+        for (int w = 0; w < wells; ++w) {
+            const double v = first[w];
+            // Strict on both sides: a value of exactly +-sigma stays.
+            trimmedFirstPlate[size_t(w)] = trim && (v < -sigma || v > sigma) ? 0.0 : v;
+        }
+    }
+    auto trimmed = [&](int p, int w) {
+        return p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
+    };
+    Step();
+
+    for (int p = 1; p <= P; ++p) {
+        std::string& out = trimmedPlates.Buffer();
+        for (int w = 1; w <= wells; ++w) {
+            AppendFixed(out, trimmed(p, w));
+            out += '\t';
+        }
+        out += '\n';
+        trimmedPlates.FlushIfLarge();
+    }
+    for (int p = 1; p <= P; ++p) {
+        std::string& out = standardizedPlates.Buffer();
+        const double* values = standardized.Plate(p);
+        for (int w = 0; w < wells; ++w) {
+            AppendFixed(out, values[w]);
+            out += '\t';
+        }
+        out += '\n';
+        standardizedPlates.FlushIfLarge();
+    }
+
+    // Each well's line and residual statistics come from TrimmedAssay and are
+    // applied to StandardizedAssay; the corrected values of a well form one
+    // line of the corrected assay, so they are written as they are found.
+    for (int w = 1; w <= wells; ++w) {
+        for (int p = 1; p <= P; ++p)
+            y[size_t(p - 1)] = trimmed(p, w);
+        const LineFit fit = Rem_LS_BGR(y.data(), P);
+        std::string& line = lines.Buffer();
+        AppendInt(line, w);
+        line += '\t';
+        AppendFixed(line, fit.a, 12);
+        line += '\t';
+        AppendFixed(line, fit.b, 12);
+        line += '\n';
+        lines.FlushIfLarge();
+
+        const PlateStatistics residuals = StandardizeValues(y.data(), size_t(P));
+        text += '\n';
+        for (int p = 1; p <= P; ++p) {
+            const double fitted = static_cast<double>(p) * fit.b + fit.a;
+            AppendFixed(text, (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
+            text += '\t';
+        }
+        output.File().FlushIfLarge();
+    }
+    Step();
+
+    assay.values = {};
+    bool written = true;
+    for (int i = 0; i < 3; ++i)
+        written = CloseOutput(*reports[i], reportPaths[i]) && written;
+    if (!written)
+        return 0;  // the corrected assay is not put in place
+    if (!output.Commit(error))
+        return Fail(error);
+    return 1;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,61 @@
+// Well correction: the systematic error of each well position across the
+// plates of an assay, such as a well that drifts over the run, is removed.
+// Every plate is standardised; then, well by well, the standardised values on
+// plates 1 to P are fitted by a straight line in the plate number, the line
+// is subtracted and the residuals are standardised across the plates.
+//
+// Inputs: InputPath/InputName (the assay), UseLogTransform, RemoveOutliers,
+// OutlierSigma. The corrected assay goes to OutputPath (OutputName is its
+// file name), as chosen in the save-file dialog; it is written under a
+// temporary name beside it and put in place only once complete. Three
+// reports with fixed names go into the reports directory, the process's
+// current directory unless the caller names another:
+//   "WC.out"             per well: its number, intercept and slope
+//   "NormMatrix.out"     per plate: the standardised values, with the
+//                        outliers of plate 1 set to 0.0 when RemoveOutliers is 1
+//   "NormMatrixRem.out"  per plate: the standardised values as they are
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "compute/ComputationWindow.h"
+
+namespace orvelle {
+
+inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
+inline constexpr const char* kWellLinesReport = "WC.out";
+inline constexpr const char* kTrimmedPlatesReport = "NormMatrix.out";
+inline constexpr const char* kStandardizedPlatesReport = "NormMatrixRem.out";
+
+struct LineFit {
+    double a = 0.0;  // intercept
+    double b = 0.0;  // slope
+};
+
+// Fits y[x] = a + b x by least squares over the plates x = 1 .. n (y[0]
+// holds plate 1) and replaces every y[x] by its residual y[x] - (x b + a).
+// The sums run in increasing x; the sum of squares of x is an integer. Needs
+// n of at least 2 (for n = 1 the divisor is 0).
+LineFit Rem_LS_BGR(double* y, int n);
+
+class CWellCorrection : public ComputationWindow {
+public:
+    // `reportsDirectory`: where the three reports are written; empty means
+    // the process's current directory.
+    explicit CWellCorrection(ComputationContext& context, std::string reportsDirectory = {})
+        : ComputationWindow(context), reportsDirectory_(std::move(reportsDirectory))
+    {
+    }
+
+    void SetReportsDirectory(std::string directory) { reportsDirectory_ = std::move(directory); }
+    const std::string& ReportsDirectory() const { return reportsDirectory_; }
+
+protected:
+    int Compute() override;
+
+private:
+    std::string reportsDirectory_;
+};
+
+}  // namespace orvelle

@@ -1,0 +1,398 @@
+// Sigma distribution: the levels of the candidate upkeep against a plain
+// sort, the hit-rate order, the mean-sigma search with its bounds and its
+// evaluation cap, the transformation's start value and the .sgm bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "compute/SigmaDistribution.h"
+#include "compute/SyntheticAssay.h"
+#include "core/TextFormat.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingMessages;
+using testing::RecordingProgressHost;
+using testing::TempDir;
+
+struct Distribution {
+    explicit Distribution(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
+
+    int Run(const std::string& path)
+    {
+        settings.InputPath = path;
+        settings.InputName = FileNameOf(path);
+        ComputationContext context{settings, messages, progress};
+        CSigmaDistribution computation(context);
+        return computation.Run();
+    }
+
+    ApplicationSettings settings;
+    RecordingMessages messages;
+    RecordingProgressHost progress;
+};
+
+// An assay of one row whose wells hold the given values, plate by plate.
+Assay WellsOf(const std::vector<std::vector<double>>& wells)
+{
+    Assay assay;
+    assay.P = int(wells[0].size());
+    assay.R = 1;
+    assay.C = int(wells.size());
+    assay.values.resize(size_t(assay.P) * wells.size());
+    for (size_t w = 0; w < wells.size(); ++w)
+        for (int p = 1; p <= assay.P; ++p)
+            assay.at(p, int(w + 1)) = wells[w][size_t(p - 1)];
+    return assay;
+}
+
+// The level by its definition: the k-th most extreme of the values and k zeros.
+double ReferenceLevel(std::vector<double> values, long long k, SigmaSide side)
+{
+    values.insert(values.end(), size_t(k), 0.0);
+    if (side == SigmaSide::High)
+        std::sort(values.begin(), values.end(), std::greater<>());
+    else
+        std::sort(values.begin(), values.end());
+    return std::fabs(values[size_t(k - 1)]);
+}
+
+TEST(SigmaDistribution, HitRateOrder)
+{
+    const double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        int plates;
+        double rate;
+        long long k;
+    } cases[] = {
+        {10, 25, 2},   {150, 1, 1},  {200, 1, 2},  {10000, 1, 100},
+        {99, 1, 1},    // 0.99 is below 1: the most extreme value
+        {10, 0, 1},    {10, -5, 1},  {10, -infinity, 1},
+        {10, 100, 10}, {10, 1000, 11}, {10, infinity, 11},  // beyond P all levels are 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HitRateOrder(c.plates, c.rate), c.k) << c.plates << " plates at " << c.rate << " %";
+}
+
+TEST(SigmaDistribution, LevelsOfSmallWells)
+{
+    const std::vector<std::vector<double>> wells = {
+        {0.5, 3.1, -1.0, 2.7, -2.2},    // two largest 3.1 and 2.7
+        {-0.3, 1.4, -1.0, -2.0, -0.1},  // a single positive value
+        {-0.3, -1.4, -0.2, -2.0, -0.1},  // none positive
+    };
+    const Assay assay = WellsOf(wells);
+    const struct {
+        long long k;
+        SigmaSide side;
+        std::vector<double> levels;
+    } cases[] = {
+        {1, SigmaSide::High, {3.1, 1.4, 0.0}},
+        {2, SigmaSide::High, {2.7, 0.0, 0.0}},
+        {1, SigmaSide::Low, {2.2, 2.0, 2.0}},  // minus the smallest
+        {2, SigmaSide::Low, {1.0, 1.0, 1.4}},
+        {5, SigmaSide::Low, {0.0, 0.0, 0.1}},
+        {6, SigmaSide::High, {0.0, 0.0, 0.0}},  // more than P: 0 on either side
+        {1000, SigmaSide::Low, {0.0, 0.0, 0.0}},
+    };
+    SigmaLevelMatrix levels(1, 3);
+    std::vector<double> candidates;
+    for (const auto& c : cases) {
+        const double mean = EvaluateSigmaLevels(assay, c.k, c.side, levels, candidates);
+        EXPECT_EQ(levels.levels, c.levels) << "k " << c.k;
+        EXPECT_EQ(mean, (c.levels[0] + c.levels[1] + c.levels[2]) / 3) << "k " << c.k;
+    }
+}
+
+TEST(SigmaDistribution, CandidateUpkeepAgreesWithSortingAndReusesItsBuffer)
+{
+    SyntheticAssayParameters q;
+    q.plates = 37;
+    q.rows = 3;
+    q.columns = 4;
+    q.base = 0.0;
+    q.noise = 1.0;
+    Assay assay = MakeSyntheticAssay(q);
+    assay.at(5, 7) = assay.at(9, 7);  // ties
+    assay.at(6, 7) = assay.at(9, 7);
+    SigmaLevelMatrix levels(3, 4);
+    std::vector<double> candidates;
+    candidates.reserve(SigmaCandidateBufferSize(assay, 50));
+    const double* buffer = candidates.data();
+    for (SigmaSide side : {SigmaSide::High, SigmaSide::Low}) {
+        for (long long k : {1LL, 2LL, 3LL, 10LL, 36LL, 37LL, 38LL, 50LL}) {
+            EvaluateSigmaLevels(assay, k, side, levels, candidates);
+            for (int c = 1; c <= 4; ++c)
+                for (int r = 1; r <= 3; ++r) {
+                    std::vector<double> values;
+                    for (int p = 1; p <= q.plates; ++p)
+                        values.push_back(assay.at(p, (c - 1) * 3 + r));
+                    EXPECT_EQ(levels.at(r, c), ReferenceLevel(values, k, side))
+                        << "k " << k << ", row " << r << ", column " << c;
+                }
+        }
+    }
+    EXPECT_EQ(candidates.data(), buffer);
+}
+
+TEST(SigmaDistribution, ALargeAssayGivesTheSameLevelsAndMeanWhateverSharesItsWells)
+{
+    // Enough values for the wells to be shared out among worker threads.
+    SyntheticAssayParameters q;
+    q.plates = 700;
+    q.base = 0.0;
+    q.noise = 1.0;
+    q.hitRate = 0.01;
+    q.hitEffect = -4.0;
+    const Assay assay = MakeSyntheticAssay(q);
+    SigmaLevelMatrix levels(8, 12);
+    std::vector<double> candidates;
+    for (SigmaSide side : {SigmaSide::Low, SigmaSide::High}) {
+        for (long long k : {1LL, 7LL, 350LL, 700LL}) {
+            const double mean = EvaluateSigmaLevels(assay, k, side, levels, candidates);
+            double sum = 0.0;  // in well order, down the columns
+            for (int c = 1; c <= 12; ++c)
+                for (int r = 1; r <= 8; ++r) {
+                    std::vector<double> values;
+                    for (int p = 1; p <= q.plates; ++p)
+                        values.push_back(assay.at(p, (c - 1) * 8 + r));
+                    const double level = ReferenceLevel(values, k, side);
+                    EXPECT_EQ(levels.at(r, c), level) << "k " << k << ", row " << r << ", column " << c;
+                    sum += level;
+                }
+            EXPECT_EQ(mean, sum / 96) << "k " << k;
+        }
+    }
+}
+
+TEST(SigmaDistribution, LevelsIgnoreAPlateOfEqualValues)
+{
+    // Plate 2 standardised from equal values: not numbers, never a candidate.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Assay assay = WellsOf({{1.5, nan, 0.5}, {-1.0, nan, 2.0}});
+    SigmaLevelMatrix levels(1, 2);
+    std::vector<double> candidates;
+    EXPECT_EQ(EvaluateSigmaLevels(assay, 1, SigmaSide::High, levels, candidates), 1.75);
+    EXPECT_EQ(levels.levels, (std::vector<double>{1.5, 2.0}));
+    EvaluateSigmaLevels(assay, 1, SigmaSide::Low, levels, candidates);
+    EXPECT_EQ(levels.levels, (std::vector<double>{0.0, 1.0}));
+}
+
+TEST(SigmaDistribution, SearchEndsOnTheOrderWhoseMeanSigmaIsJustAboveTheTarget)
+{
+    SyntheticAssayParameters q;
+    q.plates = 300;
+    q.base = 0.0;
+    q.noise = 1.0;
+    const Assay assay = MakeSyntheticAssay(q);
+    SigmaLevelMatrix levels(8, 12);
+    std::vector<double> candidates;
+    auto meanAt = [&](long long k) {
+        SigmaLevelMatrix other(8, 12);
+        std::vector<double> buffer;
+        return EvaluateSigmaLevels(assay, k, SigmaSide::High, other, buffer);
+    };
+    int calls = 0;
+    const MeanSigmaSearch search =
+        SearchMeanSigma(assay, 1.5, SigmaSide::High, levels, candidates, [&] { ++calls; });
+    EXPECT_EQ(search.outcome, MeanSigmaSearch::Outcome::Searched);
+    // No order hits 1.5 within 0.001 here: the bisection settles on hi = lo + 1
+    // and repeats the evaluation of lo up to the cap.
+    EXPECT_EQ(search.loopEvaluations, 100);
+    EXPECT_EQ(calls, 100);
+    EXPECT_GE(search.meanSigma, 1.5);
+    EXPECT_EQ(search.meanSigma, meanAt(search.k));
+    EXPECT_LT(meanAt(search.k + 1), 1.5);
+    SigmaLevelMatrix expected(8, 12);
+    std::vector<double> buffer;
+    EvaluateSigmaLevels(assay, search.k, SigmaSide::High, expected, buffer);
+    EXPECT_EQ(levels.levels, expected.levels);
+
+    // A target equal to the mean sigma of the first middle order ends at once.
+    const long long middle = (1 + 300) / 2;
+    const MeanSigmaSearch exact =
+        SearchMeanSigma(assay, meanAt(middle), SigmaSide::High, levels, candidates);
+    EXPECT_EQ(exact.loopEvaluations, 1);
+    EXPECT_EQ(exact.k, middle);
+}
+
+// The .sgm file of levels found by the reference on the standardised plates.
+std::string ExpectedSgm(Assay assay, long long k, SigmaSide side)
+{
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateMatrix plate = ExtractPlate(assay, p);
+        StandardizePlate(plate);
+        StorePlate(plate, assay, p);
+    }
+    std::string text = Format("%2d %2d", assay.R, assay.C);
+    for (int r = 1; r <= assay.R; ++r) {
+        text += "\n";
+        for (int c = 1; c <= assay.C; ++c) {
+            std::vector<double> values;
+            for (int p = 1; p <= assay.P; ++p)
+                values.push_back(assay.at(p, (c - 1) * assay.R + r));
+            text += Format("%lf  ", ReferenceLevel(values, k, side));
+        }
+    }
+    return text;
+}
+
+Assay Rounded(Assay assay)
+{
+    // What a file of four decimals holds.
+    for (double& v : assay.values)
+        EXPECT_TRUE(ParseNumber(Format("%.4f", v), v));
+    return assay;
+}
+
+TEST(SigmaDistribution, HitRateModeWritesTheLevelsOfItsOrder)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 200;
+    q.rows = 4;
+    q.columns = 6;
+    q.hitRate = 0.02;
+    const Assay assay = Rounded(MakeSyntheticAssay(q));
+    const std::string path = dir.Write("assay_3.mtr", SyntheticAssayText(assay));
+    const struct {
+        int inhibition;
+        double rate;
+        long long k;
+        SigmaSide side;
+    } cases[] = {
+        {0, 1.0, 2, SigmaSide::High},
+        {1, 1.0, 2, SigmaSide::Low},
+        {1, 0.1, 1, SigmaSide::Low},   // 0.2 of a plate: the most extreme value
+        {2, 5.0, 10, SigmaSide::High},  // any value but 1 is the high side
+    };
+    int counter = 0;
+    for (const auto& c : cases) {
+        Distribution d(dir);
+        d.settings.UseLogTransform = 0;
+        d.settings.InhibitionAssay = c.inhibition;
+        d.settings.SigmaHitRate = c.rate;
+        d.settings.SgmCounter = counter++;
+        ASSERT_EQ(d.Run(path), 1) << (d.messages.all.empty() ? "" : d.messages.all[0]);
+        EXPECT_EQ(d.settings.OutputName, Format("assay_3_%d.sgm", counter));
+        EXPECT_EQ(d.progress.steps, 3);
+        const std::string text = ReadFile(d.settings.OutputPath);
+        EXPECT_EQ(text, ExpectedSgm(assay, c.k, c.side)) << "rate " << c.rate;
+        EXPECT_EQ(text.substr(text.size() - 2), "  ");
+    }
+}
+
+TEST(SigmaDistribution, TakesTheLogarithmOfOnePlusTheValues)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 30;
+    q.rows = 2;
+    q.columns = 3;
+    const Assay assay = Rounded(MakeSyntheticAssay(q));  // all values near 100
+    Assay shifted = assay;
+    for (double& v : shifted.values)
+        v = std::log(v + 1);
+    const std::string path = dir.Write("screen.mtr", SyntheticAssayText(assay));
+
+    Distribution d(dir);
+    d.settings.InhibitionAssay = 0;
+    ASSERT_EQ(d.Run(path), 1);
+    EXPECT_EQ(d.settings.OutputName, "screen_1-LOG.sgm");
+    EXPECT_EQ(ReadFile(d.settings.OutputPath), ExpectedSgm(shifted, 1, SigmaSide::High));
+    Assay plainLog = assay;
+    for (double& v : plainLog.values)
+        v = std::log(v);
+    EXPECT_NE(ReadFile(d.settings.OutputPath), ExpectedSgm(plainLog, 1, SigmaSide::High));
+}
+
+TEST(SigmaDistribution, MeanSigmaModeWritesTheLevelsOfTheLastEvaluation)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 120;
+    q.rows = 3;
+    q.columns = 4;
+    const Assay assay = Rounded(MakeSyntheticAssay(q));
+    const std::string path = dir.Write("m.mtr", SyntheticAssayText(assay));
+    Distribution d(dir);
+    d.settings.UseLogTransform = 0;
+    d.settings.InhibitionAssay = 0;
+    d.settings.SigmaSelection = 1;
+    d.settings.SigmaMeanSigma = 1.2;
+    ASSERT_EQ(d.Run(path), 1);
+
+    Assay standardized = assay;
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateMatrix plate = ExtractPlate(standardized, p);
+        StandardizePlate(plate);
+        StorePlate(plate, standardized, p);
+    }
+    SigmaLevelMatrix levels(3, 4);
+    std::vector<double> candidates;
+    const MeanSigmaSearch search = SearchMeanSigma(standardized, 1.2, SigmaSide::High, levels, candidates);
+    EXPECT_EQ(d.progress.steps, 1 + search.loopEvaluations + 2);
+    EXPECT_EQ(ReadFile(d.settings.OutputPath), ExpectedSgm(assay, search.k, SigmaSide::High));
+}
+
+TEST(SigmaDistribution, FailuresLeaveTheHeaderOnly)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 40;
+    q.rows = 2;
+    q.columns = 5;
+    const std::string path = dir.Write("f.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        int selection;
+        int inhibition;
+        double target;
+        double rate;
+        const char* message;
+    } cases[] = {
+        {1, 1, 100.0, 1.0, kMeanSigmaTooBig},    // above the mean of the per-well extremes
+        {1, 0, -0.5, 1.0, kMeanSigmaTooSmall},   // at k = P every level is 0
+        {1, 2, 3.0, 1.0, kWrongInhibition},
+        {2, 1, 3.0, 1.0, kWrongModus},
+        {-1, 0, 3.0, 1.0, kWrongModus},
+        {1, 1, nan, 1.0, kMeanSigmaNotANumber},
+        {0, 1, 3.0, nan, kHitRateNotANumber},
+    };
+    int counter = 0;
+    for (const auto& c : cases) {
+        Distribution d(dir);
+        d.settings.SigmaSelection = c.selection;
+        d.settings.InhibitionAssay = c.inhibition;
+        d.settings.SigmaMeanSigma = c.target;
+        d.settings.SigmaHitRate = c.rate;
+        d.settings.SgmCounter = counter;
+        EXPECT_EQ(d.Run(path), 0) << c.message;
+        EXPECT_EQ(d.messages.warnings, std::vector<std::string>{c.message});
+        EXPECT_EQ(d.settings.SgmCounter, ++counter);  // counted all the same
+        EXPECT_EQ(ReadFile(d.settings.OutputPath), " 2  5") << c.message;
+    }
+}
+
+TEST(SigmaDistribution, FrameFailures)
+{
+    TempDir dir;
+    const std::string path = dir.Write("a.mtr", "2 1 2 1 2 3 5");
+    Distribution d(dir);
+    EXPECT_EQ(d.Run(dir.File("missing.mtr")), 0);
+    EXPECT_EQ(d.messages.warnings.back(), kNoInputFile);
+    EXPECT_EQ(d.settings.SgmCounter, 0);
+    d.settings.WorkingDirectory = dir.File("no/such/dir");
+    EXPECT_EQ(d.Run(path), 0);
+    EXPECT_EQ(d.messages.warnings.back(), kCannotWrite);
+    EXPECT_EQ(d.settings.SgmCounter, 1);
+}
+
+}  // namespace
+}  // namespace orvelle

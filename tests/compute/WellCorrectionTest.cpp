@@ -1,0 +1,372 @@
+// Well correction: the straight-line fit, the corrected assay and its three
+// reports byte for byte where the layout matters, the plate-1 outlier rule,
+// and the files that a refusal must leave alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "compute/SyntheticAssay.h"
+#include "compute/WellCorrection.h"
+#include "core/TextFormat.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::FileExists;
+using testing::ReadFile;
+using testing::RecordingMessages;
+using testing::RecordingProgressHost;
+using testing::TempDir;
+
+struct Correction {
+    // Reports into their own directory, so that they are told apart from the
+    // assays and the corrected file.
+    explicit Correction(const TempDir& dir)
+        : settings(testing::StartupSettings(dir.path().string())), reports(dir.File("reports"))
+    {
+        std::filesystem::create_directories(reports);
+        settings.UseLogTransform = 0;
+    }
+
+    int Run(const std::string& assay, const std::string& output)
+    {
+        settings.InputPath = assay;
+        settings.InputName = FileNameOf(assay);
+        settings.OutputPath = output;
+        settings.OutputName = FileNameOf(output);
+        ComputationContext context{settings, messages, progress};
+        CWellCorrection computation(context, reports);
+        return computation.Run();
+    }
+    std::string Report(const char* name) const { return ReadFile(reports + "/" + name); }
+
+    ApplicationSettings settings;
+    RecordingMessages messages;
+    RecordingProgressHost progress;
+    std::string reports;
+};
+
+// Every number of a text, in order.
+std::vector<double> Numbers(const std::string& text)
+{
+    std::vector<double> numbers;
+    NumberScanner scanner(text);
+    double v = 0;
+    while (scanner.NextDouble(v) == NumberScanner::Status::Ok)
+        numbers.push_back(v);
+    return numbers;
+}
+
+// Least squares in its textbook form, on centred plate numbers.
+LineFit ReferenceFit(const std::vector<double>& y)
+{
+    const double n = static_cast<double>(y.size());
+    const double xMean = (n + 1) / 2;
+    double yMean = 0;
+    for (double v : y)
+        yMean += v / n;
+    double sxy = 0, sxx = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        sxy += (double(i + 1) - xMean) * (y[i] - yMean);
+        sxx += (double(i + 1) - xMean) * (double(i + 1) - xMean);
+    }
+    const double b = sxy / sxx;
+    return {yMean - b * xMean, b};
+}
+
+TEST(WellCorrection, FitsAStraightLineAndLeavesTheResiduals)
+{
+    const struct {
+        std::vector<double> y;
+        double a, b;
+    } cases[] = {
+        {{5, 8, 11, 14, 17}, 2, 3},   // exactly on the line 2 + 3x
+        {{1, 1}, 1, 0},               // two plates: the line passes through both
+        {{4, 0, 4, 0}, 4.0, -0.8},    // a zigzag: the least-squares line
+    };
+    for (const auto& c : cases) {
+        std::vector<double> y = c.y;
+        const LineFit fit = Rem_LS_BGR(y.data(), int(y.size()));
+        EXPECT_NEAR(fit.a, c.a, 1e-12);
+        EXPECT_NEAR(fit.b, c.b, 1e-12);
+        for (size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], c.y[i] - (double(i + 1) * c.b + c.a), 1e-12);
+    }
+}
+
+TEST(WellCorrection, ADriftingWellGetsAPositiveSlopeAndNoLongerDrifts)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 20;
+    q.rows = 4;
+    q.columns = 6;
+    q.seed = 11;
+    q.driftWells = {10};  // row 2, column 3
+    q.drift = 2.0;        // per plate, beside a noise of 5
+    const std::string assay = dir.Write("drift.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+    Correction c(dir);
+    c.settings.RemoveOutliers = 0;
+    ASSERT_EQ(c.Run(assay, dir.File("corrected.mtr")), 1)
+        << (c.messages.all.empty() ? "" : c.messages.all[0]);
+    EXPECT_EQ(c.progress.steps, 3);
+
+    // "WC.out": wells 1 to 24 in order, each line "%d\t%.12lf\t%.12lf\n"; the
+    // lines fit the standardised plates of "NormMatrixRem.out".
+    const std::vector<double> plates = Numbers(c.Report(kStandardizedPlatesReport));
+    ASSERT_EQ(plates.size(), 20u * 24u);
+    const std::string wc = c.Report(kWellLinesReport);
+    std::vector<LineFit> fits;
+    size_t at = 0;
+    for (int w = 1; w <= 24; ++w) {
+        const size_t end = wc.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        const std::vector<double> fields = Numbers(wc.substr(at, end - at));
+        ASSERT_EQ(fields.size(), 3u);
+        EXPECT_EQ(wc.substr(at, end + 1 - at), Format("%d\t%.12lf\t%.12lf\n", w, fields[1], fields[2]));
+        EXPECT_EQ(fields[0], w);
+        std::vector<double> y;
+        for (int p = 0; p < 20; ++p)
+            y.push_back(plates[size_t(p * 24 + w - 1)]);
+        const LineFit reference = ReferenceFit(y);
+        EXPECT_NEAR(fields[1], reference.a, 1e-5);
+        EXPECT_NEAR(fields[2], reference.b, 1e-5);
+        fits.push_back({fields[1], fields[2]});
+        at = end + 1;
+    }
+    EXPECT_EQ(at, wc.size());
+    EXPECT_GT(fits[9].b, 0.2);
+    for (int w = 1; w <= 24; ++w) {
+        if (w != 10) {
+            EXPECT_LT(std::fabs(fits[size_t(w - 1)].b), fits[9].b / 2) << "well " << w;
+        }
+    }
+
+    // The corrected values of the drifting well: no slope left, mean 0, sd 1.
+    const std::vector<double> corrected = Numbers(ReadFile(dir.File("corrected.mtr")));
+    ASSERT_EQ(corrected.size(), 3u + 20u * 24u);
+    std::vector<double> well(corrected.begin() + 3 + 9 * 20, corrected.begin() + 3 + 10 * 20);
+    const LineFit after = ReferenceFit(well);
+    EXPECT_NEAR(after.b, 0.0, 1e-5);
+    EXPECT_NEAR(after.a, 0.0, 1e-4);
+}
+
+TEST(WellCorrection, TrimsTheOutliersOfPlateOneOnlyAndAppliesTheLineToTheUntrimmedValues)
+{
+    TempDir dir;
+    // 3 plates of 4 x 4. A plate of fifteen 0s and one 1 standardises to
+    // -0.25 and 3.75 exactly. Plate 1 has its 1 in well 1, plate 2 in well 2,
+    // plate 3 in wells 3 and 4 (two 1s: z-scores 2.4 and -0.4 roughly).
+    std::string text = "3 4 4";
+    for (int w = 1; w <= 16; ++w)
+        text += Format("\n%d %d %d", w == 1, w == 2, w == 3 || w == 4);
+    const std::string assay = dir.Write("spikes.mtr", text);
+
+    const struct {
+        int removeOutliers;
+        float sigma;
+        const char* plateOneWellOne;  // as written in "NormMatrix.out"
+    } cases[] = {
+        {1, 3.0f, "0.000000"},
+        {1, 3.75f, "3.750000"},  // exactly the threshold: kept
+        {0, 3.0f, "3.750000"},
+    };
+    for (const auto& k : cases) {
+        Correction c(dir);
+        c.settings.RemoveOutliers = k.removeOutliers;
+        c.settings.OutlierSigma = k.sigma;
+        ASSERT_EQ(c.Run(assay, dir.File("out.mtr")), 1);
+        const std::string trimmed = c.Report(kTrimmedPlatesReport);
+        const std::string untrimmed = c.Report(kStandardizedPlatesReport);
+
+        // One line per plate, every value followed by a tab, the line by "\n".
+        std::string plate1 = std::string(k.plateOneWellOne) + "\t";
+        for (int w = 2; w <= 16; ++w)
+            plate1 += "-0.250000\t";
+        std::string plate2 = "-0.250000\t3.750000\t";
+        for (int w = 3; w <= 16; ++w)
+            plate2 += "-0.250000\t";
+        EXPECT_EQ(trimmed.substr(0, trimmed.find('\n') + 1), plate1 + "\n") << k.sigma;
+        EXPECT_EQ(untrimmed.substr(0, untrimmed.find('\n') + 1),
+                  "3.750000\t" + plate1.substr(plate1.find('\t') + 1) + "\n");
+        // Plate 2 keeps its 3.75 in both files.
+        const size_t second = trimmed.find('\n') + 1;
+        EXPECT_EQ(trimmed.substr(second, trimmed.find('\n', second) + 1 - second), plate2 + "\n");
+        EXPECT_EQ(std::count(trimmed.begin(), trimmed.end(), '\n'), 3);
+        EXPECT_EQ(trimmed.back(), '\n');
+        if (k.removeOutliers == 0) {
+            EXPECT_EQ(trimmed, untrimmed);
+        }
+
+        // The corrected assay: the line and the residual statistics of each
+        // well from the trimmed values, applied to the untrimmed ones. The
+        // expectation starts from the exact z-scores, not from the printed
+        // ones: a well's residuals are small, and dividing by their sd
+        // magnifies any rounding.
+        std::vector<double> u;  // plate after plate, wells in order
+        for (int p = 0; p < 3; ++p) {
+            std::vector<double> plate;
+            for (int w = 1; w <= 16; ++w)
+                plate.push_back(p == 0 ? w == 1 : p == 1 ? w == 2 : (w == 3 || w == 4));
+            StandardizeValues(plate.data(), plate.size());
+            u.insert(u.end(), plate.begin(), plate.end());
+        }
+        std::vector<double> t = u;
+        if (k.removeOutliers == 1)
+            for (int w = 0; w < 16; ++w)
+                if (std::fabs(t[size_t(w)]) > k.sigma)
+                    t[size_t(w)] = 0.0;
+        const std::vector<double> corrected = Numbers(ReadFile(dir.File("out.mtr")));
+        ASSERT_EQ(corrected.size(), 3u + 48u);
+        for (int w = 0; w < 16; ++w) {
+            std::vector<double> y = {t[size_t(w)], t[size_t(16 + w)], t[size_t(32 + w)]};
+            const LineFit fit = ReferenceFit(y);
+            std::vector<double> residuals;
+            for (int p = 0; p < 3; ++p)
+                residuals.push_back(y[size_t(p)] - (fit.a + fit.b * (p + 1)));
+            const double m = (residuals[0] + residuals[1] + residuals[2]) / 3;
+            double ss = 0;
+            for (double r : residuals)
+                ss += (r - m) * (r - m);
+            const double s = std::sqrt(ss / 2);
+            for (int p = 0; p < 3; ++p) {
+                const double expected = (u[size_t(p * 16 + w)] - (fit.a + fit.b * (p + 1)) - m) / s;
+                EXPECT_NEAR(corrected[size_t(3 + w * 3 + p)], expected, 1e-6) << "well " << w + 1;
+            }
+        }
+        // With the outlier trimmed, well 1's line ignores plate 1's 3.75, so
+        // its corrected value on plate 1 stands far out.
+        if (k.removeOutliers == 1 && k.sigma == 3.0f) {
+            EXPECT_GT(corrected[3], 50.0);
+        }
+    }
+}
+
+TEST(WellCorrection, WritesTheHeaderWithTwoBlanksAndOneWellPerLine)
+{
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 10;
+    const std::string assay = dir.Write("ten.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+    Correction c(dir);
+    ASSERT_EQ(c.Run(assay, dir.File("ten_wc.mtr")), 1);
+    const std::string text = ReadFile(dir.File("ten_wc.mtr"));
+    ASSERT_EQ(text.substr(0, 11), "10   8  12\n");
+    // 96 lines of ten values, each "%lf\t"; the file ends with the last tab.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 96);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 960);
+    EXPECT_EQ(text.back(), '\t');
+    size_t at = 11;
+    for (int w = 1; w <= 96; ++w) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        std::string rewritten;
+        for (double v : Numbers(line))
+            rewritten += Format("%lf\t", v);
+        EXPECT_EQ(line, rewritten) << "well " << w;
+        at = end + 1;
+    }
+    const std::string wc = c.Report(kWellLinesReport);
+    EXPECT_EQ(std::count(wc.begin(), wc.end(), '\n'), 96);
+}
+
+TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("one.mtr", "1 2 3\n1\n2\n3\n4\n5\n6\n");
+    Correction c(dir);
+    EXPECT_EQ(c.Run(assay, dir.File("one_wc.mtr")), 0);
+    EXPECT_EQ(c.messages.warnings, std::vector<std::string>{kTooFewPlates});
+    EXPECT_EQ(ReadFile(dir.File("one_wc.mtr")), " 1   2   3");
+    for (const char* report : {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport}) {
+        EXPECT_TRUE(FileExists(c.reports + "/" + report)) << report;
+        EXPECT_EQ(c.Report(report), "") << report;
+    }
+}
+
+TEST(WellCorrection, RefusesToWriteOverTheAssayItReads)
+{
+    TempDir dir;
+    const std::string original = "3 1 2\n1 2 4\n3 5 6\n";
+    const std::string assay = dir.Write("screen.mtr", original);
+    // The same file however it is spelled.
+    for (const std::string& output : {assay, dir.path().string() + "/./screen.mtr"}) {
+        Correction c(dir);
+        EXPECT_EQ(c.Run(assay, output), 0);
+        ASSERT_EQ(c.messages.warnings.size(), 1u);
+        EXPECT_NE(c.messages.warnings[0].find("it is the input file"), std::string::npos)
+            << c.messages.warnings[0];
+        EXPECT_EQ(ReadFile(assay), original);
+        EXPECT_FALSE(FileExists(c.reports + "/" + kWellLinesReport));
+    }
+    // Nor may a report take its place.
+    const std::string report = dir.Write(std::string("reports/") + kTrimmedPlatesReport, original);
+    Correction c(dir);
+    EXPECT_EQ(c.Run(report, dir.File("other.mtr")), 0);
+    EXPECT_EQ(ReadFile(report), original);
+    EXPECT_FALSE(FileExists(dir.File("other.mtr")));
+}
+
+TEST(WellCorrection, KeepsAnOlderFileWhenTheReportsCannotBeWritten)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("a.mtr", "3 1 2\n1 2 4\n3 5 6\n");
+    const std::string older = dir.Write("a_wc.mtr", "an older corrected assay");
+
+    Correction c(dir);
+    c.reports = dir.File("no/such/dir");
+    EXPECT_EQ(c.Run(assay, older), 0);
+    EXPECT_EQ(c.messages.warnings, std::vector<std::string>{kCannotWrite});
+    EXPECT_EQ(ReadFile(older), "an older corrected assay");
+
+    Correction d(dir);
+    EXPECT_EQ(d.Run(assay, dir.File("no/such/dir/a_wc.mtr")), 0);
+    EXPECT_EQ(d.messages.warnings, std::vector<std::string>{kCannotWrite});
+
+    // Missing input: nothing is written at all.
+    Correction e(dir);
+    EXPECT_EQ(e.Run(dir.File("missing.mtr"), dir.File("x.mtr")), 0);
+    EXPECT_EQ(e.messages.warnings, std::vector<std::string>{kNoInputFile});
+    EXPECT_FALSE(FileExists(dir.File("x.mtr")));
+    EXPECT_FALSE(FileExists(e.reports + "/" + kWellLinesReport));
+
+    // Once complete, the new assay replaces the older one, and nothing
+    // temporary is left beside it.
+    Correction f(dir);
+    ASSERT_EQ(f.Run(assay, older), 1);
+    EXPECT_EQ(ReadFile(older).substr(0, 10), " 3   1   2");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 3u);  // a.mtr, a_wc.mtr, reports
+}
+
+TEST(WellCorrection, WritesTheReportsIntoTheCurrentDirectoryByDefault)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("a.mtr", "3 1 2\n1 2 4\n3 5 6\n");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.InputPath = assay;
+    settings.InputName = "a.mtr";
+    settings.OutputPath = dir.File("b.mtr");
+    settings.OutputName = "b.mtr";
+    RecordingMessages messages;
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress};
+    CWellCorrection computation(context);
+    const int result = computation.Run();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(result, 1);
+    for (const char* report : {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport})
+        EXPECT_TRUE(FileExists(dir.File(report))) << report;
+}
+
+}  // namespace
+}  // namespace orvelle
