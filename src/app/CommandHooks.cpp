@@ -29,6 +29,9 @@ void InstallCommandHooks(CommandHooks& hooks)
 {
     hooks.Approximation = LaunchApproximation;
     hooks.RemoveBackground = LaunchRemoveBackground;
+    hooks.SelectHits = LaunchSelectHits;
+    hooks.WellCorrection = LaunchWellCorrection;
+    hooks.SigmaDistribution = LaunchSigmaDistribution;
     hooks.KMeans = LaunchKMeans;
 
     hooks.ShowTable = [](LaunchContext& c) { display::ShowTables(c.workArea, c.settings, DisplayFiles(c)); };

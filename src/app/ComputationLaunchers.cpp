@@ -1,11 +1,15 @@
-// The launchers of the approximation, background removal and k-means
-// commands. Each follows the launch protocol of the background evaluation:
+// The launchers of the approximation, background removal, hit selection,
+// well correction, sigma distribution and k-means commands. Each follows the launch protocol of the background evaluation:
 // the checked files of a category in tree order, one computation per file,
 // each result listed unchecked.
 #include "app/FileCommands.h"
 #include "app/Launchers.h"
 #include "compute/ApproximateBackground.h"
 #include "compute/RemoveBackground.h"
+#include "compute/SelectHits.h"
+#include "compute/SigmaDistribution.h"
+#include "compute/WellCorrection.h"
+#include "compute/gui/SigmaBgrPap.h"
 #include "kmeans/KMeansAnalysis.h"
 #include "kmeans/gui/AssaySeparationProp.h"
 #include "kmeans/gui/SepGroups.h"
@@ -83,6 +87,68 @@ int LaunchRemoveBackground(LaunchContext& context)
     if (window.Run() != 1)
         return 0;
     ListResult(context, FileCategory::Assay);
+    return 1;
+}
+
+int LaunchSelectHits(LaunchContext& context)
+{
+    if (!context.workspace.HasFiles(FileCategory::Assay)) {
+        context.messages.Warning(kNoAssayFileInList);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        context.settings.InputPath = assay.path;
+        context.settings.InputName = assay.name;
+        CSelectHits window(computation);
+        if (window.Run() == 1)
+            ListResult(context, FileCategory::HitDistribution);
+    });
+    return 1;
+}
+
+int LaunchWellCorrection(LaunchContext& context)
+{
+    if (!context.workspace.HasFiles(FileCategory::Assay)) {
+        context.messages.Warning(kNoAssayFileInList);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        context.settings.InputPath = assay.path;
+        context.settings.InputName = assay.name;
+        // A cancelled name skips this assay; the walk goes on.
+        if (AskSaveAssayName(context.settings, context.window) == 0) {
+            context.messages.Warning(kNoSaveFileSelected);
+            return;
+        }
+        CWellCorrection window(computation);
+        if (window.Run() == 1)
+            ListResult(context, FileCategory::Assay);
+    });
+    return 1;
+}
+
+int LaunchSigmaDistribution(LaunchContext& context)
+{
+    // From now on tables are captioned as sigma levels, even when the
+    // command stops here.
+    context.settings.TableCaptionKind = 7;
+    if (!context.workspace.HasFiles(FileCategory::Assay)) {
+        context.messages.Warning(kNoAssayFileInList);
+        return 0;
+    }
+    ComputationContext computation = context.Computation();
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        // The computation follows however the dialog is closed.
+        CSigmaBgrPap dialog(context.settings, context.window);
+        dialog.exec();
+        context.settings.InputPath = assay.path;
+        context.settings.InputName = assay.name;
+        CSigmaDistribution window(computation);
+        if (window.Run() == 1)
+            ListResult(context, FileCategory::SigmaDistribution);
+    });
     return 1;
 }
 

@@ -57,6 +57,18 @@ int LaunchApproximation(LaunchContext& context);
 // listed under "Assay".
 int LaunchRemoveBackground(LaunchContext& context);
 
+// "&Select hits": one hit count per checked assay, listed under
+// "Hit distribution".
+int LaunchSelectHits(LaunchContext& context);
+
+// "&Well Correction": a name for each checked assay's corrected assay, which
+// is listed under "Assay"; a cancelled name skips that assay.
+int LaunchWellCorrection(LaunchContext& context);
+
+// "&Hit-Sigma background": the sigma dialog before each checked assay, each
+// result listed under "Sigma distribution".
+int LaunchSigmaDistribution(LaunchContext& context);
+
 // "&K-means partitioning": the k-means properties and one partitioning per
 // checked assay; nothing is listed.
 int LaunchKMeans(LaunchContext& context);

@@ -35,6 +35,8 @@ struct ComputationContext {
 inline constexpr const char* kCannotCreateWindow = "Can't create a window with these attributes";
 inline constexpr const char* kNoInputFile = "No Input File Open";
 inline constexpr const char* kCannotWrite = "Can't write in that directory";
+// The refusal of the computations that compare plates with each other.
+inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
 
 class ComputationWindow {
 public:

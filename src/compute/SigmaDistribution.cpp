@@ -6,7 +6,7 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
-#include "kmeans/ThreadPool.h"
+#include "core/ThreadPool.h"
 
 namespace orvelle {
 

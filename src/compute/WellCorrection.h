@@ -23,7 +23,6 @@
 
 namespace orvelle {
 
-inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
 inline constexpr const char* kWellLinesReport = "WC.out";
 inline constexpr const char* kTrimmedPlatesReport = "NormMatrix.out";
 inline constexpr const char* kStandardizedPlatesReport = "NormMatrixRem.out";

@@ -30,7 +30,6 @@ inline constexpr int kKMeansProgressRange = 50;
 inline constexpr const char* kTooManyObjects =
     "Too many objects. Use a sample of objects or recompile program.";
 inline constexpr const char* kTooManyVariables = "Too many variables. Recompile the program.";
-inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
 inline constexpr const char* kWrongStartPoint = "Wrong parameter for start point";
 inline constexpr const char* kGroupRange = "k1 and k2 must be => 2 and <= 100";
 inline constexpr const char* kMaximumReduced = "k1 is reduced to n/2";

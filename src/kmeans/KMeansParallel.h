@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kmeans/KMeans.h"
-#include "kmeans/ThreadPool.h"
+#include "core/ThreadPool.h"
 
 namespace orvelle {
 

@@ -215,5 +215,75 @@ TEST_F(ComputationLaunchersTest, KMeansShowsThePropertiesForEachAssayAndListsNot
     }
 }
 
+TEST_F(ComputationLaunchersTest, SelectHitsListsOneCountPerCheckedAssay)
+{
+    MessageRecorder recorder;
+    frame->Execute(kSelectHits);
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Assay File in List"});
+    recorder.entries.clear();
+    List(FileCategory::Assay, assay);
+    List(FileCategory::Assay, dir.Write("unchecked.mtr", ReadFile(assay)), false);
+    List(FileCategory::Assay, dir.Write("b.mtr", ReadFile(assay)));
+    frame->Execute(kSelectHits);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(Names(FileCategory::HitDistribution),
+              (std::vector<std::string>{"screen_1-LOG.hit", "b_2-LOG.hit"}));
+}
+
+// Runs the test body in a directory of its own: well correction writes its
+// reports into the process's current directory.
+class InDirectory {
+public:
+    explicit InDirectory(const std::filesystem::path& path) : saved_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~InDirectory() { std::filesystem::current_path(saved_); }
+
+private:
+    std::filesystem::path saved_;
+};
+
+TEST_F(ComputationLaunchersTest, WellCorrectionGoesOnAfterACancelledName)
+{
+    InDirectory here(dir.path());
+    List(FileCategory::Assay, assay);
+    List(FileCategory::Assay, dir.Write("b.mtr", ReadFile(assay)));
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {std::nullopt, dir.File("b-corrected.mtr")};
+    frame->Execute(kWellCorrection);
+    EXPECT_EQ(script.shown, 2);
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Save File Selected"});
+    EXPECT_EQ(Names(FileCategory::Assay),
+              (std::vector<std::string>{"screen.mtr", "b.mtr", "b-corrected.mtr"}));
+    EXPECT_EQ(ReadFile(dir.File("b-corrected.mtr")).substr(0, 10), "12   6   8");
+    EXPECT_TRUE(std::filesystem::exists(dir.File("WC.out")));
+}
+
+TEST_F(ComputationLaunchersTest, SigmaShowsItsDialogBeforeEveryAssay)
+{
+    {
+        MessageRecorder recorder;
+        frame->Execute(kHitSigmaBackground);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Assay File in List"});
+        EXPECT_EQ(settings.TableCaptionKind, 7);  // set even though the command stopped
+    }
+    List(FileCategory::Assay, assay);
+    List(FileCategory::Assay, dir.Write("b.mtr", ReadFile(assay)));
+    std::vector<std::string> captions;
+    auto escape = [&captions](QDialog* d) {
+        captions.push_back(d->windowTitle().toStdString());
+        d->reject();  // the computation runs all the same
+    };
+    AnswerDialogs({escape, escape});
+    MessageRecorder recorder;
+    frame->Execute(kHitSigmaBackground);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Sigma distribution", "Sigma distribution"}));
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(Names(FileCategory::SigmaDistribution),
+              (std::vector<std::string>{"screen_1-LOG.sgm", "b_2-LOG.sgm"}));
+}
+
 }  // namespace
 }  // namespace orvelle::app

@@ -1,4 +1,5 @@
-// A small pool of worker threads for the costly loops of the k-means search.
+// A small pool of worker threads for the costly loops of the k-means search
+// and the sigma levels.
 //
 // Run(count, task) calls task(k) for k = 0 .. count - 1, spread over the
 // workers and the calling thread, and returns when every call has finished.

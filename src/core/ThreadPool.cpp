@@ -1,5 +1,5 @@
 // Worker threads that share the calls of one Run through a counter.
-#include "kmeans/ThreadPool.h"
+#include "core/ThreadPool.h"
 
 #include <algorithm>
 
