@@ -48,7 +48,7 @@ TEST(Workspace, AddFileTakesNameAndPathFromTheStringsOfItsCategory)
     settings.InputName = "plate.mtr";
     settings.InputPath = "/data/plate.mtr";
     settings.OutputName = "plate_1-LOG.bgr";
-    settings.OutputPath = "/work/plate_1-LOG.bgr";
+    settings.OutputPath = "/data/plate_1-LOG.bgr";
     Workspace workspace;
     EXPECT_EQ(workspace.NextFileIndex(), 1);
 
@@ -61,7 +61,7 @@ TEST(Workspace, AddFileTakesNameAndPathFromTheStringsOfItsCategory)
     EXPECT_EQ(assay.index, 1);
     EXPECT_EQ(assay.kind, 0);
     EXPECT_EQ(background.name, "plate_1-LOG.bgr");
-    EXPECT_EQ(background.path, "/work/plate_1-LOG.bgr");
+    EXPECT_EQ(background.path, "/data/plate_1-LOG.bgr");
     EXPECT_EQ(background.index, 2);
     EXPECT_EQ(background.kind, 1);
     EXPECT_EQ(hits.index, 3);
