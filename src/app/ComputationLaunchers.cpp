@@ -18,12 +18,9 @@ namespace orvelle::app {
 
 int LaunchApproximation(LaunchContext& context)
 {
-    if (!context.workspace.HasFiles(FileCategory::EvaluatedBackground)) {
-        context.messages.Warning(kNoEvaluatedBackgroundInList);
-        return 0;
-    }
     ComputationContext computation = context.Computation();
-    context.workspace.CheckedFiles(FileCategory::EvaluatedBackground, [&](const WorkspaceFile& background) {
+    const FileCategory category = FileCategory::EvaluatedBackground;
+    return ForEachCheckedFile(context, category, kNoEvaluatedBackgroundInList, [&](const WorkspaceFile& background) {
         // The approximation reads the background through the output strings
         // and names its result after it; the input strings keep their values.
         context.settings.OutputPath = background.path;
@@ -32,7 +29,6 @@ int LaunchApproximation(LaunchContext& context)
         if (window.Run() == 1)
             ListResult(context, FileCategory::ApproximatedBackground);
     });
-    return 1;
 }
 
 int LaunchRemoveBackground(LaunchContext& context)
@@ -44,8 +40,7 @@ int LaunchRemoveBackground(LaunchContext& context)
     // or approximated, are needed.
     int assays = 0;
     workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
-        settings.InputPath = assay.path;
-        settings.InputName = assay.name;
+        SetInput(settings, assay);
         ++assays;
     });
     int backgrounds = 0;
@@ -62,8 +57,7 @@ int LaunchRemoveBackground(LaunchContext& context)
     workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
         if (assayTaken)
             return;
-        settings.InputPath = assay.path;
-        settings.InputName = assay.name;
+        SetInput(settings, assay);
         assayTaken = true;
     });
     bool backgroundTaken = false;
@@ -92,31 +86,20 @@ int LaunchRemoveBackground(LaunchContext& context)
 
 int LaunchSelectHits(LaunchContext& context)
 {
-    if (!context.workspace.HasFiles(FileCategory::Assay)) {
-        context.messages.Warning(kNoAssayFileInList);
-        return 0;
-    }
     ComputationContext computation = context.Computation();
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
-        context.settings.InputPath = assay.path;
-        context.settings.InputName = assay.name;
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
+        SetInput(context.settings, assay);
         CSelectHits window(computation);
         if (window.Run() == 1)
             ListResult(context, FileCategory::HitDistribution);
     });
-    return 1;
 }
 
 int LaunchWellCorrection(LaunchContext& context)
 {
-    if (!context.workspace.HasFiles(FileCategory::Assay)) {
-        context.messages.Warning(kNoAssayFileInList);
-        return 0;
-    }
     ComputationContext computation = context.Computation();
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
-        context.settings.InputPath = assay.path;
-        context.settings.InputName = assay.name;
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
+        SetInput(context.settings, assay);
         // A cancelled name skips this assay; the walk goes on.
         if (AskSaveAssayName(context.settings, context.window) == 0) {
             context.messages.Warning(kNoSaveFileSelected);
@@ -126,7 +109,6 @@ int LaunchWellCorrection(LaunchContext& context)
         if (window.Run() == 1)
             ListResult(context, FileCategory::Assay);
     });
-    return 1;
 }
 
 int LaunchSigmaDistribution(LaunchContext& context)
@@ -134,45 +116,33 @@ int LaunchSigmaDistribution(LaunchContext& context)
     // From now on tables are captioned as sigma levels, even when the
     // command stops here.
     context.settings.TableCaptionKind = 7;
-    if (!context.workspace.HasFiles(FileCategory::Assay)) {
-        context.messages.Warning(kNoAssayFileInList);
-        return 0;
-    }
     ComputationContext computation = context.Computation();
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         // The computation follows however the dialog is closed.
         CSigmaBgrPap dialog(context.settings, context.window);
         dialog.exec();
-        context.settings.InputPath = assay.path;
-        context.settings.InputName = assay.name;
+        SetInput(context.settings, assay);
         CSigmaDistribution window(computation);
         if (window.Run() == 1)
             ListResult(context, FileCategory::SigmaDistribution);
     });
-    return 1;
 }
 
 int LaunchKMeans(LaunchContext& context)
 {
-    if (!context.workspace.HasFiles(FileCategory::Assay)) {
-        context.messages.Warning(kNoAssayFileInList);
-        return 0;
-    }
     ComputationContext computation = context.Computation();
     DialogGroupsChooser chooser(context.window);
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         // The properties are confirmed before every run, however the dialog
         // is closed.
         CAssaySeparationProp properties(context.settings, context.window);
         properties.exec();
-        context.settings.InputPath = assay.path;
-        context.settings.InputName = assay.name;
+        SetInput(context.settings, assay);
         // Its reports and group files stay in the working directory; nothing
         // is listed.
         CKMeansAnalysis window(computation, chooser);
         window.Run();
     });
-    return 1;
 }
 
 }  // namespace orvelle::app

@@ -16,21 +16,32 @@ void ListResult(LaunchContext& context, FileCategory category)
     context.workspace.AddFile(category, settings);
 }
 
-int LaunchBackgroundEvaluation(LaunchContext& context)
+int ForEachCheckedFile(LaunchContext& context, FileCategory category, const char* emptyMessage,
+                       const std::function<void(const WorkspaceFile&)>& run)
 {
-    if (!context.workspace.HasFiles(FileCategory::Assay)) {
-        context.messages.Warning(kNoAssayFileInList);
+    if (!context.workspace.HasFiles(category)) {
+        context.messages.Warning(emptyMessage);
         return 0;
     }
+    context.workspace.CheckedFiles(category, run);
+    return 1;
+}
+
+void SetInput(ApplicationSettings& settings, const WorkspaceFile& assay)
+{
+    settings.InputPath = assay.path;
+    settings.InputName = assay.name;
+}
+
+int LaunchBackgroundEvaluation(LaunchContext& context)
+{
     ComputationContext computation = context.Computation();
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
-        context.settings.InputPath = assay.path;
-        context.settings.InputName = assay.name;
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
+        SetInput(context.settings, assay);
         CEvaluateBackground window(computation);
         if (window.Run() == 1)
             ListResult(context, FileCategory::EvaluatedBackground);
     });
-    return 1;
 }
 
 std::vector<WorkspaceFile> CheckedResultFiles(const Workspace& workspace)

@@ -7,6 +7,7 @@
 // listed but none is checked it does nothing and shows nothing.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "compute/ComputationWindow.h"
@@ -42,6 +43,15 @@ inline constexpr const char* kNoSaveFileSelected = "No Save File Selected";
 // A new assay (background removal, well correction) is listed from its
 // name and path copied into InputName and InputPath.
 void ListResult(LaunchContext& context, FileCategory category);
+
+// The walk every launcher shares: when the category lists no file, shows
+// `emptyMessage` and returns 0; otherwise calls `run` for each checked file
+// in tree order and returns 1 (also when none is checked).
+int ForEachCheckedFile(LaunchContext& context, FileCategory category, const char* emptyMessage,
+                       const std::function<void(const WorkspaceFile&)>& run);
+
+// Hands an assay to the next computation: InputPath and InputName.
+void SetInput(ApplicationSettings& settings, const WorkspaceFile& assay);
 
 // "&Background  computation": one background evaluation per checked assay,
 // each result listed under "Evaluated Background". Returns 0 when there is

@@ -31,25 +31,14 @@ int RunBackground(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            double number = 0;
-            std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
             else if (args.Flag("--no-outliers"))
                 settings.RemoveOutliers = 0;
-            else if (args.Number("--outlier-sigma", number))
-                settings.OutlierSigma = static_cast<float>(number);
-            else if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else
+            else if (!args.Single("--outlier-sigma", settings.OutlierSigma)
+                     && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(assays);
         }
         if (assays.empty())

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -125,6 +127,31 @@ bool Arguments::Integer(std::string_view name, long long& value)
     if (!ParseInteger(text, value))
         throw UsageError{Format("option %s needs an integer, not '%s'", name, text)};
     return true;
+}
+
+bool Arguments::Single(std::string_view name, float& value)
+{
+    double number = 0;
+    if (!Number(name, number))
+        return false;
+    if (!(std::fabs(number) <= FLT_MAX))
+        throw UsageError{Format("option %s needs a finite number, not %s", name,
+                                std::isnan(number) ? "nan" : "so large a one")};
+    value = static_cast<float>(number);
+    return true;
+}
+
+bool Arguments::HelpOrVersion(const char* help)
+{
+    if (Flag("--help") || Flag("-h")) {
+        std::fputs(help, stdout);
+        return true;
+    }
+    if (Flag("--version") || Flag("-V")) {
+        PrintVersion();
+        return true;
+    }
+    return false;
 }
 
 void Arguments::Operand(std::vector<std::string>& operands)

@@ -48,6 +48,12 @@ public:
     bool Value(std::string_view name, std::string& value);
     bool Number(std::string_view name, double& value);
     bool Integer(std::string_view name, long long& value);
+    // Option `name` for a single-precision setting (the sigma thresholds):
+    // a finite number within the range of a float.
+    bool Single(std::string_view name, float& value);
+    // True when the current argument is --help (-h) or --version (-V),
+    // after printing `help` or the version line.
+    bool HelpOrVersion(const char* help);
     // True while arguments remain.
     bool More() const { return index_ < static_cast<int>(args_.size()); }
     // Takes the current argument as an operand; throws UsageError for an

@@ -62,14 +62,8 @@ int RunGenerate(int argc, char** argv, int first)
             long long n = 0;
             double x = 0;
             std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             auto count = [&](const char* name, int& target) {
                 if (!args.Integer(name, n))
                     return false;

@@ -1,6 +1,4 @@
 // orvelle-batch hits: hit selection in each named assay.
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 
 #include "cli/CliSupport.h"
@@ -37,29 +35,14 @@ int RunHits(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            double number = 0;
-            std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
             else if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
-            else if (args.Number("--hit-sigma", number)) {
-                // The setting is a single-precision number, as in the application.
-                if (!(std::fabs(number) <= FLT_MAX))
-                    throw UsageError{Format("option --hit-sigma needs a finite number, not %s",
-                                            std::isnan(number) ? "nan" : "so large a one")};
-                settings.HitSigma = static_cast<float>(number);
-            } else if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else
+            else if (!args.Single("--hit-sigma", settings.HitSigma)
+                     && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(assays);
         }
         if (assays.empty())

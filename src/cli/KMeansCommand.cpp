@@ -101,14 +101,8 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
             double number = 0;
             long long integer = 0;
             std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log")) {
                 settings.KMeansLogTransform = 0;
             } else if (args.Flag("--no-normalize")) {

@@ -41,14 +41,8 @@ int RunRemoveBackground(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         while (args.More()) {
             std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
             else if (args.Flag("--quiet"))

@@ -55,14 +55,8 @@ int RunSigma(int argc, char** argv, int first)
         while (args.More()) {
             double number = 0;
             std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
             else if (args.Flag("--no-inhibition"))

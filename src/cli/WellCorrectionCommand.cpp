@@ -1,6 +1,4 @@
 // orvelle-batch well-correction: one assay corrected well by well.
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 
 #include "cli/CliSupport.h"
@@ -46,27 +44,16 @@ int RunWellCorrection(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            double number = 0;
             std::string text;
-            if (args.Flag("--help") || args.Flag("-h")) {
-                std::fputs(kHelp, stdout);
+            if (args.HelpOrVersion(kHelp))
                 return 0;
-            }
-            if (args.Flag("--version") || args.Flag("-V")) {
-                PrintVersion();
-                return 0;
-            }
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
             else if (args.Flag("--no-outliers"))
                 settings.RemoveOutliers = 0;
-            else if (args.Number("--outlier-sigma", number)) {
-                // The setting is a single-precision number, as in the application.
-                if (!(std::fabs(number) <= FLT_MAX))
-                    throw UsageError{Format("option --outlier-sigma needs a finite number, not %s",
-                                            std::isnan(number) ? "nan" : "so large a one")};
-                settings.OutlierSigma = static_cast<float>(number);
-            } else if (args.Value("--output", text))
+            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
+                continue;
+            else if (args.Value("--output", text))
                 output = text;
             else if (args.Value("--reports-dir", text)) {
                 if (text.empty())

@@ -11,28 +11,18 @@
 
 #include "kmeans/KMeansAnalysis.h"
 #include "support/Recording.h"
+#include "support/ToolRun.h"
 
 namespace orvelle {
 namespace {
 
+using testing::Quoted;
+using testing::RunTool;
+using testing::ToolRun;
+
 using testing::FileExists;
 using testing::ReadFile;
 using testing::TempDir;
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const TempDir& dir, const std::string& arguments)
-{
-    const std::string out = dir.File("tool.out"), err = dir.File("tool.err");
-    const std::string command = std::string("'") + ORVELLE_BATCH + "' " + arguments + " >'" + out
-                                + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
 
 class FixedGroups final : public GroupsChooser {
 public:
