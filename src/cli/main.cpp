@@ -16,10 +16,10 @@ const Command kCommands[] = {
     {"background", "evaluate the background of assays (.bgr)", RunBackground},
     {"approximate", "approximate evaluated backgrounds by a surface (.apr)", RunApproximate},
     {"remove-background", "correct an assay by removing a background", RunRemoveBackground},
-    {"kmeans", "partition the plates of an assay by k-means and split it", RunKMeansPartitioning},
-    {"hits", "count the hits of every well position of assays (.hit)", RunHits},
     {"well-correction", "correct an assay well by well across its plates", RunWellCorrection},
+    {"hits", "count the hits of every well position of assays (.hit)", RunHits},
     {"sigma", "compute the sigma distribution of assays (.sgm)", RunSigma},
+    {"kmeans", "partition the plates of an assay by k-means and split it", RunKMeansPartitioning},
 };
 
 void PrintHelp()
