@@ -4,12 +4,13 @@
 #   ./orvelle.sh test    install what is missing, build, run every test (normal and sanitizer builds)
 #   ./orvelle.sh bench   install what is missing, build, run the benchmarks
 #   ./orvelle.sh build   install what is missing and build only
+#   ./orvelle.sh package install what is missing, build, make the Debian package
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core
-          python3-sklearn python3-numpy)
+          python3-sklearn python3-numpy python3-markdown dpkg-dev desktop-file-utils)
 
 install_missing() {
   local missing=()
@@ -60,8 +61,14 @@ case "${1:-}" in
     install_missing
     build build
     ;;
+  package)
+    install_missing
+    build build
+    cmake --build build --target package
+    ls build/orvelle_*.deb
+    ;;
   *)
-    echo "usage: $0 run|test|bench|build" >&2
+    echo "usage: $0 run|test|bench|build|package" >&2
     exit 2
     ;;
 esac

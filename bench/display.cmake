@@ -1,6 +1,6 @@
 # Painting the display windows offscreen: a 1536-well matrix window, a
 # 384-well table and a histogram. display_screenshots takes the pictures of
-# the three windows for the documentation (docs/display-screenshots.sh).
+# the three windows for the documentation (docs/screenshots.sh).
 if(TARGET orvelle_gui)
   add_executable(bench_display ${CMAKE_CURRENT_LIST_DIR}/display_bench.cpp)
   target_link_libraries(bench_display PRIVATE orvelle_gui benchmark::benchmark)

@@ -1,19 +1,48 @@
 #!/usr/bin/env bash
-# Takes the pictures of the documentation on a virtual X screen:
-#   docs/main-window.png   the main window as it opens
-# Usage: docs/screenshots.sh [BUILD_DIR]   (default: build)
-# Needs Xvfb (xvfb-run) and a built `orvelle`.
+# Takes the pictures of the user guide on a virtual X screen (Xvfb): the
+# worked example of docs/guide.md is run in the real main window by its menu
+# commands, and the windows are saved as the screen shows them:
+#   docs/matrix-window.png      the evaluated background as a plate matrix
+#   docs/histogram-window.png   column and row histograms of the hits as measured
+#   docs/table-window.png       the same hits as a table
+#   docs/hits-before-after.png  the hits before and after the corrections
+#   docs/main-window.png        the main window at the end of the example
+# The files the desktop application wrote are then compared with those of
+# orvelle-batch (docs/worked-example.sh), byte for byte.
+#   docs/screenshots.sh [BUILD_DIR]   (default: build)
+# Needs xvfb-run (Debian: xvfb, xauth).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-app="$(cd "$build" 2>/dev/null && pwd)/src/app/orvelle"
-if [ ! -x "$app" ]; then
-  echo "screenshots.sh: $app not found; build first (./orvelle.sh build)" >&2
-  exit 1
-fi
-# A working directory of its own, so the window shows no path of this machine.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-out="$PWD/docs/main-window.png"
-(cd "$work" && xvfb-run -a -s "-screen 0 1024x768x24" "$app" -platform xcb --screenshot "$out")
-echo "screenshots.sh: wrote $out"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target orvelle-batch guide_pictures >/dev/null
+build=$(cd "$build" && pwd)
+docs=$PWD/docs
+
+gui=$(mktemp -d)
+batch=$(mktemp -d)
+trap 'rm -rf "$gui" "$batch"' EXIT
+docs/worked-example.sh "$build" "$batch" >/dev/null
+cp "$batch/screen.mtr" "$gui/"
+(cd "$gui" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+   "$build/docs/guide_pictures" -platform xcb screen.mtr "$docs") | grep -v "^Plate "
+
+# The desktop application numbers its results over the whole session,
+# orvelle-batch within each run: the same results under both names.
+same() {
+  if ! cmp -s "$gui/$1" "$batch/$2"; then
+    echo "screenshots.sh: $1 (desktop) and $2 (orvelle-batch) differ" >&2
+    exit 1
+  fi
+}
+same screen_1-LOG.bgr screen_1-LOG.bgr
+same screen_1-LOG.hit screen_1-LOG.hit
+same screen_1-LOG_1.apr screen_1-LOG_1.apr
+same screen-apr.mtr screen-apr.mtr
+same screen-bgr.mtr screen-bgr.mtr
+same screen-apr_2.hit screen-apr_1.hit
+same screen-bgr_3.hit screen-bgr_2.hit
+same screen-final.mtr screen-final.mtr
+same WC.out WC.out
+same screen-final_4.hit screen-final_1.hit
+echo "screenshots.sh: the desktop application wrote the files of docs/worked-example.sh"

@@ -21,10 +21,13 @@ std::string HelpPageUrlFor(const std::vector<std::string>& guides)
 std::vector<std::string> GuideLocations(const std::string& applicationDir, const std::string& sourceDir)
 {
     std::vector<std::string> guides;
-    if (!applicationDir.empty())
-        guides.push_back(applicationDir + "/../share/doc/orvelle/README.md");
+    if (!applicationDir.empty()) {
+        const std::string installed = applicationDir + "/../share/doc/orvelle/";
+        guides.push_back(installed + "guide.html");
+        guides.push_back(installed + "guide.md");
+    }
     if (!sourceDir.empty())
-        guides.push_back(sourceDir + "/README.md");
+        guides.push_back(sourceDir + "/docs/guide.md");
     return guides;
 }
 

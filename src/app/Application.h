@@ -13,9 +13,10 @@ namespace orvelle::app {
 // A file:// address of the first of `guides` that exists, or "" when none does.
 std::string HelpPageUrlFor(const std::vector<std::string>& guides);
 
-// Where the guide is looked for: installed next to the program
-// (<prefix>/share/doc/orvelle/README.md for <prefix>/bin/orvelle), then the
-// README of the source tree the program was built from.
+// Where the user guide is looked for: installed next to the program
+// (<prefix>/share/doc/orvelle/guide.html, then guide.md, for
+// <prefix>/bin/orvelle), then docs/guide.md of the source tree the program
+// was built from, for a program run from its build directory.
 std::vector<std::string> GuideLocations(const std::string& applicationDir, const std::string& sourceDir);
 
 // Creates the main window with both panes (the file tree records the working

@@ -2,6 +2,7 @@
 #include "app/MainFrame.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -29,6 +30,7 @@ struct MenuItem {
     const char* text;  // nullptr: a separator
     int id;
     Handler handler;
+    QKeyCombination shortcut = {};  // the desktop's usual key, where there is one
 };
 
 struct Menu {
@@ -42,7 +44,7 @@ const std::vector<Menu>& MenuBar()
 {
     static const std::vector<Menu> menus = {
         {"&File",
-         {{"&Open Assay File", kOpenAssayFile, &CMainFrame::OnOpenAssayFile},
+         {{"&Open Assay File", kOpenAssayFile, &CMainFrame::OnOpenAssayFile, Qt::CTRL | Qt::Key_O},
           {"Open &Evaluated Background File", kOpenEvaluatedBackground, &CMainFrame::OnOpenEvaluatedBackground},
           {"Open &Approximated Background File", kOpenApproximatedBackground,
            &CMainFrame::OnOpenApproximatedBackground},
@@ -53,7 +55,7 @@ const std::vector<Menu>& MenuBar()
           kSeparator,
           {"Clear All Files From &Tree", kClearAllFiles, &CMainFrame::OnClearAllFiles},
           kSeparator,
-          {"E&xit", kExit, &CMainFrame::OnExit}}},
+          {"E&xit", kExit, &CMainFrame::OnExit, Qt::CTRL | Qt::Key_Q}}},
         {"&Copy",
          {{"&Copy Picture to Clipboard", kCopyPicture, &CMainFrame::OnCopyPicture},
           {"Copy Picture &Window to Clipboard", kCopyPictureWindow, &CMainFrame::OnCopyPictureWindow},
@@ -167,6 +169,8 @@ void CMainFrame::CreateMenu()
             QAction* a = popup->addAction(QString::fromUtf8(item.text));
             a->setProperty("commandId", item.id);
             a->setMenuRole(QAction::NoRole);
+            if (item.shortcut != QKeyCombination())
+                a->setShortcut(QKeySequence(item.shortcut));
             connect(a, &QAction::triggered, this, item.handler);
             actions_[item.id] = a;
         }

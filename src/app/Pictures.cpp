@@ -1,4 +1,4 @@
-// Pictures drawn by the application.
+// Pictures drawn by the application, and its icon.
 #include "app/Pictures.h"
 
 #include <QPainter>
@@ -86,26 +86,11 @@ QColor LegendStripColor(int i)
 
 QIcon ApplicationIcon()
 {
+    // The PNG sizes rendered from packaging/orvelle.svg, the same pictures
+    // that are installed for the desktop's menus and launchers.
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
-        QPixmap pixmap = Transparent(size, size);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double s = size / 64.0;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(30, 40, 90));
-        painter.drawRoundedRect(QRectF(2 * s, 8 * s, 60 * s, 48 * s), 6 * s, 6 * s);
-        // A 4 x 6 plate whose wells run from red through white to blue, as
-        // the legend colours a background.
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 6; ++c) {
-                const int strip = (r * 6 + c) * 169 / 23;
-                painter.setBrush(LegendStripColor(strip));
-                painter.drawEllipse(QRectF((7 + 9 * c) * s, (13 + 10 * r) * s, 7 * s, 7 * s));
-            }
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int size : kApplicationIconSizes)
+        icon.addFile(QStringLiteral(":/icons/orvelle-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

@@ -1,5 +1,5 @@
-// The pictures the application draws itself: the tree's images, the zoom
-// buttons and the application icon.
+// The pictures of the application: the tree's images, the zoom buttons and
+// the legend colours, which it draws itself, and the application icon.
 #pragma once
 
 #include <QColor>
@@ -16,7 +16,11 @@ QPixmap TreeImage(int image);
 // on a dark blue square.
 QPixmap ZoomPicture(bool zoomIn);
 
-// A plate of coloured wells, at several sizes.
+// The sizes of the application icon, in pixels.
+inline constexpr int kApplicationIconSizes[] = {16, 32, 48, 128, 256};
+
+// The application icon: a screening plate of coloured wells, in every size
+// of kApplicationIconSizes (built into the program from packaging/icons).
 QIcon ApplicationIcon();
 
 // The colour of legend strip i (0 .. 169): red at the top through white at

@@ -1,8 +1,10 @@
 // The open and save file dialogs, and their scripted double.
 #include "platform/FileDialogs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <vector>
@@ -63,6 +65,28 @@ std::string QtPatterns(std::string_view classic)
     return patterns;
 }
 
+// The directory in which the last open or save dialog of this run ended; the
+// next dialog starts there. Empty until a dialog was answered: the first one
+// starts in the process's current directory.
+QString& LastDirectory()
+{
+    static QString directory;
+    return directory;
+}
+
+void RememberDirectoryOf(const QString& file)
+{
+    const QString directory = QFileInfo(file).absolutePath();
+    if (!directory.isEmpty())
+        LastDirectory() = directory;
+}
+
+void StartWhereTheLastEnded(QFileDialog& dialog)
+{
+    if (!LastDirectory().isEmpty() && QDir(LastDirectory()).exists())
+        dialog.setDirectory(LastDirectory());
+}
+
 std::optional<std::string> Scripted(std::string_view filter, const char* dialog)
 {
     FileDialogScript* script = Scripts().back();
@@ -73,16 +97,22 @@ std::optional<std::string> Scripted(std::string_view filter, const char* dialog)
         return std::nullopt;
     std::optional<std::string> answer = std::move(script->answers.front());
     script->answers.pop_front();
+    if (answer)
+        RememberDirectoryOf(QFile::decodeName(QByteArray::fromStdString(*answer)));
     return answer;
 }
 
 std::optional<std::string> Run(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted)
+    StartWhereTheLastEnded(dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QStringList files = accepted ? dialog.selectedFiles() : QStringList();
+    if (files.isEmpty()) {
+        // A cancelled dialog ends in the directory the user went to.
+        LastDirectory() = dialog.directory().absolutePath();
         return std::nullopt;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return std::nullopt;
+    }
+    RememberDirectoryOf(files.front());
     // The engine opens files by their bytes in the file system's encoding.
     return QFile::encodeName(files.front()).toStdString();
 }

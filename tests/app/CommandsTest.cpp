@@ -346,7 +346,9 @@ TEST(Startup, MainWindowWithCaptionAndTheGuideAsHelpPage)
     }
     EXPECT_EQ(HelpPageUrlFor({}), "");
     EXPECT_EQ(GuideLocations("/opt/orvelle/bin", "/src/orvelle"),
-              (std::vector<std::string>{"/opt/orvelle/bin/../share/doc/orvelle/README.md", "/src/orvelle/README.md"}));
+              (std::vector<std::string>{"/opt/orvelle/bin/../share/doc/orvelle/guide.html",
+                                        "/opt/orvelle/bin/../share/doc/orvelle/guide.md",
+                                        "/src/orvelle/docs/guide.md"}));
     Hooks() = saved;
 }
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# check-install.sh BUILD_DIR WITH_GUI
+# Installs BUILD_DIR into a temporary prefix with `cmake --install` and checks
+# the layout: both programs run, the desktop entry names them and their icon,
+# the icon is there in every size the theme looks for, and the guide comes
+# with every picture it shows.
+set -uo pipefail
+build=$1
+with_gui=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+  cat "$prefix.log"; rm -f "$prefix.log"
+  echo "FAIL: cmake --install"; exit 1
+fi
+rm -f "$prefix.log"
+
+# PNG width and height from the IHDR chunk (bytes 16 to 23).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}'; }
+
+batch=$prefix/bin/orvelle-batch
+[ -x "$batch" ] || fail "bin/orvelle-batch missing or not executable"
+if [ -x "$batch" ]; then
+  "$batch" --version | grep -q '^orvelle-batch' || fail "installed orvelle-batch --version"
+  # The installed tool computes: a small assay gives its background.
+  work=$prefix/work; mkdir -p "$work"
+  "$batch" generate --plates 4 --rows 8 --columns 12 "$work/a.mtr" &&
+    [ "$("$batch" background --workdir "$work" "$work/a.mtr")" = "$work/a_1-LOG.bgr" ] ||
+    fail "installed orvelle-batch does not compute"
+fi
+
+doc=$prefix/share/doc/orvelle
+[ -s "$doc/guide.md" ] || fail "share/doc/orvelle/guide.md missing"
+if [ -f "$build/docs/guide.html" ]; then
+  [ -s "$doc/guide.html" ] || fail "guide.html was rendered but not installed"
+  grep -q '<h1' "$doc/guide.html" || fail "guide.html holds no heading"
+fi
+if [ -s "$doc/guide.md" ]; then
+  # Every picture the guide shows is installed beside it.
+  for picture in $(grep -o '!\[[^]]*\]([^)]*)' "$doc/guide.md" | sed 's/.*(\(.*\))/\1/'); do
+    [ -s "$doc/$picture" ] || fail "guide picture $picture not installed"
+  done
+fi
+
+if [ "$with_gui" = 1 ]; then
+  app=$prefix/bin/orvelle
+  [ -x "$app" ] || fail "bin/orvelle missing or not executable"
+  [ -x "$app" ] && { "$app" --version | grep -q '^orvelle' || fail "installed orvelle --version"; }
+
+  desktop=$prefix/share/applications/orvelle.desktop
+  if [ ! -f "$desktop" ]; then
+    fail "share/applications/orvelle.desktop missing"
+  else
+    grep -qx 'Exec=orvelle' "$desktop" || fail "desktop entry does not start orvelle"
+    grep -qx 'Icon=orvelle' "$desktop" || fail "desktop entry does not name the orvelle icon"
+    if command -v desktop-file-validate >/dev/null; then
+      # Errors and hints alike: a clean entry prints nothing.
+      out=$(desktop-file-validate "$desktop" 2>&1)
+      [ $? -eq 0 ] && [ -z "$out" ] || fail "desktop-file-validate: $out"
+    fi
+  fi
+
+  icons=$prefix/share/icons/hicolor
+  for size in 16 32 48 128 256; do
+    png=$icons/${size}x${size}/apps/orvelle.png
+    if [ ! -f "$png" ]; then
+      fail "icon ${size}x${size} missing"
+    elif [ "$(png_size "$png")" != "${size}x${size}" ]; then
+      fail "icon ${size}x${size} is $(png_size "$png")"
+    fi
+  done
+  grep -q '<svg' "$icons/scalable/apps/orvelle.svg" 2>/dev/null || fail "scalable icon missing"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed"
+  exit 1
+fi
+echo "install layout under $prefix: all checks passed"

@@ -1,0 +1,104 @@
+// The open and save dialogs start where the last dialog of the run ended.
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileDialogs.h"
+#include "support/Recording.h"
+
+namespace orvelle::platform {
+namespace {
+
+using testing::TempDir;
+
+// Once a file dialog is shown, lets `answer` look at it and accept or cancel it.
+void WhenNextDialogShows(std::function<void(QFileDialog&)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(*dialog);
+    });
+    timer->start();
+}
+
+QString Path(const TempDir& dir, const char* name)
+{
+    return QDir::cleanPath(QString::fromStdString(dir.File(name)));
+}
+
+constexpr const char* kAssayFilter = "Input Files (*.mtr)|*.mtr|All Files (*.*)|*.*||";
+
+TEST(FileDialogDirectory, EachDialogStartsWhereTheLastEnded)
+{
+    TempDir dir;
+    for (const char* sub : {"plates", "results", "elsewhere"})
+        ASSERT_TRUE(QDir().mkpath(Path(dir, sub)));
+    dir.Write("plates/run1.mtr", "1 1 1 5\n");
+
+    // A scripted answer counts as a dialog that ended in the answer's directory.
+    {
+        FileDialogScript script;
+        script.answers = {dir.File("plates/run1.mtr")};
+        ASSERT_TRUE(AskOpenFileName(kAssayFilter).has_value());
+    }
+
+    // The open dialog starts there; it is cancelled after the user went to results/.
+    QString start;
+    auto cancelIn = [&](const char* where) {
+        return [&, where](QFileDialog& dialog) {
+            start = dialog.directory().absolutePath();
+            dialog.setDirectory(Path(dir, where));
+            dialog.reject();
+        };
+    };
+    WhenNextDialogShows(cancelIn("results"));
+    EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
+    EXPECT_EQ(start, Path(dir, "plates"));
+
+    // The save dialog starts in results/, where the cancelled one ended; a
+    // name chosen in elsewhere/ moves the start of the next dialog there.
+    const QString chosen = Path(dir, "elsewhere/corrected.mtr");
+    WhenNextDialogShows([&](QFileDialog& dialog) {
+        start = dialog.directory().absolutePath();
+        dialog.selectFile(chosen);
+        QMetaObject::invokeMethod(&dialog, "accept");  // as the Save button does
+    });
+    EXPECT_EQ(AskSaveFileName(kAssayFilter), chosen.toStdString());
+    EXPECT_EQ(start, Path(dir, "results"));
+
+    WhenNextDialogShows(cancelIn("elsewhere"));
+    EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
+    EXPECT_EQ(start, Path(dir, "elsewhere"));
+}
+
+TEST(FileDialogDirectory, AVanishedDirectoryIsNotImposed)
+{
+    TempDir dir;
+    {
+        FileDialogScript script;
+        script.answers = {dir.File("gone/run1.mtr")};  // the directory does not exist
+        ASSERT_TRUE(AskOpenFileName(kAssayFilter).has_value());
+    }
+    QString start;
+    WhenNextDialogShows([&](QFileDialog& dialog) {
+        start = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
+    EXPECT_NE(start, Path(dir, "gone"));
+    EXPECT_TRUE(QDir(start).exists());
+}
+
+}  // namespace
+}  // namespace orvelle::platform
