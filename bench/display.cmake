@@ -1,6 +1,7 @@
 # Painting the display windows offscreen: a 1536-well matrix window, a
-# 384-well table and a histogram. display_screenshots takes the pictures of
-# the three windows for the documentation (docs/screenshots.sh).
+# 384-well table and a histogram. display_screenshots takes offscreen
+# pictures of the three windows (the guide's own pictures come from
+# docs/screenshots.sh, which drives the real main window).
 if(TARGET orvelle_gui)
   add_executable(bench_display ${CMAKE_CURRENT_LIST_DIR}/display_bench.cpp)
   target_link_libraries(bench_display PRIVATE orvelle_gui benchmark::benchmark)

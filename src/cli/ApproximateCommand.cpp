@@ -22,10 +22,12 @@ const char* const kHelp =
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
-    "A background whose surface cannot be solved (fewer wells than the 15 terms of\n"
-    "the surface can tell apart) is reported and gives no file; the other files are\n"
-    "still approximated. Exit status: 0 when every background was approximated, 1\n"
-    "otherwise, 2 for a usage error.\n";
+    "A plate format of fewer than 5 rows or columns cannot carry the surface. When\n"
+    "its equations come out exactly singular, \"gaussj: Singular Matrix\" is reported\n"
+    "and the result holds only its header; otherwise the values written for such a\n"
+    "format are not a meaningful surface. The other files are still approximated.\n"
+    "Exit status: 0 when every background was approximated, 1 otherwise, 2 for a\n"
+    "usage error.\n";
 
 }  // namespace
 
