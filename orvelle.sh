@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool fonts-dejavu-core
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
           python3-sklearn python3-numpy python3-markdown dpkg-dev desktop-file-utils)
 
 install_missing() {
