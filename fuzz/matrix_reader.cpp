@@ -11,7 +11,7 @@
 namespace {
 
 template <class T>
-void ReadAs(const std::string& text, size_t size)
+void ReadAs(const std::string& text)
 {
     using namespace orvelle;
     NumberScanner scanner(text);
@@ -19,12 +19,17 @@ void ReadAs(const std::string& text, size_t size)
     std::string error;
     if (!ReadSingleMatrixHeader(scanner, "fuzz.bgr", matrix.rows, matrix.columns, error))
         return;
-    if (static_cast<long long>(matrix.rows) * matrix.columns > 4 * static_cast<long long>(size) + 64)
-        return;
+    // The check that a computation makes before sizing its tables from the
+    // header agrees with the reader, message and all.
+    std::string missing;
+    const bool announcedTooMany =
+        MatrixValuesMissing(scanner, "fuzz.bgr", matrix.rows, matrix.columns, missing);
     if (ReadSingleMatrixValues(scanner, "fuzz.bgr", matrix, error)) {
+        if (announcedTooMany)
+            std::abort();
         if (matrix.values.size() != size_t(matrix.rows) * size_t(matrix.columns))
             std::abort();
-    } else if (error.empty()) {
+    } else if (error.empty() || (announcedTooMany && error != missing)) {
         std::abort();
     }
 }
@@ -34,7 +39,7 @@ void ReadAs(const std::string& text, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    ReadAs<double>(text, size);
-    ReadAs<float>(text, size);
+    ReadAs<double>(text);
+    ReadAs<float>(text);
     return 0;
 }

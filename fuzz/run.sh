@@ -3,6 +3,9 @@
 # UndefinedBehaviorSanitizer (clang and libclang-rt-14-dev from Debian), and
 # runs each for SECONDS seconds (default 60) on its seed corpus.
 #   fuzz/run.sh [SECONDS] [TARGET...]
+# FUZZ_FORK=N runs N fuzzing processes of each target side by side (libFuzzer's
+# -fork); the slower targets, which write files on every run, need that to
+# reach millions of runs.
 # New crashes land in fuzz/findings/; after a fix, copy the input into
 # fuzz/regressions/ so the normal test suite replays it.
 set -euo pipefail
@@ -34,7 +37,8 @@ for t in "${targets[@]}"; do
   [ "$t" = removal_pair ] && corpus=fuzz/corpus/removal
   mkdir -p "$out/corpus-$t"
   echo "== $t: ${seconds}s on $corpus" >&2
+  fork=(); [ -n "${FUZZ_FORK:-}" ] && fork=(-fork="$FUZZ_FORK" -ignore_crashes=0)
   ASAN_OPTIONS=detect_leaks=1 "$out/$t" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 \
+    -rss_limit_mb=2048 -artifact_prefix="fuzz/findings/$t-" -print_final_stats=1 "${fork[@]}" \
     "$out/corpus-$t" "$corpus" 2>&1 | tail -n 12
 done

@@ -172,6 +172,8 @@ int CApproximateBackground::Compute()
     SingleMatrix<double> background;
     if (!ReadSingleMatrixHeader(scanner, backgroundName, background.rows, background.columns, error))
         return Fail(error);
+    if (MatrixValuesMissing(scanner, backgroundName, background.rows, background.columns, error))
+        return Fail(error);
     const int R = background.rows, C = background.columns;
     std::string& text = output.Buffer();
     AppendInt(text, R, 2);

@@ -26,7 +26,18 @@ bool ReadPositiveInts(NumberScanner& scanner, int* out, int count)
     return true;
 }
 
-// Reads `count` values into `out`. `what` is "The assay file" or "The file".
+// The message for value k (0-based) of `count` that could not be read.
+// `what` is "The assay file" or "The file".
+std::string ValueError(NumberScanner::Status status, const NumberScanner& scanner,
+                       std::string_view what, std::string_view fileName, long long k, long long count)
+{
+    if (status == NumberScanner::Status::End)
+        return Format("%s %s is incomplete: %d values expected, %d found", what, fileName, count, k);
+    return Format("%s %s holds \"%s\" where value %d of %d should stand: it is not a number.", what,
+                  fileName, scanner.LastToken(), k + 1, count);
+}
+
+// Reads `count` values into `out`.
 template <class T>
 bool ReadValues(NumberScanner& scanner, std::string_view what, std::string_view fileName, T* out,
                 long long count, std::string& error)
@@ -37,18 +48,31 @@ bool ReadValues(NumberScanner& scanner, std::string_view what, std::string_view 
             status = scanner.NextFloat(out[k]);
         else
             status = scanner.NextDouble(out[k]);
-        if (status == NumberScanner::Status::End) {
-            error = Format("%s %s is incomplete: %d values expected, %d found", what, fileName,
-                           count, k);
-            return false;
-        }
-        if (status == NumberScanner::Status::NotANumber) {
-            error = Format("%s %s holds \"%s\" where value %d of %d should stand: it is not a number.",
-                           what, fileName, scanner.LastToken(), k + 1, count);
+        if (status != NumberScanner::Status::Ok) {
+            error = ValueError(status, scanner, what, fileName, k, count);
             return false;
         }
     }
     return true;
+}
+
+// True, with the message that reading the values would give, when the rest
+// of the text cannot hold `count` values; the scanner itself is left where
+// it is.
+bool ShortOfValues(NumberScanner scanner, std::string_view what, std::string_view fileName,
+                   long long count, std::string& error)
+{
+    if (static_cast<unsigned long long>(count) <= (scanner.Remaining() + 1) / 2)
+        return false;
+    // The text ends, or holds something else, before value `count`.
+    double sink = 0.0;
+    for (long long k = 0;; ++k) {
+        const NumberScanner::Status status = scanner.NextDouble(sink);
+        if (status != NumberScanner::Status::Ok) {
+            error = ValueError(status, scanner, what, fileName, k, count);
+            return true;
+        }
+    }
 }
 
 // Allocates `count` elements, or gives a message for a header that announces
@@ -71,6 +95,19 @@ bool Allocate(std::vector<T>& values, long long count, std::string& error, const
 constexpr long long kMostValues = (1LL << 40);  // far beyond any screen; keeps sizes in range
 
 }  // namespace
+
+bool AssayValuesMissing(const NumberScanner& scanner, std::string_view fileName, const Assay& assay,
+                        std::string& error)
+{
+    return ShortOfValues(scanner, "The assay file", fileName,
+                         static_cast<long long>(assay.Wells()) * assay.P, error);
+}
+
+bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName, int rows, int columns,
+                         std::string& error)
+{
+    return ShortOfValues(scanner, "The file", fileName, static_cast<long long>(rows) * columns, error);
+}
 
 bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay,
                      std::string& error)
@@ -104,6 +141,8 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
     const std::string tooLarge = Format(
         "The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
         fileName, assay.P, assay.R, assay.C);
+    if (ShortOfValues(scanner, "The assay file", fileName, total, error))
+        return false;
     if (!Allocate(assay.values, total, error, tooLarge))
         return false;
     // The file runs well after well, each well over all plates; memory holds
@@ -115,13 +154,7 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
             const NumberScanner::Status status = scanner.NextDouble(cell);
             if (status == NumberScanner::Status::Ok)
                 continue;
-            const long long k = w * assay.P + p;
-            if (status == NumberScanner::Status::End)
-                error = Format("The assay file %s is incomplete: %d values expected, %d found",
-                               fileName, total, k);
-            else
-                error = Format("The assay file %s holds \"%s\" where value %d of %d should stand: "
-                               "it is not a number.", fileName, scanner.LastToken(), k + 1, total);
+            error = ValueError(status, scanner, "The assay file", fileName, w * assay.P + p, total);
             assay.values.clear();
             assay.values.shrink_to_fit();
             return false;
@@ -156,6 +189,8 @@ bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, S
     const long long total = static_cast<long long>(matrix.rows) * matrix.columns;
     const std::string tooLarge = Format("The file %s announces %d x %d values, more than can be held.",
                                         fileName, matrix.rows, matrix.columns);
+    if (ShortOfValues(scanner, "The file", fileName, total, error))
+        return false;
     if (!Allocate(matrix.values, total, error, tooLarge))
         return false;
     return ReadValues(scanner, "The file", fileName, matrix.values.data(), total, error);

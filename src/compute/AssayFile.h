@@ -62,6 +62,17 @@ bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& a
 bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay,
                      std::string& error);
 
+// A header may announce far more values than the rest of its file holds: the
+// few bytes "1 50000 50000" announce 2.5e9. The value readers check this
+// before they allocate anything; a computation that sizes its own tables from
+// the header asks first with these. Each is true, with the message that
+// reading the values would give, when the text left in `scanner` cannot hold
+// the values announced (every value takes a byte and a separator).
+bool AssayValuesMissing(const NumberScanner& scanner, std::string_view fileName, const Assay& assay,
+                        std::string& error);
+bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName, int rows, int columns,
+                         std::string& error);
+
 // A single-matrix file in memory: rows x columns values, row by row.
 template <class T>
 struct SingleMatrix {

@@ -1,7 +1,6 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "core/TextFormat.h"
@@ -60,10 +59,9 @@ bool ComputationWindow::OpenOutput(const std::string& path, OutputFile& output)
 
 bool ComputationWindow::CloseOutput(OutputFile& output, const std::string& path)
 {
-    errno = 0;
     if (output.Close())
         return true;
-    const int error = errno;
+    const int error = output.Error();
     Fail(Format("The result file %s could not be written completely%s%s.", path,
                 error != 0 ? ": " : "", error != 0 ? std::strerror(error) : ""));
     return false;
@@ -73,6 +71,16 @@ bool ComputationWindow::ReadHeader(NumberScanner& scanner, Assay& assay)
 {
     std::string error;
     if (!ReadAssayHeader(scanner, settings_.InputName, assay, error)) {
+        Fail(error);
+        return false;
+    }
+    return true;
+}
+
+bool ComputationWindow::ValuesPresent(const NumberScanner& scanner, const Assay& assay)
+{
+    std::string error;
+    if (AssayValuesMissing(scanner, settings_.InputName, assay, error)) {
         Fail(error);
         return false;
     }

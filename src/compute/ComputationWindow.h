@@ -64,6 +64,10 @@ protected:
 
     // Reads the header and then the values, each with its own message.
     bool ReadHeader(NumberScanner& scanner, Assay& assay);
+    // False, after the message that reading the values would give, when the
+    // rest of the file cannot hold the values its header announces: called
+    // before the tables sized from the header are allocated.
+    bool ValuesPresent(const NumberScanner& scanner, const Assay& assay);
     // Reads the values and, when UseLogTransform is 1, log-transforms them.
     bool ReadValues(NumberScanner& scanner, Assay& assay, double logStart = 1.0);
 

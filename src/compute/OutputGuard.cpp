@@ -95,9 +95,8 @@ bool ReplacingOutput::Commit(std::string& error)
         return false;
     }
     open_ = false;
-    errno = 0;
     const bool written = file_.Close();
-    int code = errno;
+    int code = file_.Error();
     if (!written) {
         error = Format("The result file %s could not be written completely%s%s.", shown_,
                        code != 0 ? ": " : "", code != 0 ? std::strerror(code) : "");

@@ -71,6 +71,8 @@ int CRemoveBackground::Compute()
     Assay assay;
     if (!ReadHeader(assayScanner, assay))
         return 0;
+    if (!ValuesPresent(assayScanner, assay))
+        return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     const size_t cells = size_t(R) * size_t(C);
     PlateMatrix plate(R, C);

@@ -58,6 +58,8 @@ int CSelectHits::Compute()
     Assay assay;
     if (!ReadHeader(scanner, assay))
         return 0;
+    if (!ValuesPresent(scanner, assay))
+        return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     std::string& text = output.Buffer();
     AppendHitHeader(text, R, C);

@@ -189,6 +189,8 @@ int CSigmaDistribution::Compute()
     Assay assay;
     if (!ReadHeader(scanner, assay))
         return 0;
+    if (!ValuesPresent(scanner, assay))
+        return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     std::string& text = output.Buffer();
     AppendInt(text, R, 2);

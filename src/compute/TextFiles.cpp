@@ -291,18 +291,27 @@ bool OutputFile::Open(const std::string& path)
 {
     if (file_ != nullptr)
         Close();
-    file_ = std::fopen(path.c_str(), "w");
     failed_ = false;
+    error_ = 0;
     buffer_.clear();
+    file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
+}
+
+void OutputFile::Failed()
+{
+    if (!failed_)
+        error_ = errno;
+    failed_ = true;
 }
 
 void OutputFile::Flush()
 {
     if (file_ == nullptr || buffer_.empty())
         return;
+    errno = 0;
     if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-        failed_ = true;
+        Failed();
     buffer_.clear();
 }
 
@@ -311,8 +320,9 @@ bool OutputFile::Close()
     if (file_ == nullptr)
         return !failed_;
     Flush();
+    errno = 0;
     if (std::fclose(file_) != 0)
-        failed_ = true;
+        Failed();
     file_ = nullptr;
     return !failed_;
 }

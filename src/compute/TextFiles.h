@@ -30,6 +30,10 @@ public:
     // The token that the last NotANumber refused, cut to a readable length.
     std::string LastToken() const;
     void Rewind();
+    // The bytes not yet scanned. Every number takes at least one of them and
+    // is parted from the next by at least one more, so they hold at most
+    // (Remaining() + 1) / 2 numbers.
+    size_t Remaining() const { return text_.size() - position_; }
 
 private:
     std::string_view Token();
@@ -74,14 +78,21 @@ public:
 
     // Writes what is left and closes. False when any write failed.
     bool Close();
+    // The system's error code of the first write or close that failed (such
+    // as ENOSPC), 0 when none failed or the system gave none. A failure in
+    // an early write is followed by calls that may succeed or fail for
+    // another reason, so errno after Close need not tell why.
+    int Error() const { return error_; }
 
 private:
     static constexpr size_t kFlushSize = 1 << 20;
     void Flush();
+    void Failed();
 
     std::FILE* file_ = nullptr;
     std::string buffer_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // The file-name part of a path.

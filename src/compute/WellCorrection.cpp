@@ -87,6 +87,8 @@ int CWellCorrection::Compute()
             Fail(error);
         return Fail(kTooFewPlates);
     }
+    if (!ValuesPresent(scanner, assay))
+        return 0;
 
     PlateMatrix plate(R, C);
     // TrimmedAssay differs from StandardizedAssay in plate 1 only, so only

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -83,6 +84,15 @@ int CKMeansAnalysis::Compute()
     std::string error;
     if (!ReadAssayValues(scanner, settings_.InputName, assay, error))
         return Fail(error);
+    // A plate holding a value that is not a finite number is at no finite
+    // distance from any group centre: it would end up in no group, and the
+    // group files would hold no plate at all.
+    for (int i = 1; i <= n; ++i)
+        for (int w = 1; w <= p; ++w)
+            if (!std::isfinite(assay.at(i, w)))
+                return Fail(Format("The assay file %s holds \"%f\" at plate %d, well %d: plates holding "
+                                   "a value that is not a finite number cannot be partitioned.",
+                                   settings_.InputName, assay.at(i, w), i, w));
     // The logarithm takes the smallest value of the data as its reference:
     // ln x when every value is positive, ln(x + 1 - m) otherwise.
     if (settings_.KMeansLogTransform != 0)

@@ -1,36 +1,71 @@
-// Replays every input that the fuzzers once found a fault with, through both
-// readers: under the sanitizer build any overflow or bad access fails here.
+// Replays every input that the fuzzers once found a fault with: through both
+// readers, and those of the background removal (named "removal-...": an assay
+// and a background parted by the first NUL byte) through the removal itself.
+// Under the sanitizer build any overflow, leak or bad access fails here, and
+// a reader that allocated for values its file cannot hold would run out of
+// memory.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "compute/AssayFile.h"
+#include "compute/RemoveBackground.h"
 #include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
-TEST(FuzzRegressions, ReadersRefuseOrAcceptWithoutFault)
+using testing::RecordingMessages;
+using testing::RecordingProgressHost;
+using testing::TempDir;
+
+void ReplayThroughReaders(const std::string& text)
+{
+    std::string error;
+    {
+        NumberScanner scanner(text);
+        Assay assay;
+        if (ReadAssayHeader(scanner, "f.mtr", assay, error))
+            ReadAssayValues(scanner, "f.mtr", assay, error);
+    }
+    {
+        NumberScanner scanner(text);
+        SingleMatrix<float> matrix;
+        if (ReadSingleMatrixHeader(scanner, "f.bgr", matrix.rows, matrix.columns, error))
+            ReadSingleMatrixValues(scanner, "f.bgr", matrix, error);
+    }
+}
+
+// Runs the removal on the pair; a failure must have said why.
+void ReplayThroughRemoval(const std::string& input)
+{
+    const size_t nul = input.find('\0');
+    TempDir dir;
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.InputPath = dir.Write("plates.mtr", input.substr(0, nul));
+    settings.InputName = "plates.mtr";
+    settings.BackgroundPath = dir.Write("plates_1.bgr", nul == std::string::npos ? "" : input.substr(nul + 1));
+    settings.OutputPath = dir.File("corrected.mtr");
+    settings.OutputName = "corrected.mtr";
+    RecordingMessages messages;
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CRemoveBackground removal(context);
+    if (removal.Run() == 0) {
+        EXPECT_FALSE(messages.warnings.empty());
+    }
+}
+
+TEST(FuzzRegressions, ReadersAndRemovalRefuseOrAcceptWithoutFault)
 {
     const std::filesystem::path folder = std::filesystem::path(ORVELLE_SOURCE_DIR) / "fuzz" / "regressions";
     int replayed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(entry.path().filename().string());
         const std::string text = testing::ReadFile(entry.path().string());
-        std::string error;
-        {
-            NumberScanner scanner(text);
-            Assay assay;
-            if (ReadAssayHeader(scanner, "f.mtr", assay, error)
-                && static_cast<long long>(assay.P) * assay.R * assay.C <= 1 << 24)
-                ReadAssayValues(scanner, "f.mtr", assay, error);
-        }
-        {
-            NumberScanner scanner(text);
-            SingleMatrix<float> matrix;
-            if (ReadSingleMatrixHeader(scanner, "f.bgr", matrix.rows, matrix.columns, error)
-                && static_cast<long long>(matrix.rows) * matrix.columns <= 1 << 24)
-                ReadSingleMatrixValues(scanner, "f.bgr", matrix, error);
-        }
+        ReplayThroughReaders(text);
+        if (entry.path().filename().string().rfind("removal-", 0) == 0)
+            ReplayThroughRemoval(text);
         ++replayed;
     }
     EXPECT_GT(replayed, 0) << "no regression inputs found in " << folder;

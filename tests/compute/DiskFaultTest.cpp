@@ -1,0 +1,490 @@
+// Faults of the disk under every computation: a working directory or chosen
+// directory that cannot be written, does not exist, is mounted read-only or
+// is full, and a chosen directory that vanishes before or during the run.
+// A failed run returns 0 (so nothing is listed) after saying which file
+// failed, leaves no temporary file, and destroys no file but its own result:
+// corrected assays and group files replace an older file of their name only
+// once complete.
+//
+// The read-only and full file systems are small tmpfs mounts, which need
+// root with the right to mount; elsewhere those cases are skipped.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "compute/ApproximateBackground.h"
+#include "compute/EvaluateBackground.h"
+#include "compute/RemoveBackground.h"
+#include "compute/SelectHits.h"
+#include "compute/SigmaDistribution.h"
+#include "compute/SyntheticAssay.h"
+#include "compute/WellCorrection.h"
+#include "core/TextFormat.h"
+#include "kmeans/KMeansAnalysis.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingMessages;
+using testing::TempDir;
+
+namespace fs = std::filesystem;
+
+constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
+
+// A tmpfs mounted on a fresh directory, unmounted again at the end.
+class ScratchMount {
+public:
+    ScratchMount(const std::string& path, const std::string& options) : path_(path)
+    {
+        fs::create_directories(path);
+        mounted_ = ::mount("tmpfs", path.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        if (!mounted_)
+            why_ = std::strerror(errno);
+    }
+    ~ScratchMount()
+    {
+        if (mounted_)
+            ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+    bool MakeReadOnly()
+    {
+        return ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // Fills the file system up to `leave` bytes (rounded to whole pages).
+    void Fill(size_t leave)
+    {
+        const std::string filler = path_ + "/filler";
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(1 << 16, 'f');
+        off_t size = 0;
+        for (;;) {
+            const ssize_t n = ::write(fd, block.data(), block.size());
+            if (n <= 0)
+                break;
+            size += n;
+        }
+        if (leave > 0) {
+            ASSERT_EQ(::ftruncate(fd, size > off_t(leave) ? size - off_t(leave) : 0), 0);
+        }
+        ::close(fd);
+    }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+// A progress window that calls `action` at its step number `at` (counted
+// over the whole run from 1): the seam through which a directory vanishes
+// in the middle of a computation.
+class ActingProgressHost final : public ProgressHost {
+public:
+    ActingProgressHost(int at, std::function<void()> action) : at_(at), action_(std::move(action)) {}
+    std::unique_ptr<Progress> CreateProgress(int) override { return std::make_unique<Acting>(*this); }
+
+private:
+    class Acting final : public Progress {
+    public:
+        explicit Acting(ActingProgressHost& host) : host_(host) {}
+        void Step() override
+        {
+            if (++host_.steps_ == host_.at_ && host_.action_)
+                host_.action_();
+        }
+
+    private:
+        ActingProgressHost& host_;
+    };
+    int at_;
+    std::function<void()> action_;
+    int steps_ = 0;
+};
+
+class TwoGroups final : public GroupsChooser {
+public:
+    int AskNumberOfGroups(int) override { return 2; }
+};
+
+// Where a run writes: the working directory (numbered results, k-means
+// files), the file chosen in the save dialog and the directory of the well
+// correction's reports.
+struct Target {
+    std::string workingDirectory;
+    std::string chosen;
+    std::string reports;
+};
+
+// The input files, in a directory of their own that no fault touches.
+struct Inputs {
+    TempDir dir;
+    std::string assay, background;
+    Inputs()
+    {
+        SyntheticAssayParameters p;
+        p.plates = 40;  // k-means: enough plates, at most 500 wells
+        p.rows = 20;
+        p.columns = 20;
+        p.seed = 11;
+        p.edgeEffect = 15.0;
+        assay = dir.Write("plates.mtr", SyntheticAssayText(MakeSyntheticAssay(p)));
+        std::string text = "20 20";
+        for (int r = 0; r < 20; ++r) {
+            text += '\n';
+            for (int c = 0; c < 20; ++c)
+                text += Format("%f  ", 0.01 * (r - 10) * (c - 10));
+        }
+        background = dir.Write("plates_1.bgr", text);
+    }
+};
+
+struct Computation {
+    const char* name;
+    bool chosen;  // writes the file chosen in the save dialog
+    std::function<int(const Inputs&, const Target&, Messages&, ProgressHost&)> run;
+};
+
+template <class T>
+int OnAssay(const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress)
+{
+    ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
+    settings.InputPath = in.assay;
+    settings.InputName = "plates.mtr";
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    T computation(context);
+    return computation.Run();
+}
+
+std::vector<Computation> Computations()
+{
+    return {
+        {"background evaluation", false, OnAssay<CEvaluateBackground>},
+        {"approximation", false,
+         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
+             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
+             settings.OutputPath = in.background;
+             settings.OutputName = "plates_1.bgr";
+             ComputationContext context{settings, messages, progress, nullptr, nullptr};
+             CApproximateBackground computation(context);
+             return computation.Run();
+         }},
+        {"background removal", true,
+         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
+             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
+             settings.InputPath = in.assay;
+             settings.InputName = "plates.mtr";
+             settings.BackgroundPath = in.background;
+             settings.OutputPath = t.chosen;
+             settings.OutputName = FileNameOf(t.chosen);
+             ComputationContext context{settings, messages, progress, nullptr, nullptr};
+             CRemoveBackground computation(context);
+             return computation.Run();
+         }},
+        {"hit selection", false, OnAssay<CSelectHits>},
+        {"well correction", true,
+         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
+             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
+             settings.InputPath = in.assay;
+             settings.InputName = "plates.mtr";
+             settings.OutputPath = t.chosen;
+             settings.OutputName = FileNameOf(t.chosen);
+             ComputationContext context{settings, messages, progress, nullptr, nullptr};
+             CWellCorrection computation(context, t.reports);
+             return computation.Run();
+         }},
+        {"sigma distribution", false, OnAssay<CSigmaDistribution>},
+        {"k-means analysis", false,
+         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
+             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
+             settings.InputPath = in.assay;
+             settings.InputName = "plates.mtr";
+             settings.KMeansMinGroups = 2;
+             settings.KMeansMaxGroups = 2;
+             ComputationContext context{settings, messages, progress, nullptr, nullptr};
+             TwoGroups chooser;
+             CKMeansAnalysis computation(context, chooser, SeedSource{3u});
+             return computation.Run();
+         }},
+    };
+}
+
+// Every file below `root` (mount points included) with its bytes.
+std::map<std::string, std::string> Tree(const std::string& root)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->is_regular_file())
+            files[fs::relative(it->path(), root).string()] = ReadFile(it->path().string());
+    return files;
+}
+
+bool HasTemporaryFile(const std::map<std::string, std::string>& files)
+{
+    for (const auto& [name, bytes] : files)
+        if (fs::path(name).filename().string().rfind(".", 0) == 0)
+            return true;
+    return false;
+}
+
+struct Outcome {
+    int result = -1;
+    std::vector<std::string> warnings;
+};
+
+Outcome RunComputation(const Computation& c, const Inputs& in, const Target& t, ProgressHost* progress = nullptr)
+{
+    RecordingMessages messages;
+    testing::RecordingProgressHost plain;
+    Outcome o;
+    o.result = c.run(in, t, messages, progress != nullptr ? *progress : plain);
+    o.warnings = messages.warnings;
+    return o;
+}
+
+// The inputs untouched and no temporary file left beside them.
+void ExpectInputsIntact(const Inputs& in, const std::map<std::string, std::string>& before)
+{
+    const auto after = Tree(in.dir.path().string());
+    EXPECT_FALSE(HasTemporaryFile(after));
+    for (const auto& [name, bytes] : before)
+        EXPECT_EQ(after.count(name) ? after.at(name) : "<gone>", bytes) << name;
+}
+
+// The directory to write in cannot be written, as the path of a regular
+// file's child or of a directory that does not exist.
+TEST(DiskFaults, UnwritableOrMissingDirectoryIsRefusedWithTheCommonMessage)
+{
+    Inputs in;
+    const std::string regular = in.dir.Write("file.txt", "a regular file\n");
+    const struct {
+        const char* what;
+        std::string directory;
+    } cases[] = {
+        {"under a regular file", regular + "/sub"},
+        {"missing", in.dir.File("missing/sub")},
+    };
+    for (const auto& fault : cases)
+        for (const Computation& c : Computations()) {
+            SCOPED_TRACE(std::string(c.name) + ", directory " + fault.what);
+            const auto before = Tree(in.dir.path().string());
+            // The reports of the well correction go elsewhere, so that its
+            // chosen file is what fails.
+            const Target t{fault.directory, fault.directory + "/corrected.mtr", in.dir.File("reports")};
+            fs::create_directories(t.reports);
+            const Outcome o = RunComputation(c, in, t);
+            EXPECT_EQ(o.result, 0);
+            EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
+            fs::remove_all(t.reports);
+            ExpectInputsIntact(in, before);
+        }
+}
+
+// The name of the result is taken by a directory in a writable directory.
+TEST(DiskFaults, ResultNameTakenByADirectoryIsRefusedAndTheDirectoryStays)
+{
+    Inputs in;
+    for (const Computation& c : Computations()) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        for (const char* name : {"corrected.mtr", "plates_1-LOG.bgr", "plates_1_1.apr", "plates_1-LOG.hit",
+                                 "plates_1-LOG.sgm", "plates_1.out"})
+            fs::create_directories(work.File(name) + "/inside");
+        const Target t{work.path().string(), work.File("corrected.mtr"), in.dir.File("reports")};
+        fs::create_directories(t.reports);
+        const Outcome o = RunComputation(c, in, t);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
+        EXPECT_TRUE(Tree(work.path().string()).empty());
+        EXPECT_TRUE(fs::is_directory(work.File("corrected.mtr") + "/inside"));
+        fs::remove_all(t.reports);
+    }
+}
+
+TEST(DiskFaults, ReadOnlyFileSystemIsRefusedAndOlderFilesStay)
+{
+    Inputs in;
+    TempDir scratch;
+    ScratchMount mount(scratch.File("ro"), "size=1m");
+    if (!mount.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << mount.why() << ")";
+    const std::string root = scratch.File("ro");
+    // Older files of the names each computation writes.
+    for (const char* name : {"corrected.mtr", "plates_1_gr1.mtr", "plates_1-LOG.bgr"})
+        std::ofstream(root + "/" + name) << kOlder;
+    ASSERT_TRUE(mount.MakeReadOnly());
+    const auto olderFiles = Tree(root);
+    for (const Computation& c : Computations()) {
+        SCOPED_TRACE(c.name);
+        const Target t{root, root + "/corrected.mtr", root};
+        const Outcome o = RunComputation(c, in, t);
+        EXPECT_EQ(o.result, 0);
+        EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
+        EXPECT_EQ(Tree(root), olderFiles);
+    }
+}
+
+// A full disk: every write fails with ENOSPC. The run says which file could
+// not be written completely and why; the older corrected assay or group file
+// keeps its bytes, and no temporary file stays.
+TEST(DiskFaults, FullDiskIsReportedNamingTheFileAndDestroysNothing)
+{
+    Inputs in;
+    const std::string noSpace = std::strerror(ENOSPC);
+    // The files that write several are also run with room for the first
+    // ones: the k-means run with room for its .out report only and for both
+    // reports, the well correction with its reports on another disk.
+    struct Case {
+        Computation c;
+        size_t room;
+        std::vector<std::string> failing;  // the files reported, in order
+        bool reportsElsewhere = false;
+    };
+    std::vector<Case> cases;
+    for (const Computation& c : Computations()) {
+        std::vector<std::string> failing;
+        const std::string name = c.name;
+        if (name == "background evaluation")
+            failing = {"plates_1-LOG.bgr"};
+        else if (name == "approximation")
+            failing = {"plates_1_1.apr"};
+        else if (name == "background removal")
+            failing = {"corrected.mtr"};
+        else if (name == "hit selection")
+            failing = {"plates_1-LOG.hit"};
+        else if (name == "well correction")
+            failing = {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport};
+        else if (name == "sigma distribution")
+            failing = {"plates_1-LOG.sgm"};
+        else
+            failing = {"plates_1.out"};
+        cases.push_back({c, 0, failing});
+    }
+    cases.push_back({Computations().back(), 4096, {"plates_1.cls"}});
+    cases.push_back({Computations().back(), 3 * 4096, {"plates_1_gr1.mtr"}});
+    for (const Computation& c : Computations())
+        if (std::string(c.name) == "well correction")
+            cases.push_back({c, 0, {"corrected.mtr"}, true});
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.c.name) + Format(", %d bytes free%s", static_cast<int>(k.room),
+                                                    k.reportsElsewhere ? ", reports elsewhere" : ""));
+        TempDir scratch;
+        const std::string root = scratch.File("full");
+        ScratchMount mount(root, "size=1m");
+        if (!mount.mounted())
+            GTEST_SKIP() << "no tmpfs can be mounted here (" << mount.why() << ")";
+        for (const char* name : {"corrected.mtr", "plates_1_gr1.mtr"})
+            std::ofstream(root + "/" + name) << kOlder;
+        mount.Fill(k.room);
+        const auto before = Tree(in.dir.path().string());
+
+        const Target t{root, root + "/corrected.mtr", k.reportsElsewhere ? scratch.File("reports") : root};
+        fs::create_directories(t.reports);
+        const Outcome o = RunComputation(k.c, in, t);
+        EXPECT_EQ(o.result, 0);
+        std::vector<std::string> expected;
+        for (const std::string& name : k.failing)
+            expected.push_back(Format("The result file %s could not be written completely: %s.",
+                                      root + "/" + name, noSpace));
+        EXPECT_EQ(o.warnings, expected);
+        const auto after = Tree(root);
+        EXPECT_FALSE(HasTemporaryFile(after));
+        EXPECT_EQ(after.at("corrected.mtr"), kOlder);
+        EXPECT_EQ(after.at("plates_1_gr1.mtr"), kOlder);
+        EXPECT_EQ(after.count("plates_1_gr2.mtr"), 0u);
+        ExpectInputsIntact(in, before);
+    }
+}
+
+// The directory of the chosen file vanishes between the save dialog and the
+// write, or while the computation runs (after its temporary file was made
+// there): nothing is put in place, and the run says so.
+TEST(DiskFaults, ChosenDirectoryThatVanishesLeavesNothingListed)
+{
+    Inputs in;
+    for (const Computation& c : Computations()) {
+        if (!c.chosen)
+            continue;
+        SCOPED_TRACE(c.name);
+        {
+            TempDir work;
+            const std::string gone = work.File("gone");
+            fs::create_directories(gone);
+            fs::remove_all(gone);  // after the dialog, before the run
+            const Outcome o = RunComputation(c, in, {work.path().string(), gone + "/corrected.mtr",
+                                                     work.path().string()});
+            EXPECT_EQ(o.result, 0);
+            EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
+            EXPECT_TRUE(Tree(work.path().string()).empty());
+        }
+        {
+            TempDir work;
+            const std::string gone = work.File("gone");
+            fs::create_directories(gone);
+            // Once the files are open: the second step of the progress bar
+            // comes after the headers are read in both computations.
+            ActingProgressHost vanishing(2, [&] { fs::remove_all(gone); });
+            const Outcome o = RunComputation(c, in, {work.path().string(), gone + "/corrected.mtr",
+                                                     work.path().string()},
+                                             &vanishing);
+            EXPECT_EQ(o.result, 0);
+            EXPECT_EQ(o.warnings,
+                      std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
+                                                      gone + "/corrected.mtr", std::strerror(ENOENT))});
+            EXPECT_FALSE(fs::exists(gone));
+            EXPECT_FALSE(HasTemporaryFile(Tree(work.path().string())));
+        }
+    }
+}
+
+// Messages that remove a directory when the summary of a run is shown.
+class VanishingAtSummary final : public Messages {
+public:
+    explicit VanishingAtSummary(std::string directory) : directory_(std::move(directory)) {}
+    void Warning(std::string_view text) override { warnings.emplace_back(text); }
+    void Information(std::string_view) override { fs::remove_all(directory_); }
+    std::vector<std::string> warnings;
+
+private:
+    std::string directory_;
+};
+
+// The working directory of the k-means run vanishes while the summary is
+// shown, after the .out report is complete and before the group files: the
+// separation fails and says so.
+TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
+{
+    Inputs in;
+    TempDir work;
+    const std::string gone = work.File("gone");
+    fs::create_directories(gone);
+    VanishingAtSummary messages(gone);
+    testing::RecordingProgressHost progress;
+    EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, messages, progress), 0);
+    EXPECT_EQ(messages.warnings, std::vector<std::string>{kCannotWrite});
+    EXPECT_FALSE(fs::exists(gone));
+    EXPECT_TRUE(Tree(work.path().string()).empty());
+}
+
+}  // namespace
+}  // namespace orvelle

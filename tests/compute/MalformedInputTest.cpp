@@ -1,0 +1,206 @@
+// The table of damaged and unusual input files against every plate
+// computation: each row works as the clean file does, or is refused with a
+// message naming the file and nothing listed, or cannot be opened at all;
+// older results that a computation promises to keep keep their bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "compute/ApproximateBackground.h"
+#include "compute/EvaluateBackground.h"
+#include "compute/MalformedInputs.h"
+#include "compute/RemoveBackground.h"
+#include "compute/SelectHits.h"
+#include "compute/SigmaDistribution.h"
+#include "compute/WellCorrection.h"
+
+namespace orvelle {
+namespace {
+
+using namespace testing::malformed;
+using testing::RecordingMessages;
+using testing::RecordingProgressHost;
+using testing::TempDir;
+
+constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
+
+// Runs a computation of class T on the assay `input` with settings as after
+// start-up (the logarithm on, outliers removed).
+template <class T>
+int RunOnAssay(const TempDir& dir, const std::string& input, RecordingMessages& messages)
+{
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.InputPath = input;
+    settings.InputName = FileNameOf(input);
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    T computation(context);
+    return computation.Run();
+}
+
+int Removal(const std::string& assay, const std::string& background, const std::string& output,
+            const TempDir& dir, RecordingMessages& messages)
+{
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.InputPath = assay;
+    settings.InputName = FileNameOf(assay);
+    settings.BackgroundPath = background;
+    settings.OutputPath = output;
+    settings.OutputName = FileNameOf(output);
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CRemoveBackground computation(context);
+    return computation.Run();
+}
+
+// A header announcing far more values than its file holds is found short
+// before anything of that size is allocated, with the message that the read
+// itself would give; both readers and the check the computations make first.
+TEST(MalformedInput, HeadersAnnouncingMoreThanTheFileHoldsAllocateNothing)
+{
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"assay, short", "6 46000 46000\n1 2 3\n",
+         "The assay file f.mtr is incomplete: 12696000000 values expected, 3 found"},
+        {"assay, a word", "1 46000 46000\n1 x 3\n",
+         "The assay file f.mtr holds \"x\" where value 2 of 2116000000 should stand: it is not a number."},
+        {"matrix, short", "46000 46000\n1 2 3\n", "The file f.bgr is incomplete: 2116000000 values expected, 3 found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string missing, error;
+        if (c.text[0] == '4') {
+            NumberScanner scanner(c.text);
+            SingleMatrix<float> matrix;
+            ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "f.bgr", matrix.rows, matrix.columns, error));
+            EXPECT_TRUE(MatrixValuesMissing(scanner, "f.bgr", matrix.rows, matrix.columns, missing));
+            EXPECT_FALSE(ReadSingleMatrixValues(scanner, "f.bgr", matrix, error));
+            EXPECT_EQ(matrix.values.capacity(), 0u);
+        } else {
+            NumberScanner scanner(c.text);
+            Assay assay;
+            ASSERT_TRUE(ReadAssayHeader(scanner, "f.mtr", assay, error));
+            EXPECT_TRUE(AssayValuesMissing(scanner, "f.mtr", assay, missing));
+            EXPECT_FALSE(ReadAssayValues(scanner, "f.mtr", assay, error));
+            EXPECT_EQ(assay.values.capacity(), 0u);
+        }
+        EXPECT_EQ(missing, c.message);
+        EXPECT_EQ(error, c.message);
+    }
+    // A file that holds all its values is not short, whatever its blanks.
+    NumberScanner scanner("1 1 3 1 2 3");
+    Assay assay;
+    std::string error;
+    ASSERT_TRUE(ReadAssayHeader(scanner, "f.mtr", assay, error));
+    EXPECT_FALSE(AssayValuesMissing(scanner, "f.mtr", assay, error));
+}
+
+TEST(MalformedInput, BackgroundEvaluation)
+{
+    Computation c;
+    c.name = "background evaluation";
+    c.inputName = "plates.mtr";
+    c.leftovers = {"plates_1-LOG.bgr"};
+    c.run = RunOnAssay<CEvaluateBackground>;
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, ApproximationOfABackground)
+{
+    Computation c;
+    c.name = "approximation";
+    c.readsMatrix = true;
+    c.inputName = "plates_1.bgr";
+    c.leftovers = {"plates_1_1.apr"};
+    // One value that is not a number would turn every fitted value into one.
+    c.nonFinite = Outcome::Refused;
+    c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.OutputPath = input;
+        settings.OutputName = FileNameOf(input);
+        RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        CApproximateBackground computation(context);
+        return computation.Run();
+    };
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, BackgroundRemovalOfTheAssay)
+{
+    Computation c;
+    c.name = "background removal, the assay";
+    c.inputName = "plates.mtr";
+    c.older = {{"plates_1.bgr", Text(MatrixLayout())}, {"corrected.mtr", kOlder}};
+    c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
+        return Removal(input, dir.File("plates_1.bgr"), dir.File("corrected.mtr"), dir, messages);
+    };
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, BackgroundRemovalOfTheBackground)
+{
+    Computation c;
+    c.name = "background removal, the background";
+    c.readsMatrix = true;
+    c.inputName = "plates_1.bgr";
+    c.older = {{"plates.mtr", Text(AssayLayout())}, {"corrected.mtr", kOlder}};
+    // It would spread over every plate through the second standardisation.
+    c.nonFinite = Outcome::Refused;
+    // Its header announces other plate sizes than the assay's: the chosen
+    // file gets the note of the mismatch.
+    c.exceptions = {{"huge counts", Outcome::SizesDiffer}};
+    c.mismatchFile = "corrected.mtr";
+    c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
+        return Removal(dir.File("plates.mtr"), input, dir.File("corrected.mtr"), dir, messages);
+    };
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, HitSelection)
+{
+    Computation c;
+    c.name = "hit selection";
+    c.inputName = "plates.mtr";
+    c.leftovers = {"plates_1-LOG.hit"};
+    c.run = RunOnAssay<CSelectHits>;
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, WellCorrection)
+{
+    Computation c;
+    c.name = "well correction";
+    c.inputName = "plates.mtr";
+    c.older = {{"corrected.mtr", kOlder}};
+    // The reports are created before the assay is read.
+    c.leftovers = {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport};
+    c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.InputPath = input;
+        settings.InputName = FileNameOf(input);
+        settings.OutputPath = dir.File("corrected.mtr");
+        settings.OutputName = "corrected.mtr";
+        RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        CWellCorrection computation(context, dir.path().string());
+        return computation.Run();
+    };
+    ReplayTable(c);
+}
+
+TEST(MalformedInput, SigmaDistribution)
+{
+    Computation c;
+    c.name = "sigma distribution";
+    c.inputName = "plates.mtr";
+    c.leftovers = {"plates_1-LOG.sgm"};
+    c.run = RunOnAssay<CSigmaDistribution>;
+    ReplayTable(c);
+}
+
+}  // namespace
+}  // namespace orvelle
