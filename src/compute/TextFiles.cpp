@@ -155,17 +155,59 @@ bool ParseReal(std::string_view token, T& value)
 
 NumberScanner::NumberScanner(std::string_view text) : text_(text) {}
 
+NumberScanner::NumberScanner(int fd, std::uint64_t size) : fd_(fd), fileSize_(size)
+{
+    Rewind();
+}
+
+bool NumberScanner::Refill(size_t keep)
+{
+    buffer_.erase(0, keep);
+    bufferOffset_ += keep;
+    position_ -= keep;
+    tokenStart_ = tokenStart_ >= keep ? tokenStart_ - keep : 0;
+    tokenEnd_ = tokenEnd_ >= keep ? tokenEnd_ - keep : 0;
+    if (atEnd_)
+        return false;
+    const size_t old = buffer_.size();
+    buffer_.resize(old + kBlock);
+    ssize_t n;
+    do
+        n = ::pread(fd_, buffer_.data() + old, kBlock, static_cast<off_t>(readOffset_));
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        // The end of the file, or a read error: the text ends here, and a
+        // reader that expected more says the file is incomplete.
+        buffer_.resize(old);
+        atEnd_ = true;
+        return false;
+    }
+    buffer_.resize(old + static_cast<size_t>(n));
+    readOffset_ += static_cast<std::uint64_t>(n);
+    return true;
+}
+
 std::string_view NumberScanner::Token()
 {
-    size_t i = position_;
-    while (i < text_.size() && IsSpace(text_[i]))
-        ++i;
-    size_t end = i;
-    while (end < text_.size() && !IsSpace(text_[end]))
-        ++end;
-    tokenStart_ = i;
-    tokenEnd_ = end;
-    return text_.substr(i, end - i);
+    for (;;) {
+        const std::string_view view = View();
+        size_t i = position_;
+        while (i < view.size() && IsSpace(view[i]))
+            ++i;
+        size_t end = i;
+        while (end < view.size() && !IsSpace(view[end]))
+            ++end;
+        if (end == view.size() && Streaming() && !atEnd_) {
+            // The token (or the white space before one) may go on in the
+            // next block.
+            position_ = i;
+            Refill(i);
+            continue;
+        }
+        tokenStart_ = i;
+        tokenEnd_ = end;
+        return view.substr(i, end - i);
+    }
 }
 
 NumberScanner::Status NumberScanner::NextInt(long long& value)
@@ -188,13 +230,22 @@ NumberScanner::Status NumberScanner::NextInt(long long& value)
 
 NumberScanner::Status NumberScanner::NextDouble(double& value)
 {
-    const char* const begin = text_.data();
-    const char* const end = begin + text_.size();
-    const char* p = begin + position_;
-    while (p < end && IsSpace(*p))
-        ++p;
-    if (p < end) {
-        if (const char* after = FastDecimal(p, end, value)) {
+    std::string_view view = View();
+    size_t i = position_;
+    while (i < view.size() && IsSpace(view[i]))
+        ++i;
+    if (Streaming() && !atEnd_ && view.size() - i < kLookahead) {
+        position_ = i;
+        Refill(i);
+        view = View();
+        i = position_;
+    }
+    const char* const begin = view.data();
+    const char* const end = begin + view.size();
+    if (i < view.size()) {
+        const char* after = FastDecimal(begin + i, end, value);
+        // A number that reaches the end of a block may go on in the next.
+        if (after != nullptr && (after < end || !Streaming() || atEnd_)) {
             position_ = static_cast<size_t>(after - begin);
             return Status::Ok;
         }
@@ -222,7 +273,8 @@ NumberScanner::Status NumberScanner::NextFloat(float& value)
 std::string NumberScanner::LastToken() const
 {
     constexpr size_t kShown = 20;
-    std::string token(text_.substr(tokenStart_, std::min(tokenEnd_ - tokenStart_, kShown)));
+    const std::string_view view = View();
+    std::string token(view.substr(tokenStart_, std::min(tokenEnd_ - tokenStart_, kShown)));
     if (tokenEnd_ - tokenStart_ > kShown)
         token += "...";
     // Keep the bytes of a binary file out of the message: only printable
@@ -235,7 +287,23 @@ std::string NumberScanner::LastToken() const
 
 void NumberScanner::Rewind()
 {
-    position_ = 0;
+    position_ = tokenStart_ = tokenEnd_ = 0;
+    if (!Streaming())
+        return;
+    buffer_.clear();
+    bufferOffset_ = readOffset_ = 0;
+    atEnd_ = false;
+    Refill(0);
+    if (std::string_view(buffer_).substr(0, 3) == "\xEF\xBB\xBF")
+        position_ = 3;
+}
+
+std::uint64_t NumberScanner::Remaining() const
+{
+    if (!Streaming())
+        return text_.size() - position_;
+    const std::uint64_t scanned = bufferOffset_ + position_;
+    return scanned < fileSize_ ? fileSize_ - scanned : 0;
 }
 
 std::optional<InputText> InputText::Open(const std::string& path)
@@ -248,37 +316,30 @@ std::optional<InputText> InputText::Open(const std::string& path)
         ::close(fd);
         return std::nullopt;
     }
-    InputText input;
-    try {
-        input.content_.resize(static_cast<size_t>(info.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    size_t done = 0;
-    while (done < input.content_.size()) {
-        const ssize_t n = ::read(fd, input.content_.data() + done, input.content_.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;  // the file shrank while it was read
-        done += static_cast<size_t>(n);
-    }
-    input.content_.resize(done);
-    ::close(fd);
-    return input;
+    return InputText(fd, static_cast<std::uint64_t>(info.st_size));
 }
 
-std::string_view InputText::Body() const
+InputText::InputText(InputText&& other) noexcept : fd_(other.fd_), size_(other.size_)
 {
-    std::string_view body(content_);
-    if (body.substr(0, 3) == "\xEF\xBB\xBF")
-        body.remove_prefix(3);
-    return body;
+    other.fd_ = -1;
+}
+
+InputText& InputText::operator=(InputText&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = other.fd_;
+        size_ = other.size_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+InputText::~InputText()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 OutputFile::~OutputFile()

@@ -1,12 +1,14 @@
 // Plain-text input and output files of the computations.
 //
-// An input file is read whole into memory once and then scanned number by
-// number; numbers are separated by any white space and line structure carries
-// no meaning, as for the C library's formatted input. An output file collects
+// An input file is scanned number by number, read in blocks so that only a
+// small part of its text is in memory at a time; numbers are separated by any
+// white space and line structure carries no meaning, as for the C library's
+// formatted input. An output file collects
 // its text in a buffer and reports, when it is closed, whether everything
 // reached the disk.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,12 +16,16 @@
 
 namespace orvelle {
 
-// Scans white-space separated numbers from a text.
+// Scans white-space separated numbers from a text, or from a file block by
+// block.
 class NumberScanner {
 public:
     enum class Status { Ok, End, NotANumber };
 
     explicit NumberScanner(std::string_view text = {});
+    // Reads the open file `fd` of `size` bytes from its start, skipping a
+    // UTF-8 byte-order mark. The file must stay open while the scanner is used.
+    NumberScanner(int fd, std::uint64_t size);
 
     // Each reads the next token as a whole; a token that is not entirely a
     // number of the asked kind gives NotANumber and is left unread.
@@ -29,34 +35,58 @@ public:
 
     // The token that the last NotANumber refused, cut to a readable length.
     std::string LastToken() const;
+    // Starts again at the beginning of the text or file.
     void Rewind();
     // The bytes not yet scanned. Every number takes at least one of them and
     // is parted from the next by at least one more, so they hold at most
     // (Remaining() + 1) / 2 numbers.
-    size_t Remaining() const { return text_.size() - position_; }
+    std::uint64_t Remaining() const;
 
 private:
+    static constexpr size_t kBlock = 1 << 20;
+    // A number shorter than this never needs a refill in the middle.
+    static constexpr size_t kLookahead = 64;
+
+    bool Streaming() const { return fd_ >= 0; }
+    std::string_view View() const { return Streaming() ? std::string_view(buffer_) : text_; }
+    // Drops the bytes before `keep`, appends the next block of the file.
+    // False when the file has no more.
+    bool Refill(size_t keep);
     std::string_view Token();
 
     std::string_view text_;
     size_t position_ = 0;
     size_t tokenStart_ = 0;
     size_t tokenEnd_ = 0;
+
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t bufferOffset_ = 0;  // file offset of buffer_[0]
+    std::uint64_t readOffset_ = 0;    // file offset of the next block
+    bool atEnd_ = true;
+    std::string buffer_;
 };
 
-// A whole input file in memory.
+// An input file, open for reading.
 class InputText {
 public:
-    // Nothing when the file cannot be opened and read (missing, a directory,
-    // no permission).
+    // Nothing when the file cannot be opened for reading (missing, a
+    // directory, no permission).
     static std::optional<InputText> Open(const std::string& path);
 
-    NumberScanner Scanner() const { return NumberScanner(Body()); }
-    // The text after a UTF-8 byte-order mark, if the file starts with one.
-    std::string_view Body() const;
+    InputText(InputText&& other) noexcept;
+    InputText& operator=(InputText&& other) noexcept;
+    InputText(const InputText&) = delete;
+    InputText& operator=(const InputText&) = delete;
+    ~InputText();
+
+    // A scanner from the start of the file; several may read it at once.
+    NumberScanner Scanner() const { return NumberScanner(fd_, size_); }
 
 private:
-    std::string content_;
+    InputText(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
 };
 
 // An output text file, created (or emptied) when it is opened.

@@ -5,6 +5,7 @@
 #include "support/Recording.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace orvelle {
 namespace {
@@ -163,6 +164,47 @@ TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
     EXPECT_DOUBLE_EQ(stats.sd, std::sqrt(5.0 / 3.0));
     EXPECT_DOUBLE_EQ(plate.at(1, 1), -1.5 / std::sqrt(5.0 / 3.0));
     EXPECT_DOUBLE_EQ(plate.at(2, 2), 1.5 / std::sqrt(5.0 / 3.0));
+}
+
+}  // namespace
+}  // namespace orvelle
+
+namespace orvelle {
+namespace {
+
+// Files are scanned block by block: numbers that straddle a block end, and a
+// token longer than a block, read exactly as from the whole text.
+TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (int k = 0; k < 400000; ++k) {
+        text += std::to_string(k % 977) + "." + std::to_string(k % 13) + (k % 5 == 0 ? "e-1" : "");
+        text += k % 11 == 0 ? "\r\n" : (k % 3 == 0 ? "\t" : " ");
+    }
+    text += std::string(1500000, '0') + "1.25 ";  // one token of 1.5 MB
+    text += "-inf  nan";
+    testing::TempDir dir;
+    std::optional<InputText> input = InputText::Open(dir.Write("long.mtr", text));
+    ASSERT_TRUE(input);
+    NumberScanner fromFile = input->Scanner();
+    NumberScanner fromText(std::string_view(text).substr(3));
+    EXPECT_EQ(fromFile.Remaining(), text.size() - 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        int count = 0;
+        for (;;) {
+            double a = 0, b = 0;
+            const NumberScanner::Status sa = fromFile.NextDouble(a), sb = fromText.NextDouble(b);
+            ASSERT_EQ(sa, sb) << "value " << count;
+            if (sa != NumberScanner::Status::Ok)
+                break;
+            ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b))) << count;
+            ++count;
+        }
+        EXPECT_EQ(count, 400003);
+        EXPECT_EQ(fromFile.Remaining(), 0u);
+        fromFile.Rewind();
+        fromText.Rewind();
+    }
 }
 
 }  // namespace
