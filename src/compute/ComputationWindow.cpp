@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "compute/ResultName.h"
 #include "core/TextFormat.h"
 
 namespace orvelle {
@@ -96,6 +97,24 @@ bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double 
     }
     if (settings_.UseLogTransform == 1)
         LogTransform(assay, logStart);
+    return true;
+}
+
+bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result)
+{
+    if (!OpenInput(settings_.InputPath, result.input))
+        return false;
+    MakeResultName(settings_, extension, counter, true);
+    result.outputPath = settings_.OutputPath;
+    if (!OpenOutput(result.outputPath, result.output))
+        return false;
+    result.scanner = result.input->Scanner();
+    if (!ReadHeader(result.scanner, result.assay) || !ValuesPresent(result.scanner, result.assay))
+        return false;
+    std::string& text = result.output.Buffer();
+    AppendInt(text, result.assay.R, 2);
+    text += ' ';
+    AppendInt(text, result.assay.C, 2);
     return true;
 }
 

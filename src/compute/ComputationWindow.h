@@ -71,6 +71,21 @@ protected:
     // Reads the values and, when UseLogTransform is 1, log-transforms them.
     bool ReadValues(NumberScanner& scanner, Assay& assay, double logStart = 1.0);
 
+    // An assay read into one numbered single-matrix result (.bgr, .hit, .sgm).
+    struct NumberedResult {
+        std::optional<InputText> input;
+        NumberScanner scanner;
+        OutputFile output;
+        std::string outputPath;
+        Assay assay;  // its header read and checked; the values not yet
+    };
+    // The common opening of such a computation: opens the input, names the
+    // result after it (`extension`, `counter`, with the "-LOG" variant),
+    // creates the result, reads the assay's header, checks that the file can
+    // hold its values, and writes the result's header, rows and columns as
+    // "%2d %2d". False after its message.
+    bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result);
+
     ComputationContext& context_;
     ApplicationSettings& settings_;
 

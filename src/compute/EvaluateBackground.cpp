@@ -8,26 +8,15 @@ namespace orvelle {
 
 int CEvaluateBackground::Compute()
 {
-    std::optional<InputText> input;
-    if (!OpenInput(settings_.InputPath, input))
+    NumberedResult result;
+    if (!OpenNumberedResult(".bgr", settings_.BgrCounter, result))
         return 0;
-    MakeResultName(settings_, ".bgr", settings_.BgrCounter, true);
-    const std::string outputPath = settings_.OutputPath;
-    OutputFile output;
-    if (!OpenOutput(outputPath, output))
-        return 0;
-
-    NumberScanner scanner = input->Scanner();
-    Assay assay;
-    if (!ReadHeader(scanner, assay))
-        return 0;
-    if (!ValuesPresent(scanner, assay))
-        return 0;
+    NumberScanner& scanner = result.scanner;
+    OutputFile& output = result.output;
+    const std::string& outputPath = result.outputPath;
+    Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
     std::string& text = output.Buffer();
-    AppendInt(text, R, 2);
-    text += ' ';
-    AppendInt(text, C, 2);
 
     PlateMatrix plate(R, C);
     PlateMatrix sum(R, C);

@@ -23,13 +23,6 @@ void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sig
     }
 }
 
-void AppendHitHeader(std::string& text, int R, int C)
-{
-    AppendInt(text, R, 2);
-    text += ' ';
-    AppendInt(text, C, 2);
-}
-
 void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 {
     std::string& text = output.Buffer();
@@ -45,24 +38,14 @@ void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 
 int CSelectHits::Compute()
 {
-    std::optional<InputText> input;
-    if (!OpenInput(settings_.InputPath, input))
+    NumberedResult result;
+    if (!OpenNumberedResult(".hit", settings_.HitCounter, result))
         return 0;
-    MakeResultName(settings_, ".hit", settings_.HitCounter, true);
-    const std::string outputPath = settings_.OutputPath;
-    OutputFile output;
-    if (!OpenOutput(outputPath, output))
-        return 0;
-
-    NumberScanner scanner = input->Scanner();
-    Assay assay;
-    if (!ReadHeader(scanner, assay))
-        return 0;
-    if (!ValuesPresent(scanner, assay))
-        return 0;
+    NumberScanner& scanner = result.scanner;
+    OutputFile& output = result.output;
+    const std::string& outputPath = result.outputPath;
+    Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
-    std::string& text = output.Buffer();
-    AppendHitHeader(text, R, C);
 
     PlateMatrix plate(R, C);
     HitCountMatrix hits(R, C);

@@ -32,10 +32,8 @@ struct HitCountMatrix {
 // z < -sigma for an inhibition assay, z > sigma otherwise (both strict).
 void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sigma, HitCountMatrix& hits);
 
-// The two parts of a .hit file: the header "%2d %2d" (rows, columns), and per
-// row a line break and "%d\t" per count. The file ends with the tab of its
-// last count.
-void AppendHitHeader(std::string& text, int R, int C);
+// The body of a .hit file after its header: per row a line break and "%d\t"
+// per count. The file ends with the tab of its last count.
 void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits);
 
 class CSelectHits : public ComputationWindow {

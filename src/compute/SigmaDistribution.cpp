@@ -176,26 +176,15 @@ MeanSigmaSearch SearchMeanSigma(const Assay& standardized, double target, SigmaS
 int CSigmaDistribution::Compute()
 {
     const double hitRate = settings_.SigmaHitRate;
-    std::optional<InputText> input;
-    if (!OpenInput(settings_.InputPath, input))
+    NumberedResult result;
+    if (!OpenNumberedResult(".sgm", settings_.SgmCounter, result))
         return 0;
-    MakeResultName(settings_, ".sgm", settings_.SgmCounter, true);
-    const std::string outputPath = settings_.OutputPath;
-    OutputFile output;
-    if (!OpenOutput(outputPath, output))
-        return 0;
-
-    NumberScanner scanner = input->Scanner();
-    Assay assay;
-    if (!ReadHeader(scanner, assay))
-        return 0;
-    if (!ValuesPresent(scanner, assay))
-        return 0;
+    NumberScanner& scanner = result.scanner;
+    OutputFile& output = result.output;
+    const std::string& outputPath = result.outputPath;
+    Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
     std::string& text = output.Buffer();
-    AppendInt(text, R, 2);
-    text += ' ';
-    AppendInt(text, C, 2);
     // A failure from here on leaves the file with its header.
     auto failWithHeader = [&](std::string_view message) {
         CloseOutput(output, outputPath);
