@@ -199,6 +199,25 @@ KMeansData GatherKeptVariables(const DataMatrix& x, const std::vector<double>& w
     return data;
 }
 
+KMeansData GatherKeptVariables(DataMatrix&& x, const std::vector<double>& weights,
+                               const std::vector<int>& kept)
+{
+    if (kept.size() != size_t(x.p)) {
+        KMeansData data = GatherKeptVariables(static_cast<const DataMatrix&>(x), weights, kept);
+        x.values = {};
+        return data;
+    }
+    // Kept variables are listed in increasing order, so all of them kept is
+    // every variable in its place.
+    KMeansData data;
+    data.n = x.n;
+    data.p = x.p;
+    data.x = std::move(x.values);
+    x.values = {};
+    data.weights = weights;
+    return data;
+}
+
 KMeansData PrepareSearch(const DataMatrix& x, const std::vector<double>& weights,
                          const std::vector<int>& kept)
 {

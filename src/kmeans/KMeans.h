@@ -97,6 +97,10 @@ struct KMeansData {
 // Gathers the kept variables of x with their weights (means and SST left 0).
 KMeansData GatherKeptVariables(const DataMatrix& x, const std::vector<double>& weights,
                                const std::vector<int>& kept);
+// The same from a matrix that is no longer needed: when every variable is
+// kept its values move over instead of being copied.
+KMeansData GatherKeptVariables(DataMatrix&& x, const std::vector<double>& weights,
+                               const std::vector<int>& kept);
 // The same, with the overall means and SST of the run.
 KMeansData PrepareSearch(const DataMatrix& x, const std::vector<double>& weights,
                          const std::vector<int>& kept);

@@ -150,11 +150,12 @@ int CKMeansAnalysis::Compute()
         k2 = k1;
 
     Step();
-    KMeansData data = GatherKeptVariables(x, weights, kept);
-    data.sst = TotalSumOfSquares(x, kept, weights);
+    const double sst = TotalSumOfSquares(x, kept, weights);
     Step();
-    data.means = OverallMeans(x, kept);
-    x.values = {};
+    std::vector<double> means = OverallMeans(x, kept);
+    KMeansData data = GatherKeptVariables(std::move(x), weights, kept);
+    data.sst = sst;
+    data.means = std::move(means);
 
     KMeansSearch search;
     search.k1 = k1;
