@@ -93,11 +93,18 @@ inline bool FileExists(const std::string& path)
     return std::filesystem::exists(path);
 }
 
-// Settings as right after start-up, writing into `workingDirectory`.
-inline ApplicationSettings StartupSettings(const std::string& workingDirectory)
+// Settings as right after start-up.
+inline ApplicationSettings Defaults()
 {
     ApplicationSettings settings;
     AssignDefaults(settings);
+    return settings;
+}
+
+// Settings as right after start-up, writing into `workingDirectory`.
+inline ApplicationSettings StartupSettings(const std::string& workingDirectory)
+{
+    ApplicationSettings settings = Defaults();
     settings.WorkingDirectory = workingDirectory;
     return settings;
 }
