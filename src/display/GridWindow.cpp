@@ -154,7 +154,7 @@ void GridWindow::FitInFullScreen()
     RecomputeScrollState();
     const QSize size = clientSize();
     record_.squareSize = std::min(
-        MatrixLayout::FittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
+        MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
         kLargestSquare);
     RecomputeScrollState();
 }
