@@ -9,6 +9,7 @@
 #include "compute/EvaluateBackground.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -16,26 +17,9 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
-struct Evaluation {
-    explicit Evaluation(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
-
-    int Run(const std::string& path)
-    {
-        settings.InputPath = path;
-        settings.InputName = FileNameOf(path);
-        ComputationContext context{settings, messages, progress};
-        CEvaluateBackground computation(context);
-        return computation.Run();
-    }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-};
+using Evaluation = testing::AssayRun<CEvaluateBackground>;
 
 TEST(EvaluateBackground, WritesTheExactBytesOfA2x3Background)
 {
