@@ -2,19 +2,27 @@
 # Set up, build and run Orvelle on Debian 12.
 #   ./orvelle.sh run     install what is missing, build, start the desktop application
 #   ./orvelle.sh test    install what is missing, build, run every test (normal and sanitizer builds)
-#   ./orvelle.sh bench   install what is missing, build, run the benchmarks
+#   ./orvelle.sh bench   install what is missing (with the benchmark tools), build, run the benchmarks
+#   ./orvelle.sh fuzz [SECONDS] [TARGET...]  install clang and libFuzzer, fuzz the file readers (fuzz/run.sh)
 #   ./orvelle.sh build   install what is missing and build only
 #   ./orvelle.sh package install what is missing, build, make the Debian package
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# What building, running and testing need (the tests' own tools among them:
+# no test installs anything itself).
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
-          python3-sklearn python3-numpy python3-markdown dpkg-dev desktop-file-utils)
+          libgtest-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
+          python3-markdown dpkg-dev desktop-file-utils)
+# What only the benchmarks need: Google Benchmark, and scikit-learn for the
+# k-means comparison.
+BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy)
+# What only fuzzing needs: clang and its libFuzzer runtime.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-install_missing() {
+install_missing() {  # install_missing [PACKAGE...]: PACKAGES and these
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -25,16 +33,16 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-jobs() { nproc 2>/dev/null || echo 2; }
+job_count() { nproc 2>/dev/null || echo 2; }
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$(job_count)"
 }
 
 run_tests() {  # run_tests DIR
-  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j "$(jobs)" --timeout 600
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$1" --output-on-failure -j "$(job_count)" --timeout 600
 }
 
 case "${1:-}" in
@@ -53,9 +61,13 @@ case "${1:-}" in
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" run_tests build-asan
     ;;
   bench)
-    install_missing
+    install_missing "${BENCH_PACKAGES[@]}"
     build build
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    ;;
+  fuzz)
+    install_missing "${FUZZ_PACKAGES[@]}"
+    exec fuzz/run.sh "${@:2}"
     ;;
   build)
     install_missing
@@ -68,7 +80,7 @@ case "${1:-}" in
     ls build/orvelle_*.deb
     ;;
   *)
-    echo "usage: $0 run|test|bench|build|package" >&2
+    echo "usage: $0 run|test|bench|fuzz|build|package" >&2
     exit 2
     ;;
 esac

@@ -115,7 +115,7 @@ int LaunchSigmaDistribution(LaunchContext& context)
 {
     // From now on tables are captioned as sigma levels, even when the
     // command stops here.
-    context.settings.TableCaptionKind = 7;
+    context.settings.TableCaptionKind = kSigmaTableCaption;
     ComputationContext computation = context.Computation();
     return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         // The computation follows however the dialog is closed.

@@ -15,14 +15,15 @@
 #include "app/Pictures.h"
 #include "core/gui/CompProperty.h"
 #include "core/gui/Directory.h"
+#include "display/DisplayCommands.h"
 #include "platform/Shell.h"
 
 namespace orvelle::app {
 
 namespace {
 
-constexpr const char* kNoMatrixWindowOpen = "No Matrix Window Open";
-constexpr const char* kNoHistogramWindowOpen = "No Histogram Window Open";
+using display::kNoHistogramWindowOpen;
+using display::kNoMatrixWindowOpen;
 
 using Handler = void (CMainFrame::*)();
 

@@ -21,6 +21,10 @@ public:
     virtual void Repaint() = 0;
 };
 
+// TableCaptionKind once the sigma distribution command has been chosen: from
+// then on table windows are captioned as sigma levels.
+inline constexpr int kSigmaTableCaption = 7;
+
 struct ApplicationSettings {
     // Computation settings ("Initial Computation Properties").
     int UseLogTransform = 0;

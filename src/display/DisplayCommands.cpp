@@ -17,11 +17,6 @@
 
 namespace orvelle::display {
 
-namespace {
-constexpr const char* kNoMatrixWindow = "No Matrix Window Open";
-constexpr const char* kNoHistogramWindow = "No Histogram Window Open";
-}  // namespace
-
 CNewWindow* OpenMatrixWindow(QMdiArea* workArea, ApplicationSettings& settings, const DisplayFile& file)
 {
     settings.OutputPath = file.path;
@@ -67,7 +62,7 @@ QImage CopyWindowPicture(ApplicationSettings& settings, PictureOf which, bool wh
     else
         window = settings.ActiveMatrixWindow;
     if (window == nullptr) {
-        platform::ShowMessage(which == PictureOf::Histogram ? kNoHistogramWindow : kNoMatrixWindow);
+        platform::ShowMessage(which == PictureOf::Histogram ? kNoHistogramWindowOpen : kNoMatrixWindowOpen);
         return {};
     }
     const QImage image = WindowPicture(*window, wholeWindow);
@@ -87,13 +82,13 @@ void ZoomIn(ApplicationSettings& settings)
         if (CHistogram* window = settings.ActiveHistogramWindow)
             window->ZoomIn(settings.HistogramWidthStep, settings.HistogramHeightStep);
         else
-            platform::ShowMessage(kNoHistogramWindow);
+            platform::ShowMessage(kNoHistogramWindowOpen);
         return;
     }
     if (CNewWindow* window = settings.ActiveMatrixWindow)
         window->ZoomIn(settings.MatrixZoomStep);
     else
-        platform::ShowMessage(kNoMatrixWindow);
+        platform::ShowMessage(kNoMatrixWindowOpen);
 }
 
 void ZoomOut(ApplicationSettings& settings)
@@ -102,13 +97,13 @@ void ZoomOut(ApplicationSettings& settings)
         if (CHistogram* window = settings.ActiveHistogramWindow)
             window->ZoomOut(settings.HistogramWidthStep, settings.HistogramHeightStep);
         else
-            platform::ShowMessage(kNoHistogramWindow);
+            platform::ShowMessage(kNoHistogramWindowOpen);
         return;
     }
     if (CNewWindow* window = settings.ActiveMatrixWindow)
         window->ZoomOut(settings.MatrixZoomStep);
     else
-        platform::ShowMessage(kNoMatrixWindow);
+        platform::ShowMessage(kNoMatrixWindowOpen);
 }
 
 void ForgetAllDisplayWindows()

@@ -18,6 +18,11 @@ struct ApplicationSettings;
 
 namespace orvelle::display {
 
+// The warnings of a command that needs an active matrix or histogram window
+// when there is none.
+inline constexpr const char* kNoMatrixWindowOpen = "No Matrix Window Open";
+inline constexpr const char* kNoHistogramWindowOpen = "No Histogram Window Open";
+
 // A checked result file of the tree: its full path and its name as listed.
 struct DisplayFile {
     std::string path;

@@ -180,7 +180,7 @@ int MatrixLayout::endColumnWithin(int clientWidth) const
     return static_cast<int>(std::clamp<long long>(c0_ + shown, c0_, std::max(columns_, c0_)));
 }
 
-int MatrixLayout::FittedSquareSize(int clientWidth, int clientHeight, int rows, int columns)
+int MatrixLayout::fittedSquareSize(int clientWidth, int clientHeight, int rows, int columns)
 {
     const long long byWidth = clientWidth / (static_cast<long long>(columns) + 1);
     const long long byHeight = clientHeight / (static_cast<long long>(rows) + 1);
@@ -272,7 +272,7 @@ int HistogramLayout::plotWidth() const
     return Saturate((static_cast<long long>(barWidth) + space) * numberOfBars + 20);
 }
 
-WindowPlacement HistogramLayout::Placement(int areaWidth, int areaHeight) const
+WindowPlacement HistogramLayout::placement(int areaWidth, int areaHeight) const
 {
     long long x = mode == HistogramMode::Rows ? 10 : 0;
     long long width = x + kLeftMargin + static_cast<long long>(plotWidth()) + 11;
@@ -288,7 +288,7 @@ WindowPlacement HistogramLayout::Placement(int areaWidth, int areaHeight) const
     return {Saturate(x), 0, Saturate(width), Saturate(height)};
 }
 
-HistogramVerticalScroll HistogramLayout::VerticalScroll(int clientHeight) const
+HistogramVerticalScroll HistogramLayout::verticalScroll(int clientHeight) const
 {
     HistogramVerticalScroll scroll;
     scroll.last = Saturate(std::max(0LL, static_cast<long long>(plotHeight) + 61 - clientHeight));
@@ -301,7 +301,7 @@ HistogramVerticalScroll HistogramLayout::VerticalScroll(int clientHeight) const
     return scroll;
 }
 
-HistogramHorizontalScroll HistogramLayout::HorizontalScroll(int clientWidth) const
+HistogramHorizontalScroll HistogramLayout::horizontalScroll(int clientWidth) const
 {
     HistogramHorizontalScroll scroll;
     const long long pitch = std::max(1LL, static_cast<long long>(barWidth) + space);
@@ -310,25 +310,74 @@ HistogramHorizontalScroll HistogramLayout::HorizontalScroll(int clientWidth) con
     return scroll;
 }
 
-int HistogramLayout::PlaceZeroLine()
+HistogramLayout HistogramLayout::withZeroLine() const
 {
-    int zeroLine = plotBottom();  // also the place of a scale of zeros
+    HistogramLayout placed = *this;
+    placed.zeroLine = plotBottom();  // also the place of a scale of zeros
     if (scaleMaximum > 0 && scaleMinimum >= 0)
-        zeroLine = plotBottom();
+        placed.zeroLine = plotBottom();
     if (scaleMinimum < 0 && scaleMaximum <= 0)
-        zeroLine = kPlotTop;
-    if (scaleMinimum > scaleMaximum)
-        std::swap(scaleMaximum, scaleMinimum);
-    if (scaleMaximum > 0 && scaleMinimum < 0) {
-        const float range = scaleMaximum - scaleMinimum;
-        const float below = -scaleMinimum / range * static_cast<float>(plotHeight);
-        zeroLine = Saturate(static_cast<long long>(plotBottom()) - TruncatedHeight(below));
+        placed.zeroLine = kPlotTop;
+    if (placed.scaleMinimum > placed.scaleMaximum)
+        std::swap(placed.scaleMaximum, placed.scaleMinimum);
+    if (placed.scaleMaximum > 0 && placed.scaleMinimum < 0) {
+        const float range = placed.scaleMaximum - placed.scaleMinimum;
+        const float below = -placed.scaleMinimum / range * static_cast<float>(plotHeight);
+        placed.zeroLine = Saturate(static_cast<long long>(plotBottom()) - TruncatedHeight(below));
     }
-    return zeroLine;
+    return placed;
 }
 
-std::vector<PixelRect> HistogramLayout::BarRects(const std::vector<float>& values, int firstBar,
-                                                 int zeroLine, int offset) const
+PixelRect HistogramLayout::axisRect() const
+{
+    const long long off = verticalOffset;
+    return MakeRect(kLeftMargin, kPlotTop - 1 + off, kLeftMargin + 1, static_cast<long long>(plotBottom()) + off);
+}
+
+PixelRect HistogramLayout::zeroLineRect() const
+{
+    const long long off = verticalOffset;
+    return MakeRect(kLeftMargin, zeroLine - 1 + off, static_cast<long long>(kLeftMargin) + plotWidth(),
+                    zeroLine + off);
+}
+
+PixelPoint HistogramLayout::zeroLabelAt() const
+{
+    return {6, Saturate(static_cast<long long>(zeroLine) + verticalOffset - 5)};
+}
+
+PixelRect HistogramLayout::gridLineRect(const GridLine& line) const
+{
+    const long long y = static_cast<long long>(line.y) + verticalOffset;
+    return MakeRect(kLeftMargin, y, static_cast<long long>(kLeftMargin) + plotWidth(), y + 1);
+}
+
+PixelPoint HistogramLayout::gridLabelAt(const GridLine& line) const
+{
+    return {1, Saturate(static_cast<long long>(line.labelY) + verticalOffset)};
+}
+
+PixelPoint HistogramLayout::barNumberAt(const PixelRect& bar) const
+{
+    return {bar.left, Saturate(static_cast<long long>(zeroLine) + verticalOffset + 5)};
+}
+
+PixelPoint HistogramLayout::maximumLabelAt() const
+{
+    return {2, verticalOffset};
+}
+
+PixelPoint HistogramLayout::minimumLabelAt() const
+{
+    return {2, Saturate(static_cast<long long>(plotBottom()) + verticalOffset)};
+}
+
+PixelPoint HistogramLayout::captionAt() const
+{
+    return {100, Saturate(static_cast<long long>(plotBottom()) + verticalOffset + 17)};
+}
+
+std::vector<PixelRect> HistogramLayout::barRects(const std::vector<float>& values, int firstBar) const
 {
     std::vector<PixelRect> rects;
     const int first = std::max(0, firstBar);
@@ -338,7 +387,7 @@ std::vector<PixelRect> HistogramLayout::BarRects(const std::vector<float>& value
     rects.reserve(static_cast<size_t>(count - first));
     long long left = kLeftMargin + 2;
     const long long pitch = static_cast<long long>(barWidth) + space;
-    const long long off = offset;
+    const long long off = verticalOffset;
     for (int i = first; i < count; ++i, left += pitch) {
         const float v = values[static_cast<size_t>(i)];
         if (!std::isfinite(v)) {
@@ -367,7 +416,7 @@ std::vector<PixelRect> HistogramLayout::BarRects(const std::vector<float>& value
     return rects;
 }
 
-std::vector<GridLine> HistogramLayout::GridLinesAbove(int zeroLine) const
+std::vector<GridLine> HistogramLayout::gridLinesAbove() const
 {
     std::vector<GridLine> lines;
     if (!(scaleMaximum > 0))
@@ -384,7 +433,7 @@ std::vector<GridLine> HistogramLayout::GridLinesAbove(int zeroLine) const
     return lines;
 }
 
-std::vector<GridLine> HistogramLayout::GridLinesBelow(int zeroLine) const
+std::vector<GridLine> HistogramLayout::gridLinesBelow() const
 {
     std::vector<GridLine> lines;
     if (!(scaleMinimum < 0))

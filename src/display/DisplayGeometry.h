@@ -10,7 +10,10 @@
 //
 // Rectangles are in client pixels, left and top inclusive, right and bottom
 // exclusive; the windows draw each with a one-pixel outline along its inside
-// edge.
+// edge. A point is where a label's top left corner goes.
+//
+// Member functions of the layout classes are named in lowerCamelCase, free
+// functions in UpperCamelCase.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,12 @@ struct PixelRect {
     int height() const { return bottom - top; }
     bool empty() const { return right <= left || bottom <= top; }
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct PixelPoint {
+    int x = 0;
+    int y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
 struct Rgb {
@@ -118,7 +127,7 @@ public:
     int endColumnWithin(int clientWidth) const;
 
     // The square size that fits the whole grid into a client area, at least 1.
-    static int FittedSquareSize(int clientWidth, int clientHeight, int rows, int columns);
+    static int fittedSquareSize(int clientWidth, int clientHeight, int rows, int columns);
 
 private:
     GridKind kind_;
@@ -178,6 +187,10 @@ struct HistogramHorizontalScroll {
     int lastFirstBar = 0;
 };
 
+// The histogram of one window state. Everything the window paints comes from
+// here: the plot's axis, zero line, grid lines and bars, and the points of
+// their labels, all moved by verticalOffset (the negated vertical scroll
+// position). The zero line is placed by withZeroLine().
 class HistogramLayout {
 public:
     static constexpr int kPlotTop = 20;
@@ -190,30 +203,47 @@ public:
     int plotHeight = 300;
     int barWidth = 10;
     int space = 5;
+    int zeroLine = 0;  // the y of the value 0 without the offset, from withZeroLine()
+    int verticalOffset = 0;
 
     int plotTop() const { return kPlotTop; }
     int plotBottom() const;
     int plotWidth() const;
 
     // Position and outer size of the window in the work area.
-    WindowPlacement Placement(int areaWidth, int areaHeight) const;
-    HistogramVerticalScroll VerticalScroll(int clientHeight) const;
-    HistogramHorizontalScroll HorizontalScroll(int clientWidth) const;
+    WindowPlacement placement(int areaWidth, int areaHeight) const;
+    HistogramVerticalScroll verticalScroll(int clientHeight) const;
+    HistogramHorizontalScroll horizontalScroll(int clientWidth) const;
 
-    // The y of the zero value. Exchanges scaleMaximum and scaleMinimum when
-    // the minimum is the larger one. A scale of zeros has its zero line at the
-    // plot bottom.
-    int PlaceZeroLine();
+    // This layout with the scale in order (maximum and minimum exchanged when
+    // the minimum is the larger one) and the zero line at the y of the value
+    // 0. A scale of zeros has its zero line at the plot bottom.
+    HistogramLayout withZeroLine() const;
 
-    // The rectangles of the bars from `firstBar` on (index i - firstBar), for
-    // the zero line and the vertical offset.
-    std::vector<PixelRect> BarRects(const std::vector<float>& values, int firstBar, int zeroLine,
-                                    int offset) const;
+    // The vertical axis at the left margin, from just above the plot top to
+    // the plot bottom, and the zero line across the plot.
+    PixelRect axisRect() const;
+    PixelRect zeroLineRect() const;
+    PixelPoint zeroLabelAt() const;  // "0", left of the axis
 
     // Grid lines above the zero line (when the maximum is above 0) and below
-    // it (when the minimum is below 0).
-    std::vector<GridLine> GridLinesAbove(int zeroLine) const;
-    std::vector<GridLine> GridLinesBelow(int zeroLine) const;
+    // it (when the minimum is below 0), and where each is painted.
+    std::vector<GridLine> gridLinesAbove() const;
+    std::vector<GridLine> gridLinesBelow() const;
+    PixelRect gridLineRect(const GridLine& line) const;
+    PixelPoint gridLabelAt(const GridLine& line) const;
+
+    // The rectangles of the bars from `firstBar` on (index i - firstBar).
+    std::vector<PixelRect> barRects(const std::vector<float>& values, int firstBar) const;
+    // Bars wide enough carry their number below the zero line.
+    bool barNumbersShown() const { return barWidth >= 9; }
+    PixelPoint barNumberAt(const PixelRect& bar) const;
+
+    // The scale maximum above the plot, the scale minimum below it, and the
+    // caption ("Columns" or "Rows") under the minimum.
+    PixelPoint maximumLabelAt() const;
+    PixelPoint minimumLabelAt() const;
+    PixelPoint captionAt() const;
 };
 
 }  // namespace orvelle::display

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "compute/ComputationWindow.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "display/DisplayData.h"
@@ -31,7 +32,7 @@ QSize WorkAreaSize(const QMdiArea* workArea)
 
 void ShowCannotCreate()
 {
-    platform::ShowMessage(kCannotCreateDisplayWindow);
+    platform::ShowMessage(kCannotCreateWindow);
 }
 
 GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
@@ -153,7 +154,7 @@ void GridWindow::FitInFullScreen()
     RecomputeScrollState();
     const QSize size = clientSize();
     record_.squareSize = std::min(
-        MatrixLayout::FittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
+        MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
         kLargestSquare);
     RecomputeScrollState();
 }

@@ -102,8 +102,7 @@ private:
 // The work area's client size (the size of its viewport).
 QSize WorkAreaSize(const QMdiArea* workArea);
 
-// Shown when a display window cannot be made in the work area.
-inline constexpr const char* kCannotCreateDisplayWindow = "Can't create a window with these attributes";
+// Shows kCannotCreateWindow: a display window cannot be made in the work area.
 void ShowCannotCreate();
 
 template <class Window>

@@ -149,12 +149,14 @@ HistogramLayout CHistogram::Geometry() const
     g.plotHeight = record_.plotHeight;
     g.barWidth = record_.barWidth;
     g.space = record_.space;
+    g.zeroLine = record_.zeroLine;
+    g.verticalOffset = record_.verticalOffset;
     return g;
 }
 
 void CHistogram::Layout()
 {
-    HistogramLayout g = Geometry();
+    const HistogramLayout g = Geometry();
     record_.plotTop = g.plotTop();
     record_.plotBottom = g.plotBottom();
     record_.plotWidth = g.plotWidth();
@@ -162,32 +164,32 @@ void CHistogram::Layout()
     if (isMaximized() || isMinimized())
         showNormal();
     const QSize area = WorkAreaSize(workArea());
-    Place(g.Placement(area.width(), area.height()));
+    Place(g.placement(area.width(), area.height()));
 
     record_.clientHeight = clientSize().height();
-    const HistogramVerticalScroll vertical = g.VerticalScroll(record_.clientHeight);
+    const HistogramVerticalScroll vertical = g.verticalScroll(record_.clientHeight);
     record_.lastVerticalPosition = vertical.last;
     record_.verticalPosition = vertical.position;
     record_.verticalOffset = -vertical.position;
     SetScrollBar(Qt::Vertical, vertical.last, vertical.position, record_.clientHeight);
 
-    const HistogramHorizontalScroll horizontal = g.HorizontalScroll(clientSize().width());
+    const HistogramHorizontalScroll horizontal = g.horizontalScroll(clientSize().width());
     record_.visibleBars = horizontal.visibleBars;
     record_.lastFirstBar = horizontal.lastFirstBar;
     record_.firstVisibleBar = 0;
     SetScrollBar(Qt::Horizontal, horizontal.lastFirstBar, 0, horizontal.visibleBars);
 
-    record_.zeroLine = g.PlaceZeroLine();
-    record_.scaleMaximum = g.scaleMaximum;
-    record_.scaleMinimum = g.scaleMinimum;
+    const HistogramLayout placed = g.withZeroLine();
+    record_.zeroLine = placed.zeroLine;
+    record_.scaleMaximum = placed.scaleMaximum;
+    record_.scaleMinimum = placed.scaleMinimum;
     RebuildBars();
     client()->update();
 }
 
 void CHistogram::RebuildBars()
 {
-    record_.barRects = Geometry().BarRects(record_.barValues, record_.firstVisibleBar, record_.zeroLine,
-                                           record_.verticalOffset);
+    record_.barRects = Geometry().barRects(record_.barValues, record_.firstVisibleBar);
 }
 
 void CHistogram::ZoomIn(int widthStep, int heightStep)
@@ -272,24 +274,20 @@ void CHistogram::PaintClient(QPainter& painter)
     painter.setFont(LabelFont(12));
     painter.setPen(Qt::black);
     const HistogramLayout g = Geometry();
-    const int off = record_.verticalOffset;
-    const int left = record_.leftMargin;
-    const int zero = record_.zeroLine;
-    const int plotRight = left + record_.plotWidth;
+    const auto drawAt = [&painter](PixelPoint at, const QString& text) { DrawAt(painter, at.x, at.y, text); };
 
-    FillOutlined(painter, {left, 19 + off, left + 1, record_.plotHeight + 20 + off}, kBlack, kBlack);
-    FillOutlined(painter, {left, zero - 1 + off, plotRight, zero + off}, kBlack, kBlack);
-    DrawAt(painter, 6, zero + off - 5, QStringLiteral("0"));
+    FillOutlined(painter, g.axisRect(), kBlack, kBlack);
+    FillOutlined(painter, g.zeroLineRect(), kBlack, kBlack);
+    drawAt(g.zeroLabelAt(), QStringLiteral("0"));
 
-    for (const auto& lines : {g.GridLinesAbove(zero), g.GridLinesBelow(zero)}) {
+    for (const auto& lines : {g.gridLinesAbove(), g.gridLinesBelow()}) {
         for (const GridLine& line : lines) {
-            FillOutlined(painter, {left, line.y + off, plotRight, line.y + off + 1}, kBlack, kBlack);
+            FillOutlined(painter, g.gridLineRect(line), kBlack, kBlack);
             if (line.labelled)
-                DrawAt(painter, 1, line.labelY + off, Fixed4(line.value));
+                drawAt(g.gridLabelAt(line), Fixed4(line.value));
         }
     }
 
-    const bool numbers = record_.barWidth >= 9;
     for (size_t k = 0; k < record_.barRects.size(); ++k) {
         const PixelRect& r = record_.barRects[k];
         if (r.left >= size.width())
@@ -298,14 +296,13 @@ void CHistogram::PaintClient(QPainter& painter)
         const float v = record_.barValues[static_cast<size_t>(bar)];
         const Rgb colour = !std::isfinite(v) ? kNonFiniteColour : (v >= 0 ? kRed : kBlue);
         FillOutlined(painter, r, colour, colour);
-        if (numbers)
-            DrawAt(painter, r.left, zero + off + 5, QString::number(bar + 1));
+        if (g.barNumbersShown())
+            drawAt(g.barNumberAt(r), QString::number(bar + 1));
     }
 
-    if (record_.scaleMaximum > 0)
-        DrawAt(painter, 2, off, Fixed4(record_.scaleMaximum));
-    if (record_.scaleMinimum < 0)
-        DrawAt(painter, 2, record_.plotBottom + off, Fixed4(record_.scaleMinimum));
-    DrawAt(painter, 100, record_.plotBottom + off + 17,
-           record_.mode == HistogramMode::Rows ? QStringLiteral("Rows") : QStringLiteral("Columns"));
+    if (g.scaleMaximum > 0)
+        drawAt(g.maximumLabelAt(), Fixed4(g.scaleMaximum));
+    if (g.scaleMinimum < 0)
+        drawAt(g.minimumLabelAt(), Fixed4(g.scaleMinimum));
+    drawAt(g.captionAt(), record_.mode == HistogramMode::Rows ? QStringLiteral("Rows") : QStringLiteral("Columns"));
 }

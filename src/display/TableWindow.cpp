@@ -9,11 +9,6 @@
 using namespace orvelle;
 using namespace orvelle::display;
 
-namespace {
-// TableCaptionKind once the sigma distribution command has been chosen.
-constexpr int kSigmaCaption = 7;
-}  // namespace
-
 CTableWindow::CTableWindow(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
                            const QString& caption)
     : GridWindow(GridKind::Table, workArea, settings, std::move(record), caption)
@@ -28,7 +23,7 @@ CTableWindow::~CTableWindow()
 
 CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& settings)
 {
-    const std::string caption = settings.TableCaptionKind == kSigmaCaption
+    const std::string caption = settings.TableCaptionKind == kSigmaTableCaption
                                     ? Format("Sigma level per well for the file: %s", settings.InputName)
                                     : settings.InputName;
     return CreateWindow<CTableWindow>(workArea, settings, settings.InputPath, caption);

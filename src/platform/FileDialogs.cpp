@@ -6,18 +6,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <vector>
 
 namespace orvelle::platform {
 
 namespace {
-
-std::vector<FileDialogScript*>& Scripts()
-{
-    static std::vector<FileDialogScript*> scripts;
-    return scripts;
-}
 
 std::vector<std::string_view> SplitBars(std::string_view text)
 {
@@ -87,9 +80,8 @@ void StartWhereTheLastEnded(QFileDialog& dialog)
         dialog.setDirectory(LastDirectory());
 }
 
-std::optional<std::string> Scripted(std::string_view filter, const char* dialog)
+std::optional<std::string> Scripted(FileDialogScript* script, std::string_view filter, const char* dialog)
 {
-    FileDialogScript* script = Scripts().back();
     ++script->shown;
     script->lastFilter = std::string(filter);
     script->lastDialog = dialog;
@@ -119,17 +111,6 @@ std::optional<std::string> Run(QFileDialog& dialog)
 
 }  // namespace
 
-FileDialogScript::FileDialogScript()
-{
-    Scripts().push_back(this);
-}
-
-FileDialogScript::~FileDialogScript()
-{
-    auto& scripts = Scripts();
-    scripts.erase(std::remove(scripts.begin(), scripts.end(), this), scripts.end());
-}
-
 std::string ToQtFilter(std::string_view classicFilter)
 {
     const std::vector<std::string_view> parts = SplitBars(classicFilter);
@@ -157,8 +138,8 @@ std::string ToQtFilter(std::string_view classicFilter)
 
 std::optional<std::string> AskOpenFileName(std::string_view classicFilter, QWidget* parent)
 {
-    if (!Scripts().empty())
-        return Scripted(classicFilter, "open");
+    if (FileDialogScript* script = FileDialogScript::Innermost())
+        return Scripted(script, classicFilter, "open");
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -168,8 +149,8 @@ std::optional<std::string> AskOpenFileName(std::string_view classicFilter, QWidg
 
 std::optional<std::string> AskSaveFileName(std::string_view classicFilter, QWidget* parent)
 {
-    if (!Scripts().empty())
-        return Scripted(classicFilter, "save");
+    if (FileDialogScript* script = FileDialogScript::Innermost())
+        return Scripted(script, classicFilter, "save");
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/RecorderStack.h"
+
 class QWidget;
 
 namespace orvelle::platform {
@@ -27,13 +29,8 @@ std::optional<std::string> AskSaveFileName(std::string_view classicFilter, QWidg
 
 // While one exists, the dialogs take their answers from it in order (an
 // empty optional is a Cancel) and record the filters they were shown with.
-class FileDialogScript {
+class FileDialogScript final : public RecorderStack<FileDialogScript> {
 public:
-    FileDialogScript();
-    ~FileDialogScript();
-    FileDialogScript(const FileDialogScript&) = delete;
-    FileDialogScript& operator=(const FileDialogScript&) = delete;
-
     std::deque<std::optional<std::string>> answers;
     int shown = 0;
     std::string lastFilter;  // the classic filter of the last dialog

@@ -4,29 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include <algorithm>
-
 namespace orvelle::platform {
-
-namespace {
-// The recorders alive, innermost last; the innermost one takes the messages.
-std::vector<MessageRecorder*>& Recorders()
-{
-    static std::vector<MessageRecorder*> recorders;
-    return recorders;
-}
-}  // namespace
-
-MessageRecorder::MessageRecorder()
-{
-    Recorders().push_back(this);
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    auto& recorders = Recorders();
-    recorders.erase(std::remove(recorders.begin(), recorders.end(), this), recorders.end());
-}
 
 std::vector<std::string> MessageRecorder::Texts() const
 {
@@ -39,8 +17,8 @@ std::vector<std::string> MessageRecorder::Texts() const
 
 void ShowMessage(std::string_view text, MessageIcon icon, QWidget* parent)
 {
-    if (!Recorders().empty()) {
-        Recorders().back()->entries.push_back({std::string(text), icon});
+    if (MessageRecorder* recorder = MessageRecorder::Innermost()) {
+        recorder->entries.push_back({std::string(text), icon});
         return;
     }
     if (parent == nullptr)

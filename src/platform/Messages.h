@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Reporting.h"
+#include "platform/RecorderStack.h"
 
 class QWidget;
 
@@ -23,16 +24,12 @@ void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning,
                  QWidget* parent = nullptr);
 
 // While one exists, ShowMessage records instead of showing.
-class MessageRecorder {
+class MessageRecorder final : public RecorderStack<MessageRecorder> {
 public:
     struct Entry {
         std::string text;
         MessageIcon icon;
     };
-    MessageRecorder();
-    ~MessageRecorder();
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
 
     std::vector<Entry> entries;
     std::vector<std::string> Texts() const;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RecorderStack.h"
+
 class QImage;
 
 namespace orvelle::platform {
@@ -17,13 +19,8 @@ void CopyImageToClipboard(const QImage& image);
 
 // While one exists, OpenUrl records the addresses instead of starting a
 // browser, so tests never leave the process.
-class UrlRecorder {
+class UrlRecorder final : public RecorderStack<UrlRecorder> {
 public:
-    UrlRecorder();
-    ~UrlRecorder();
-    UrlRecorder(const UrlRecorder&) = delete;
-    UrlRecorder& operator=(const UrlRecorder&) = delete;
-
     std::vector<std::string> urls;
 };
 

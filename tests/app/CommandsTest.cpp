@@ -304,7 +304,7 @@ TEST_F(CommandsTest, SetLegendRangeRepaintsTheLabels)
     } counter;
     view->installEventFilter(&counter);
     settings.SetLegendRange(10.0f, 0.0f);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&counter]() { return counter.paints > 0; }));
     view->removeEventFilter(&counter);
     EXPECT_GT(counter.paints, 0);
     // "10.000" is wider than "3.000": the top label changed.

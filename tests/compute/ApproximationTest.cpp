@@ -9,6 +9,7 @@
 
 #include "compute/ApproximateBackground.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -17,45 +18,14 @@ namespace {
 using testing::FileExists;
 using testing::ReadFile;
 using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 // Everything a stream wrote to a temporary file.
-std::string StreamText(std::FILE* stream)
-{
-    std::fflush(stream);
-    std::rewind(stream);
-    std::string text;
-    char buffer[256];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, n);
-    return text;
-}
-
-struct Approximation {
-    explicit Approximation(const TempDir& dir)
-        : settings(testing::StartupSettings(dir.path().string())), errors(std::tmpfile())
-    {
-    }
-    ~Approximation() { std::fclose(errors); }
-
-    // Runs the approximation of `background` as the launcher does: the file
-    // goes into OutputPath and OutputName.
-    int Run(const std::string& background)
-    {
-        settings.OutputPath = background;
-        settings.OutputName = FileNameOf(background);
-        ComputationContext context{settings, messages, progress, stdout, errors};
-        CApproximateBackground computation(context);
-        return computation.Run();
-    }
-    std::string Errors() { return StreamText(errors); }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-    std::FILE* errors;
+// The approximation of a background as the launcher runs it: the file goes
+// into OutputPath and OutputName; the numerical error report is captured.
+struct Approximation : testing::ComputationRun {
+    explicit Approximation(const TempDir& dir) : ComputationRun(dir, testing::Streams::Captured) {}
+    int Run(const std::string& background) { return RunOnResult<CApproximateBackground>(background); }
 };
 
 // The text of a single-matrix file of R x C values given by value(x, y).
@@ -315,7 +285,7 @@ TEST(GaussJordan, ReportsAZeroPivotAndAFailedAllocation)
     EXPECT_EQ(s.settings.ApproximationErrorFlag, 1);
     EXPECT_EQ(s.messages.warnings,
               (std::vector<std::string>{"gaussj: Singular Matrix", "allocation failure in ivector()"}));
-    EXPECT_EQ(StreamText(s.errors),
+    EXPECT_EQ(testing::StreamText(s.errors),
               "Numerical Recipes run-time error...\ngaussj: Singular Matrix\n...now exiting to system...\n"
               "Numerical Recipes run-time error...\nallocation failure in ivector()\n"
               "...now exiting to system...\n");

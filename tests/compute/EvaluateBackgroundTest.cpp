@@ -1,5 +1,5 @@
-// Background evaluation: result naming, the exact .bgr bytes, the outlier
-// rule, and the common failures of the computation frame.
+// Background evaluation: the exact .bgr bytes, the outlier rule, and the
+// common failures of the computation frame.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +9,7 @@
 #include "compute/EvaluateBackground.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -16,59 +17,9 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
-struct Evaluation {
-    explicit Evaluation(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
-
-    int Run(const std::string& path)
-    {
-        settings.InputPath = path;
-        settings.InputName = FileNameOf(path);
-        ComputationContext context{settings, messages, progress};
-        CEvaluateBackground computation(context);
-        return computation.Run();
-    }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-};
-
-TEST(ResultName, CutsAtTheFirstDotAndNumbersTheResult)
-{
-    ApplicationSettings s;
-    s.WorkingDirectory = "/data/out";
-    s.InputName = "assay";
-    s.UseLogTransform = 0;
-    int counter = 0;
-    MakeResultName(s, ".bgr", counter, true);
-    EXPECT_EQ(s.OutputName, "assay_1.bgr");
-    EXPECT_EQ(s.OutputPath, "/data/out/assay_1.bgr");
-
-    s.InputName = "run.2005.mtr";
-    s.UseLogTransform = 1;
-    counter = 3;
-    MakeResultName(s, ".bgr", counter, true);
-    EXPECT_EQ(s.OutputName, "run_4-LOG.bgr");
-    EXPECT_EQ(counter, 4);
-
-    // Without the "-LOG" variant, and named after the file in OutputName.
-    s.OutputName = "assay_2-LOG.bgr";
-    counter = 0;
-    MakeResultName(s, ".apr", counter, false, true);
-    EXPECT_EQ(s.OutputName, "assay_2-LOG_1.apr");
-}
-
-TEST(ResultName, JoinsDirectoriesWithOneSeparator)
-{
-    EXPECT_EQ(JoinPath("/data/out", "a_1.bgr"), "/data/out/a_1.bgr");
-    EXPECT_EQ(JoinPath("/data/out/", "a_1.bgr"), "/data/out/a_1.bgr");
-    EXPECT_EQ(JoinPath("", "a_1.bgr"), "a_1.bgr");  // the process's current directory
-    EXPECT_EQ(JoinPath("relative", "a_1.bgr"), "relative/a_1.bgr");
-}
+using Evaluation = testing::AssayRun<CEvaluateBackground>;
 
 TEST(EvaluateBackground, WritesTheExactBytesOfA2x3Background)
 {

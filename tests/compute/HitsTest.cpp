@@ -7,6 +7,7 @@
 #include "compute/SelectHits.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -14,26 +15,9 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
-struct Selection {
-    explicit Selection(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
-
-    int Run(const std::string& path)
-    {
-        settings.InputPath = path;
-        settings.InputName = FileNameOf(path);
-        ComputationContext context{settings, messages, progress};
-        CSelectHits computation(context);
-        return computation.Run();
-    }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-};
+using Selection = testing::AssayRun<CSelectHits>;
 
 TEST(SelectHits, ThresholdsAreStrictAndOnTheSideOfTheAssay)
 {

@@ -14,6 +14,7 @@
 #include "compute/RemoveBackground.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -21,21 +22,7 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
-
-std::string StreamText(std::FILE* stream)
-{
-    std::fflush(stream);
-    std::rewind(stream);
-    std::string text;
-    char buffer[256];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
-        text.append(buffer, n);
-    return text;
-}
 
 // The names in the directory, so that a test sees a temporary file left behind.
 std::vector<std::string> Listing(const TempDir& dir)
@@ -47,31 +34,16 @@ std::vector<std::string> Listing(const TempDir& dir)
     return names;
 }
 
-struct Removal {
-    explicit Removal(const TempDir& dir)
-        : settings(testing::StartupSettings(dir.path().string())), trace(std::tmpfile())
-    {
-    }
-    ~Removal() { std::fclose(trace); }
-
-    // Runs the removal as the launcher does after the save dialog.
+// The removal as the launcher runs it after the save dialog; the plate
+// trace is captured.
+struct Removal : testing::ComputationRun {
+    explicit Removal(const TempDir& dir) : ComputationRun(dir, testing::Streams::Captured) {}
     int Run(const std::string& assay, const std::string& background, const std::string& output)
     {
-        settings.InputPath = assay;
-        settings.InputName = FileNameOf(assay);
         settings.BackgroundPath = background;
-        settings.OutputPath = output;
-        settings.OutputName = FileNameOf(output);
-        ComputationContext context{settings, messages, progress, trace, stderr};
-        CRemoveBackground computation(context);
-        return computation.Run();
+        SetOutput(output);
+        return RunOnAssay<CRemoveBackground>(assay);
     }
-    std::string Trace() { return StreamText(trace); }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-    std::FILE* trace;
 };
 
 TEST(Removal, WritesTheCorrectedAssayAndTheResidualReport)

@@ -11,32 +11,16 @@
 #include "compute/SigmaDistribution.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
-struct Distribution {
-    explicit Distribution(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
-
-    int Run(const std::string& path)
-    {
-        settings.InputPath = path;
-        settings.InputName = FileNameOf(path);
-        ComputationContext context{settings, messages, progress};
-        CSigmaDistribution computation(context);
-        return computation.Run();
-    }
-
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-};
+using Distribution = testing::AssayRun<CSigmaDistribution>;
 
 // An assay of one row whose wells hold the given values, plate by plate.
 Assay WellsOf(const std::vector<std::vector<double>>& wells)

@@ -12,6 +12,7 @@
 #include "compute/SyntheticAssay.h"
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -23,31 +24,22 @@ using testing::RecordingMessages;
 using testing::RecordingProgressHost;
 using testing::TempDir;
 
-struct Correction {
-    // Reports into their own directory, so that they are told apart from the
-    // assays and the corrected file.
-    explicit Correction(const TempDir& dir)
-        : settings(testing::StartupSettings(dir.path().string())), reports(dir.File("reports"))
+// The well correction as the launcher runs it after the save dialog, without
+// the logarithm; its reports go into a directory of their own, so that they
+// are told apart from the assays and the corrected file.
+struct Correction : testing::ComputationRun {
+    explicit Correction(const TempDir& dir) : ComputationRun(dir), reports(dir.File("reports"))
     {
         std::filesystem::create_directories(reports);
         settings.UseLogTransform = 0;
     }
-
     int Run(const std::string& assay, const std::string& output)
     {
-        settings.InputPath = assay;
-        settings.InputName = FileNameOf(assay);
-        settings.OutputPath = output;
-        settings.OutputName = FileNameOf(output);
-        ComputationContext context{settings, messages, progress};
-        CWellCorrection computation(context, reports);
-        return computation.Run();
+        SetOutput(output);
+        return RunOnAssay<CWellCorrection>(assay, reports);
     }
     std::string Report(const char* name) const { return ReadFile(reports + "/" + name); }
 
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
     std::string reports;
 };
 

@@ -163,10 +163,10 @@ TEST(MatrixLayout, OnlySquaresReachingIntoTheClientAreDrawn)
 
 TEST(MatrixLayout, FittedSquareSize)
 {
-    EXPECT_EQ(MatrixLayout::FittedSquareSize(780, 520, 16, 24), 30);
-    EXPECT_EQ(MatrixLayout::FittedSquareSize(780, 340, 16, 24), 20);
+    EXPECT_EQ(MatrixLayout::fittedSquareSize(780, 520, 16, 24), 30);
+    EXPECT_EQ(MatrixLayout::fittedSquareSize(780, 340, 16, 24), 20);
     // A work area too small for one pixel per well still draws 1-pixel squares.
-    EXPECT_EQ(MatrixLayout::FittedSquareSize(50, 50, 100, 100), 1);
+    EXPECT_EQ(MatrixLayout::fittedSquareSize(50, 50, 100, 100), 1);
 }
 
 TEST(MatrixLayout, LabelHeights)
@@ -240,32 +240,32 @@ HistogramLayout ExampleHistogram(HistogramMode mode)
 
 TEST(HistogramLayout, BarsOfThePositiveExampleRiseFromThePlotBottom)
 {
-    HistogramLayout columns = ExampleHistogram(HistogramMode::Columns);
-    const int zero = columns.PlaceZeroLine();
-    EXPECT_EQ(zero, 320);
-    const std::vector<PixelRect> bars = columns.BarRects({3, 6, 9}, 0, zero, 0);
+    const HistogramLayout columns = ExampleHistogram(HistogramMode::Columns).withZeroLine();
+    EXPECT_EQ(columns.zeroLine, 320);
+    const std::vector<PixelRect> bars = columns.barRects({3, 6, 9}, 0);
     ASSERT_EQ(bars.size(), 3u);
     EXPECT_EQ(bars[0], (PixelRect{41, 244, 51, 320}));
     EXPECT_EQ(bars[1], (PixelRect{56, 169, 66, 320}));
     EXPECT_EQ(bars[2], (PixelRect{71, 94, 81, 320}));
 
-    HistogramLayout rows = ExampleHistogram(HistogramMode::Rows);
-    const std::vector<PixelRect> rowBars = rows.BarRects({4, 8}, 0, rows.PlaceZeroLine(), 0);
+    const HistogramLayout rows = ExampleHistogram(HistogramMode::Rows).withZeroLine();
+    const std::vector<PixelRect> rowBars = rows.barRects({4, 8}, 0);
     ASSERT_EQ(rowBars.size(), 2u);
     EXPECT_EQ(rowBars[0], (PixelRect{41, 219, 51, 320}));
 
     // Scrolled: bars before the first visible one get no rectangle, and the
     // vertical offset moves every bar.
-    const std::vector<PixelRect> scrolled = columns.BarRects({3, 6, 9}, 1, zero, -10);
+    HistogramLayout scrolledUp = columns;
+    scrolledUp.verticalOffset = -10;
+    const std::vector<PixelRect> scrolled = scrolledUp.barRects({3, 6, 9}, 1);
     ASSERT_EQ(scrolled.size(), 2u);
     EXPECT_EQ(scrolled[0], (PixelRect{41, 159, 51, 310}));
 }
 
 TEST(HistogramLayout, GridLinesCarryTheirScaleValues)
 {
-    HistogramLayout g = ExampleHistogram(HistogramMode::Columns);
-    const int zero = g.PlaceZeroLine();
-    const std::vector<GridLine> above = g.GridLinesAbove(zero);
+    const HistogramLayout g = ExampleHistogram(HistogramMode::Columns).withZeroLine();
+    const std::vector<GridLine> above = g.gridLinesAbove();
     ASSERT_EQ(above.size(), 10u);  // 289, 259, ..., 19
     EXPECT_EQ(above[0].y, 289);
     EXPECT_FLOAT_EQ(above[0].value, 1.2f);
@@ -274,7 +274,33 @@ TEST(HistogramLayout, GridLinesCarryTheirScaleValues)
     EXPECT_EQ(above[0].labelY, 285);
     EXPECT_EQ(above.back().y, 19);
     EXPECT_FALSE(above.back().labelled);  // too close to the plot top
-    EXPECT_TRUE(g.GridLinesBelow(zero).empty());
+    EXPECT_TRUE(g.gridLinesBelow().empty());
+}
+
+// What the window paints besides the bars, scrolled up by 10 pixels: every
+// rectangle and label point moves with the offset, the lines span the plot
+// from the left margin (39) to its right end (39 + 65).
+TEST(HistogramLayout, AxisZeroLineLabelsAndCaptionMoveWithTheOffset)
+{
+    HistogramLayout g = ExampleHistogram(HistogramMode::Columns).withZeroLine();
+    g.verticalOffset = -10;
+    EXPECT_EQ(g.axisRect(), (PixelRect{39, 9, 40, 310}));
+    EXPECT_EQ(g.zeroLineRect(), (PixelRect{39, 309, 104, 310}));
+    EXPECT_EQ(g.zeroLabelAt(), (PixelPoint{6, 305}));
+    const std::vector<GridLine> above = g.gridLinesAbove();
+    ASSERT_FALSE(above.empty());
+    EXPECT_EQ(g.gridLineRect(above[0]), (PixelRect{39, 279, 104, 280}));
+    EXPECT_EQ(g.gridLabelAt(above[0]), (PixelPoint{1, 275}));
+    const std::vector<PixelRect> bars = g.barRects({3}, 0);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(g.barNumberAt(bars[0]), (PixelPoint{41, 315}));
+    EXPECT_TRUE(g.barNumbersShown());
+    EXPECT_EQ(g.maximumLabelAt(), (PixelPoint{2, -10}));
+    EXPECT_EQ(g.minimumLabelAt(), (PixelPoint{2, 310}));
+    EXPECT_EQ(g.captionAt(), (PixelPoint{100, 327}));
+
+    g.barWidth = 8;  // too narrow for numbers
+    EXPECT_FALSE(g.barNumbersShown());
 }
 
 TEST(HistogramLayout, ZeroLinePlacement)
@@ -297,9 +323,10 @@ TEST(HistogramLayout, ZeroLinePlacement)
         g.scaleMaximum = c.maximum;
         g.scaleMinimum = c.minimum;
         g.plotHeight = c.plotHeight;
-        EXPECT_EQ(g.PlaceZeroLine(), c.zeroLine) << c.maximum << " .. " << c.minimum;
-        EXPECT_EQ(g.scaleMaximum, c.maximumAfter);
-        EXPECT_EQ(g.scaleMinimum, c.minimumAfter);
+        const HistogramLayout placed = g.withZeroLine();
+        EXPECT_EQ(placed.zeroLine, c.zeroLine) << c.maximum << " .. " << c.minimum;
+        EXPECT_EQ(placed.scaleMaximum, c.maximumAfter);
+        EXPECT_EQ(placed.scaleMinimum, c.minimumAfter);
     }
 }
 
@@ -309,18 +336,18 @@ TEST(HistogramLayout, NegativeBarsHangFromTheZeroLine)
     g.numberOfBars = 2;
     g.scaleMaximum = -1;
     g.scaleMinimum = -4;
-    const int zero = g.PlaceZeroLine();
-    ASSERT_EQ(zero, 20);
+    g = g.withZeroLine();
+    ASSERT_EQ(g.zeroLine, 20);
     // -2 of -4: h = 300 x 0.5 = 150 below the line.
-    const std::vector<PixelRect> bars = g.BarRects({-2, -4}, 0, zero, 0);
+    const std::vector<PixelRect> bars = g.barRects({-2, -4}, 0);
     EXPECT_EQ(bars[0], (PixelRect{41, 19, 51, 170}));
     EXPECT_EQ(bars[1], (PixelRect{56, 19, 66, 320}));
-    const std::vector<GridLine> below = g.GridLinesBelow(zero);
+    const std::vector<GridLine> below = g.gridLinesBelow();
     ASSERT_FALSE(below.empty());
     EXPECT_EQ(below[0].y, 49);
     EXPECT_LT(below[0].value, 0.0f);
     EXPECT_EQ(below[0].labelY, 43);
-    EXPECT_TRUE(g.GridLinesAbove(zero).empty());
+    EXPECT_TRUE(g.gridLinesAbove().empty());
 }
 
 TEST(HistogramLayout, BarsOnAZeroScaleEndOrWithoutAValueAreFlat)
@@ -329,9 +356,8 @@ TEST(HistogramLayout, BarsOnAZeroScaleEndOrWithoutAValueAreFlat)
     g.numberOfBars = 3;
     g.scaleMaximum = 0;
     g.scaleMinimum = 0;
-    const int zero = g.PlaceZeroLine();
     const std::vector<PixelRect> bars =
-        g.BarRects({0, std::numeric_limits<float>::quiet_NaN(), -1}, 0, zero, 0);
+        g.withZeroLine().barRects({0, std::numeric_limits<float>::quiet_NaN(), -1}, 0);
     EXPECT_EQ(bars[0], (PixelRect{41, 319, 51, 320}));  // h = 0 above the line
     EXPECT_EQ(bars[1], (PixelRect{56, 319, 66, 320}));
     EXPECT_EQ(bars[2], (PixelRect{71, 319, 81, 320}));  // h = 0 below the line
@@ -342,30 +368,30 @@ TEST(HistogramLayout, PlacementAndScrollState)
     HistogramLayout columns = ExampleHistogram(HistogramMode::Columns);
     // (10 + 5) x 3 + 20 = 65 wide plot: the window is widened to 250.
     EXPECT_EQ(columns.plotWidth(), 65);
-    EXPECT_EQ(columns.Placement(800, 600), (WindowPlacement{0, 0, 250, 410}));
-    EXPECT_EQ(ExampleHistogram(HistogramMode::Rows).Placement(800, 600), (WindowPlacement{10, 0, 250, 410}));
+    EXPECT_EQ(columns.placement(800, 600), (WindowPlacement{0, 0, 250, 410}));
+    EXPECT_EQ(ExampleHistogram(HistogramMode::Rows).placement(800, 600), (WindowPlacement{10, 0, 250, 410}));
     // Lower than the plot: as high as the work area.
-    EXPECT_EQ(columns.Placement(800, 300), (WindowPlacement{0, 0, 250, 300}));
+    EXPECT_EQ(columns.placement(800, 300), (WindowPlacement{0, 0, 250, 300}));
 
     HistogramLayout wide;
     wide.mode = HistogramMode::Rows;
     wide.numberOfBars = 100;
     // 10 + 39 + 1520 + 11 is wider than the work area: cut to it, at x 0.
-    EXPECT_EQ(wide.Placement(800, 600), (WindowPlacement{0, 0, 800, 410}));
-    EXPECT_EQ(wide.HorizontalScroll(790).visibleBars, 49);
-    EXPECT_EQ(wide.HorizontalScroll(790).lastFirstBar, 51);
+    EXPECT_EQ(wide.placement(800, 600), (WindowPlacement{0, 0, 800, 410}));
+    EXPECT_EQ(wide.horizontalScroll(790).visibleBars, 49);
+    EXPECT_EQ(wide.horizontalScroll(790).lastFirstBar, 51);
 
     // Bars rising from the bottom start scrolled to the end, hanging bars at
     // the top, bars on both sides in the middle.
-    EXPECT_EQ(columns.VerticalScroll(300).last, 61);
-    EXPECT_EQ(columns.VerticalScroll(300).position, 61);
-    EXPECT_EQ(columns.VerticalScroll(400).last, 0);
+    EXPECT_EQ(columns.verticalScroll(300).last, 61);
+    EXPECT_EQ(columns.verticalScroll(300).position, 61);
+    EXPECT_EQ(columns.verticalScroll(400).last, 0);
     HistogramLayout both;
     both.scaleMaximum = 1;
     both.scaleMinimum = -1;
-    EXPECT_EQ(both.VerticalScroll(300).position, 30);
+    EXPECT_EQ(both.verticalScroll(300).position, 30);
     both.scaleMaximum = -0.5f;
-    EXPECT_EQ(both.VerticalScroll(300).position, 0);
+    EXPECT_EQ(both.verticalScroll(300).position, 0);
 }
 
 }  // namespace

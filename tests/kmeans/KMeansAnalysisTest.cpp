@@ -16,6 +16,7 @@
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -23,8 +24,6 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 // Answers the groups dialog from a script; 1 (skip) once it runs out.
@@ -43,22 +42,16 @@ public:
     std::vector<int> proposals;
 };
 
-struct Analysis {
-    explicit Analysis(const TempDir& dir) : settings(testing::StartupSettings(dir.path().string())) {}
-
+// The k-means run as the launcher runs it, with the group dialog answered by
+// `answers` in turn and a fixed seed.
+struct Analysis : testing::ComputationRun {
+    using ComputationRun::ComputationRun;
     int Run(const std::string& path, std::vector<int> answers = {})
     {
-        settings.InputPath = path;
-        settings.InputName = FileNameOf(path);
         chooser.answers = std::move(answers);
-        ComputationContext context{settings, messages, progress};
-        CKMeansAnalysis computation(context, chooser, SeedSource{7u});
-        return computation.Run();
+        return RunOnAssay<CKMeansAnalysis>(path, chooser, SeedSource{7u});
     }
 
-    ApplicationSettings settings;
-    RecordingMessages messages;
-    RecordingProgressHost progress;
     ScriptedChooser chooser;
 };
 

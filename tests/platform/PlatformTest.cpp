@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/DataExchange.h"
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
@@ -181,6 +183,29 @@ TEST(MessageRecorder, TheInnermostRecorderTakesTheMessages)
     WindowMessages messages;
     messages.Warning("Check one assay file");
     EXPECT_EQ(outer.Texts(), std::vector<std::string>{"Check one assay file"});
+}
+
+// Doubles do not always die in the reverse order of their making (a fixture's
+// double outlives a test's, a heap-made one goes early): the innermost alive
+// takes the work, whichever went before it. Each kind keeps its own stack.
+TEST(RecorderStack, TheInnermostLivingDoubleOfEachKindTakesTheWork)
+{
+    MessageRecorder first;
+    auto second = std::make_unique<MessageRecorder>();
+    UrlRecorder urls;  // another kind: takes no message
+    auto third = std::make_unique<MessageRecorder>();
+    ShowMessage("to the third");
+    second.reset();  // leaves from the middle of the stack
+    ShowMessage("still to the third");
+    EXPECT_EQ(third->Texts(), (std::vector<std::string>{"to the third", "still to the third"}));
+    third.reset();
+    ShowMessage("to the first");
+    OpenUrl("file:///guide.html");
+
+    EXPECT_EQ(first.Texts(), std::vector<std::string>{"to the first"});
+    EXPECT_EQ(urls.urls, std::vector<std::string>{"file:///guide.html"});
+    EXPECT_EQ(MessageRecorder::Innermost(), &first);
+    EXPECT_EQ(FileDialogScript::Innermost(), nullptr);
 }
 
 TEST(FileDialogScript, AnswersInTurnAndRecordsTheFilter)

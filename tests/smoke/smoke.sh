@@ -38,18 +38,11 @@ if [ -z "${ORVELLE_SMOKE_INNER:-}" ]; then
       exit 77
     fi
   done
-  # The pictures are taken and read with ImageMagick's import and stream.
+  # The pictures are taken and read with ImageMagick's import and stream
+  # (orvelle.sh installs it with the other test tools).
   if ! command -v import >/dev/null || ! command -v stream >/dev/null; then
-    if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-      echo "smoke.sh: installing imagemagick" >&2
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq imagemagick >/dev/null 2>&1 \
-        || { apt-get update -qq >/dev/null 2>&1 \
-             && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq imagemagick >/dev/null 2>&1; } || true
-    fi
-    if ! command -v import >/dev/null || ! command -v stream >/dev/null; then
-      echo "smoke.sh: ImageMagick (import, stream) not found: skipped (Debian package imagemagick)" >&2
-      exit 77
-    fi
+    echo "smoke.sh: ImageMagick (import, stream) not found: skipped (Debian package imagemagick)" >&2
+    exit 77
   fi
   rm -f "$out/smoke-screen.png" "$out/smoke-failure.png"
   # timeout signals its whole process group: xvfb-run, the X server, this

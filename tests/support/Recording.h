@@ -1,10 +1,11 @@
-// Recording doubles of the engine's reporting interfaces, and small helpers
-// for tests that write files: a fresh temporary directory per test, and whole
-// files read back as text.
+// Recording doubles of the engine's reporting interfaces, settings as after
+// start-up, and small helpers for tests that write files: a fresh temporary
+// directory per test, and whole files and streams read back as text.
 #pragma once
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,16 +89,36 @@ inline std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// Everything written so far to a temporary stream, from its start.
+inline std::string StreamText(std::FILE* stream)
+{
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string text;
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
+        text.append(buffer, n);
+    return text;
+}
+
 inline bool FileExists(const std::string& path)
 {
     return std::filesystem::exists(path);
 }
 
-// Settings as right after start-up, writing into `workingDirectory`.
-inline ApplicationSettings StartupSettings(const std::string& workingDirectory)
+// Settings as right after start-up.
+inline ApplicationSettings Defaults()
 {
     ApplicationSettings settings;
     AssignDefaults(settings);
+    return settings;
+}
+
+// Settings as right after start-up, writing into `workingDirectory`.
+inline ApplicationSettings StartupSettings(const std::string& workingDirectory)
+{
+    ApplicationSettings settings = Defaults();
     settings.WorkingDirectory = workingDirectory;
     return settings;
 }

@@ -12,18 +12,14 @@
 #include "compute/gui/SigmaBgrPap.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
+#include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
 using platform::MessageRecorder;
 
-ApplicationSettings Defaults()
-{
-    ApplicationSettings settings;
-    AssignDefaults(settings);
-    return settings;
-}
+using testing::Defaults;
 
 TEST(SigmaBgrPapDialog, LaysOutItsControlsInDialogUnits)
 {

@@ -19,12 +19,7 @@ namespace {
 
 using platform::MessageRecorder;
 
-ApplicationSettings Defaults()
-{
-    ApplicationSettings settings;
-    AssignDefaults(settings);
-    return settings;
-}
+using testing::Defaults;
 
 QWidget* Control(QWidget* dialog, int id)
 {

@@ -17,18 +17,14 @@
 #include "kmeans/gui/SepGroups.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
+#include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
 using platform::MessageRecorder;
 
-ApplicationSettings Defaults()
-{
-    ApplicationSettings settings;
-    AssignDefaults(settings);
-    return settings;
-}
+using testing::Defaults;
 
 struct Control {
     int id;

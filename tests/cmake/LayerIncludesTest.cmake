@@ -1,0 +1,79 @@
+# The include check of the layers (cmake/LayerIncludes.cmake) on one-line
+# files: each case is a layer, an include line and whether the check lets it
+# pass. Run as `cmake -DSCRIPT=.. -DWORK=.. -P LayerIncludesTest.cmake`.
+cmake_policy(VERSION 3.22)
+
+set(cases
+  "display|#include \"display/GridWindow.h\"|pass"
+  "display|#include \"platform/Messages.h\"|pass"
+  "display|#include \"compute/AssayFile.h\"|pass"
+  "display|#include \"app/MainFrame.h\"|fail"
+  "display|#include \"core/gui/CompProperty.h\"|fail"
+  "display|#include \"../app/MainFrame.h\"|fail"
+  "display|  #  include \"app/MainFrame.h\"|fail"
+  "display|// #include \"app/MainFrame.h\"|pass"
+  "display|#include <QPainter>|pass"
+  "dialogs|#include \"kmeans/gui/SepGroups.h\"|pass"
+  "dialogs|#include \"display/Histogram.h\"|fail"
+  "platform|#include \"display/DisplayWindow.h\"|fail"
+  "platform|#include \"compute/gui/SigmaBgrPap.h\"|fail"
+  "engine|#include \"compute/ResultName.h\"|pass"
+  "engine|#include \"Local.h\"|pass"
+  "engine|#include <vector>|pass"
+  "engine|#include \"platform/Messages.h\"|fail"
+  "engine|#include \"compute/gui/SigmaBgrPap.h\"|fail"
+  "engine|#include <QString>|fail"
+  "engine|#include \"nomodule/Thing.h\"|fail"
+  "app|#include \"kmeans/gui/SepGroups.h\"|pass"
+  "app|#include \"display/Histogram.h\"|pass"
+  "app|#include \"cli/CliSupport.h\"|fail"
+  "cli|#include \"app/MainFrame.h\"|fail"
+  "cli|#include \"cli/CliSupport.h\"|pass"
+  "fuzz|#include \"compute/AssayFile.h\"|pass"
+  "fuzz|#include \"platform/Messages.h\"|fail"
+)
+
+file(MAKE_DIRECTORY ${WORK})
+set(failures 0)
+set(index 0)
+foreach(row ${cases})
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 layer)
+  list(GET fields 1 line)
+  list(GET fields 2 expected)
+  math(EXPR index "${index} + 1")
+  set(source ${WORK}/case${index}.cpp)
+  file(WRITE ${source} "${line}\n")
+  file(WRITE ${WORK}/case${index}.files "${source}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=core,compute,kmeans
+                          -DFILE_LIST=${WORK}/case${index}.files -P ${SCRIPT}
+                  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(result EQUAL 0)
+    set(got pass)
+  else()
+    set(got fail)
+    if(NOT err MATCHES "case${index}.cpp")
+      message(SEND_ERROR "${layer} | ${line}: the refusal does not name the file:\n${err}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endif()
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "${layer} | ${line}: expected ${expected}, got ${got}\n${err}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# Several faults in one layer are all reported at once.
+file(WRITE ${WORK}/two.cpp "#include \"app/A.h\"\n#include \"display/B.h\"\n#include \"core/C.h\"\n")
+file(WRITE ${WORK}/two.files "${WORK}/two.cpp\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=platform -DMODULES=core -DFILE_LIST=${WORK}/two.files
+                        -P ${SCRIPT}
+                RESULT_VARIABLE result ERROR_VARIABLE err)
+if(result EQUAL 0 OR NOT err MATCHES "app/A.h" OR NOT err MATCHES "display/B.h" OR err MATCHES "core/C.h")
+  message(SEND_ERROR "two faults in one file: expected app/A.h and display/B.h named, core/C.h not:\n${err}")
+  math(EXPR failures "${failures} + 1")
+endif()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include check case(s) wrong")
+endif()
