@@ -177,6 +177,14 @@ int CApproximateBackground::Compute()
         return Fail(error);
     const int R = background.rows, C = background.columns;
     WriteSingleMatrixHeader(output.File(), R, C);
+    // The 15 terms of the surface are linearly dependent on a grid of fewer
+    // than 5 rows or columns: the fit is not determined, and what rounding
+    // lets the solver return is no approximation of anything.
+    if (R < kSurfaceDegree + 1 || C < kSurfaceDegree + 1)
+        return Fail(Format("The background %s is %d x %d (rows x columns): a surface of degree %d "
+                           "needs at least %d rows and %d columns, so it is not approximated.",
+                           backgroundName, R, C, kSurfaceDegree, kSurfaceDegree + 1,
+                           kSurfaceDegree + 1));
 
     const int N = R * C;
     const int T = kSurfaceTerms;
