@@ -1,6 +1,7 @@
 // The k-means run on an assay: reports, summary, choice of groups, separation.
 #include "kmeans/KMeansAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -194,6 +195,12 @@ int CKMeansAnalysis::Compute()
     const int G = ChooseGroups(proposal, k1);
     if (G == 1)
         return 1;
+    // No start reached a positive C-H for G groups (no random start at all,
+    // constant plates, distances that are not numbers): nothing is stored,
+    // and group files would hold no plate.
+    const std::vector<int>& labels = results[size_t(G)].labels;
+    if (std::none_of(labels.begin(), labels.end(), [](int label) { return label >= 1; }))
+        return Fail(Format("No partition into %d groups was found; no group files are written.", G));
     return Separate(*input, stem, counter, G, results[size_t(G)]);
 }
 
