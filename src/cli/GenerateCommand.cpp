@@ -114,8 +114,7 @@ int RunGenerate(int argc, char** argv, int first)
 
     const std::string text = SyntheticAssayText(MakeSyntheticAssay(q));
     if (files[0] == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return WriteStandardOutput(text) ? 0 : 1;
     }
     ResultFile output;
     if (!output.Open(files[0])) {

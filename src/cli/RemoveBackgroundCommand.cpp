@@ -81,12 +81,11 @@ int RunRemoveBackground(int argc, char** argv, int first)
     TerminalProgressHost progress;
     // Standard output carries the result path for pipelines; the plate trace
     // goes to standard error.
-    ComputationContext context{settings, messages, progress, quiet ? nullptr : stderr, stderr};
+    ComputationContext context{settings, messages, progress, quiet ? nullptr : progress.TraceStream(), stderr};
     CRemoveBackground computation(context);
     if (computation.Run() != 1)
         return 1;
-    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-    return 0;
+    return PrintResultPath(settings.OutputPath) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

@@ -82,12 +82,11 @@ int RunWellCorrection(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = assays.front();
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, stderr, stderr};
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), stderr};
     CWellCorrection computation(context, reports);
     if (computation.Run() != 1)
         return 1;
-    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-    return 0;
+    return PrintResultPath(settings.OutputPath) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli
