@@ -24,6 +24,16 @@ using testing::TempDir;
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
 
+// Runs a computation of class T with the given settings, kept from run to run.
+template <class T>
+int RunWith(ApplicationSettings& settings, Messages& messages)
+{
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    T computation(context);
+    return computation.Run();
+}
+
 // Runs a computation of class T on the assay `input` with settings as after
 // start-up (the logarithm on, outliers removed).
 template <class T>
@@ -32,10 +42,7 @@ int RunOnAssay(const TempDir& dir, const std::string& input, RecordingMessages& 
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
     settings.InputPath = input;
     settings.InputName = FileNameOf(input);
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    T computation(context);
-    return computation.Run();
+    return RunWith<T>(settings, messages);
 }
 
 int Removal(const std::string& assay, const std::string& background, const std::string& output,
@@ -96,16 +103,6 @@ TEST(MalformedInput, HeadersAnnouncingMoreThanTheFileHoldsAllocateNothing)
     std::string error;
     ASSERT_TRUE(ReadAssayHeader(scanner, "f.mtr", assay, error));
     EXPECT_FALSE(AssayValuesMissing(scanner, "f.mtr", assay, error));
-}
-
-// Runs a computation of class T with the given settings, kept from run to run.
-template <class T>
-int RunWith(ApplicationSettings& settings, Messages& messages)
-{
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    T computation(context);
-    return computation.Run();
 }
 
 // A numbered result whose input turns out malformed after the result was
