@@ -107,8 +107,8 @@ bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, 
     if (!OpenInput(settings_.InputPath, result.input))
         return false;
     MakeResultName(settings_, extension, counter, true);
-    result.outputPath = settings_.OutputPath;
-    if (!SparesInputs(result.outputPath, {settings_.InputPath}) || !OpenOutput(result.outputPath, result.output))
+    const std::string& outputPath = settings_.OutputPath;
+    if (!SparesInputs(outputPath, {settings_.InputPath}) || !OpenOutput(outputPath, result.output))
         return false;
     result.scanner = result.input->Scanner();
     if (!ReadHeader(result.scanner, result.assay) || !ValuesPresent(result.scanner, result.assay))

@@ -82,14 +82,14 @@ protected:
         std::optional<InputText> input;
         NumberScanner scanner;
         ResultFile output;
-        std::string outputPath;
         Assay assay;  // its header read and checked; the values not yet
     };
     // The common opening of such a computation: opens the input, names the
     // result after it (`extension`, `counter`, with the "-LOG" variant),
-    // refuses a result that is the input itself, starts the result, reads the assay's header, checks that the file can
-    // hold its values, and writes the result's header, rows and columns as
-    // "%2d %2d". False after its message.
+    // refuses a result that is the input itself, starts the result, reads
+    // the assay's header, checks that the file can hold its values, and
+    // writes the result's header, rows and columns as "%2d %2d". False after
+    // its message.
     bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result);
 
     ComputationContext& context_;
