@@ -54,7 +54,8 @@ int RunApproximate(int argc, char** argv, int first)
 
     TerminalMessages messages;
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), stderr};
+    messages.stream = progress.TraceStream();
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     int status = 0;
     for (const std::string& path : backgrounds) {
         // The approximation reads the background named in OutputPath and

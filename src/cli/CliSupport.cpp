@@ -24,7 +24,7 @@ void TerminalMessages::Warning(std::string_view text)
     for (char c : text)
         line += c == '\n' ? ' ' : c;
     line += '\n';
-    std::fputs(line.c_str(), stderr);
+    std::fputs(line.c_str(), stream);
 }
 
 void TerminalMessages::Information(std::string_view text)
@@ -257,9 +257,10 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
 {
     TerminalMessages messages;
     TerminalProgressHost progress;
+    messages.stream = progress.TraceStream();
     // The plate trace of background removal would mix with the result paths
     // that pipelines read from standard output, so it goes to standard error.
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), stderr};
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     int status = 0;
     for (const std::string& path : assays) {
         settings.InputPath = path;

@@ -25,6 +25,9 @@ public:
     int warnings = 0;
     // The file being worked on, named before each warning when set.
     std::string subject;
+    // Where warnings go: standard error, or the trace stream of the progress
+    // bar on a terminal, so that a warning does not land inside the bar.
+    std::FILE* stream = stderr;
 };
 
 // A text progress bar on standard error while it is a terminal; nothing

@@ -82,7 +82,8 @@ int RunWellCorrection(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = assays.front();
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), stderr};
+    messages.stream = progress.TraceStream();
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     CWellCorrection computation(context, reports);
     if (computation.Run() != 1)
         return 1;

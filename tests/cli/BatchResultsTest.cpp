@@ -281,20 +281,24 @@ TEST(BatchResults, TwentyRunsIntoOneDirectoryLeaveNoTornFile)
     }
 }
 
-// On a terminal the plate trace shares standard error with the progress bar:
-// each trace line starts on the bar's cleared line, and the bar comes back
-// below it.
+// On a terminal the plate trace and the warnings share standard error with
+// the progress bar: each of their lines starts on the bar's cleared line, and
+// the bar comes back below it.
 TEST(BatchResults, TraceLinesDoNotLandInsideTheProgressBar)
 {
     std::FILE* stream = std::tmpfile();
     ASSERT_NE(stream, nullptr);
     {
         cli::TerminalProgressHost host(stream, true);
+        cli::TerminalMessages messages;
+        messages.stream = host.TraceStream();
         std::unique_ptr<Progress> progress = host.CreateProgress(5);
         for (int plate = 1; plate <= 3; ++plate) {
             std::fputs(Format("Plate %4d\n", plate).c_str(), host.TraceStream());
             progress->Step();
         }
+        messages.Warning("Plate    4 is a warning");
+        progress->Step();
     }
     std::rewind(stream);
     std::string text;
@@ -302,8 +306,9 @@ TEST(BatchResults, TraceLinesDoNotLandInsideTheProgressBar)
         text += static_cast<char>(c);
     std::fclose(stream);
     const std::string clear = "\r\033[K";
-    for (int plate = 1; plate <= 3; ++plate) {
-        const std::string line = Format("Plate %4d\n", plate);
+    for (int plate = 1; plate <= 4; ++plate) {
+        const std::string line =
+            plate <= 3 ? Format("Plate %4d\n", plate) : std::string("orvelle-batch: Plate    4 is a warning\n");
         const size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos) << text;
         // Only the clearing stands between the bar and the trace line.
