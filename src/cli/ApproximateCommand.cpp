@@ -54,7 +54,8 @@ int RunApproximate(int argc, char** argv, int first)
 
     TerminalMessages messages;
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, stderr, stderr};
+    messages.stream = progress.TraceStream();
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     int status = 0;
     for (const std::string& path : backgrounds) {
         // The approximation reads the background named in OutputPath and
@@ -63,12 +64,8 @@ int RunApproximate(int argc, char** argv, int first)
         settings.OutputName = FileNameOf(path);
         messages.subject = path;
         CApproximateBackground computation(context);
-        if (computation.Run() == 1) {
-            std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-            std::fflush(stdout);
-        } else {
+        if (computation.Run() != 1 || !PrintResultPath(settings.OutputPath))
             status = 1;
-        }
     }
     return status;
 }

@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "compute/TextFiles.h"
@@ -22,7 +24,7 @@ void TerminalMessages::Warning(std::string_view text)
     for (char c : text)
         line += c == '\n' ? ' ' : c;
     line += '\n';
-    std::fputs(line.c_str(), stderr);
+    std::fputs(line.c_str(), stream);
 }
 
 void TerminalMessages::Information(std::string_view text)
@@ -32,12 +34,40 @@ void TerminalMessages::Information(std::string_view text)
     std::fflush(stdout);
 }
 
+struct TerminalProgressHost::Line {
+    std::FILE* stream;
+    bool drawBar;
+    std::string bar;           // the bar as last drawn, empty when none is shown
+    bool traceAtLineStart = true;
+
+    void Draw(const std::string& text)
+    {
+        bar = text;
+        std::fputs(bar.c_str(), stream);
+        std::fflush(stream);
+    }
+    void Clear()
+    {
+        if (bar.empty())
+            return;
+        std::fputs("\r\033[K", stream);
+        std::fflush(stream);
+    }
+};
+
 namespace {
 
 class TerminalProgress final : public Progress {
 public:
-    explicit TerminalProgress(int range) : range_(range > 0 ? range : 1) { Draw(); }
-    ~TerminalProgress() override { std::fputs("\r\033[K", stderr); }
+    TerminalProgress(TerminalProgressHost::Line& line, int range) : line_(line), range_(range > 0 ? range : 1)
+    {
+        Draw();
+    }
+    ~TerminalProgress() override
+    {
+        line_.Clear();
+        line_.bar.clear();
+    }
     void Step() override
     {
         // The bar wraps around like the window's progress bar does.
@@ -54,9 +84,9 @@ private:
         bar.append(size_t(filled), '#');
         bar.append(size_t(kWidth - filled), ' ');
         bar += ']';
-        std::fputs(bar.c_str(), stderr);
-        std::fflush(stderr);
+        line_.Draw(bar);
     }
+    TerminalProgressHost::Line& line_;
     int range_;
     int position_ = 0;
 };
@@ -66,13 +96,59 @@ public:
     void Step() override {}
 };
 
+// The trace stream's writes: a trace line starts on the cleared line of the
+// bar, and the bar comes back below it.
+ssize_t WriteTrace(void* cookie, const char* data, size_t size)
+{
+    auto& line = *static_cast<TerminalProgressHost::Line*>(cookie);
+    if (size == 0)
+        return 0;
+    if (line.traceAtLineStart)
+        line.Clear();
+    std::fwrite(data, 1, size, line.stream);
+    line.traceAtLineStart = data[size - 1] == '\n';
+    if (line.traceAtLineStart && !line.bar.empty())
+        std::fputs(line.bar.c_str(), line.stream);
+    std::fflush(line.stream);
+    return static_cast<ssize_t>(size);
+}
+
 }  // namespace
+
+TerminalProgressHost::TerminalProgressHost() : TerminalProgressHost(stderr, isatty(STDERR_FILENO) != 0) {}
+
+TerminalProgressHost::TerminalProgressHost(std::FILE* stream, bool drawBar)
+    : line_(std::make_unique<Line>(Line{stream, drawBar, {}, true}))
+{
+}
+
+TerminalProgressHost::~TerminalProgressHost()
+{
+    if (trace_ != nullptr)
+        std::fclose(trace_);
+}
 
 std::unique_ptr<Progress> TerminalProgressHost::CreateProgress(int rangeMaximum)
 {
-    if (isatty(STDERR_FILENO))
-        return std::make_unique<TerminalProgress>(rangeMaximum);
+    if (line_->drawBar)
+        return std::make_unique<TerminalProgress>(*line_, rangeMaximum);
     return std::make_unique<NoProgress>();
+}
+
+std::FILE* TerminalProgressHost::TraceStream()
+{
+    if (!line_->drawBar)
+        return line_->stream;
+    if (trace_ == nullptr) {
+        cookie_io_functions_t functions{};
+        functions.write = WriteTrace;
+        trace_ = fopencookie(line_.get(), "w", functions);
+        if (trace_ == nullptr)
+            return line_->stream;
+        // Each line goes through at once, while its plate is being computed.
+        std::setvbuf(trace_, nullptr, _IOLBF, 0);
+    }
+    return trace_;
 }
 
 Arguments::Arguments(int argc, char** argv, int first)
@@ -181,22 +257,55 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
 {
     TerminalMessages messages;
     TerminalProgressHost progress;
+    messages.stream = progress.TraceStream();
     // The plate trace of background removal would mix with the result paths
     // that pipelines read from standard output, so it goes to standard error.
-    ComputationContext context{settings, messages, progress, stderr, stderr};
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     int status = 0;
     for (const std::string& path : assays) {
         settings.InputPath = path;
         settings.InputName = FileNameOf(path);
         messages.subject = path;
-        if (run(context) == 1) {
-            std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-            std::fflush(stdout);
-        } else {
+        if (run(context) != 1 || !PrintResultPath(settings.OutputPath))
             status = 1;
-        }
     }
     return status;
+}
+
+namespace {
+
+bool standardOutputFailed = false;
+
+bool StandardOutputFailure(int error)
+{
+    if (!standardOutputFailed)
+        std::fprintf(stderr, "orvelle-batch: cannot write to standard output%s%s\n", error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
+    standardOutputFailed = true;
+    return false;
+}
+
+}  // namespace
+
+bool WriteStandardOutput(std::string_view text)
+{
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        return StandardOutputFailure(errno);
+    return true;
+}
+
+bool PrintResultPath(const std::string& path)
+{
+    return WriteStandardOutput(path + "\n");
+}
+
+bool StandardOutputWritten()
+{
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        return StandardOutputFailure(errno);
+    return !standardOutputFailed;
 }
 
 int ReportUsage(std::string_view command, const UsageError& error)

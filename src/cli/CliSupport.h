@@ -3,7 +3,9 @@
 // over the assays named on the command line.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +25,34 @@ public:
     int warnings = 0;
     // The file being worked on, named before each warning when set.
     std::string subject;
+    // Where warnings go: standard error, or the trace stream of the progress
+    // bar on a terminal, so that a warning does not land inside the bar.
+    std::FILE* stream = stderr;
 };
 
-// A text progress bar on standard error while it is a terminal; nothing otherwise.
+// A text progress bar on standard error while it is a terminal; nothing
+// otherwise. Trace lines written to TraceStream() (background removal's
+// "Plate    N") share that line: the bar is cleared before each of them and
+// drawn again below it, so a trace line never lands inside the bar.
 class TerminalProgressHost final : public ProgressHost {
 public:
+    TerminalProgressHost();
+    // Draws on `stream` when `drawBar`: the seam for tests.
+    TerminalProgressHost(std::FILE* stream, bool drawBar);
+    ~TerminalProgressHost() override;
+    TerminalProgressHost(const TerminalProgressHost&) = delete;
+    TerminalProgressHost& operator=(const TerminalProgressHost&) = delete;
+
     std::unique_ptr<Progress> CreateProgress(int rangeMaximum) override;
+    // Where the computations write their trace: the bar's stream itself when
+    // no bar is drawn.
+    std::FILE* TraceStream();
+
+    struct Line;  // the terminal line the bar and the trace share
+
+private:
+    std::unique_ptr<Line> line_;
+    std::FILE* trace_ = nullptr;
 };
 
 // A usage error: printed with a hint to --help, exit status 2.
@@ -75,6 +99,18 @@ ApplicationSettings BatchSettings();
 // and returns the exit status: 0 when every run succeeded, 1 otherwise.
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run);
+
+// Writes `text` to standard output at once. False, after saying so on
+// standard error, when standard output cannot take it (a closed pipe, a
+// full disk).
+bool WriteStandardOutput(std::string_view text);
+// Writes a result path and a line break to standard output. False, after
+// saying so on standard error, when standard output cannot take it (a
+// closed pipe, a full disk): a pipeline would miss the result.
+bool PrintResultPath(const std::string& path);
+// Flushes standard output at the end of a command. False, after saying so
+// (once in a run), when anything written there was lost.
+bool StandardOutputWritten();
 
 // Prints "orvelle-batch: TEXT" and a hint to --help; returns 2.
 int ReportUsage(std::string_view command, const UsageError& error);

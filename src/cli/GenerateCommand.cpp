@@ -4,8 +4,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 #include "compute/SyntheticAssay.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
 
 namespace orvelle::cli {
@@ -114,17 +114,17 @@ int RunGenerate(int argc, char** argv, int first)
 
     const std::string text = SyntheticAssayText(MakeSyntheticAssay(q));
     if (files[0] == "-") {
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return WriteStandardOutput(text) ? 0 : 1;
     }
-    OutputFile output;
+    ResultFile output;
     if (!output.Open(files[0])) {
         std::fprintf(stderr, "orvelle-batch: cannot create %s\n", files[0].c_str());
         return 1;
     }
-    output.Write(text);
-    if (!output.Close()) {
-        std::fprintf(stderr, "orvelle-batch: could not write %s completely\n", files[0].c_str());
+    output.File().Write(text);
+    std::string error;
+    if (!output.Commit(error)) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }
     return 0;

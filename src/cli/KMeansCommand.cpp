@@ -149,7 +149,8 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
 
     TerminalMessages messages;
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, stderr, stderr};
+    messages.stream = progress.TraceStream();
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     settings.InputPath = assays[0];
     settings.InputName = FileNameOf(assays[0]);
     messages.subject = assays[0];

@@ -79,14 +79,15 @@ int RunRemoveBackground(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = assays.front();
     TerminalProgressHost progress;
+    messages.stream = progress.TraceStream();
     // Standard output carries the result path for pipelines; the plate trace
     // goes to standard error.
-    ComputationContext context{settings, messages, progress, quiet ? nullptr : stderr, stderr};
+    ComputationContext context{settings, messages, progress, quiet ? nullptr : progress.TraceStream(),
+                               progress.TraceStream()};
     CRemoveBackground computation(context);
     if (computation.Run() != 1)
         return 1;
-    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-    return 0;
+    return PrintResultPath(settings.OutputPath) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

@@ -82,12 +82,12 @@ int RunWellCorrection(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = assays.front();
     TerminalProgressHost progress;
-    ComputationContext context{settings, messages, progress, stderr, stderr};
+    messages.stream = progress.TraceStream();
+    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
     CWellCorrection computation(context, reports);
     if (computation.Run() != 1)
         return 1;
-    std::fputs((settings.OutputPath + "\n").c_str(), stdout);
-    return 0;
+    return PrintResultPath(settings.OutputPath) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

@@ -1,11 +1,13 @@
 // orvelle-batch: the command-line companion of the desktop application. It
 // runs the same computations on the same files, for screening pipelines.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 
 using namespace orvelle::cli;
 
@@ -36,9 +38,35 @@ void PrintHelp()
                 "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
 }
 
-}  // namespace
+// An interrupted run (Ctrl-C, a pipeline or a batch system ending it) leaves
+// no temporary result file behind: the results it had not finished keep
+// their older files, and the process then ends by the same signal.
+extern "C" void RemoveTemporaryFilesAndEnd(int signal)
+{
+    orvelle::RemoveTemporaryResultFiles();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    raise(signal);
+}
 
-int main(int argc, char** argv)
+void HandleSignals()
+{
+    struct sigaction cleanUp {};
+    cleanUp.sa_handler = RemoveTemporaryFilesAndEnd;
+    sigemptyset(&cleanUp.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaction(signal, &cleanUp, nullptr);
+    // A reader of standard output that has gone away is a failed write to
+    // report, not a reason to end without a word.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+int RunCommand(int argc, char** argv)
 {
     if (argc < 2) {
         PrintHelp();
@@ -58,4 +86,17 @@ int main(int argc, char** argv)
             return command.run(argc, argv, 2);
     std::fprintf(stderr, "orvelle-batch: unknown command '%s'\nTry 'orvelle-batch --help'.\n", name);
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HandleSignals();
+    const int status = RunCommand(argc, argv);
+    // Whatever went to standard output (result paths, summaries, a
+    // generated assay, help) must have reached it.
+    if (!StandardOutputWritten())
+        return status == 0 ? 1 : status;
+    return status;
 }

@@ -161,10 +161,11 @@ int CApproximateBackground::Compute()
     if (!OpenInput(settings_.OutputPath, input))
         return 0;
     const std::string backgroundName = settings_.OutputName;
+    const std::string backgroundPath = settings_.OutputPath;
     MakeResultName(settings_, ".apr", settings_.AprCounter, false, true);
     const std::string outputPath = settings_.OutputPath;
-    OutputFile output;
-    if (!OpenOutput(outputPath, output))
+    ResultFile output;
+    if (!SparesInputs(outputPath, {backgroundPath}) || !OpenOutput(outputPath, output))
         return 0;
 
     NumberScanner scanner = input->Scanner();
@@ -175,10 +176,15 @@ int CApproximateBackground::Compute()
     if (MatrixValuesMissing(scanner, backgroundName, background.rows, background.columns, error))
         return Fail(error);
     const int R = background.rows, C = background.columns;
-    std::string& text = output.Buffer();
-    AppendInt(text, R, 2);
-    text += ' ';
-    AppendInt(text, C, 2);
+    WriteSingleMatrixHeader(output.File(), R, C);
+    // The 15 terms of the surface are linearly dependent on a grid of fewer
+    // than 5 rows or columns: the fit is not determined, and what rounding
+    // lets the solver return is no approximation of anything.
+    if (R < kSurfaceDegree + 1 || C < kSurfaceDegree + 1)
+        return Fail(Format("The background %s is %d x %d (rows x columns): a surface of degree %d "
+                           "needs at least %d rows and %d columns, so it is not approximated.",
+                           backgroundName, R, C, kSurfaceDegree, kSurfaceDegree + 1,
+                           kSurfaceDegree + 1));
 
     const int N = R * C;
     const int T = kSurfaceTerms;
@@ -230,7 +236,7 @@ int CApproximateBackground::Compute()
     // Either failure ends the run with the header alone in the result file:
     // a partly reduced matrix is no inverse, and what it would give is no fit.
     if (settings_.ApproximationErrorFlag == 1 || solved != SolveResult::Solved) {
-        CloseOutput(output, outputPath);
+        CommitOutput(output);
         return 0;
     }
     Step();
@@ -240,19 +246,12 @@ int CApproximateBackground::Compute()
     MultiplyMatrices(N, T, 1, X, q, f);
     Step();
 
-    for (int i = 1; i <= R; ++i) {
-        text += '\n';
-        for (int j = 1; j <= C; ++j) {
-            AppendFixed(text, f((i - 1) * C + j, 1));
-            text += "  ";
-        }
-        output.FlushIfLarge();
-    }
+    WriteSingleMatrixValues(output.File(), f.values, R, C, "  ");
     X = {};
     Xt = {};
     f = {};
     Step();
-    return CloseOutput(output, outputPath) ? 1 : 0;
+    return CommitOutput(output) ? 1 : 0;
 }
 
 }  // namespace orvelle

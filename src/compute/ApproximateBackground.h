@@ -50,6 +50,8 @@ private:
 
 // The number of terms of the surface.
 inline constexpr int kSurfaceTerms = 15;
+// The total degree of the surface in row and column.
+inline constexpr int kSurfaceDegree = 4;
 
 // The 15 terms of the surface at column x and row y, in this order:
 // 1, x, y, x^2, xy, y^2, x^3, x^2 y, x y^2, y^3, x^4, x^3 y, x^2 y^2, x y^3, y^4.

@@ -1,8 +1,6 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
-#include <cstring>
-
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 
@@ -49,7 +47,7 @@ bool ComputationWindow::OpenInput(const std::string& path, std::optional<InputTe
     return true;
 }
 
-bool ComputationWindow::OpenOutput(const std::string& path, OutputFile& output)
+bool ComputationWindow::OpenOutput(const std::string& path, ResultFile& output)
 {
     if (!output.Open(path)) {
         Fail(kCannotWrite);
@@ -58,14 +56,18 @@ bool ComputationWindow::OpenOutput(const std::string& path, OutputFile& output)
     return true;
 }
 
-bool ComputationWindow::CloseOutput(OutputFile& output, const std::string& path)
+bool ComputationWindow::CommitOutput(ResultFile& output)
 {
-    if (output.Close())
+    std::string error;
+    if (output.Commit(error))
         return true;
-    const int error = output.Error();
-    Fail(Format("The result file %s could not be written completely%s%s.", path,
-                error != 0 ? ": " : "", error != 0 ? std::strerror(error) : ""));
+    Fail(error);
     return false;
+}
+
+bool ComputationWindow::SparesInputs(const std::string& output, std::initializer_list<std::string> inputs)
+{
+    return !RefuseOverwritingInput(context_.messages, output, inputs);
 }
 
 bool ComputationWindow::ReadHeader(NumberScanner& scanner, Assay& assay)
@@ -105,16 +107,13 @@ bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, 
     if (!OpenInput(settings_.InputPath, result.input))
         return false;
     MakeResultName(settings_, extension, counter, true);
-    result.outputPath = settings_.OutputPath;
-    if (!OpenOutput(result.outputPath, result.output))
+    const std::string& outputPath = settings_.OutputPath;
+    if (!SparesInputs(outputPath, {settings_.InputPath}) || !OpenOutput(outputPath, result.output))
         return false;
     result.scanner = result.input->Scanner();
     if (!ReadHeader(result.scanner, result.assay) || !ValuesPresent(result.scanner, result.assay))
         return false;
-    std::string& text = result.output.Buffer();
-    AppendInt(text, result.assay.R, 2);
-    text += ' ';
-    AppendInt(text, result.assay.C, 2);
+    WriteSingleMatrixHeader(result.output.File(), result.assay.R, result.assay.C);
     return true;
 }
 

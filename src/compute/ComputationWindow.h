@@ -14,6 +14,7 @@
 #include <string>
 
 #include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "core/ApplicationSettings.h"
 #include "core/Reporting.h"
@@ -57,10 +58,15 @@ protected:
 
     // Opens `path` for reading ("No Input File Open" when it cannot be).
     bool OpenInput(const std::string& path, std::optional<InputText>& input);
-    // Creates `path` for writing ("Can't write in that directory" when it cannot be).
-    bool OpenOutput(const std::string& path, OutputFile& output);
-    // Closes a result file; a failed write is reported naming the file.
-    bool CloseOutput(OutputFile& output, const std::string& path);
+    // Starts the result `path` ("Can't write in that directory" when it
+    // cannot be). Until CommitOutput the file of that name keeps its bytes.
+    bool OpenOutput(const std::string& path, ResultFile& output);
+    // Puts a complete result in place; a failed write is reported naming
+    // the file, and the older file of that name stays as it was.
+    bool CommitOutput(ResultFile& output);
+    // False, after the message naming both files, when `output` is one of
+    // the files the computation reads.
+    bool SparesInputs(const std::string& output, std::initializer_list<std::string> inputs);
 
     // Reads the header and then the values, each with its own message.
     bool ReadHeader(NumberScanner& scanner, Assay& assay);
@@ -75,15 +81,15 @@ protected:
     struct NumberedResult {
         std::optional<InputText> input;
         NumberScanner scanner;
-        OutputFile output;
-        std::string outputPath;
+        ResultFile output;
         Assay assay;  // its header read and checked; the values not yet
     };
     // The common opening of such a computation: opens the input, names the
     // result after it (`extension`, `counter`, with the "-LOG" variant),
-    // creates the result, reads the assay's header, checks that the file can
-    // hold its values, and writes the result's header, rows and columns as
-    // "%2d %2d". False after its message.
+    // refuses a result that is the input itself, starts the result, reads
+    // the assay's header, checks that the file can hold its values, and
+    // writes the result's header, rows and columns as "%2d %2d". False after
+    // its message.
     bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result);
 
     ComputationContext& context_;

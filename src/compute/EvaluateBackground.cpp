@@ -12,11 +12,8 @@ int CEvaluateBackground::Compute()
     if (!OpenNumberedResult(".bgr", settings_.BgrCounter, result))
         return 0;
     NumberScanner& scanner = result.scanner;
-    OutputFile& output = result.output;
-    const std::string& outputPath = result.outputPath;
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
-    std::string& text = output.Buffer();
 
     PlateMatrix plate(R, C);
     PlateMatrix sum(R, C);
@@ -51,18 +48,11 @@ int CEvaluateBackground::Compute()
             sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i]);
 
     Step();
-    for (int r = 1; r <= R; ++r) {
-        text += '\n';
-        for (int c = 1; c <= C; ++c) {
-            AppendFixed(text, sum.at(r, c));
-            text += "  ";
-        }
-        output.FlushIfLarge();
-    }
+    WriteSingleMatrixValues(result.output.File(), sum.values, R, C, "  ");
     Step();
     assay.values = {};
     Step();
-    return CloseOutput(output, outputPath) ? 1 : 0;
+    return CommitOutput(result.output) ? 1 : 0;
 }
 
 }  // namespace orvelle

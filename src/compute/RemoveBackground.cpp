@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <type_traits>
 #include <vector>
 
 #include "compute/OutputGuard.h"
@@ -24,28 +23,6 @@ std::optional<std::string> CheckRemovalSelection(int assays, int backgrounds)
     return std::nullopt;
 }
 
-namespace {
-
-// One row of an R x C table (stored row after row) per line, each value
-// followed by two blanks.
-template <class T>
-void AppendTable(std::string& text, const std::vector<T>& table, int R, int C)
-{
-    for (int r = 0; r < R; ++r) {
-        text += '\n';
-        for (int c = 0; c < C; ++c) {
-            const T value = table[size_t(r) * size_t(C) + size_t(c)];
-            if constexpr (std::is_same_v<T, int>)
-                AppendInt(text, value);
-            else
-                AppendFixed(text, value);
-            text += "  ";
-        }
-    }
-}
-
-}  // namespace
-
 int CRemoveBackground::Compute()
 {
     std::optional<InputText> assayText;
@@ -61,10 +38,10 @@ int CRemoveBackground::Compute()
     if (RefuseOverwritingInput(context_.messages, outputPath,
                                {settings_.InputPath, settings_.BackgroundPath}))
         return 0;
-    ReplacingOutput output;
-    if (!output.Open(outputPath))
-        return Fail(kCannotWrite);
-    std::string& text = output.File().Buffer();
+    ResultFile output;
+    if (!OpenOutput(outputPath, output))
+        return 0;
+    OutputFile& text = output.File();
     std::string error;
 
     NumberScanner assayScanner = assayText->Scanner();
@@ -89,10 +66,9 @@ int CRemoveBackground::Compute()
         return Fail(error);
     if (background.rows != R || background.columns != C) {
         // The chosen file keeps a note of the mismatch.
-        text += Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
-                       background.rows, background.columns);
-        if (!output.Commit(error))
-            Fail(error);
+        text.Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
+                          background.rows, background.columns));
+        CommitOutput(output);
         return Fail(kWrongMatrixParameters);
     }
     if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, background, error))
@@ -145,31 +121,28 @@ int CRemoveBackground::Compute()
     }
     Step();
 
-    AppendInt(text, P, 2);
-    text += ' ';
-    AppendInt(text, R, 2);
-    text += ' ';
-    AppendInt(text, C, 2);
+    text.WriteInt(P, 2);
+    text.Write(' ');
+    text.WriteInt(R, 2);
+    text.Write(' ');
+    text.WriteInt(C, 2);
     for (int w = 1; w <= R * C; ++w) {
-        text += '\n';
+        text.Write('\n');
         for (int p = 1; p <= P; ++p) {
-            AppendFixed(text, assay.at(p, w));
-            text += "  ";
+            text.WriteFixed(assay.at(p, w));
+            text.Write("  ");
         }
-        output.File().FlushIfLarge();
     }
     assay.values = {};
-    text += "\n\n Mean Background matrix without hits\n\n";
-    AppendTable(text, meanClean, R, C);
-    text += "\n\n Mean Background matrix with hits\n\n";
-    AppendTable(text, meanAll, R, C);
+    text.Write("\n\n Mean Background matrix without hits\n\n");
+    WriteSingleMatrixValues(text, meanClean, R, C, "  ");
+    text.Write("\n\n Mean Background matrix with hits\n\n");
+    WriteSingleMatrixValues(text, meanAll, R, C, "  ");
     Step();
-    text += "\n\n Hit sigma matrix \n\n";
-    AppendTable(text, lowHitPlateCount, R, C);
+    text.Write("\n\n Hit sigma matrix \n\n");
+    WriteSingleMatrixValues(text, lowHitPlateCount, R, C, "  ");
 
-    if (!output.Commit(error))
-        return Fail(error);
-    return 1;
+    return CommitOutput(output) ? 1 : 0;
 }
 
 }  // namespace orvelle

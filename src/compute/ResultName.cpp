@@ -32,18 +32,23 @@ std::string JoinPath(std::string_view directory, std::string_view name)
     return path;
 }
 
+std::string NumberedName(std::string_view stem, int number, bool log, std::string_view suffix)
+{
+    return Format(log ? "%s_%d-LOG%s" : "%s_%d%s", stem, number, suffix);
+}
+
+void PlaceResult(ApplicationSettings& settings, std::string name)
+{
+    settings.OutputName = std::move(name);
+    settings.OutputPath = JoinPath(settings.WorkingDirectory, settings.OutputName);
+}
+
 void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
                     bool hasLogVariant, bool fromOutputName)
 {
-    if (!fromOutputName)
-        settings.OutputName = settings.InputName;
-    const std::string stem = ResultStem(settings.OutputName);
+    const std::string stem = ResultStem(fromOutputName ? settings.OutputName : settings.InputName);
     ++counter;
-    if (hasLogVariant && settings.UseLogTransform == 1)
-        settings.OutputName = Format("%s_%d-LOG%s", stem, counter, extension);
-    else
-        settings.OutputName = Format("%s_%d%s", stem, counter, extension);
-    settings.OutputPath = JoinPath(settings.WorkingDirectory, settings.OutputName);
+    PlaceResult(settings, NumberedName(stem, counter, hasLogVariant && settings.UseLogTransform == 1, extension));
 }
 
 bool SameFile(const std::string& a, const std::string& b)

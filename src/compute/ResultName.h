@@ -4,6 +4,7 @@
 // an underscore, the kind's counter and, where the kind has it and the
 // logarithmic transformation is on, "-LOG": run.2005.mtr with the counter
 // going to 4 gives run_4-LOG.bgr. Results are written into WorkingDirectory.
+// Every name and path of a result comes from here.
 #pragma once
 
 #include <string>
@@ -20,6 +21,14 @@ std::string ResultStem(std::string_view name);
 // that already ends with a separator gets none added; an empty directory
 // means the process's current directory, so the path is the bare name.
 std::string JoinPath(std::string_view directory, std::string_view name);
+
+// The name of a numbered result: the stem, an underscore, the number, "-LOG"
+// when `log`, and `suffix` (an extension such as ".bgr", or what the kind puts
+// after the number, such as "_gr2.mtr" for a k-means group file).
+std::string NumberedName(std::string_view stem, int number, bool log, std::string_view suffix);
+
+// Puts `name` into OutputName and its path in WorkingDirectory into OutputPath.
+void PlaceResult(ApplicationSettings& settings, std::string name);
 
 // Forms the result's name and path in OutputName and OutputPath: from
 // InputName, or from OutputName when `fromOutputName` (the approximation names

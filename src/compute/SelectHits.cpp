@@ -25,15 +25,7 @@ void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sig
 
 void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 {
-    std::string& text = output.Buffer();
-    for (int r = 1; r <= hits.R; ++r) {
-        text += '\n';
-        for (int c = 1; c <= hits.C; ++c) {
-            AppendInt(text, hits.at(r, c));
-            text += '\t';
-        }
-        output.FlushIfLarge();
-    }
+    WriteSingleMatrixValues(output, hits.counts, hits.R, hits.C, "\t");
 }
 
 int CSelectHits::Compute()
@@ -42,8 +34,6 @@ int CSelectHits::Compute()
     if (!OpenNumberedResult(".hit", settings_.HitCounter, result))
         return 0;
     NumberScanner& scanner = result.scanner;
-    OutputFile& output = result.output;
-    const std::string& outputPath = result.outputPath;
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
 
@@ -64,10 +54,10 @@ int CSelectHits::Compute()
     }
     Step();
 
-    WriteHitCounts(output, hits);
+    WriteHitCounts(result.output.File(), hits);
     assay.values = {};
     Step();
-    return CloseOutput(output, outputPath) ? 1 : 0;
+    return CommitOutput(result.output) ? 1 : 0;
 }
 
 }  // namespace orvelle

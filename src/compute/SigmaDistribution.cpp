@@ -180,14 +180,11 @@ int CSigmaDistribution::Compute()
     if (!OpenNumberedResult(".sgm", settings_.SgmCounter, result))
         return 0;
     NumberScanner& scanner = result.scanner;
-    OutputFile& output = result.output;
-    const std::string& outputPath = result.outputPath;
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
-    std::string& text = output.Buffer();
-    // A failure from here on leaves the file with its header.
+    // A failure of the search leaves the file with its header.
     auto failWithHeader = [&](std::string_view message) {
-        CloseOutput(output, outputPath);
+        CommitOutput(result.output);
         return Fail(message);
     };
 
@@ -233,19 +230,12 @@ int CSigmaDistribution::Compute()
         return failWithHeader(kWrongModus);
     }
 
-    for (int r = 1; r <= R; ++r) {
-        text += '\n';
-        for (int c = 1; c <= C; ++c) {
-            AppendFixed(text, levels.at(r, c));
-            text += "  ";
-        }
-        output.FlushIfLarge();
-    }
+    WriteSingleMatrixValues(result.output.File(), levels.levels, R, C, "  ");
     Step();
     assay.values = {};
     candidates = {};
     Step();
-    return CloseOutput(output, outputPath) ? 1 : 0;
+    return CommitOutput(result.output) ? 1 : 0;
 }
 
 }  // namespace orvelle

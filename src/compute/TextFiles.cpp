@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/TextFormat.h"
+
 namespace orvelle {
 
 namespace {
@@ -344,47 +346,71 @@ InputText::~InputText()
 
 OutputFile::~OutputFile()
 {
-    if (file_ != nullptr)
+    if (fd_ >= 0)
         Close();
 }
 
-bool OutputFile::Open(const std::string& path)
+void OutputFile::Open(int fd)
 {
-    if (file_ != nullptr)
+    if (fd_ >= 0)
         Close();
+    fd_ = fd;
     failed_ = false;
     error_ = 0;
     buffer_.clear();
-    file_ = std::fopen(path.c_str(), "w");
-    return file_ != nullptr;
 }
 
-void OutputFile::Failed()
+void OutputFile::WriteInt(long long value, int width)
+{
+    AppendInt(buffer_, value, width);
+    FlushIfLarge();
+}
+
+void OutputFile::WriteFixed(double value, int decimals)
+{
+    AppendFixed(buffer_, value, decimals);
+    FlushIfLarge();
+}
+
+void OutputFile::Failed(int code)
 {
     if (!failed_)
-        error_ = errno;
+        error_ = code;
     failed_ = true;
 }
 
 void OutputFile::Flush()
 {
-    if (file_ == nullptr || buffer_.empty())
+    if (fd_ < 0 || buffer_.empty())
         return;
-    errno = 0;
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-        Failed();
+    // After a failed write nothing more is tried: the file is incomplete
+    // whatever follows.
+    const char* data = buffer_.data();
+    size_t left = failed_ ? 0 : buffer_.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            Failed(n < 0 ? errno : 0);
+            break;
+        }
+        data += n;
+        left -= size_t(n);
+    }
     buffer_.clear();
 }
 
 bool OutputFile::Close()
 {
-    if (file_ == nullptr)
+    if (fd_ < 0)
         return !failed_;
     Flush();
-    errno = 0;
-    if (std::fclose(file_) != 0)
-        Failed();
-    file_ = nullptr;
+    if (::close(fd_) != 0 && errno != EINTR)
+        Failed(errno);
+    fd_ = -1;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
     return !failed_;
 }
 

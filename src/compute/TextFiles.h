@@ -4,8 +4,8 @@
 // small part of its text is in memory at a time; numbers are separated by any
 // white space and line structure carries no meaning, as for the C library's
 // formatted input. An output file collects
-// its text in a buffer and reports, when it is closed, whether everything
-// reached the disk.
+// its text in a buffer, writes it out as it grows and reports, when it is
+// closed, whether everything reached the disk.
 #pragma once
 
 #include <cstdint>
@@ -89,7 +89,11 @@ private:
     std::uint64_t size_ = 0;
 };
 
-// An output text file, created (or emptied) when it is opened.
+// An output text file on a descriptor that it owns (the one writer of
+// result files, OutputGuard.h, creates the file and hands it over). Text is
+// collected in a buffer that goes to the disk whenever it has grown large
+// and when the file is closed, so writing a result takes little memory
+// whatever its size.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -97,14 +101,16 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool Open(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    // Takes over `fd`, open for writing.
+    void Open(int fd);
+    bool IsOpen() const { return fd_ >= 0; }
 
-    // The buffer that callers append formatted text to; it is written out as
-    // it grows.
-    std::string& Buffer() { return buffer_; }
     void Write(std::string_view text) { buffer_ += text; FlushIfLarge(); }
-    void FlushIfLarge() { if (buffer_.size() >= kFlushSize) Flush(); }
+    void Write(char c) { buffer_ += c; FlushIfLarge(); }
+    // "%*d": the integer right-aligned in at least `width` characters.
+    void WriteInt(long long value, int width = 0);
+    // "%.*f": fixed point with `decimals` decimals.
+    void WriteFixed(double value, int decimals = 6);
 
     // Writes what is left and closes. False when any write failed.
     bool Close();
@@ -116,10 +122,11 @@ public:
 
 private:
     static constexpr size_t kFlushSize = 1 << 20;
+    void FlushIfLarge() { if (buffer_.size() >= kFlushSize) Flush(); }
     void Flush();
-    void Failed();
+    void Failed(int code);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::string buffer_;
     bool failed_ = false;
     int error_ = 0;

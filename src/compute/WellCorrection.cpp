@@ -56,16 +56,18 @@ int CWellCorrection::Compute()
         if (RefuseOverwritingInput(context_.messages, report, {settings_.InputPath}))
             return 0;
 
-    // The corrected assay replaces a file of its name only once it is
-    // complete; the reports are plain files, created in this order.
-    ReplacingOutput output;
-    if (!output.Open(outputPath))
-        return Fail(kCannotWrite);
-    OutputFile lines, trimmedPlates, standardizedPlates;
-    OutputFile* reports[3] = {&lines, &trimmedPlates, &standardizedPlates};
+    // Each file replaces a file of its name only once it is complete; they
+    // are started in this order.
+    ResultFile output;
+    if (!OpenOutput(outputPath, output))
+        return 0;
+    ResultFile reports[3];
     for (int i = 0; i < 3; ++i)
-        if (!OpenOutput(reportPaths[i], *reports[i]))
+        if (!OpenOutput(reportPaths[i], reports[i]))
             return 0;
+    OutputFile& lines = reports[0].File();
+    OutputFile& trimmedPlates = reports[1].File();
+    OutputFile& standardizedPlates = reports[2].File();
 
     NumberScanner scanner = input->Scanner();
     Assay assay;
@@ -73,18 +75,19 @@ int CWellCorrection::Compute()
         return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     const int wells = R * C;
-    std::string& text = output.File().Buffer();
-    AppendInt(text, P, 2);
-    text += "  ";
-    AppendInt(text, R, 2);
-    text += "  ";
-    AppendInt(text, C, 2);
+    OutputFile& text = output.File();
+    text.WriteInt(P, 2);
+    text.Write("  ");
+    text.WriteInt(R, 2);
+    text.Write("  ");
+    text.WriteInt(C, 2);
 
-    std::string error;
     if (P < 2) {
         // The chosen file keeps the header, the reports stay empty.
-        if (!output.Commit(error))
-            Fail(error);
+        if (CommitOutput(output))
+            for (ResultFile& report : reports)
+                if (!CommitOutput(report))
+                    break;
         return Fail(kTooFewPlates);
     }
     if (!ValuesPresent(scanner, assay))
@@ -123,23 +126,19 @@ int CWellCorrection::Compute()
     Step();
 
     for (int p = 1; p <= P; ++p) {
-        std::string& out = trimmedPlates.Buffer();
         for (int w = 1; w <= wells; ++w) {
-            AppendFixed(out, trimmed(p, w));
-            out += '\t';
+            trimmedPlates.WriteFixed(trimmed(p, w));
+            trimmedPlates.Write('\t');
         }
-        out += '\n';
-        trimmedPlates.FlushIfLarge();
+        trimmedPlates.Write('\n');
     }
     for (int p = 1; p <= P; ++p) {
-        std::string& out = standardizedPlates.Buffer();
         const double* values = standardized.Plate(p);
         for (int w = 0; w < wells; ++w) {
-            AppendFixed(out, values[w]);
-            out += '\t';
+            standardizedPlates.WriteFixed(values[w]);
+            standardizedPlates.Write('\t');
         }
-        out += '\n';
-        standardizedPlates.FlushIfLarge();
+        standardizedPlates.Write('\n');
     }
 
     // Each well's line and residual statistics come from TrimmedAssay and are
@@ -149,35 +148,30 @@ int CWellCorrection::Compute()
         for (int p = 1; p <= P; ++p)
             y[size_t(p - 1)] = trimmed(p, w);
         const LineFit fit = Rem_LS_BGR(y.data(), P);
-        std::string& line = lines.Buffer();
-        AppendInt(line, w);
-        line += '\t';
-        AppendFixed(line, fit.a, 12);
-        line += '\t';
-        AppendFixed(line, fit.b, 12);
-        line += '\n';
-        lines.FlushIfLarge();
+        lines.WriteInt(w);
+        lines.Write('\t');
+        lines.WriteFixed(fit.a, 12);
+        lines.Write('\t');
+        lines.WriteFixed(fit.b, 12);
+        lines.Write('\n');
 
         const PlateStatistics residuals = StandardizeValues(y.data(), size_t(P));
-        text += '\n';
+        text.Write('\n');
         for (int p = 1; p <= P; ++p) {
             const double fitted = static_cast<double>(p) * fit.b + fit.a;
-            AppendFixed(text, (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
-            text += '\t';
+            text.WriteFixed((standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
+            text.Write('\t');
         }
-        output.File().FlushIfLarge();
     }
     Step();
 
     assay.values = {};
     bool written = true;
-    for (int i = 0; i < 3; ++i)
-        written = CloseOutput(*reports[i], reportPaths[i]) && written;
+    for (ResultFile& report : reports)
+        written = CommitOutput(report) && written;
     if (!written)
         return 0;  // the corrected assay is not put in place
-    if (!output.Commit(error))
-        return Fail(error);
-    return 1;
+    return CommitOutput(output) ? 1 : 0;
 }
 
 }  // namespace orvelle

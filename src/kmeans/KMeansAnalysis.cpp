@@ -1,14 +1,8 @@
 // The k-means run on an assay: reports, summary, choice of groups, separation.
 #include "kmeans/KMeansAnalysis.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <utility>
 
@@ -17,46 +11,18 @@
 
 namespace orvelle {
 
-namespace {
-
-// Creates a new, empty temporary file in the directory of `target` and
-// returns its path, or "" when none can be created there. The file gets the
-// usual permissions of a new file, so the renamed result looks like any other.
-std::string CreateTemporaryBeside(const std::string& target)
-{
-    static std::atomic<unsigned> serial{0};
-    const std::filesystem::path path(target);
-    const std::string directory = path.parent_path().string();
-    const std::string name = path.filename().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate =
-            JoinPath(directory, Format(".%s.%d.%d.tmp", name, static_cast<int>(::getpid()),
-                                       serial.fetch_add(1)));
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            return {};
-    }
-    return {};
-}
-
-}  // namespace
-
 CKMeansAnalysis::CKMeansAnalysis(ComputationContext& context, GroupsChooser& chooser, SeedSource seed)
     : ComputationWindow(context, kKMeansProgressRange), chooser_(chooser), seed_(seed)
 {
 }
 
-bool CKMeansAnalysis::RefuseSourceFile(const std::string& path, const std::string& name)
+bool CKMeansAnalysis::IsSourceFile(const std::string& path, const std::string& name)
 {
-    if (!SameFile(path, settings_.InputPath))
-        return true;
+    if (InputNamedBy(path, {settings_.InputPath}) == nullptr)
+        return false;
     Fail(Format("The result file %s is the source file <%s> itself: it is not overwritten.", name,
                 settings_.InputName));
-    return false;
+    return true;
 }
 
 int CKMeansAnalysis::Compute()
@@ -112,21 +78,19 @@ int CKMeansAnalysis::Compute()
     Step();
     const std::string stem = ResultStem(settings_.InputName);
     const int counter = ++settings_.KMeansCounter;
-    const std::string outName = Format("%s_%d.out", stem, counter);
-    settings_.OutputName = outName;
-    settings_.OutputPath = JoinPath(settings_.WorkingDirectory, outName);
+    PlaceResult(settings_, NumberedName(stem, counter, false, ".out"));
+    const std::string outName = settings_.OutputName;
     const std::string outPath = settings_.OutputPath;
-    OutputFile out;
-    if (!RefuseSourceFile(outPath, outName) || !OpenOutput(outPath, out))
+    ResultFile out;
+    if (IsSourceFile(outPath, outName) || !OpenOutput(outPath, out))
         return 0;
 
     Step();
-    const std::string clsName = Format("%s_%d.cls", stem, counter);
-    settings_.OutputName = clsName;
-    settings_.OutputPath = JoinPath(settings_.WorkingDirectory, clsName);
+    PlaceResult(settings_, NumberedName(stem, counter, false, ".cls"));
+    const std::string clsName = settings_.OutputName;
     const std::string clsPath = settings_.OutputPath;
-    OutputFile cls;
-    if (!RefuseSourceFile(clsPath, clsName) || !OpenOutput(clsPath, cls))
+    ResultFile cls;
+    if (IsSourceFile(clsPath, clsName) || !OpenOutput(clsPath, cls))
         return 0;
     const std::vector<int> kept = KeptVariables(weights);
 
@@ -138,8 +102,12 @@ int CKMeansAnalysis::Compute()
 
     int k1 = settings_.KMeansMaxGroups;
     int k2 = settings_.KMeansMinGroups;
-    if (k1 > kMaxGroups || k1 < 2 || k2 > kMaxGroups || k2 < 2)
+    if (k1 > kMaxGroups || k1 < 2 || k2 > kMaxGroups || k2 < 2) {
+        // The two reports stay, created and empty.
+        if (CommitOutput(out))
+            CommitOutput(cls);
         return Fail(kGroupRange);
+    }
     if (k1 < k2)
         std::swap(k1, k2);
     if (n / 2 < k1) {
@@ -170,7 +138,7 @@ int CKMeansAnalysis::Compute()
     data = KMeansData{};
 
     // The .out report, the summary and the proposed number of groups.
-    std::string& report = out.Buffer();
+    std::string report;
     report += Format("\nBest result for each number of groups (K)\n out of %d random starts for file "
                      "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
                      R, settings_.InputName);
@@ -201,33 +169,39 @@ int CKMeansAnalysis::Compute()
     summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName,
                       clsName);
     // The reports are complete on disk before the user is sent to read them.
-    if (!CloseOutput(out, outPath))
+    out.File().Write(report);
+    if (!CommitOutput(out))
         return 0;
 
     Step();
     context_.messages.Information(summary);
 
     // The .cls table: one column per K, one line per plate.
-    std::string& table = cls.Buffer();
+    OutputFile& table = cls.File();
     for (int K = k2; K <= k1; ++K)
-        table += Format("%d-Gr\t", K);
-    table += "\n";
+        table.Write(Format("%d-Gr\t", K));
+    table.Write('\n');
     for (int i = 1; i <= n; ++i) {
         for (int K = k2; K <= k1; ++K) {
-            table += ' ';
-            AppendInt(table, results[size_t(K)].labels[size_t(i - 1)]);
-            table += '\t';
+            table.Write(' ');
+            table.WriteInt(results[size_t(K)].labels[size_t(i - 1)]);
+            table.Write('\t');
         }
-        table += "\n";
-        cls.FlushIfLarge();
+        table.Write('\n');
     }
-    if (!CloseOutput(cls, clsPath))
+    if (!CommitOutput(cls))
         return 0;
 
     const int G = ChooseGroups(proposal, k1);
-    if (G != 1 && Separate(*input, stem, counter, G, results[size_t(G)]) == 0)
-        return 0;
-    return 1;
+    if (G == 1)
+        return 1;
+    // No start reached a positive C-H for G groups (no random start at all,
+    // constant plates, distances that are not numbers): nothing is stored,
+    // and group files would hold no plate.
+    const std::vector<int>& labels = results[size_t(G)].labels;
+    if (std::none_of(labels.begin(), labels.end(), [](int label) { return label >= 1; }))
+        return Fail(Format("No partition into %d groups was found; no group files are written.", G));
+    return Separate(*input, stem, counter, G, results[size_t(G)]);
 }
 
 int CKMeansAnalysis::ChooseGroups(int proposal, int k1)
@@ -275,48 +249,33 @@ int CKMeansAnalysis::Separate(const InputText& input, const std::string& stem, i
 
     std::string list;
     for (int g = 1; g <= G; ++g) {
-        const std::string name = Format("%s_%d_gr%d.mtr", stem, counter, g);
-        list = Format("%s%s\n", list, name);
-        settings_.OutputName = name;
-        settings_.OutputPath = JoinPath(settings_.WorkingDirectory, name);
+        PlaceResult(settings_, NumberedName(stem, counter, false, Format("_gr%d.mtr", g)));
+        const std::string name = settings_.OutputName;
         const std::string path = settings_.OutputPath;
-        if (!RefuseSourceFile(path, name))
+        list = Format("%s%s\n", list, name);
+        if (IsSourceFile(path, name))
             return 0;
-
-        // Written beside the target and renamed over it once complete, so a
-        // failed write never leaves a half group file under the final name.
-        const std::string temporary = CreateTemporaryBeside(path);
-        OutputFile file;
-        if (temporary.empty() || !file.Open(temporary)) {
-            if (!temporary.empty())
-                std::remove(temporary.c_str());
-            return Fail(kCannotWrite);
-        }
+        ResultFile group;
+        if (!OpenOutput(path, group))
+            return 0;
+        OutputFile& file = group.File();
         const std::vector<int>& plates = members[size_t(g - 1)];
-        std::string& text = file.Buffer();
-        text += Format("%d  %d  %d\n", result.sizes[size_t(g - 1)], source.R, source.C);
+        file.Write(Format("%d  %d  %d\n", result.sizes[size_t(g - 1)], source.R, source.C));
         for (int j = 1; j <= source.Wells(); ++j) {
             for (int i : plates) {
-                AppendFixed(text, source.at(i, j));
-                text += '\t';
+                file.WriteFixed(source.at(i, j));
+                file.Write('\t');
             }
-            text += '\n';
-            file.FlushIfLarge();
+            file.Write('\n');
         }
-        text += Format("\n\nPlate numbers in the source file <%s>:\n", settings_.InputName);
+        file.Write(Format("\n\nPlate numbers in the source file <%s>:\n", settings_.InputName));
         for (int i : plates) {
-            AppendInt(text, i);
-            text += "\t\t";
+            file.WriteInt(i);
+            file.Write("\t\t");
         }
-        text += "\n";
-        if (!CloseOutput(file, path)) {
-            std::remove(temporary.c_str());
+        file.Write('\n');
+        if (!CommitOutput(group))
             return 0;
-        }
-        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-            std::remove(temporary.c_str());
-            return Fail(kCannotWrite);
-        }
     }
     context_.messages.Information(
         Format("The source file <%s> is successfully separated\n%d new files are generated and "

@@ -51,8 +51,9 @@ private:
     // Writes one file per group of the result for G.
     int Separate(const InputText& input, const std::string& stem, int counter, int G,
                  const KMeansResult& result);
-    // False (after a message) when `path` is the source assay itself.
-    bool RefuseSourceFile(const std::string& path, const std::string& name);
+    // True, after the message naming both, when the result `path` is the
+    // source assay itself (by device and inode, through any link).
+    bool IsSourceFile(const std::string& path, const std::string& name);
 
     GroupsChooser& chooser_;
     SeedSource seed_;

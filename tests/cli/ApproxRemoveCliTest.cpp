@@ -82,10 +82,8 @@ TEST(BatchApproximate, ReportsEachFailureAndGoesOn)
     EXPECT_EQ(run.status, 1);
     // The third background is still approximated, and numbered after the other two.
     EXPECT_EQ(run.out, f.dir.File("plate_run_1-LOG_2.apr") + "\n");
-    EXPECT_NE(run.err.find("Numerical Recipes run-time error...\ngaussj: Singular Matrix\n"
-                           "...now exiting to system...\n"),
-              std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("one.bgr: gaussj: Singular Matrix"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("one.bgr: The background one.bgr is 1 x 1 (rows x columns)"), std::string::npos)
+        << run.err;
     EXPECT_NE(run.err.find("missing.bgr: No Input File Open"), std::string::npos) << run.err;
 }
 

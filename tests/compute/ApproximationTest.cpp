@@ -130,40 +130,40 @@ TEST(Approximation, NamesTheResultAfterTheBackgroundItReads)
     EXPECT_EQ(a.settings.AprCounter, 3);
 }
 
-TEST(Approximation, SingularNormalMatrixEndsTheRunAsAFailure)
+// Below 5 rows or 5 columns the 15 terms are linearly dependent on the grid:
+// a single well gives a zero pivot, other small grids rounded pivots and a
+// surface that means nothing (a 2 x 3 background within +-0.6 gave -9.05).
+// Each is refused after the header, naming the file and its size; the
+// counter keeps its increase and an older result of the name its bytes.
+TEST(Approximation, GridsTooSmallForTheSurfaceAreRefused)
 {
-    TempDir dir;
-    // On a single well all 15 terms are 1: after the first step every other
-    // pivot candidate is exactly 0.0.
-    const std::string path = dir.Write("one.bgr", " 1  1\n0.5  ");
-    Approximation a(dir);
-    EXPECT_EQ(a.Run(path), 0);
-    EXPECT_EQ(a.Errors(), "Numerical Recipes run-time error...\ngaussj: Singular Matrix\n"
-                          "...now exiting to system...\n");
-    EXPECT_EQ(a.messages.warnings, std::vector<std::string>{"gaussj: Singular Matrix"});
-    EXPECT_EQ(a.settings.ApproximationErrorFlag, 0);
-    // No values: the result holds its header only.
-    EXPECT_EQ(ReadFile(dir.File("one_1.apr")), " 1  1");
-}
-
-TEST(Approximation, SmallGridsWithoutAZeroPivotAreComputed)
-{
-    TempDir dir;
-    // Below 5 rows or columns the terms are dependent on the grid, but the
-    // rounded pivots of these grids are not exactly 0.0.
-    const int sizes[][2] = {{2, 3}, {4, 12}, {2, 2}};
-    for (const auto& size : sizes) {
-        const int R = size[0], C = size[1];
-        const std::string path = dir.Write(Format("small%dx%d.bgr", R, C),
-                                           MatrixText(R, C, [](int x, int y) { return x - y; }));
+    const struct {
+        int rows, columns;
+        bool refused;
+    } cases[] = {{1, 1, true}, {2, 3, true}, {2, 2, true}, {4, 12, true}, {12, 4, true},
+                 {5, 5, false}, {5, 24, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Format("%d x %d", c.rows, c.columns));
+        TempDir dir;
+        const std::string path = dir.Write("small.bgr", MatrixText(c.rows, c.columns, [](int x, int y) {
+                                               return 0.1 * (x - y);
+                                           }));
+        dir.Write("small_1.apr", "an older result\n");
         Approximation a(dir);
-        ASSERT_EQ(a.Run(path), 1) << R << "x" << C;
-        EXPECT_TRUE(a.messages.all.empty());
-        SingleMatrix<double> read;
-        std::string error;
-        ASSERT_TRUE(ReadSingleMatrixFile(a.settings.OutputPath, read, error)) << error;
-        EXPECT_EQ(read.rows, R);
-        EXPECT_EQ(read.columns, C);
+        if (!c.refused) {
+            ASSERT_EQ(a.Run(path), 1);
+            EXPECT_TRUE(a.messages.all.empty());
+            continue;
+        }
+        EXPECT_EQ(a.Run(path), 0);
+        EXPECT_EQ(a.messages.warnings,
+                  std::vector<std::string>{Format("The background small.bgr is %d x %d (rows x columns): "
+                                                  "a surface of degree 4 needs at least 5 rows and 5 "
+                                                  "columns, so it is not approximated.",
+                                                  c.rows, c.columns)});
+        EXPECT_EQ(a.Errors(), "");
+        EXPECT_EQ(a.settings.AprCounter, 1);
+        EXPECT_EQ(ReadFile(dir.File("small_1.apr")), "an older result\n");
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <memory>
+#include <set>
 
 #include "compute/ApproximateBackground.h"
 #include "compute/EvaluateBackground.h"
@@ -30,6 +34,7 @@
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
+#include "compute/MalformedInputs.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -87,6 +92,17 @@ public:
         ::close(fd);
     }
 
+    // Takes every free inode with empty files.
+    void FillInodes()
+    {
+        for (int i = 0;; ++i) {
+            const int fd = ::open((path_ + Format("/inode%d", i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0)
+                break;
+            ::close(fd);
+        }
+    }
+
 private:
     std::string path_;
     bool mounted_ = false;
@@ -133,11 +149,12 @@ struct Target {
     std::string reports;
 };
 
-// The input files, in a directory of their own that no fault touches.
+// The input files, in a directory of their own that no fault touches: the
+// assay STEM.mtr and its evaluated background STEM_1.bgr.
 struct Inputs {
     TempDir dir;
     std::string assay, background;
-    Inputs()
+    explicit Inputs(const std::string& stem = "plates")
     {
         SyntheticAssayParameters p;
         p.plates = 40;  // k-means: enough plates, at most 500 wells
@@ -145,20 +162,25 @@ struct Inputs {
         p.columns = 20;
         p.seed = 11;
         p.edgeEffect = 15.0;
-        assay = dir.Write("plates.mtr", SyntheticAssayText(MakeSyntheticAssay(p)));
+        assay = dir.Write(stem + ".mtr", SyntheticAssayText(MakeSyntheticAssay(p)));
         std::string text = "20 20";
         for (int r = 0; r < 20; ++r) {
             text += '\n';
             for (int c = 0; c < 20; ++c)
                 text += Format("%f  ", 0.01 * (r - 10) * (c - 10));
         }
-        background = dir.Write("plates_1.bgr", text);
+        background = dir.Write(stem + "_1.bgr", text);
     }
 };
 
 struct Computation {
     const char* name;
     bool chosen;  // writes the file chosen in the save dialog
+    // The first file it writes, in the working directory or the chosen one,
+    // for the default inputs; `fromBackground` when it reads the background
+    // rather than the assay.
+    std::string first;
+    bool fromBackground;
     std::function<int(const Inputs&, const Target&, Messages&, ProgressHost&)> run;
 };
 
@@ -167,7 +189,7 @@ int OnAssay(const Inputs& in, const Target& t, Messages& messages, ProgressHost&
 {
     ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
     settings.InputPath = in.assay;
-    settings.InputName = "plates.mtr";
+    settings.InputName = FileNameOf(in.assay);
     ComputationContext context{settings, messages, progress, nullptr, nullptr};
     T computation(context);
     return computation.Run();
@@ -176,21 +198,21 @@ int OnAssay(const Inputs& in, const Target& t, Messages& messages, ProgressHost&
 std::vector<Computation> Computations()
 {
     return {
-        {"background evaluation", false, OnAssay<CEvaluateBackground>},
-        {"approximation", false,
+        {"background evaluation", false, "plates_1-LOG.bgr", false, OnAssay<CEvaluateBackground>},
+        {"approximation", false, "plates_1_1.apr", true,
          [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
              ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
              settings.OutputPath = in.background;
-             settings.OutputName = "plates_1.bgr";
+             settings.OutputName = FileNameOf(in.background);
              ComputationContext context{settings, messages, progress, nullptr, nullptr};
              CApproximateBackground computation(context);
              return computation.Run();
          }},
-        {"background removal", true,
+        {"background removal", true, "corrected.mtr", false,
          [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
              ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
              settings.InputPath = in.assay;
-             settings.InputName = "plates.mtr";
+             settings.InputName = FileNameOf(in.assay);
              settings.BackgroundPath = in.background;
              settings.OutputPath = t.chosen;
              settings.OutputName = FileNameOf(t.chosen);
@@ -198,24 +220,24 @@ std::vector<Computation> Computations()
              CRemoveBackground computation(context);
              return computation.Run();
          }},
-        {"hit selection", false, OnAssay<CSelectHits>},
-        {"well correction", true,
+        {"hit selection", false, "plates_1-LOG.hit", false, OnAssay<CSelectHits>},
+        {"well correction", true, "corrected.mtr", false,
          [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
              ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
              settings.InputPath = in.assay;
-             settings.InputName = "plates.mtr";
+             settings.InputName = FileNameOf(in.assay);
              settings.OutputPath = t.chosen;
              settings.OutputName = FileNameOf(t.chosen);
              ComputationContext context{settings, messages, progress, nullptr, nullptr};
              CWellCorrection computation(context, t.reports);
              return computation.Run();
          }},
-        {"sigma distribution", false, OnAssay<CSigmaDistribution>},
-        {"k-means analysis", false,
+        {"sigma distribution", false, "plates_1-LOG.sgm", false, OnAssay<CSigmaDistribution>},
+        {"k-means analysis", false, "plates_1.out", false,
          [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
              ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
              settings.InputPath = in.assay;
-             settings.InputName = "plates.mtr";
+             settings.InputName = FileNameOf(in.assay);
              settings.KMeansMinGroups = 2;
              settings.KMeansMaxGroups = 2;
              ComputationContext context{settings, messages, progress, nullptr, nullptr};
@@ -470,8 +492,8 @@ private:
 };
 
 // The working directory of the k-means run vanishes while the summary is
-// shown, after the .out report is complete and before the group files: the
-// separation fails and says so.
+// shown, after the .out report is in place and before the .cls table is: the
+// table cannot be put in place, the run says so and writes no group file.
 TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
 {
     Inputs in;
@@ -481,9 +503,147 @@ TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
     VanishingAtSummary messages(gone);
     testing::RecordingProgressHost progress;
     EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, messages, progress), 0);
-    EXPECT_EQ(messages.warnings, std::vector<std::string>{kCannotWrite});
+    EXPECT_EQ(messages.warnings,
+              std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
+                                              gone + "/plates_1.cls", std::strerror(ENOENT))});
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(Tree(work.path().string()).empty());
+}
+
+// A result name that is one of the run's inputs, through a symbolic or a
+// hard link, is refused before anything is created, naming both files: a
+// result written there would replace the file still to be read.
+TEST(DiskFaults, AResultNameThatLinksToAnInputIsRefused)
+{
+    const struct {
+        const char* what;
+        bool symbolic;
+    } links[] = {{"symbolic link", true}, {"hard link", false}};
+    Inputs in;
+    for (const auto& link : links)
+        for (const Computation& c : Computations()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + link.what);
+            const auto before = Tree(in.dir.path().string());
+            TempDir work;
+            const std::string input = c.fromBackground ? in.background : in.assay;
+            const std::string result = work.File(c.first);
+            if (link.symbolic)
+                fs::create_symlink(input, result);
+            else
+                fs::create_hard_link(input, result);
+            const Target t{work.path().string(), work.File("corrected.mtr"), work.path().string()};
+            const Outcome o = RunComputation(c, in, t);
+            EXPECT_EQ(o.result, 0);
+            ASSERT_EQ(o.warnings.size(), 1u) << ::testing::PrintToString(o.warnings);
+            EXPECT_NE(o.warnings[0].find(c.first), std::string::npos) << o.warnings[0];
+            EXPECT_NE(o.warnings[0].find(FileNameOf(input)), std::string::npos) << o.warnings[0];
+            ExpectInputsIntact(in, before);
+            // Nothing was created beside the link, and it still leads to the input.
+            EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
+            EXPECT_TRUE(fs::equivalent(result, input));
+        }
+}
+
+// Where no new file can be made beside the result (a directory that admits
+// no new entry though it holds a writable older file of the name, a file
+// system without a free inode) or the name is taken by a FIFO, the run is
+// refused with the common message at once: the older file is never written
+// in place and a FIFO is never opened.
+TEST(DiskFaults, NoRoomForANewFileBesideTheResultKeepsTheOlderFile)
+{
+    enum class Fault { ReadOnlyDirectory, NoFreeInode, Fifo };
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {
+        {"read-only directory holding a writable older file", Fault::ReadOnlyDirectory},
+        {"file system without a free inode", Fault::NoFreeInode},
+        {"a FIFO at the result's name", Fault::Fifo},
+    };
+    Inputs in;
+    for (const auto& k : cases)
+        for (const Computation& c : Computations()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + k.what);
+            TempDir scratch;
+            std::string root = scratch.path().string();
+            std::unique_ptr<ScratchMount> mount;
+            if (k.fault == Fault::NoFreeInode) {
+                root = scratch.File("inodes");
+                mount = std::make_unique<ScratchMount>(root, "size=1m,nr_inodes=16");
+                if (!mount->mounted())
+                    GTEST_SKIP() << "no tmpfs can be mounted here (" << mount->why() << ")";
+            }
+            const std::string result = root + "/" + c.first;
+            if (k.fault == Fault::Fifo) {
+                ASSERT_EQ(::mkfifo(result.c_str(), 0600), 0);
+            } else {
+                std::ofstream(result) << kOlder;
+                ::chmod(result.c_str(), 0644);
+            }
+            if (k.fault == Fault::NoFreeInode)
+                mount->FillInodes();
+            if (k.fault == Fault::ReadOnlyDirectory)
+                ::chmod(root.c_str(), 0555);
+            Outcome o;
+            {
+                // Root could create files in a read-only directory anyway.
+                testing::malformed::PermissionsApply permissions;
+                const std::string probe = root + "/probe";
+                const int fd = k.fault == Fault::Fifo ? -1 : ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                if (fd >= 0) {
+                    ::close(fd);
+                    ::unlink(probe.c_str());
+                    ::chmod(root.c_str(), 0755);
+                    std::cout << "[ NOTE     ] new files can still be made here (root keeps its rights); "
+                              << "case not shown\n";
+                    continue;
+                }
+                o = RunComputation(c, in, {root, result, root});
+            }
+            ::chmod(root.c_str(), 0755);
+            EXPECT_EQ(o.result, 0);
+            EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
+            if (k.fault == Fault::Fifo) {
+                struct stat info {};
+                ASSERT_EQ(::stat(result.c_str(), &info), 0);
+                EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            } else {
+                EXPECT_EQ(ReadFile(result), kOlder);
+            }
+            EXPECT_FALSE(HasTemporaryFile(Tree(root)));
+        }
+}
+
+// The temporary name does not grow with the result's: results whose names
+// are as long as a file name may be (254 characters here) are written, and
+// nothing else stays beside them.
+TEST(DiskFaults, ResultsWithNamesOfFileSystemLengthAreWritten)
+{
+    // "_1-LOG.bgr" and "_1_gr1.mtr" make 254 characters of a 244-character stem.
+    const std::string stem(244, 's');
+    Inputs in(stem);
+    const std::map<std::string, std::vector<std::string>> results = {
+        {"background evaluation", {stem + "_1-LOG.bgr"}},
+        {"approximation", {stem + "_1_1.apr"}},
+        {"background removal", {std::string(250, 'c') + ".mtr"}},
+        {"hit selection", {stem + "_1-LOG.hit"}},
+        {"well correction",
+         {std::string(250, 'c') + ".mtr", kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport}},
+        {"sigma distribution", {stem + "_1-LOG.sgm"}},
+        {"k-means analysis", {stem + "_1.out", stem + "_1.cls", stem + "_1_gr1.mtr", stem + "_1_gr2.mtr"}},
+    };
+    for (const Computation& c : Computations()) {
+        SCOPED_TRACE(c.name);
+        TempDir work;
+        const Target t{work.path().string(), work.File(std::string(250, 'c') + ".mtr"), work.path().string()};
+        const Outcome o = RunComputation(c, in, t);
+        EXPECT_EQ(o.result, 1) << ::testing::PrintToString(o.warnings);
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : Tree(work.path().string()))
+            names.insert(name);
+        const std::vector<std::string>& expected = results.at(c.name);
+        EXPECT_EQ(names, std::set<std::string>(expected.begin(), expected.end()));
+    }
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ using testing::TempDir;
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
 
+// Runs a computation of class T with the given settings, kept from run to run.
+template <class T>
+int RunWith(ApplicationSettings& settings, Messages& messages)
+{
+    RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    T computation(context);
+    return computation.Run();
+}
+
 // Runs a computation of class T on the assay `input` with settings as after
 // start-up (the logarithm on, outliers removed).
 template <class T>
@@ -32,10 +42,7 @@ int RunOnAssay(const TempDir& dir, const std::string& input, RecordingMessages& 
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
     settings.InputPath = input;
     settings.InputName = FileNameOf(input);
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    T computation(context);
-    return computation.Run();
+    return RunWith<T>(settings, messages);
 }
 
 int Removal(const std::string& assay, const std::string& background, const std::string& output,
@@ -98,12 +105,47 @@ TEST(MalformedInput, HeadersAnnouncingMoreThanTheFileHoldsAllocateNothing)
     EXPECT_FALSE(AssayValuesMissing(scanner, "f.mtr", assay, error));
 }
 
+// A numbered result whose input turns out malformed after the result was
+// named: the older file of that name keeps its bytes, and the number is used
+// up all the same, so the next result of the session takes the next one.
+TEST(MalformedInput, ARefusedInputKeepsTheOlderResultAndUsesUpItsNumber)
+{
+    struct Case {
+        const char* name;
+        int (*run)(ApplicationSettings&, Messages&);
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"background evaluation", RunWith<CEvaluateBackground>, "plates_1-LOG.bgr", "plates_2-LOG.bgr"},
+        {"hit selection", RunWith<CSelectHits>, "plates_1-LOG.hit", "plates_2-LOG.hit"},
+        {"sigma distribution", RunWith<CSigmaDistribution>, "plates_1-LOG.sgm", "plates_2-LOG.sgm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.InputPath = dir.Write("plates.mtr", "6 5 6\n1 2 3\n");
+        settings.InputName = "plates.mtr";
+        dir.Write(c.first, kOlder);
+        RecordingMessages messages;
+        EXPECT_EQ(c.run(settings, messages), 0);
+        EXPECT_EQ(messages.warnings.size(), 1u);
+        EXPECT_EQ(testing::ReadFile(dir.File(c.first)), kOlder);
+        dir.Write("plates.mtr", Text(AssayLayout()));
+        EXPECT_EQ(c.run(settings, messages), 1);
+        EXPECT_EQ(settings.OutputName, c.second);
+        EXPECT_EQ(testing::ReadFile(dir.File(c.first)), kOlder);
+        EXPECT_EQ(Files(dir).size(), 3u);
+    }
+}
+
 TEST(MalformedInput, BackgroundEvaluation)
 {
     Computation c;
     c.name = "background evaluation";
     c.inputName = "plates.mtr";
-    c.leftovers = {"plates_1-LOG.bgr"};
+    c.older = {{"plates_1-LOG.bgr", kOlder}};
     c.run = RunOnAssay<CEvaluateBackground>;
     ReplayTable(c);
 }
@@ -114,7 +156,7 @@ TEST(MalformedInput, ApproximationOfABackground)
     c.name = "approximation";
     c.readsMatrix = true;
     c.inputName = "plates_1.bgr";
-    c.leftovers = {"plates_1_1.apr"};
+    c.older = {{"plates_1_1.apr", kOlder}};
     // One value that is not a number would turn every fitted value into one.
     c.nonFinite = Outcome::Refused;
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
@@ -165,7 +207,7 @@ TEST(MalformedInput, HitSelection)
     Computation c;
     c.name = "hit selection";
     c.inputName = "plates.mtr";
-    c.leftovers = {"plates_1-LOG.hit"};
+    c.older = {{"plates_1-LOG.hit", kOlder}};
     c.run = RunOnAssay<CSelectHits>;
     ReplayTable(c);
 }
@@ -175,9 +217,9 @@ TEST(MalformedInput, WellCorrection)
     Computation c;
     c.name = "well correction";
     c.inputName = "plates.mtr";
-    c.older = {{"corrected.mtr", kOlder}};
-    // The reports are created before the assay is read.
-    c.leftovers = {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport};
+    // The reports are started before the assay is read.
+    c.older = {{"corrected.mtr", kOlder}, {kWellLinesReport, kOlder}, {kTrimmedPlatesReport, kOlder},
+               {kStandardizedPlatesReport, kOlder}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
         ApplicationSettings settings = testing::StartupSettings(dir.path().string());
         settings.InputPath = input;
@@ -197,7 +239,7 @@ TEST(MalformedInput, SigmaDistribution)
     Computation c;
     c.name = "sigma distribution";
     c.inputName = "plates.mtr";
-    c.leftovers = {"plates_1-LOG.sgm"};
+    c.older = {{"plates_1-LOG.sgm", kOlder}};
     c.run = RunOnAssay<CSigmaDistribution>;
     ReplayTable(c);
 }

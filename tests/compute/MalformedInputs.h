@@ -4,7 +4,8 @@
 // a background) and says what must come of it:
 //   Works       the same result, byte for byte, as from the clean file;
 //   Refused     a message naming the file, nothing listed (the computation
-//               returns 0), older results of the same name keep their bytes;
+//               returns 0), no file created, older results of the same
+//               names keep their bytes;
 //   CannotOpen  the file cannot be opened at all: "No Input File Open" for a
 //               computation, an empty window without a message for a display;
 //   NonFinite   values that are not finite numbers: the computations decide
@@ -271,11 +272,9 @@ struct Computation {
     const char* name = "";
     bool readsMatrix = false;  // the row's file is a single matrix, not an assay
     std::string inputName;     // the row's file in the working directory
-    // Files there before the run that a failure must leave as they were.
+    // Files there before the run that a failure must leave as they were
+    // (among them older results of the names the run writes).
     std::map<std::string, std::string> older;
-    // Files that a failure may leave behind: created before the input was
-    // read, holding at most a header line.
-    std::set<std::string> leftovers;
     // What values that are not finite numbers give: Works here means a
     // complete result (with "nan" and "inf" where they spread), Refused a
     // message naming the file.
@@ -377,13 +376,13 @@ inline void ReplayTable(const Computation& c)
                 EXPECT_NE(r.warnings[0].find(c.inputName), std::string::npos) << r.warnings[0];
             EXPECT_TRUE(Printable(r.warnings[0])) << r.warnings[0];
             EXPECT_LT(r.warnings[0].size(), 400u) << r.warnings[0];
+            // Nothing is created and nothing replaced: the results started
+            // before the input was read are not put in place.
             for (const auto& [name, bytes] : r.files) {
-                if (c.older.count(name) != 0) {
+                if (c.older.count(name) != 0)
                     EXPECT_EQ(bytes, c.older.at(name)) << name << " lost its older contents";
-                    continue;
-                }
-                EXPECT_EQ(c.leftovers.count(name), 1u) << name << " left behind";
-                EXPECT_LE(bytes.size(), 32u) << name << " holds more than a header:\n" << bytes;
+                else
+                    ADD_FAILURE() << name << " left behind:\n" << bytes.substr(0, 200);
             }
             break;
         }

@@ -347,6 +347,40 @@ TEST(KMeansAnalysis, GroupFilesHoldTheSourceValuesUntransformed)
     EXPECT_EQ(plates, 10);
 }
 
+// When no start reached a positive C-H for the chosen number of groups,
+// nothing is stored for it: the run says so and writes no group file (an
+// older one of the name keeps its bytes), where it used to report a
+// successful separation into files without a plate. The reports, which show
+// the C-H of 0, stay.
+TEST(KMeansAnalysis, NoPartitionFoundForTheChosenGroupsWritesNoGroupFile)
+{
+    const struct {
+        const char* what;
+        const char* assay;
+        int start, randomStarts;
+    } cases[] = {
+        {"zero random starts", nullptr, 1, 0},
+        {"constant plates", "6 1 2\n5 5 5 5 5 5\n5 5 5 5 5 5\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path =
+            dir.Write("a.mtr", c.assay != nullptr ? std::string(c.assay) : AssayText(12, 2, 3, 5));
+        dir.Write("a_1_gr1.mtr", "an older group file\n");
+        Analysis a(dir);
+        a.settings.KMeansStart = c.start;
+        a.settings.KMeansRandomStarts = c.randomStarts;
+        a.settings.KMeansMinGroups = 2;
+        a.settings.KMeansMaxGroups = 2;
+        EXPECT_EQ(a.Run(path, {2}), 0) << ::testing::PrintToString(a.messages.all);
+        EXPECT_EQ(a.messages.warnings.back(), "No partition into 2 groups was found; no group files are written.");
+        EXPECT_EQ(ReadFile(dir.File("a_1_gr1.mtr")), "an older group file\n");
+        EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr"}));
+        ASSERT_EQ(a.messages.information.size(), 1u);  // the summary only
+    }
+}
+
 TEST(KMeansAnalysis, OnlyItsOwnLogSettingTransformsTheValues)
 {
     // The computation settings' UseLogTransform plays no part in this run.
