@@ -1,6 +1,8 @@
 // Background evaluation (.bgr).
 #include "compute/EvaluateBackground.h"
 
+#include <cmath>
+
 #include "core/TextFormat.h"
 #include "compute/ResultName.h"
 
@@ -18,14 +20,20 @@ int CEvaluateBackground::Compute()
     PlateMatrix plate(R, C);
     PlateMatrix sum(R, C);
     std::vector<int> outliers(size_t(R) * size_t(C), 0);  // row after row, like the plate
+    // Per position, the plates on which the well is missing or holds no sample.
+    std::vector<int> missing(size_t(R) * size_t(C), 0);
     Step();
 
+    WellRoles roles;
+    if (!ReadLayout(assay, roles))
+        return 0;
     if (!ReadValues(scanner, assay, 1.0))
         return 0;
 
     const double sigma = static_cast<double>(settings_.OutlierSigma);
     for (int p = 1; p <= P; ++p) {
         ExtractPlate(assay, p, plate);
+        LeaveOutNonSamples(roles, p, plate);
         StandardizePlate(plate);
         if (settings_.RemoveOutliers == 1) {
             for (int c = 1; c <= C; ++c)
@@ -38,14 +46,23 @@ int CEvaluateBackground::Compute()
                 }
             StandardizePlate(plate);
         }
-        for (size_t i = 0; i < plate.values.size(); ++i)
-            sum.values[i] += plate.values[i];
+        for (size_t i = 0; i < plate.values.size(); ++i) {
+            if (std::isnan(plate.values[i]))
+                ++missing[i];
+            else
+                sum.values[i] += plate.values[i];
+        }
     }
 
     Step();
-    if (P != 1)
-        for (size_t i = 0; i < sum.values.size(); ++i)
-            sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i]);
+    // The mean over the plates on which the position holds a sample; a
+    // position missing on every plate has none (0 / 0).
+    for (size_t i = 0; i < sum.values.size(); ++i) {
+        if (P != 1)
+            sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i] - missing[i]);
+        else if (missing[i] != 0)
+            sum.values[i] = std::nan("");
+    }
 
     Step();
     WriteSingleMatrixValues(result.output.File(), sum.values, R, C, "  ");
