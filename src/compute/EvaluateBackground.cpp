@@ -58,10 +58,10 @@ int CEvaluateBackground::Compute()
     // The mean over the plates on which the position holds a sample; a
     // position missing on every plate has none (0 / 0).
     for (size_t i = 0; i < sum.values.size(); ++i) {
-        if (P != 1)
+        if (missing[i] == P)
+            sum.values[i] = std::nan("");  // printed "nan", as a missing value is
+        else if (P != 1)
             sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i] - missing[i]);
-        else if (missing[i] != 0)
-            sum.values[i] = std::nan("");
     }
 
     Step();

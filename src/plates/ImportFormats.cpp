@@ -307,7 +307,11 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
         const char separator = DetectSeparator(line.text);
         const std::vector<std::string> cells = SplitCells(line.text, separator);
         int headerColumns = 0;
-        if (IsGridHeader(cells, headerColumns)) {
+        int row = 0;
+        // Inside a grid, a line that starts with a row letter is a row, even
+        // when its values happen to read 1, 2, 3, ...
+        const bool isRow = columns > 0 && IsRowName(cells[0], row);
+        if (!isRow && IsGridHeader(cells, headerColumns)) {
             // The title line names this plate only.
             current = barcode;
             barcode.clear();
@@ -316,8 +320,7 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
             ++plates;
             continue;
         }
-        int row = 0;
-        if (columns > 0 && IsRowName(cells[0], row)) {
+        if (isRow) {
             if (row != rowsRead + 1) {
                 error = Format("%s: row %s comes where row %s should.", At(fileName, line.number),
                                cells[0], RowName(rowsRead + 1));
