@@ -5,6 +5,7 @@
 
 #include "core/TextFormat.h"
 #include "compute/ResultName.h"
+#include "plates/Layout.h"
 
 namespace orvelle {
 
@@ -69,7 +70,28 @@ int CEvaluateBackground::Compute()
     Step();
     assay.values = {};
     Step();
-    return CommitOutput(result.output) ? 1 : 0;
+    if (!CommitOutput(result.output))
+        return 0;
+    if (roles.empty())
+        return 1;
+    // The background's own layout: a position keeps the role it has on
+    // every plate, so that the matrix window can mark the controls.
+    WellRoles positions;
+    positions.P = 1;
+    positions.R = R;
+    positions.C = C;
+    positions.roles.assign(size_t(R) * size_t(C), WellRole::Sample);
+    for (int w = 1; w <= R * C; ++w) {
+        bool same = true;
+        for (int p = 2; p <= P && same; ++p)
+            same = roles.at(p, w) == roles.at(1, w);
+        if (same)
+            positions.roles[size_t(w - 1)] = roles.at(1, w);
+    }
+    std::string error;
+    if (!WriteLayoutFile(LayoutPathOf(settings_.OutputPath), positions, error))
+        return Fail(error);
+    return 1;
 }
 
 }  // namespace orvelle

@@ -375,7 +375,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             }
 
     auto write = [&](const std::string& path, const std::string& text) {
-        ReplacingOutput output;
+        ResultFile output;
         if (!output.Open(path)) {
             error = Format("%s: %s", path, kCannotWrite);
             return false;

@@ -245,7 +245,7 @@ bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::strin
     for (int p = 2; p <= roles.P && shared; ++p)
         shared = std::equal(roles.roles.begin(), roles.roles.begin() + std::ptrdiff_t(wells),
                             roles.roles.begin() + std::ptrdiff_t(size_t(p - 1) * wells));
-    ReplacingOutput output;
+    ResultFile output;
     if (!output.Open(path)) {
         error = Format("The layout %s cannot be written.", path);
         return false;

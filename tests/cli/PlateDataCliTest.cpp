@@ -87,6 +87,12 @@ TEST(PlateDataCli, LayoutControlsAreLeftOutOfTheBackgroundAndTheHits)
     ToolRun run = RunTool(dir, "background --no-log --workdir " + Quoted(dir.File("")) + " " + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.File("c_1.bgr")), " 1  3\n-0.707107  0.707107  nan  ");
+    // The background keeps the roles of its positions, for the matrix window and the export.
+    EXPECT_EQ(ReadFile(dir.File("c_1.layout.csv")), "plate,well,role\n*,A01,sample\n*,A02,sample\n*,A03,neg\n");
+    run = RunTool(dir, "export --workdir " + Quoted(dir.File("")) + " " + Quoted(dir.File("c_1.bgr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir.File("c_1.bgr.csv")), "plate,barcode,well,row,column,role,value\n,,A01,1,1,sample,-0.707107\n"
+                                                 ",,A02,1,2,sample,0.707107\n,,A03,1,3,neg,nan\n");
     run = RunTool(dir, "hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " " +
                            Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
