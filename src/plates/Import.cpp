@@ -40,6 +40,10 @@ std::string At(const ImportedData& data, const PlateEntry& entry)
     return Format("%s, line %d", data.sources[size_t(entry.source)], static_cast<long long>(entry.line));
 }
 
+// 2^27 values: 2 GB of measurements and their bookkeeping, far beyond a
+// screen of thousands of 1536-well plates.
+constexpr size_t kMostImportedValues = size_t(1) << 27;
+
 std::string Directory(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -142,6 +146,13 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         if (assayOf.count(id) == 0) {
             assayOf[id] = 0;
         }
+    }
+    // A few lines naming many plates of a large format would otherwise ask
+    // for more memory than any screen needs.
+    if (cells * assayOf.size() > kMostImportedValues) {
+        error = Format("The import announces %d assays of %d plates of %d wells, more values than an "
+                       "import can hold.", static_cast<long long>(assayOf.size()), P, R * C);
+        return false;
     }
     size_t n = 0;
     for (auto& [id, index] : assayOf) {

@@ -288,6 +288,21 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
     }
 }
 
+TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
+{
+    // 20,000 lines naming as many 3456-well plates in two replicates: 138
+    // million values from a file of a few hundred kilobytes.
+    ImportedData data;
+    data.sources = {"many.csv"};
+    for (int p = 1; p <= 20000; ++p)
+        data.entries.push_back({p, "", 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)});
+    std::vector<ImportedAssay> assays;
+    std::string error;
+    EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
+    EXPECT_EQ(error, "The import announces 2 assays of 20000 plates of 3456 wells, more values than an import "
+                     "can hold.");
+}
+
 TEST(Import, RefusesToWriteOverItsOwnInput)
 {
     TempDir dir;
