@@ -111,6 +111,12 @@ void ExportCsvCommand(LaunchContext& context)
     }
 }
 
+std::string AskHitListName(LaunchContext& context)
+{
+    const std::optional<std::string> chosen = platform::AskSaveFileName(kCsvFilter, context.window);
+    return chosen ? FullPath(*chosen) : std::string();
+}
+
 void CMainFrame::OnImportPlateData()
 {
     ImportPlateDataCommand(launchContext());

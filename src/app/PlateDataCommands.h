@@ -18,5 +18,8 @@ void OpenLayoutCommand(LaunchContext& context);
 // "Export As CSV...": asks for a table name for every checked file (assays
 // and results) and writes it.
 void ExportCsvCommand(LaunchContext& context);
+// Select hits offers to save the hit list of the assay it counts: the name
+// chosen for the CSV table, empty when the dialog is cancelled.
+std::string AskHitListName(LaunchContext& context);
 
 }  // namespace orvelle::app
