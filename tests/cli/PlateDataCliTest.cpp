@@ -58,6 +58,28 @@ TEST(PlateDataCli, MissingWellIsLeftOutOfEveryComputation)
     }
 }
 
+TEST(PlateDataCli, ApproximationFitsTheSurfaceOverThePositionsThatHaveAValue)
+{
+    TempDir dir;
+    // A plane row + 2 * column, which the surface reproduces, with row 3,
+    // column 4 missing: the fit over the other 35 positions still gives it 11.
+    std::string background = " 6  6";
+    std::string expected = " 6  6";
+    for (int r = 1; r <= 6; ++r) {
+        background += "\n";
+        expected += "\n";
+        for (int c = 1; c <= 6; ++c) {
+            background += r == 3 && c == 4 ? std::string("nan") : std::to_string(r + 2 * c);
+            background += "  ";
+            expected += std::to_string(r + 2 * c) + ".000000  ";
+        }
+    }
+    const std::string path = dir.Write("b.bgr", background);
+    const ToolRun run = RunTool(dir, "approximate --workdir " + Quoted(dir.File("")) + " " + Quoted(path));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFile(dir.File("b_1.apr")), expected);
+}
+
 TEST(PlateDataCli, WellCorrectionFitsEachWellOverThePlatesThatHaveIt)
 {
     TempDir dir;
