@@ -12,25 +12,6 @@ namespace orvelle {
 
 namespace {
 
-// The index of the column named `wanted` (or, when `wanted` is empty, any
-// of `usual`), -1 when there is none.
-int FindColumn(const std::vector<std::string>& header, const std::string& wanted,
-               std::initializer_list<const char*> usual)
-{
-    for (size_t i = 0; i < header.size(); ++i) {
-        const std::string name = LowerCase(header[i]);
-        if (!wanted.empty()) {
-            if (name == LowerCase(wanted))
-                return static_cast<int>(i);
-            continue;
-        }
-        for (const char* candidate : usual)
-            if (name == candidate)
-                return static_cast<int>(i);
-    }
-    return -1;
-}
-
 std::string At(std::string_view fileName, size_t line)
 {
     return Format("%s, line %d", fileName, static_cast<long long>(line));
@@ -149,10 +130,7 @@ bool ReadLongTable(std::string_view text, std::string_view fileName, const LongT
     for (size_t k = 1; k < lines.size(); ++k) {
         const TextLine& line = lines[k];
         const std::vector<std::string> cells = SplitCells(line.text, separator);
-        auto cell = [&cells](int index) -> std::string_view {
-            return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])
-                                                              : std::string_view();
-        };
+        auto cell = [&cells](int index) { return CellAt(cells, index); };
         PlateEntry entry;
         entry.source = source;
         entry.line = line.number;
@@ -258,10 +236,7 @@ bool ReadPlateList(std::string_view text, std::string_view fileName,
     }
     for (size_t k = 1; k < lines.size(); ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) -> std::string_view {
-            return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])
-                                                              : std::string_view();
-        };
+        auto cell = [&cells](int index) { return CellAt(cells, index); };
         PlateListEntry entry;
         entry.line = lines[k].number;
         entry.file = std::string(cell(fileColumn));

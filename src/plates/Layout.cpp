@@ -90,17 +90,6 @@ std::optional<WellRole> RoleNamed(std::string_view text)
     return WellRole::Other;
 }
 
-int FindColumn(const std::vector<std::string>& header, std::initializer_list<const char*> names)
-{
-    for (size_t i = 0; i < header.size(); ++i) {
-        const std::string name = LowerCase(header[i]);
-        for (const char* candidate : names)
-            if (name == candidate)
-                return static_cast<int>(i);
-    }
-    return -1;
-}
-
 // The lines of a layout or flag file from its header on; "Key: value" lines
 // before the header are skipped. False when there is no header with a Well
 // column.
@@ -108,7 +97,7 @@ bool FindHeader(const std::vector<TextLine>& lines, size_t& header, char& separa
 {
     for (size_t k = 0; k < lines.size() && k < 16; ++k) {
         separator = DetectSeparator(lines[k].text);
-        if (FindColumn(SplitCells(lines[k].text, separator), {"well"}) >= 0) {
+        if (FindColumn(SplitCells(lines[k].text, separator), "", {"well"}) >= 0) {
             header = k;
             return true;
         }
@@ -142,9 +131,9 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName,
         return false;
     }
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
-    const int plateColumn = FindColumn(names, {"plate"});
-    const int wellColumn = FindColumn(names, {"well"});
-    const int roleColumn = FindColumn(names, {"role", "content"});
+    const int plateColumn = FindColumn(names, "", {"plate"});
+    const int wellColumn = FindColumn(names, "", {"well"});
+    const int roleColumn = FindColumn(names, "", {"role", "content"});
     if (plateColumn < 0 || roleColumn < 0) {
         error = Format("%s: the header must name the columns plate, well and role.",
                        At(fileName, lines[header].number));
@@ -152,9 +141,7 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName,
     }
     for (size_t k = header + 1; k < lines.size(); ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) -> std::string_view {
-            return size_t(index) < cells.size() ? std::string_view(cells[size_t(index)]) : std::string_view();
-        };
+        auto cell = [&cells](int index) { return CellAt(cells, index); };
         LayoutRule rule;
         rule.line = lines[k].number;
         const std::string_view plate = cell(plateColumn);
@@ -302,11 +289,11 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
         return false;
     }
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
-    const int plateColumn = FindColumn(names, {"plate"});
-    const int barcodeColumn = FindColumn(names, {"barcode"});
-    const int wellColumn = FindColumn(names, {"well"});
-    const int replicateColumn = FindColumn(names, {"replicate", "sample"});
-    const int channelColumn = FindColumn(names, {"channel"});
+    const int plateColumn = FindColumn(names, "", {"plate"});
+    const int barcodeColumn = FindColumn(names, "", {"barcode"});
+    const int wellColumn = FindColumn(names, "", {"well"});
+    const int replicateColumn = FindColumn(names, "", {"replicate", "sample"});
+    const int channelColumn = FindColumn(names, "", {"channel"});
     if (plateColumn < 0 && barcodeColumn < 0) {
         error = Format("%s: the header must name the columns plate and well.",
                        At(fileName, lines[header].number));
@@ -314,10 +301,7 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
     }
     for (size_t k = header + 1; k < lines.size(); ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) -> std::string_view {
-            return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])
-                                                              : std::string_view();
-        };
+        auto cell = [&cells](int index) { return CellAt(cells, index); };
         FlagEntry flag;
         flag.line = lines[k].number;
         if (barcodeColumn >= 0)

@@ -111,6 +111,29 @@ std::vector<std::string> SplitCells(std::string_view line, char separator)
     return cells;
 }
 
+std::string_view CellAt(const std::vector<std::string>& cells, int index)
+{
+    return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)]) : std::string_view();
+}
+
+int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
+               std::initializer_list<const char*> usual)
+{
+    const std::string lowerWanted = LowerCase(wanted);
+    for (size_t i = 0; i < header.size(); ++i) {
+        const std::string name = LowerCase(header[i]);
+        if (!wanted.empty()) {
+            if (name == lowerWanted)
+                return static_cast<int>(i);
+            continue;
+        }
+        for (const char* candidate : usual)
+            if (name == candidate)
+                return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool IsMissingText(std::string_view cell)
 {
     const std::string lower = LowerCase(cell);

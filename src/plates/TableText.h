@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,14 @@ char DetectSeparator(std::string_view line);
 
 // The cells of a line, trimmed and unquoted.
 std::vector<std::string> SplitCells(std::string_view line, char separator);
+
+// Cell `index` of a line, empty when the line is shorter (or index is -1).
+std::string_view CellAt(const std::vector<std::string>& cells, int index);
+
+// The index of the header cell named `wanted` (any case) or, when `wanted`
+// is empty, any of `usual` (lower case); -1 when there is none.
+int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
+               std::initializer_list<const char*> usual);
 
 // True for the texts that stand for a missing measurement: nothing, NA,
 // NaN, nan (any case).

@@ -147,6 +147,15 @@ std::string ExpectedExport(const Assay& assay)
     return csv;
 }
 
+// Imports `inputs` into `base` (a path without extension) as the tool would.
+bool RunImport(const std::vector<std::string>& inputs, ImportOptions options, const std::string& base,
+               std::vector<std::string>& written, std::string& error)
+{
+    options.outputBase = base;
+    RecordingProgressHost progress;
+    return ImportPlateData(inputs, options, progress, written, error);
+}
+
 TEST(Import, EveryFormAndPlateSizeRoundTripsThroughTheAssayAndTheExport)
 {
     int count = 0;
@@ -169,14 +178,12 @@ TEST(Import, EveryFormAndPlateSizeRoundTripsThroughTheAssayAndTheExport)
             TempDir dir;
             const std::string input = form.write(dir);
             ImportOptions options;
-            options.outputBase = dir.File("screen");
             // A plate that lacks its last well cannot tell its format.
             if (std::string(form.name).find("left out") != std::string::npos)
                 options.wells = formats[f].Wells();
-            RecordingProgressHost progress;
             std::vector<std::string> written;
             std::string error;
-            ASSERT_TRUE(ImportPlateData({input}, options, progress, written, error)) << what << ": " << error;
+            ASSERT_TRUE(RunImport({input}, options, dir.File("screen"), written, error)) << what << ": " << error;
             ASSERT_EQ(written.size(), 2u) << what;
             EXPECT_EQ(written[0], dir.File("screen.mtr"));
             ExpectSameValues(assay, ReadBack(dir.File("screen.mtr")), what);
@@ -196,12 +203,10 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
         "A01;2;1;1;2,5\nA01;1;1;1;1,5\nA01;1;2;1;11\nA01;2;2;1;12\n"
         "A01;1;1;2;-1\nA01;2;1;2;-2\nA01;1;2;2;NA\nA01;2;2;2;\n");
     ImportOptions options;
-    options.outputBase = dir.File("s");
     options.wells = 6;
-    RecordingProgressHost progress;
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(ImportPlateData({table}, options, progress, written, error)) << error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
     const std::vector<std::string> expected = {dir.File("s_R1_Ch1.mtr"), dir.File("s_R1_Ch1.plates.csv"),
                                                dir.File("s_R1_Ch2.mtr"), dir.File("s_R1_Ch2.plates.csv"),
                                                dir.File("s_R2_Ch1.mtr"), dir.File("s_R2_Ch1.plates.csv"),
@@ -216,12 +221,9 @@ TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
 {
     TempDir dir;
     const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\nAA1,A1,2\nZZ9,B3,3\n");
-    ImportOptions options;
-    options.outputBase = dir.File("s");
-    RecordingProgressHost progress;
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(ImportPlateData({table}, options, progress, written, error)) << error;
+    ASSERT_TRUE(RunImport({table}, {}, dir.File("s"), written, error)) << error;
     EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,AA1,t.csv\n");
     EXPECT_EQ(ReadFile(dir.File("s.mtr")), "2 2 3\n1\t2\nnan\tnan\nnan\tnan\nnan\tnan\nnan\tnan\n3\tnan\n");
 }
@@ -271,13 +273,11 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         TempDir dir;
         const std::string input = dir.Write(c.name, c.text);
         ImportOptions options;
-        options.outputBase = dir.File("out");
         options.wells = c.wells;
         options.format = c.format;
-        RecordingProgressHost progress;
         std::vector<std::string> written;
         std::string error;
-        EXPECT_FALSE(ImportPlateData({input}, options, progress, written, error)) << c.name;
+        EXPECT_FALSE(RunImport({input}, options, dir.File("out"), written, error)) << c.name;
         std::string message = c.message;
         const size_t at = message.find("DIR");
         if (at != std::string::npos)
@@ -307,12 +307,9 @@ TEST(Import, RefusesToWriteOverItsOwnInput)
 {
     TempDir dir;
     const std::string table = dir.Write("s.mtr", "plate,well,value\n1,A01,1\n");
-    ImportOptions options;
-    options.outputBase = dir.File("s");
-    RecordingProgressHost progress;
     std::vector<std::string> written;
     std::string error;
-    EXPECT_FALSE(ImportPlateData({table}, options, progress, written, error));
+    EXPECT_FALSE(RunImport({table}, {}, dir.File("s"), written, error));
     EXPECT_NE(error.find("it is the input file"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(table), "plate,well,value\n1,A01,1\n");
 }
