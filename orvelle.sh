@@ -13,7 +13,7 @@ cd "$(dirname "$0")"
 # no test installs anything itself).
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
-          python3-markdown dpkg-dev desktop-file-utils)
+          python3-markdown dpkg-dev desktop-file-utils snakemake)
 # What only the benchmarks need: Google Benchmark, and scikit-learn for the
 # k-means comparison.
 BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy)

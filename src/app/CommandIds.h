@@ -13,6 +13,9 @@ enum CommandId : int {
     kCurrentDirectory = 32773,
     kClearAllFiles = 32797,
     kExit = 57665,
+    kImportPlateData = 32900,
+    kOpenLayout = 32901,
+    kExportCsv = 32902,
     // Copy
     kCopyPicture = 32779,
     kCopyPictureWindow = 32780,

@@ -4,6 +4,7 @@
 // each result listed unchecked.
 #include "app/FileCommands.h"
 #include "app/Launchers.h"
+#include "app/PlateDataCommands.h"
 #include "compute/ApproximateBackground.h"
 #include "compute/RemoveBackground.h"
 #include "compute/SelectHits.h"
@@ -90,6 +91,7 @@ int LaunchSelectHits(LaunchContext& context)
     return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         SetInput(context.settings, assay);
         CSelectHits window(computation);
+        window.SetHitList(AskHitListName(context));
         if (window.Run() == 1)
             ListResult(context, FileCategory::HitDistribution);
     });

@@ -50,6 +50,9 @@ public slots:
     void OnOpenApproximatedBackground();
     void OnOpenHitDistribution();
     void OnOpenSigmaDistribution();
+    void OnImportPlateData();  // PlateDataCommands.cpp
+    void OnOpenLayout();       // PlateDataCommands.cpp
+    void OnExportCsv();        // PlateDataCommands.cpp
     void OnCurrentDirectory();
     void OnClearAllFiles();
     void OnExit();

@@ -18,5 +18,7 @@ int RunKMeansPartitioning(int argc, char** argv, int first);
 int RunHits(int argc, char** argv, int first);
 int RunWellCorrection(int argc, char** argv, int first);
 int RunSigma(int argc, char** argv, int first);
+int RunImport(int argc, char** argv, int first);
+int RunExport(int argc, char** argv, int first);
 
 }  // namespace orvelle::cli

@@ -22,6 +22,8 @@ const char* const kHelp =
     "  --no-inhibition       count the high values instead of the low ones\n"
     "  --hit-sigma X         the threshold in standard deviations (default 1)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --list FILE           also write every hit, one line per plate and well, as CSV\n"
+    "                        (plate,barcode,well,value,z,side) to FILE; one assay only\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -32,6 +34,7 @@ int RunHits(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
+    std::string list;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -42,16 +45,20 @@ int RunHits(int argc, char** argv, int first)
             else if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
             else if (!args.Single("--hit-sigma", settings.HitSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory))
+                     && !args.Value("--workdir", settings.WorkingDirectory)
+                     && !args.Value("--list", list))
                 args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
+        if (!list.empty() && assays.size() > 1)
+            throw UsageError{"--list takes one assay file"};
     } catch (const UsageError& error) {
         return ReportUsage("hits", error);
     }
-    return RunPerAssay(settings, assays, [](ComputationContext& context) {
+    return RunPerAssay(settings, assays, [&list](ComputationContext& context) {
         CSelectHits computation(context);
+        computation.SetHitList(list);
         return computation.Run();
     });
 }

@@ -15,6 +15,8 @@ namespace {
 
 const Command kCommands[] = {
     {"generate", "write a synthetic assay file", RunGenerate},
+    {"import", "turn plate-reader exports into assay files (.mtr)", RunImport},
+    {"export", "write assays and results as tidy CSV tables", RunExport},
     {"background", "evaluate the background of assays (.bgr)", RunBackground},
     {"approximate", "approximate evaluated backgrounds by a surface (.apr)", RunApproximate},
     {"remove-background", "correct an assay by removing a background", RunRemoveBackground},

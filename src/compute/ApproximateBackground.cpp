@@ -188,12 +188,32 @@ int CApproximateBackground::Compute()
 
     const int N = R * C;
     const int T = kSurfaceTerms;
-    RealMatrix X, Xt, y, A, ones, r, q, f;
+    if (!ReadSingleMatrixValues(scanner, backgroundName, background, error))
+        return Fail(error);
+    // A missing position (nan: no sample there on any plate) is left out of
+    // the fit; the surface still gives it a value. Any other value that is
+    // not a finite number would turn every fitted value into one.
+    int fitted = 0;
+    for (int i = 1; i <= R; ++i)
+        for (int j = 1; j <= C; ++j) {
+            const double value = background.values[size_t(i - 1) * size_t(C) + size_t(j - 1)];
+            if (std::isnan(value))
+                continue;
+            if (!std::isfinite(value))
+                return Fail(Format("The file %s holds \"%f\" at row %d, column %d: a background "
+                                   "holding a value that is not a finite number cannot be "
+                                   "approximated.", backgroundName, value, i, j));
+            ++fitted;
+        }
+    const int M = fitted;
+    RealMatrix X, Xt, y, A, ones, r, q, f, everyPosition;
     try {
-        X = RealMatrix(N, T);
-        Xt = RealMatrix(T, N);
+        X = RealMatrix(M, T);
+        Xt = RealMatrix(T, M);
+        if (M < N)
+            everyPosition = RealMatrix(N, T);
         Step();
-        y = RealMatrix(N, 1);
+        y = RealMatrix(M, 1);
         A = RealMatrix(T, T);
         ones = RealMatrix(T, 1, 1.0);  // a second right-hand side; its solution is not used
         r = RealMatrix(T, 1);
@@ -208,21 +228,19 @@ int CApproximateBackground::Compute()
                            backgroundName, R, C));
     }
 
-    if (!ReadSingleMatrixValues(scanner, backgroundName, background, error))
-        return Fail(error);
     double terms[kSurfaceTerms];
-    int n = 0;
+    int n = 0, k = 0;
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j) {
-            const double value = background.values[size_t(n)];
-            ++n;
-            // One well that is not a number would turn every fitted value
-            // into one.
-            if (!std::isfinite(value))
-                return Fail(Format("The file %s holds \"%f\" at row %d, column %d: a background "
-                                   "holding a value that is not a finite number cannot be "
-                                   "approximated.", backgroundName, value, i, j));
+            const double value = background.values[size_t(k)];
+            ++k;
             SurfaceTerms(j, i, terms);
+            if (M < N)
+                for (int t = 1; t <= T; ++t)
+                    everyPosition(k, t) = terms[t - 1];
+            if (std::isnan(value))
+                continue;
+            ++n;
             for (int t = 1; t <= T; ++t) {
                 X(n, t) = terms[t - 1];
                 Xt(t, n) = terms[t - 1];
@@ -231,7 +249,7 @@ int CApproximateBackground::Compute()
         }
     background.values = {};
 
-    MultiplyMatrices(T, N, T, Xt, X, A);
+    MultiplyMatrices(T, M, T, Xt, X, A);
     const SolveResult solved = gaussj(context_, A, T, ones, 1);
     // Either failure ends the run with the header alone in the result file:
     // a partly reduced matrix is no inverse, and what it would give is no fit.
@@ -241,14 +259,15 @@ int CApproximateBackground::Compute()
     }
     Step();
 
-    MultiplyMatrices(T, N, 1, Xt, y, r);
+    MultiplyMatrices(T, M, 1, Xt, y, r);
     MultiplyMatrices(T, T, 1, A, r, q);
-    MultiplyMatrices(N, T, 1, X, q, f);
+    MultiplyMatrices(N, T, 1, M < N ? everyPosition : X, q, f);
     Step();
 
     WriteSingleMatrixValues(output.File(), f.values, R, C, "  ");
     X = {};
     Xt = {};
+    everyPosition = {};
     f = {};
     Step();
     return CommitOutput(output) ? 1 : 0;

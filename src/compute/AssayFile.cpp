@@ -259,16 +259,24 @@ void StorePlate(const PlateMatrix& plate, Assay& assay, int p)
 
 PlateStatistics StandardizeValues(double* values, size_t n)
 {
+    // A missing measurement (nan) takes no part in the mean or the standard
+    // deviation and stays missing. Without missing values the sums run over
+    // every value in the same order as ever, so the results keep their bits.
     double sum = 0.0;
+    size_t present = 0;
     for (size_t i = 0; i < n; ++i)
-        sum += values[i];
-    const double mean = sum / static_cast<double>(n);
+        if (!std::isnan(values[i])) {
+            sum += values[i];
+            ++present;
+        }
+    const double mean = sum / static_cast<double>(present);
     double squares = 0.0;
-    for (size_t i = 0; i < n; ++i) {
-        const double d = values[i] - mean;
-        squares += d * d;
-    }
-    const double sd = std::sqrt(squares / static_cast<double>(n - 1));
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isnan(values[i])) {
+            const double d = values[i] - mean;
+            squares += d * d;
+        }
+    const double sd = std::sqrt(squares / (static_cast<double>(present) - 1.0));
     for (size_t i = 0; i < n; ++i)
         values[i] = (values[i] - mean) / sd;
     return {mean, sd};

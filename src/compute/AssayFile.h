@@ -110,9 +110,11 @@ struct PlateStatistics {
     double sd = 0.0;
 };
 
-// Standardises the plate in place: mean over all R*C values, sample standard
+// Standardises the plate in place: mean over the R*C values, sample standard
 // deviation (divisor n - 1), every x becomes (x - mean) / sd. Rows outer and
-// columns inner in both sums.
+// columns inner in both sums. Missing values (nan) are left out of both and
+// stay nan; n counts the values present. With fewer than two values present
+// the standard deviation is not a number, as for a constant plate.
 PlateStatistics StandardizePlate(PlateMatrix& plate);
 // The same for n values in the order given (a column of P values is a plate of
 // P rows and one column).

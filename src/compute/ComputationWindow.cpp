@@ -1,8 +1,11 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
+#include <limits>
+
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Layout.h"
 
 namespace orvelle {
 
@@ -90,16 +93,42 @@ bool ComputationWindow::ValuesPresent(const NumberScanner& scanner, const Assay&
     return true;
 }
 
-bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double logStart)
+bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double logStart,
+                                   std::vector<double>* untransformed)
 {
     std::string error;
     if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
         Fail(error);
         return false;
     }
+    if (untransformed != nullptr)
+        *untransformed = assay.values;
     if (settings_.UseLogTransform == 1)
         LogTransform(assay, logStart);
     return true;
+}
+
+bool ComputationWindow::ReadLayout(const Assay& assay, WellRoles& roles)
+{
+    std::string error;
+    std::optional<WellRoles> layout = LayoutOfAssay(settings_.InputPath, assay.P, assay.R, assay.C, error);
+    if (!layout) {
+        Fail(error);
+        return false;
+    }
+    roles = std::move(*layout);
+    return true;
+}
+
+void ComputationWindow::LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate)
+{
+    if (roles.empty())
+        return;
+    int w = 0;
+    for (int c = 1; c <= plate.C; ++c)
+        for (int r = 1; r <= plate.R; ++r)
+            if (!roles.IsSample(p, ++w))
+                plate.at(r, c) = std::numeric_limits<double>::quiet_NaN();
 }
 
 bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result)

@@ -18,6 +18,7 @@
 #include "compute/TextFiles.h"
 #include "core/ApplicationSettings.h"
 #include "core/Reporting.h"
+#include "plates/WellRoles.h"
 
 namespace orvelle {
 
@@ -74,8 +75,16 @@ protected:
     // rest of the file cannot hold the values its header announces: called
     // before the tables sized from the header are allocated.
     bool ValuesPresent(const NumberScanner& scanner, const Assay& assay);
-    // Reads the values and, when UseLogTransform is 1, log-transforms them.
-    bool ReadValues(NumberScanner& scanner, Assay& assay, double logStart = 1.0);
+    // Reads the values and, when UseLogTransform is 1, log-transforms them;
+    // `untransformed`, when given, receives the values as the file holds them.
+    bool ReadValues(NumberScanner& scanner, Assay& assay, double logStart = 1.0,
+                    std::vector<double>* untransformed = nullptr);
+    // The layout kept beside the input assay (empty roles when it has none).
+    // False after its message when the layout cannot be read or does not fit.
+    bool ReadLayout(const Assay& assay, WellRoles& roles);
+    // Makes the wells of plate p that hold no sample missing (nan), so that
+    // the plate's statistics and the fits leave them out.
+    static void LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate);
 
     // An assay read into one numbered single-matrix result (.bgr, .hit, .sgm).
     struct NumberedResult {

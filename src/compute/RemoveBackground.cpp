@@ -56,6 +56,7 @@ int CRemoveBackground::Compute()
     // Per cell, row after row like the plate.
     std::vector<double> sumAll(cells, 0.0), sumClean(cells, 0.0);
     std::vector<int> hitPlateCount(cells, 0), lowHitPlateCount(cells, 0);
+    std::vector<int> missingPlateCount(cells, 0);
     Step();
 
     NumberScanner backgroundScanner = backgroundText->Scanner();
@@ -73,10 +74,11 @@ int CRemoveBackground::Compute()
     }
     if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, background, error))
         return Fail(error);
-    // A value that is not a finite number would spread over its whole plate
-    // through the second standardisation, and so over the whole assay.
+    // An infinite value would spread over its whole plate through the
+    // second standardisation, and so over the whole assay. A missing
+    // position (nan) leaves the wells there missing.
     for (size_t i = 0; i < cells; ++i)
-        if (!std::isfinite(background.values[i]))
+        if (std::isinf(background.values[i]))
             return Fail(Format("The background file %s holds \"%f\" at row %d, column %d: a "
                                "background holding a value that is not a finite number cannot "
                                "be removed.", backgroundName, background.values[i],
@@ -98,6 +100,10 @@ int CRemoveBackground::Compute()
         StandardizePlate(plate);
         for (size_t i = 0; i < cells; ++i) {
             const double v = plate.values[i];
+            if (std::isnan(v)) {
+                ++missingPlateCount[i];
+                continue;
+            }
             sumAll[i] += v;
             if (v < -1.0 || v > 1.0) {
                 ++hitPlateCount[i];
@@ -114,10 +120,11 @@ int CRemoveBackground::Compute()
     }
 
     // A well that is a hit on every plate has no mean without hits: 0 / 0.
+    // Missing wells count on neither side.
     std::vector<double> meanClean(cells), meanAll(cells);
     for (size_t i = 0; i < cells; ++i) {
-        meanClean[i] = sumClean[i] / static_cast<double>(P - hitPlateCount[i]);
-        meanAll[i] = sumAll[i] / static_cast<double>(P);
+        meanClean[i] = sumClean[i] / static_cast<double>(P - hitPlateCount[i] - missingPlateCount[i]);
+        meanAll[i] = sumAll[i] / static_cast<double>(P - missingPlateCount[i]);
     }
     Step();
 

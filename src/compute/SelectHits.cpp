@@ -3,6 +3,7 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Export.h"
 
 namespace orvelle {
 
@@ -41,18 +42,41 @@ int CSelectHits::Compute()
     HitCountMatrix hits(R, C);
     Step();
 
-    if (!ReadValues(scanner, assay, 1.0))
+    // Controls and empty wells of a layout are no hits and take no part in
+    // their plate's statistics; neither does a missing well.
+    WellRoles roles;
+    if (!ReadLayout(assay, roles))
         return 0;
+    std::vector<double> untransformed;
+    if (!ReadValues(scanner, assay, 1.0, hitListPath_.empty() ? nullptr : &untransformed))
+        return 0;
+    std::vector<HitEntry> list;
 
     const bool inhibition = settings_.InhibitionAssay == 1;
     const double sigma = static_cast<double>(settings_.HitSigma);
     for (int p = 1; p <= P; ++p) {
         ExtractPlate(assay, p, plate);
+        LeaveOutNonSamples(roles, p, plate);
         StandardizePlate(plate);
         CountPlateHits(plate, inhibition, sigma, hits);
+        if (!hitListPath_.empty())
+            for (int c = 1; c <= C; ++c)
+                for (int r = 1; r <= R; ++r) {
+                    const double z = plate.at(r, c);
+                    if (inhibition ? z < -sigma : z > sigma) {
+                        const int w = (c - 1) * R + r;
+                        list.push_back({p, w, untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)],
+                                        z, inhibition});
+                    }
+                }
         Step();
     }
     Step();
+    if (!hitListPath_.empty()) {
+        std::string error;
+        if (!WriteHitList(hitListPath_, settings_.InputPath, R, list, error))
+            return Fail(error);
+    }
 
     WriteHitCounts(result.output.File(), hits);
     assay.values = {};

@@ -40,8 +40,15 @@ class CSelectHits : public ComputationWindow {
 public:
     explicit CSelectHits(ComputationContext& context) : ComputationWindow(context) {}
 
+    // Also writes the list of every hit, one line per plate and well, to
+    // `path` (see WriteHitList); nothing when empty.
+    void SetHitList(std::string path) { hitListPath_ = std::move(path); }
+
 protected:
     int Compute() override;
+
+private:
+    std::string hitListPath_;
 };
 
 }  // namespace orvelle

@@ -1,6 +1,8 @@
 // Well correction: the corrected assay and its three reports.
 #include "compute/WellCorrection.h"
 
+#include <cmath>
+
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
@@ -17,9 +19,14 @@ __extension__ typedef unsigned __int128 SquareSum;
 
 LineFit Rem_LS_BGR(double* y, int n)
 {
+    // Missing values (nan) are left out of the fit and stay missing.
     double sx = 0.0, sy = 0.0, sxy = 0.0;
     SquareSum sxxInteger = 0;
+    int present = 0;
     for (int i = 0; i < n; ++i) {
+        if (std::isnan(y[i]))
+            continue;
+        ++present;
         const double x = static_cast<double>(i + 1);
         sx += x;
         sy += y[i];
@@ -27,7 +34,7 @@ LineFit Rem_LS_BGR(double* y, int n)
         sxy += x * y[i];
     }
     const double sxx = static_cast<double>(sxxInteger);
-    const double count = static_cast<double>(n);
+    const double count = static_cast<double>(present);
     const double d = count * sxx - sx * sx;
     LineFit fit;
     fit.a = (sy * sxx - sx * sxy) / d;
@@ -100,14 +107,31 @@ int CWellCorrection::Compute()
     std::vector<double> y(size_t(P), 0.0);
     Step();
 
+    WellRoles roles;
+    if (!ReadLayout(assay, roles))
+        return 0;
     if (!ReadValues(scanner, assay, 1.0))
         return 0;
 
     // StandardizedAssay takes the place of the input values, plate by plate.
+    // With a layout, each plate's statistics come from its samples alone;
+    // its other wells are standardised with them but take no part in the
+    // wells' lines below.
     Assay& standardized = assay;
+    PlateMatrix samples;
     for (int p = 1; p <= P; ++p) {
         ExtractPlate(assay, p, plate);
-        StandardizePlate(plate);
+        if (roles.empty()) {
+            StandardizePlate(plate);
+        } else {
+            samples = plate;
+            LeaveOutNonSamples(roles, p, samples);
+            const PlateStatistics statistics = StandardizePlate(samples);
+            for (size_t i = 0; i < plate.values.size(); ++i)
+                plate.values[i] = std::isnan(samples.values[i])
+                                      ? (plate.values[i] - statistics.mean) / statistics.sd
+                                      : samples.values[i];
+        }
         StorePlate(plate, standardized, p);
     }
     {
@@ -146,7 +170,7 @@ int CWellCorrection::Compute()
     // line of the corrected assay, so they are written as they are found.
     for (int w = 1; w <= wells; ++w) {
         for (int p = 1; p <= P; ++p)
-            y[size_t(p - 1)] = trimmed(p, w);
+            y[size_t(p - 1)] = roles.IsSample(p, w) ? trimmed(p, w) : std::nan("");
         const LineFit fit = Rem_LS_BGR(y.data(), P);
         lines.WriteInt(w);
         lines.Write('\t');

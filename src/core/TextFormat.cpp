@@ -182,6 +182,17 @@ bool StripPlus(std::string_view& text)
 
 }  // namespace
 
+void AppendShortest(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out += "nan";
+        return;
+    }
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, ec == std::errc() ? end : buffer);
+}
+
 bool ParseNumber(std::string_view text, double& value)
 {
     text = TrimBlanks(text);

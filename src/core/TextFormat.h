@@ -22,6 +22,11 @@ void AppendFixed(std::string& out, double value, int decimals = 6);
 // "%.*g": at most `precision` significant digits.
 void AppendGeneral(std::string& out, double value, int precision);
 
+// The shortest text that reads back as the same double, in the C locale
+// ("0.1", "2300", "1.2345678901234567e-05"); nan prints as "nan" whatever
+// its sign, so a missing measurement always reads the same.
+void AppendShortest(std::string& out, double value);
+
 // One argument of Format.
 struct FormatArg {
     enum class Kind { Integer, Real, Text } kind;

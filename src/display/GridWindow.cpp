@@ -6,10 +6,13 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "compute/ComputationWindow.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
+#include "plates/Layout.h"
+#include "plates/WellNames.h"
 #include "display/DisplayData.h"
 #include "platform/Messages.h"
 
@@ -66,6 +69,16 @@ bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string&
     record.rows = data.rows;
     record.columns = data.columns;
     record.values = std::move(data.values);
+    // A layout that cannot be read marks nothing; the values still show.
+    std::string layoutError;
+    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, data.rows, data.columns, layoutError);
+    if (roles && !roles->empty()) {
+        record.nonSample.assign(record.values.size(), 0);
+        for (int r = 1; r <= data.rows; ++r)
+            for (int c = 1; c <= data.columns; ++c)
+                record.nonSample[size_t(r - 1) * size_t(data.columns) + size_t(c - 1)] =
+                    roles->IsSample(1, WellNumber(r, c, data.rows)) ? 0 : 1;
+    }
     if (settings.MatrixAutoScale == 1 && data.range.found) {
         record.scaleMaximum = data.range.largest;
         record.scaleMinimum = data.range.smallest;
@@ -203,8 +216,14 @@ TipTool GridWindow::TipAt(QPoint point) const
     if (!well)
         return {};
     const double value = record_.value(well->row, well->column);
-    return {layout.cellRect(well->row, well->column),
-            QString::fromStdString(Format("%f     %dx%d", value, well->column + 1, well->row + 1))};
+    // The value (or "missing"), column x row, and the well's name.
+    std::string text = std::isnan(value) ? Format("missing     %dx%d", well->column + 1, well->row + 1)
+                                         : Format("%f     %dx%d", value, well->column + 1, well->row + 1);
+    text += "     ";
+    text += WellName(well->row + 1, well->column + 1);
+    if (record_.IsNonSample(well->row, well->column))
+        text += " (control)";
+    return {layout.cellRect(well->row, well->column), QString::fromStdString(text)};
 }
 
 void GridWindow::ClientMouseMoved(QPoint point)

@@ -29,10 +29,18 @@ struct GridRecord {
     int visibleColumns = 0;
     std::string filePath;
     std::vector<float> values;  // row r, column c (0-based) at r * columns + c
+    // Positions that hold no sample by the layout kept beside the file (see
+    // plates/Layout.h), in the order of the values; empty without a layout.
+    std::vector<unsigned char> nonSample;
 
     float value(int row, int column) const
     {
         return values[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    }
+    bool IsNonSample(int row, int column) const
+    {
+        return !nonSample.empty() &&
+               nonSample[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
     }
 };
 

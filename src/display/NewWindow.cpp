@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "core/ApplicationSettings.h"
 
 using namespace orvelle;
@@ -54,6 +56,21 @@ void CNewWindow::SetActiveOfKind(DisplayWindow* window)
     settings_.ActiveMatrixWindow = static_cast<CNewWindow*>(window);
 }
 
+void CNewWindow::MarkCorner(QPainter& painter, const PixelRect& cell)
+{
+    // A black triangle in the top left corner, a third of the square, that
+    // reads on every colour of the scale (white edged for the dark ones).
+    const int side = std::max(3, cell.width() / 3);
+    const QPointF corner[3] = {QPointF(cell.left, cell.top), QPointF(cell.left + side, cell.top),
+                               QPointF(cell.left, cell.top + side)};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(corner, 3);
+    painter.restore();
+}
+
 void CNewWindow::PaintClient(QPainter& painter)
 {
     PaintBackgroundAndHeaders(painter);
@@ -65,7 +82,10 @@ void CNewWindow::PaintClient(QPainter& painter)
     for (int r = record_.firstRow; r < endRow; ++r) {
         for (int c = record_.firstColumn; c < endColumn; ++c) {
             const Rgb colour = ScaleColour(record_.value(r, c), record_.scaleMaximum, record_.scaleMinimum);
-            FillOutlined(painter, layout.cellRect(r, c), squaring ? Rgb{0, 0, 0} : colour, colour);
+            const PixelRect cell = layout.cellRect(r, c);
+            FillOutlined(painter, cell, squaring ? Rgb{0, 0, 0} : colour, colour);
+            if (record_.IsNonSample(r, c))
+                MarkCorner(painter, cell);
         }
     }
 }

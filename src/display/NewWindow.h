@@ -24,6 +24,12 @@ public:
 
 protected:
     void PaintClient(QPainter& painter) override;
+
+private:
+    // The mark of a well that holds no sample (a control, an empty well).
+    static void MarkCorner(QPainter& painter, const orvelle::display::PixelRect& cell);
+
+protected:
     orvelle::display::WindowRegistry& Registry() const override;
     orvelle::display::DisplayWindow* ActiveOfKind() const override;
     void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 
@@ -64,7 +66,9 @@ void CTableWindow::PaintClient(QPainter& painter)
     for (int r = record_.firstRow; r < endRow; ++r) {
         for (int c = record_.firstColumn; c < endColumn; ++c) {
             const PixelRect rect = layout.cellRect(r, c);
-            FillOutlined(painter, rect, Rgb{0, 0, 0}, Rgb{255, 255, 255});
+            // A missing value shows grey, as in the matrix window.
+            const float value = record_.value(r, c);
+            FillOutlined(painter, rect, Rgb{0, 0, 0}, std::isnan(value) ? kNonFiniteColour : Rgb{255, 255, 255});
             if (labels) {
                 text.clear();
                 AppendFixed(text, record_.value(r, c), 3);

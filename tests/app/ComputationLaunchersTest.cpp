@@ -224,10 +224,16 @@ TEST_F(ComputationLaunchersTest, SelectHitsListsOneCountPerCheckedAssay)
     List(FileCategory::Assay, assay);
     List(FileCategory::Assay, dir.Write("unchecked.mtr", ReadFile(assay)), false);
     List(FileCategory::Assay, dir.Write("b.mtr", ReadFile(assay)));
+    // Each assay offers its hit list: saved for the first, not for the second.
+    FileDialogScript script;
+    script.answers = {dir.File("screen-hits.csv"), std::nullopt};
     frame->Execute(kSelectHits);
     EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(script.shown, 2);
     EXPECT_EQ(Names(FileCategory::HitDistribution),
               (std::vector<std::string>{"screen_1-LOG.hit", "b_2-LOG.hit"}));
+    EXPECT_EQ(ReadFile(dir.File("screen-hits.csv")).substr(0, 32), "plate,barcode,well,value,z,side\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("b-hits.csv")));
 }
 
 // Runs the test body in a directory of its own: well correction writes its

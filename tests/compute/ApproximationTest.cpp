@@ -187,14 +187,15 @@ TEST(Approximation, RefusesBackgroundsThatDoNotHoldWhatTheyAnnounce)
         EXPECT_EQ(a.messages.warnings, std::vector<std::string>{c.message}) << c.text;
     }
 
-    // A value that is not a finite number would make every fitted value one.
+    // An infinite value would make every fitted value one (a missing one,
+    // nan, is left out of the fit instead).
     std::string text = MatrixText(5, 5, [](int, int) { return 1.0; });
-    text.replace(text.rfind("1 "), 1, "-nan");
-    const std::string path = dir.Write("nan.bgr", text);
+    text.replace(text.rfind("1 "), 1, "-inf");
+    const std::string path = dir.Write("inf.bgr", text);
     Approximation a(dir);
     EXPECT_EQ(a.Run(path), 0);
     ASSERT_EQ(a.messages.warnings.size(), 1u);
-    EXPECT_EQ(a.messages.warnings[0], "The file nan.bgr holds \"-nan\" at row 5, column 5: a background "
+    EXPECT_EQ(a.messages.warnings[0], "The file inf.bgr holds \"-inf\" at row 5, column 5: a background "
                                       "holding a value that is not a finite number cannot be approximated.");
 }
 

@@ -246,8 +246,8 @@ TEST(Removal, AFailedRunLeavesTheChosenFileAsItWas)
         {assay, dir.Write("short.bgr", " 1  3\n0  0"), "The file short.bgr is incomplete: 3 values expected, 2 found"},
         {assay, dir.Write("header.bgr", "1 x\n0 0 0"),
          "The file header.bgr does not start with two positive integers (rows, columns)."},
-        {assay, dir.Write("nan.bgr", " 1  3\n0  nan  0"),
-         "The background file nan.bgr holds \"nan\" at row 1, column 2: a background holding a value that "
+        {assay, dir.Write("inf.bgr", " 1  3\n0  inf  0"),
+         "The background file inf.bgr holds \"inf\" at row 1, column 2: a background holding a value that "
          "is not a finite number cannot be removed."},
     };
     const std::vector<std::string> before = Listing(dir);

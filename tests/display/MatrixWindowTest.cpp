@@ -104,8 +104,23 @@ TEST_F(MatrixWindowTest, ValuesThatAreNotFiniteAreGrey)
     EXPECT_EQ(CentreOf(image, layout.cellRect(0, 0)), display::kNonFiniteColour);
     EXPECT_EQ(CentreOf(image, layout.cellRect(0, 1)), kWhite);  // the only finite value: max = min = 1
     EXPECT_EQ(CentreOf(image, layout.cellRect(0, 2)), display::kNonFiniteColour);
-    EXPECT_EQ(window->TipAt({30, 30}).text, "nan     1x1");
-    EXPECT_EQ(window->TipAt({70, 30}).text, "inf     3x1");
+    EXPECT_EQ(window->TipAt({30, 30}).text, "missing     1x1     A01");
+    EXPECT_EQ(window->TipAt({70, 30}).text, "inf     3x1     A03");
+}
+
+TEST_F(MatrixWindowTest, ControlsOfTheLayoutBesideTheFileCarryACornerMark)
+{
+    // controls.layout.csv makes A01 a negative control; every value is 1.
+    CNewWindow* window = Open("controls.bgr");
+    ASSERT_NE(window, nullptr);
+    const QImage image = ClientPicture(*window);
+    const display::MatrixLayout layout = window->Layout();
+    const PixelRect control = layout.cellRect(0, 0), sample = layout.cellRect(0, 1);
+    EXPECT_EQ(PixelAt(image, control.left + 3, control.top + 2), kBlack);
+    EXPECT_EQ(PixelAt(image, sample.left + 3, sample.top + 2), kWhite);
+    EXPECT_EQ(CentreOf(image, control), kWhite);
+    EXPECT_EQ(window->TipAt({control.left + 5, control.top + 5}).text.toStdString(),
+              "1.000000     1x1     A01 (control)");
 }
 
 TEST_F(MatrixWindowTest, HeaderSquaresCarryNumbersFromSquareSize13On)
@@ -163,7 +178,7 @@ TEST_F(MatrixWindowTest, ScrolledHeaderShowsTheNumbersFromTheFirstVisibleColumn)
     EXPECT_EQ(after.copy(first.left, 0, 20, 20), before.copy(sixth.left, 0, 20, 20));
     EXPECT_NE(after.copy(first.left, 0, 20, 20), before.copy(first.left, 0, 20, 20));
     // The first visible square is row 1, column 6.
-    EXPECT_EQ(window->TipAt({25, 25}).text.toStdString(), "-5.000000     6x1");
+    EXPECT_EQ(window->TipAt({25, 25}).text.toStdString(), "-5.000000     6x1     A06");
 }
 
 TEST_F(MatrixWindowTest, ScrollNotificationsMoveByLinesPagesAndReleasedThumb)
@@ -218,8 +233,8 @@ TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
         const char* text;
     };
     const Case cases[] = {
-        {{70, 50}, {60, 40, 80, 60}, "0.500000     3x2"},
-        {{25, 25}, {20, 20, 40, 40}, "1.000000     1x1"},
+        {{70, 50}, {60, 40, 80, 60}, "0.500000     3x2     B03"},
+        {{25, 25}, {20, 20, 40, 40}, "1.000000     1x1     A01"},
         {{10, 30}, {}, ""},   // header column
         {{30, 10}, {}, ""},   // header row
         {{5, 5}, {}, ""},     // corner
@@ -233,10 +248,10 @@ TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
     // Moving the mouse registers the tool; 50 ms later the tip shows the
     // value on one line and column x row on the next.
     QTest::mouseMove(window->client(), QPoint(70, 50));
-    EXPECT_EQ(window->tip().text.toStdString(), "0.500000     3x2");
+    EXPECT_EQ(window->tip().text.toStdString(), "0.500000     3x2     B03");
     EXPECT_EQ(window->tip().rect, (PixelRect{60, 40, 80, 60}));
     EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 1000));
-    EXPECT_EQ(QToolTip::text().toStdString(), "0.500000\n3x2");
+    EXPECT_EQ(QToolTip::text().toStdString(), "0.500000\n3x2\nB03");
     QTest::mouseMove(window->client(), QPoint(10, 30));
     EXPECT_TRUE(window->tip().rect.empty());
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));

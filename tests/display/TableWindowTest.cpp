@@ -15,12 +15,13 @@ using display::Rgb;
 
 // What a cell holding `text` looks like: white with a black outline and the
 // text centred in the label font of the square size.
-QImage ReferenceCell(const PixelRect& cell, int squareSize, const QString& text)
+QImage ReferenceCell(const PixelRect& cell, int squareSize, const QString& text,
+                     display::Rgb fill = {255, 255, 255})
 {
     QImage image(cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     const PixelRect local{0, 0, cell.width(), cell.height()};
-    display::FillOutlined(painter, local, {0, 0, 0}, {255, 255, 255});
+    display::FillOutlined(painter, local, {0, 0, 0}, fill);
     painter.setFont(display::LabelFont(display::LabelPixelHeight(display::GridKind::Table, squareSize)));
     painter.setPen(Qt::black);
     if (!text.isEmpty())
@@ -93,7 +94,7 @@ TEST_F(TableWindowTest, NonFiniteValuesReadAsSuch)
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
     const display::MatrixLayout layout = table->Layout();
-    EXPECT_EQ(Crop(image, layout.cellRect(0, 0)), ReferenceCell(layout.cellRect(0, 0), 20, "nan"));
+    EXPECT_EQ(Crop(image, layout.cellRect(0, 0)), ReferenceCell(layout.cellRect(0, 0), 20, "nan", display::kNonFiniteColour));
     EXPECT_EQ(Crop(image, layout.cellRect(0, 2)), ReferenceCell(layout.cellRect(0, 2), 20, "inf"));
 }
 
@@ -170,7 +171,7 @@ TEST_F(TableWindowTest, TooltipOverADataCell)
     // The middle of the cell of row 1, column 2.
     const display::TipTool tool = table->TipAt({110, 30});
     EXPECT_EQ(tool.rect, (PixelRect{80, 20, 140, 40}));
-    EXPECT_EQ(tool.text.toStdString(), "1.250000     2x1");
+    EXPECT_EQ(tool.text.toStdString(), "1.250000     2x1     A02");
     EXPECT_TRUE(table->TipAt({10, 30}).rect.empty());
     EXPECT_TRUE(table->TipAt({110, 10}).rect.empty());
     EXPECT_TRUE(table->TipAt({210, 30}).rect.empty());
@@ -193,7 +194,7 @@ TEST_F(TableWindowTest, FittedTableIsWiderThanItsWindowAndScrollsHorizontally)
     EXPECT_EQ(table->record().lastFirstColumn, 3 - table->record().visibleColumns);
     table->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(table->record().firstColumn, 1);
-    EXPECT_EQ(table->TipAt({s + 1, s + 1}).text.toStdString(), "1.250000     2x1");
+    EXPECT_EQ(table->TipAt({s + 1, s + 1}).text.toStdString(), "1.250000     2x1     A02");
 }
 
 TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)

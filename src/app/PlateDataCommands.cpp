@@ -1,0 +1,135 @@
+// The File menu's commands for plate-reader data.
+#include "app/PlateDataCommands.h"
+
+#include <filesystem>
+
+#include "app/MainFrame.h"
+#include "compute/AssayFile.h"
+#include "compute/ResultName.h"
+#include "compute/TextFiles.h"
+#include "core/TextFormat.h"
+#include "platform/FileDialogs.h"
+#include "plates/Export.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
+
+namespace orvelle::app {
+
+namespace {
+
+constexpr const char* kPlateDataFilter =
+    "Plate Data (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|All Files (*.*)|*.*||";
+constexpr const char* kLayoutFilter = "Layouts (*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*||";
+constexpr const char* kCsvFilter = "CSV Tables (*.csv)|*.csv|All Files (*.*)|*.*||";
+constexpr const char* kNoFileChecked = "No File Checked";
+
+std::string FullPath(const std::string& chosen)
+{
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(chosen, error);
+    return error ? chosen : full.string();
+}
+
+// The shape of an assay from its header, for fitting a layout to it.
+bool AssayShape(const std::string& path, Assay& assay, std::string& error)
+{
+    std::optional<InputText> input = InputText::Open(path);
+    if (!input) {
+        error = Format("The assay file %s cannot be opened.", path);
+        return false;
+    }
+    NumberScanner scanner = input->Scanner();
+    return ReadAssayHeader(scanner, FileNameOf(path), assay, error);
+}
+
+}  // namespace
+
+void ImportPlateDataCommand(LaunchContext& context)
+{
+    const std::optional<std::string> chosen = platform::AskOpenFileName(kPlateDataFilter, context.window);
+    if (!chosen)
+        return;
+    ApplicationSettings& settings = context.settings;
+    const std::string input = FullPath(*chosen);
+    ImportOptions options;
+    options.outputBase = JoinPath(settings.WorkingDirectory, ResultStem(FileNameOf(input)));
+    std::vector<std::string> written;
+    std::string error;
+    if (!ImportPlateData({input}, options, context.progressHost, written, error)) {
+        context.messages.Warning(error);
+        return;
+    }
+    for (const std::string& path : written) {
+        if (path.size() < 4 || path.compare(path.size() - 4, 4, ".mtr") != 0)
+            continue;
+        settings.InputPath = FullPath(path);
+        settings.InputName = FileNameOf(path);
+        context.workspace.AddFile(FileCategory::Assay, settings);
+    }
+}
+
+void OpenLayoutCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> assays;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    if (assays.empty()) {
+        context.messages.Warning(kNoFileChecked);
+        return;
+    }
+    const std::optional<std::string> chosen = platform::AskOpenFileName(kLayoutFilter, context.window);
+    if (!chosen)
+        return;
+    for (const WorkspaceFile& assay : assays) {
+        Assay shape;
+        WellRoles roles;
+        std::string error;
+        if (!AssayShape(assay.path, shape, error) ||
+            !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error) ||
+            !WriteLayoutFile(LayoutPathOf(assay.path), roles, error)) {
+            context.messages.Warning(error);
+            continue;
+        }
+    }
+}
+
+void ExportCsvCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> files;
+    for (FileCategory category : kFileCategories)
+        context.workspace.CheckedFiles(category, [&](const WorkspaceFile& file) { files.push_back(file); });
+    if (files.empty()) {
+        context.messages.Warning(kNoFileChecked);
+        return;
+    }
+    for (const WorkspaceFile& file : files) {
+        const std::optional<std::string> chosen = platform::AskSaveFileName(kCsvFilter, context.window);
+        if (!chosen)
+            continue;
+        std::string error;
+        if (!ExportFile(file.path, FullPath(*chosen), error))
+            context.messages.Warning(error);
+    }
+}
+
+std::string AskHitListName(LaunchContext& context)
+{
+    const std::optional<std::string> chosen = platform::AskSaveFileName(kCsvFilter, context.window);
+    return chosen ? FullPath(*chosen) : std::string();
+}
+
+void CMainFrame::OnImportPlateData()
+{
+    ImportPlateDataCommand(launchContext());
+}
+
+void CMainFrame::OnOpenLayout()
+{
+    OpenLayoutCommand(launchContext());
+}
+
+void CMainFrame::OnExportCsv()
+{
+    ExportCsvCommand(launchContext());
+}
+
+}  // namespace orvelle::app

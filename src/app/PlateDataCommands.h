@@ -1,0 +1,25 @@
+// The File menu's commands for plate-reader data: importing exports into
+// assays, attaching a layout to an assay, exporting files as CSV tables, and
+// saving the hit list of an assay.
+#pragma once
+
+#include "app/Launchers.h"
+
+namespace orvelle::app {
+
+// "Import Plate Data...": asks for a long table, a plate list or a grid file,
+// imports it into the working directory (assays named after the file) and
+// lists every assay written under "Assay". A refusal is shown; nothing is
+// written then.
+void ImportPlateDataCommand(LaunchContext& context);
+// "Open Layout...": asks for a layout file and stores it beside each checked
+// assay as NAME.layout.csv, after checking that it fits the assay.
+void OpenLayoutCommand(LaunchContext& context);
+// "Export As CSV...": asks for a table name for every checked file (assays
+// and results) and writes it.
+void ExportCsvCommand(LaunchContext& context);
+// Select hits offers to save the hit list of the assay it counts: the name
+// chosen for the CSV table, empty when the dialog is cancelled.
+std::string AskHitListName(LaunchContext& context);
+
+}  // namespace orvelle::app

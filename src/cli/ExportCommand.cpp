@@ -1,0 +1,66 @@
+// orvelle-batch export: assays and results as tidy CSV tables.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/ResultName.h"
+#include "plates/Export.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch export [OPTION]... FILE...\n"
+    "Write each assay (.mtr, corrected assays, group files) or result (.bgr, .apr, .hit,\n"
+    ".sgm) as a CSV table, one line per well:\n"
+    "    plate,barcode,well,row,column,role,value\n"
+    "(plate and barcode from the assay's plate list, role from its layout), and a\n"
+    "k-means classification table (.cls) as plate,barcode,groups,group. Numbers are\n"
+    "written so that they read back as the same double. Each table is written into\n"
+    "the working directory as FILE.csv (run_1.bgr gives run_1.bgr.csv) and its path\n"
+    "is printed.\n\n"
+    "  -o, --output FILE     the table's path (one file only)\n"
+    "  --workdir DIR         write the tables into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if a file could not be exported, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunExport(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> files;
+    std::string output;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (!args.Value("--output", output) && !args.Value("-o", output)
+                && !args.Value("--workdir", settings.WorkingDirectory))
+                args.Operand(files);
+        }
+        if (files.empty())
+            throw UsageError{"no file to export named"};
+        if (!output.empty() && files.size() > 1)
+            throw UsageError{"--output takes one file to export"};
+    } catch (const UsageError& error) {
+        return ReportUsage("export", error);
+    }
+    int status = 0;
+    for (const std::string& file : files) {
+        const std::string path = output.empty() ? JoinPath(settings.WorkingDirectory, ExportNameOf(file)) : output;
+        std::string error;
+        if (!ExportFile(file, path, error)) {
+            std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+            status = 1;
+            continue;
+        }
+        std::printf("%s\n", path.c_str());
+    }
+    return std::fflush(stdout) == 0 ? status : 1;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,103 @@
+// orvelle-batch import: plate-reader exports into assay files.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/ResultName.h"
+#include "compute/TextFiles.h"
+#include "core/TextFormat.h"
+#include "plates/Import.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch import [OPTION]... FILE...\n"
+    "Turn plate-reader or LIMS exports into assay files: one NAME.mtr per replicate and\n"
+    "channel (NAME_R1_Ch2.mtr when there are several), the plates in plate order, and\n"
+    "beside each its plate list NAME.plates.csv (plate, barcode, source file) and, with\n"
+    "--layout, its layout NAME.layout.csv. Absent wells, empty cells, NA and NaN are\n"
+    "missing values (nan). Each path written is printed. Nothing is written when\n"
+    "anything is refused.\n\n"
+    "The form of the input is told from its first file:\n"
+    "  long       a table with a header naming the columns plate or barcode, well and\n"
+    "             value (optionally replicate and channel); cells parted by ',', ';'\n"
+    "             (then with a decimal comma) or a tab\n"
+    "  platelist  a plate list (Filename, Plate, Replicate, optional Channel; tab\n"
+    "             separated) naming per-plate files of lines barcode<TAB>well<TAB>value\n"
+    "  grid       plate-map grids: a line naming the plate, a line of column numbers,\n"
+    "             a line per row starting with its letter\n\n"
+    "  --format FORM         long, platelist or grid, instead of telling it\n"
+    "  --wells N             the plate format (6, 12, 24, 48, 96, 384, 1536, 3456)\n"
+    "                        instead of telling it from the wells named\n"
+    "  --plate-column NAME   the long table's column of plate numbers\n"
+    "  --barcode-column NAME, --well-column NAME, --value-column NAME,\n"
+    "  --replicate-column NAME, --channel-column NAME   likewise\n"
+    "  --layout FILE         the plate layout (plate,well,role)\n"
+    "  --flags FILE          measurements to drop (plate,well; a screen log is one)\n"
+    "  -o, --output NAME     the results' name without extension (default: the first\n"
+    "                        file's name cut at its first '.', in the working directory)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the import was refused, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunImport(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> inputs;
+    ImportOptions options;
+    std::string output;
+    try {
+        Arguments args(argc, argv, first);
+        std::string format;
+        long long wells = 0;
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (args.Value("--format", format)) {
+                options.format = ImportFormatNamed(format);
+                if (!options.format)
+                    throw UsageError{"--format takes long, platelist or grid"};
+            } else if (args.Integer("--wells", wells)) {
+                if (wells < 1 || wells > 3456)
+                    throw UsageError{"--wells takes 6, 12, 24, 48, 96, 384, 1536 or 3456"};
+                options.wells = static_cast<int>(wells);
+            } else if (!args.Value("--plate-column", options.columns.plate)
+                       && !args.Value("--barcode-column", options.columns.barcode)
+                       && !args.Value("--well-column", options.columns.well)
+                       && !args.Value("--value-column", options.columns.value)
+                       && !args.Value("--replicate-column", options.columns.replicate)
+                       && !args.Value("--channel-column", options.columns.channel)
+                       && !args.Value("--layout", options.layoutPath)
+                       && !args.Value("--flags", options.flagsPath)
+                       && !args.Value("--output", output) && !args.Value("-o", output)
+                       && !args.Value("--workdir", settings.WorkingDirectory)) {
+                args.Operand(inputs);
+            }
+        }
+        if (inputs.empty())
+            throw UsageError{"no file to import named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("import", error);
+    }
+    if (output.empty())
+        output = ResultStem(FileNameOf(inputs.front()));
+    options.outputBase = output.find('/') != std::string::npos ? output : JoinPath(settings.WorkingDirectory, output);
+
+    TerminalProgressHost progress;
+    std::vector<std::string> written;
+    std::string error;
+    if (!ImportPlateData(inputs, options, progress, written, error)) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+        return 1;
+    }
+    for (const std::string& path : written)
+        std::printf("%s\n", path.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace orvelle::cli

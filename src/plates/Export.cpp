@@ -1,0 +1,253 @@
+// Tidy CSV tables of assays and results, and the hit list.
+#include "plates/Export.h"
+
+#include <optional>
+
+#include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
+#include "compute/ResultName.h"
+#include "compute/TextFiles.h"
+#include "core/TextFormat.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
+#include "plates/TableText.h"
+#include "plates/WellNames.h"
+
+namespace orvelle {
+
+namespace {
+
+enum class FileKind { Assay, SingleMatrix, Classes };
+
+FileKind KindOf(const std::string& path)
+{
+    const std::string name = LowerCase(FileNameOf(path));
+    auto endsWith = [&name](std::string_view suffix) {
+        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    if (endsWith(".bgr") || endsWith(".apr") || endsWith(".hit") || endsWith(".sgm"))
+        return FileKind::SingleMatrix;
+    if (endsWith(".cls"))
+        return FileKind::Classes;
+    return FileKind::Assay;
+}
+
+void AppendPlate(std::string& out, const std::vector<PlateInfo>& plates, int p)
+{
+    if (size_t(p) <= plates.size()) {
+        AppendInt(out, plates[size_t(p - 1)].plate);
+        out += ',';
+        AppendCsvCell(out, plates[size_t(p - 1)].barcode);
+    } else {
+        AppendInt(out, p);
+        out += ',';
+    }
+}
+
+void AppendWell(std::string& out, int row, int column)
+{
+    out += WellName(row, column);
+    out += ',';
+    AppendInt(out, row);
+    out += ',';
+    AppendInt(out, column);
+}
+
+constexpr const char* kHeader = "plate,barcode,well,row,column,role,value\n";
+
+bool ExportAssay(const std::string& path, std::string& csv, std::string& error)
+{
+    const std::string name = FileNameOf(path);
+    std::optional<InputText> input = InputText::Open(path);
+    if (!input) {
+        error = Format("The file %s cannot be opened for reading.", path);
+        return false;
+    }
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadAssayHeader(scanner, name, assay, error) || !ReadAssayValues(scanner, name, assay, error))
+        return false;
+    const std::optional<WellRoles> roles = LayoutOfAssay(path, assay.P, assay.R, assay.C, error);
+    if (!roles)
+        return false;
+    const std::vector<PlateInfo> plates = ReadPlateInfo(path);
+    csv = kHeader;
+    for (int p = 1; p <= assay.P; ++p)
+        for (int c = 1; c <= assay.C; ++c)
+            for (int r = 1; r <= assay.R; ++r) {
+                const int w = WellNumber(r, c, assay.R);
+                AppendPlate(csv, plates, p);
+                csv += ',';
+                AppendWell(csv, r, c);
+                csv += ',';
+                if (!roles->empty())
+                    csv += RoleName(roles->at(p, w));
+                csv += ',';
+                AppendShortest(csv, assay.at(p, w));
+                csv += '\n';
+            }
+    return true;
+}
+
+bool ExportSingleMatrix(const std::string& path, std::string& csv, std::string& error)
+{
+    SingleMatrix<double> matrix;
+    if (!ReadSingleMatrixFile(path, matrix, error)) {
+        if (error.empty())
+            error = Format("The file %s cannot be opened for reading.", path);
+        return false;
+    }
+    // A background evaluated with a layout keeps the roles of its positions.
+    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, matrix.rows, matrix.columns, error);
+    if (!roles)
+        return false;
+    csv = kHeader;
+    // One line per well position, in Orvelle's well order (down the columns).
+    for (int c = 1; c <= matrix.columns; ++c)
+        for (int r = 1; r <= matrix.rows; ++r) {
+            csv += ",,";
+            AppendWell(csv, r, c);
+            csv += ',';
+            if (!roles->empty())
+                csv += RoleName(roles->at(1, WellNumber(r, c, matrix.rows)));
+            csv += ',';
+            AppendShortest(csv, matrix.values[size_t(r - 1) * size_t(matrix.columns) + size_t(c - 1)]);
+            csv += '\n';
+        }
+    return true;
+}
+
+bool ExportClasses(const std::string& path, std::string& csv, std::string& error)
+{
+    std::optional<std::string> text = ReadTextFile(path, error);
+    if (!text)
+        return false;
+    const std::string name = FileNameOf(path);
+    const std::vector<TextLine> lines = SplitLines(*text);
+    if (lines.empty()) {
+        error = Format("The classification table %s is empty.", name);
+        return false;
+    }
+    // The header "2-Gr\t3-Gr\t...", then one line of labels per plate.
+    std::vector<int> groups;
+    for (const std::string& cell : SplitCells(lines[0].text, '\t')) {
+        if (cell.empty())
+            continue;
+        int k = 0;
+        if (cell.size() < 4 || cell.substr(cell.size() - 3) != "-Gr" ||
+            !ParseCount(std::string_view(cell).substr(0, cell.size() - 3), k)) {
+            error = Format("%s, line %d: \"%s\" is no number of groups (such as 3-Gr).", name,
+                           static_cast<long long>(lines[0].number), std::string_view(cell).substr(0, 40));
+            return false;
+        }
+        groups.push_back(k);
+    }
+    csv = "plate,barcode,groups,group\n";
+    const std::vector<PlateInfo> plates;  // a classification table has no plate list
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::vector<int> labels;
+        for (const std::string& cell : SplitCells(lines[i].text, '\t')) {
+            if (cell.empty())
+                continue;
+            int label = 0;
+            if (!ParseCount(cell, label)) {
+                error = Format("%s, line %d: \"%s\" is no group number.", name,
+                               static_cast<long long>(lines[i].number), std::string_view(cell).substr(0, 40));
+                return false;
+            }
+            labels.push_back(label);
+        }
+        if (labels.size() != groups.size()) {
+            error = Format("%s, line %d: %d group numbers for %d columns.", name,
+                           static_cast<long long>(lines[i].number), static_cast<long long>(labels.size()),
+                           static_cast<long long>(groups.size()));
+            return false;
+        }
+        for (size_t k = 0; k < groups.size(); ++k) {
+            AppendPlate(csv, plates, static_cast<int>(i));
+            csv += ',';
+            AppendInt(csv, groups[k]);
+            csv += ',';
+            AppendInt(csv, labels[k]);
+            csv += '\n';
+        }
+    }
+    return true;
+}
+
+bool WriteText(const std::string& output, const std::string& text, std::string& error)
+{
+    ResultFile file;
+    if (!file.Open(output)) {
+        error = Format("The file %s cannot be written.", output);
+        return false;
+    }
+    file.File().Write(text);
+    return file.Commit(error);
+}
+
+}  // namespace
+
+void AppendCsvCell(std::string& out, std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+bool ExportTable(const std::string& path, std::string& csv, std::string& error)
+{
+    switch (KindOf(path)) {
+    case FileKind::SingleMatrix: return ExportSingleMatrix(path, csv, error);
+    case FileKind::Classes: return ExportClasses(path, csv, error);
+    case FileKind::Assay: break;
+    }
+    return ExportAssay(path, csv, error);
+}
+
+bool ExportFile(const std::string& path, const std::string& output, std::string& error)
+{
+    if (SameFile(path, output)) {
+        error = OverwritingInputMessage(output, path);
+        return false;
+    }
+    std::string csv;
+    return ExportTable(path, csv, error) && WriteText(output, csv, error);
+}
+
+std::string ExportNameOf(const std::string& path)
+{
+    return FileNameOf(path) + ".csv";
+}
+
+bool WriteHitList(const std::string& output, const std::string& assayPath, int rows,
+                  const std::vector<HitEntry>& hits, std::string& error)
+{
+    if (SameFile(output, assayPath)) {
+        error = OverwritingInputMessage(output, assayPath);
+        return false;
+    }
+    const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
+    std::string csv = "plate,barcode,well,value,z,side\n";
+    for (const HitEntry& hit : hits) {
+        AppendPlate(csv, plates, hit.plate);
+        csv += ',';
+        csv += WellName((hit.well - 1) % rows + 1, (hit.well - 1) / rows + 1);
+        csv += ',';
+        AppendShortest(csv, hit.value);
+        csv += ',';
+        AppendShortest(csv, hit.z);
+        csv += hit.low ? ",low\n" : ",high\n";
+    }
+    return WriteText(output, csv, error);
+}
+
+}  // namespace orvelle

@@ -1,0 +1,86 @@
+// Plate layouts and flagged wells.
+//
+// A layout file says the role of each well, one line per rule:
+//     plate,well,role
+//     *,*,sample
+//     *,A0[1-2],neg
+//     3,P24,empty
+// with a header row (the role column may also be called "content"), cells
+// parted by ',', ';' or a tab, and a few "Key: value" lines before the
+// header allowed. The plate is a number or `*` for every plate; the well is
+// a name (A01, a1, r01c01) or a pattern on the names A01 .. AF48 with `*`,
+// `?` and `[...]` (such as `A0[1-2]`, `*01` for column 1, `P*` for row P).
+// Later rules override earlier ones. The roles are sample, neg (negative),
+// pos (positive), empty and other; a well named after a control of its own
+// (such as a gene, "geneA") is an `other` well. Wells no rule reaches are
+// samples.
+//
+// A flag file lists measurements to drop (contamination, a dispensing
+// error): a header with Plate and Well columns, and optionally Replicate
+// (or Sample) and Channel; other columns, such as Flag and Comment, are
+// kept for the reader. Each flagged measurement becomes missing.
+//
+// An assay's layout is kept beside it as NAME.layout.csv (NAME.mtr being the
+// assay) so that every computation on the assay finds it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plates/WellRoles.h"
+
+namespace orvelle {
+
+struct LayoutRule {
+    int plate = 0;  // 0 for every plate
+    std::string well;
+    WellRole role = WellRole::Sample;
+    size_t line = 0;
+};
+
+// The rules of a layout file's text. False, naming the file and the line,
+// for a line it cannot read.
+bool ReadLayoutRules(std::string_view text, std::string_view fileName,
+                     std::vector<LayoutRule>& rules, std::string& error);
+// The roles of every well of P plates of R x C wells. False for a plate
+// number beyond P, a well outside the plate or a pattern that names no well.
+bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R,
+                   int C, WellRoles& roles, std::string& error);
+// Reads a layout file for an assay of P plates of R x C wells.
+bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles,
+                    std::string& error);
+// Writes `roles` as a layout file: one line per well for every plate when
+// all plates share their layout, one line per well of each plate otherwise.
+bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error);
+
+// The layout file kept beside an assay: run.mtr -> run.layout.csv.
+std::string LayoutPathOf(const std::string& assayPath);
+
+// The layout of the assay at `assayPath`, which holds P plates of R x C
+// wells, for the computations: the roles read from its NAME.layout.csv, or
+// empty roles (every well a sample) when it has none. Nothing, with a
+// message naming the layout file in `error`, when the layout cannot be read
+// or does not fit the assay; a computation then stops rather than treat
+// controls as samples.
+std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C,
+                                       std::string& error);
+
+// The word for a role in layout files: "sample", "neg", "pos", "empty", "other".
+const char* RoleName(WellRole role);
+
+struct FlagEntry {
+    int plate = 0;        // the plate number, 0 when given by barcode
+    std::string barcode;
+    int replicate = 0;    // 0 for every replicate
+    int channel = 0;      // 0 for every channel
+    int row = 0;
+    int column = 0;
+    size_t line = 0;
+};
+
+bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<FlagEntry>& flags,
+               std::string& error);
+
+}  // namespace orvelle

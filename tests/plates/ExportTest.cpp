@@ -1,0 +1,83 @@
+// Exports: every kind of file as a tidy table, and the hit list.
+#include <gtest/gtest.h>
+
+#include "plates/Export.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+TEST(Export, EveryKindOfFileBecomesOneLinePerWell)
+{
+    TempDir dir;
+    // An assay of 2 plates of 2 x 1 wells with a plate list (a barcode that
+    // needs quoting) and a layout; results of one value per well position.
+    dir.Write("a.plates.csv", "plate,barcode,source\n7,\"B,1\",x.txt\n9,B2,x.txt\n");
+    dir.Write("a.layout.csv", "plate,well,role\n*,B01,neg\n");
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* csv;
+    } cases[] = {
+        {"a.mtr", "2 2 1\n0.1 nan\n-3 1e-300\n",
+         "plate,barcode,well,row,column,role,value\n7,\"B,1\",A01,1,1,sample,0.1\n7,\"B,1\",B01,2,1,neg,-3\n"
+         "9,B2,A01,1,1,sample,nan\n9,B2,B01,2,1,neg,1e-300\n"},
+        {"plain.mtr", "1 1 2\n5\n6\n",
+         "plate,barcode,well,row,column,role,value\n1,,A01,1,1,,5\n1,,A02,1,2,,6\n"},
+        {"r_1-LOG.bgr", " 2  2\n0.250000  -nan  \n1.000000  2.000000  ",
+         "plate,barcode,well,row,column,role,value\n,,A01,1,1,,0.25\n,,B01,2,1,,1\n,,A02,1,2,,nan\n"
+         ",,B02,2,2,,2\n"},
+        {"r_1.hit", " 1  2\n3\t0\t", "plate,barcode,well,row,column,role,value\n,,A01,1,1,,3\n,,A02,1,2,,0\n"},
+        {"r_1.cls", "2-Gr\t3-Gr\t\n 1\t 1\t\n 2\t 3\t\n",
+         "plate,barcode,groups,group\n1,,2,1\n1,,3,1\n2,,2,2\n2,,3,3\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(c.name, c.text);
+        std::string csv, error;
+        ASSERT_TRUE(ExportTable(path, csv, error)) << c.name << ": " << error;
+        EXPECT_EQ(csv, c.csv) << c.name;
+    }
+}
+
+TEST(Export, RefusesWhatItCannotReadAndNeverWritesOverItsInput)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"short.mtr", "2 2 2\n1 2 3\n", "The assay file short.mtr is incomplete: 8 values expected, 3 found"},
+        {"bad.cls", "2-Gr\n x\n", "bad.cls, line 2: \"x\" is no group number."},
+        {"bad2.cls", "two\n 1\n", "bad2.cls, line 1: \"two\" is no number of groups (such as 3-Gr)."},
+    };
+    for (const Case& c : cases) {
+        std::string csv, error;
+        EXPECT_FALSE(ExportTable(dir.Write(c.name, c.text), csv, error)) << c.name;
+        EXPECT_EQ(error, c.message);
+    }
+    const std::string assay = dir.Write("a.mtr", "1 1 1\n5\n");
+    std::string error;
+    EXPECT_FALSE(ExportFile(assay, assay, error));
+    EXPECT_EQ(ReadFile(assay), "1 1 1\n5\n");
+    ASSERT_TRUE(ExportFile(assay, dir.File("a.csv"), error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("a.csv")), "plate,barcode,well,row,column,role,value\n1,,A01,1,1,,5\n");
+}
+
+TEST(Export, HitListNamesPlateBarcodeAndWell)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("s.mtr", "");
+    dir.Write("s.plates.csv", "plate,barcode,source\n4,BC4,x\n5,BC5,x\n");
+    std::string error;
+    ASSERT_TRUE(WriteHitList(dir.File("hits.csv"), assay, 8,
+                             {{1, 9, 120.5, -2.5, true}, {2, 96, 0.1, 3.25, false}}, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("hits.csv")),
+              "plate,barcode,well,value,z,side\n4,BC4,A02,120.5,-2.5,low\n5,BC5,H12,0.1,3.25,high\n");
+}
+
+}  // namespace
+}  // namespace orvelle

@@ -1,0 +1,318 @@
+// Importing plate-reader exports: round trips through every form and plate
+// size, and every refusal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "compute/AssayFile.h"
+#include "core/TextFormat.h"
+#include "plates/Export.h"
+#include "plates/Import.h"
+#include "plates/WellNames.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+using testing::ReadFile;
+using testing::RecordingProgressHost;
+using testing::TempDir;
+
+const double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+// P plates of a format, values with digits that need the shortest form to
+// read back (0.1 is no binary fraction), and a missing well on plate 2.
+Assay SampleAssay(const PlateFormat& format, int P)
+{
+    Assay assay;
+    assay.P = P;
+    assay.R = format.rows;
+    assay.C = format.columns;
+    assay.values.resize(size_t(P) * size_t(format.Wells()));
+    for (int p = 1; p <= P; ++p)
+        for (int w = 1; w <= assay.Wells(); ++w)
+            assay.at(p, w) = p * 1000.0 + w * 0.1 - (w % 7 == 0 ? 2e-7 : 0.0);
+    assay.at(2, assay.Wells()) = kMissing;
+    return assay;
+}
+
+std::string Number(double value, bool decimalComma = false)
+{
+    std::string text;
+    AppendShortest(text, value);
+    if (decimalComma)
+        for (char& c : text)
+            if (c == '.')
+                c = ',';
+    return text;
+}
+
+// The assay as a long table with `separator` between the cells; missing
+// wells as NA, or left out altogether when `leaveOut`.
+std::string LongTable(const Assay& assay, char separator, bool leaveOut)
+{
+    const std::string s(1, separator);
+    std::string text = "Plate" + s + "Barcode" + s + "Well" + s + "Value\n";
+    for (int p = 1; p <= assay.P; ++p)
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c) {
+                const double v = assay.at(p, WellNumber(r, c, assay.R));
+                if (std::isnan(v) && leaveOut)
+                    continue;
+                text += std::to_string(p) + s + "BC" + std::to_string(p) + s + WellName(r, c) + s +
+                        (std::isnan(v) ? std::string("NA") : Number(v, separator == ';')) + "\n";
+            }
+    return text;
+}
+
+std::string Grids(const Assay& assay)
+{
+    std::string text;
+    for (int p = 1; p <= assay.P; ++p) {
+        text += "Plate: BC" + std::to_string(p) + "\n";
+        for (int c = 1; c <= assay.C; ++c)
+            text += "," + std::to_string(c);
+        text += "\n";
+        for (int r = 1; r <= assay.R; ++r) {
+            text += RowName(r);
+            for (int c = 1; c <= assay.C; ++c) {
+                const double v = assay.at(p, WellNumber(r, c, assay.R));
+                text += "," + (std::isnan(v) ? std::string() : Number(v));
+            }
+            text += "\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// Per-plate files and their plate list; returns the list's path.
+std::string PlateFiles(const TempDir& dir, const Assay& assay)
+{
+    std::string list = "Filename\tPlate\tReplicate\n";
+    for (int p = 1; p <= assay.P; ++p) {
+        std::string text;
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c) {
+                const double v = assay.at(p, WellNumber(r, c, assay.R));
+                text += "BC" + std::to_string(p) + "\t" + WellName(r, c) + "\t" +
+                        (std::isnan(v) ? std::string("NaN") : Number(v)) + "\r\n";
+            }
+        const std::string name = "plate" + std::to_string(p) + ".txt";
+        dir.Write(name, text);
+        list += name + "\t" + std::to_string(p) + "\t1\n";
+    }
+    return dir.Write("plates.txt", list);
+}
+
+Assay ReadBack(const std::string& path)
+{
+    Assay assay;
+    std::optional<InputText> input = InputText::Open(path);
+    EXPECT_TRUE(input) << path;
+    if (!input)
+        return assay;
+    NumberScanner scanner = input->Scanner();
+    std::string error;
+    EXPECT_TRUE(ReadAssayHeader(scanner, "x", assay, error) && ReadAssayValues(scanner, "x", assay, error))
+        << error;
+    return assay;
+}
+
+void ExpectSameValues(const Assay& expected, const Assay& actual, const std::string& what)
+{
+    ASSERT_EQ(actual.P, expected.P) << what;
+    ASSERT_EQ(actual.R, expected.R) << what;
+    ASSERT_EQ(actual.C, expected.C) << what;
+    for (size_t i = 0; i < expected.values.size(); ++i) {
+        if (std::isnan(expected.values[i]))
+            ASSERT_TRUE(std::isnan(actual.values[i])) << what << " value " << i;
+        else
+            ASSERT_EQ(actual.values[i], expected.values[i]) << what << " value " << i;
+    }
+}
+
+// The export of an imported assay, line by line as it must read.
+std::string ExpectedExport(const Assay& assay)
+{
+    std::string csv = "plate,barcode,well,row,column,role,value\n";
+    for (int p = 1; p <= assay.P; ++p)
+        for (int c = 1; c <= assay.C; ++c)
+            for (int r = 1; r <= assay.R; ++r)
+                csv += std::to_string(p) + ",BC" + std::to_string(p) + "," + WellName(r, c) + "," +
+                       std::to_string(r) + "," + std::to_string(c) + ",," +
+                       Number(assay.at(p, WellNumber(r, c, assay.R))) + "\n";
+    return csv;
+}
+
+// Imports `inputs` into `base` (a path without extension) as the tool would.
+bool RunImport(const std::vector<std::string>& inputs, ImportOptions options, const std::string& base,
+               std::vector<std::string>& written, std::string& error)
+{
+    options.outputBase = base;
+    RecordingProgressHost progress;
+    return ImportPlateData(inputs, options, progress, written, error);
+}
+
+TEST(Import, EveryFormAndPlateSizeRoundTripsThroughTheAssayAndTheExport)
+{
+    int count = 0;
+    const PlateFormat* formats = StandardPlateFormats(count);
+    for (int f = 0; f < count; ++f) {
+        const Assay assay = SampleAssay(formats[f], 2);
+        struct Form {
+            const char* name;
+            std::function<std::string(const TempDir&)> write;
+        } forms[] = {
+            {"comma table", [&](const TempDir& d) { return d.Write("t.csv", LongTable(assay, ',', false)); }},
+            {"semicolon table", [&](const TempDir& d) { return d.Write("t.csv", LongTable(assay, ';', false)); }},
+            {"tab table, missing left out",
+             [&](const TempDir& d) { return d.Write("t.tsv", LongTable(assay, '\t', true)); }},
+            {"plate list", [&](const TempDir& d) { return PlateFiles(d, assay); }},
+            {"grids", [&](const TempDir& d) { return d.Write("g.csv", Grids(assay)); }},
+        };
+        for (const Form& form : forms) {
+            const std::string what = std::string(form.name) + ", " + std::to_string(formats[f].Wells()) + " wells";
+            TempDir dir;
+            const std::string input = form.write(dir);
+            ImportOptions options;
+            // A plate that lacks its last well cannot tell its format.
+            if (std::string(form.name).find("left out") != std::string::npos)
+                options.wells = formats[f].Wells();
+            std::vector<std::string> written;
+            std::string error;
+            ASSERT_TRUE(RunImport({input}, options, dir.File("screen"), written, error)) << what << ": " << error;
+            ASSERT_EQ(written.size(), 2u) << what;
+            EXPECT_EQ(written[0], dir.File("screen.mtr"));
+            ExpectSameValues(assay, ReadBack(dir.File("screen.mtr")), what);
+            std::string csv;
+            ASSERT_TRUE(ExportTable(dir.File("screen.mtr"), csv, error)) << error;
+            EXPECT_EQ(csv, ExpectedExport(assay)) << what;
+        }
+    }
+}
+
+TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
+{
+    TempDir dir;
+    // Plates out of order, two replicates of two channels, a decimal comma.
+    const std::string table = dir.Write("t.csv",
+        "well;plate;replicate;channel;value\n"
+        "A01;2;1;1;2,5\nA01;1;1;1;1,5\nA01;1;2;1;11\nA01;2;2;1;12\n"
+        "A01;1;1;2;-1\nA01;2;1;2;-2\nA01;1;2;2;NA\nA01;2;2;2;\n");
+    ImportOptions options;
+    options.wells = 6;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
+    const std::vector<std::string> expected = {dir.File("s_R1_Ch1.mtr"), dir.File("s_R1_Ch1.plates.csv"),
+                                               dir.File("s_R1_Ch2.mtr"), dir.File("s_R1_Ch2.plates.csv"),
+                                               dir.File("s_R2_Ch1.mtr"), dir.File("s_R2_Ch1.plates.csv"),
+                                               dir.File("s_R2_Ch2.mtr"), dir.File("s_R2_Ch2.plates.csv")};
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.mtr")).substr(0, 17), "2 2 3\n1.5\t2.5\nnan");
+    EXPECT_EQ(ReadFile(dir.File("s_R2_Ch2.mtr")).substr(0, 14), "2 2 3\nnan\tnan\n");
+    EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.plates.csv")), "plate,barcode,source\n1,,t.csv\n2,,t.csv\n");
+}
+
+TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
+{
+    TempDir dir;
+    const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\nAA1,A1,2\nZZ9,B3,3\n");
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, {}, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,AA1,t.csv\n");
+    EXPECT_EQ(ReadFile(dir.File("s.mtr")), "2 2 3\n1\t2\nnan\tnan\nnan\tnan\nnan\tnan\nnan\tnan\n3\tnan\n");
+}
+
+TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int wells;
+        const char* message;
+        std::optional<ImportFormat> format = std::nullopt;  // told from the text when not given
+    } cases[] = {
+        {"dup.csv", "plate,well,value\n1,A01,1\n1,B01,2\n1,a1,3\n", 0,
+         "dup.csv, line 4: the well A01 of plate 1 is given a second time (first at dup.csv, line 2)."},
+        {"outside.csv", "plate,well,value\n1,A01,1\n1,I01,2\n", 96,
+         "outside.csv, line 3: the well I01 of plate 1 lies outside the 96-well plate format."},
+        {"mixed.csv", "plate,well,value\n1,H12,1\n2,P24,2\n", 0,
+         "The import mixes plate formats: plate 1 (mixed.csv, line 2) is a 96-well plate, plate 2 "
+         "(mixed.csv, line 3) a 384-well plate. Give the format if they share one."},
+        {"nan.csv", "plate,well,value\n1,A01,1\n1,A02,12abc\n", 0,
+         "nan.csv, line 3: the value \"12abc\" is not a number."},
+        {"inf.csv", "plate,well,value\n1,A01,inf\n", 0, "inf.csv, line 2: the value \"inf\" is not a number."},
+        {"huge.csv", "plate,well,value\n1,A01,1e999\n", 0, "huge.csv, line 2: the value \"1e999\" is not a number."},
+        {"well.csv", "plate,well,value\n1,A01,1\n1,A-1,1\n", 0,
+         "well.csv, line 3: \"A-1\" is not a well name (such as A01, B7, AF48 or r01c01)."},
+        {"cols.csv", "plate,position,value,well_name\n1,A01,1,A01\n", 0,
+         "cols.csv, line 1: the header names no column for the well; name it with an option.",
+         ImportFormat::LongTable},
+        {"huge-plate.csv", "plate,well,value\n1,AW1,1\n", 0,
+         "huge-plate.csv, line 2: the well AW01 of plate 1 lies outside every plate format (at most 48 rows "
+         "and 72 columns)."},
+        {"rep.csv", "plate,well,value,replicate\n1,A01,1,0\n", 0,
+         "rep.csv, line 2: the replicate \"0\" is not a positive whole number."},
+        {"nothing.csv", "plate,well,value\n", 0, "The import holds no measurement."},
+        {"grid.csv", "Plate 1\n,1,2\nA,1,2\nC,1,2\n", 0, "grid.csv, line 4: row C comes where row B should."},
+        {"grid2.csv", "Plate 1\n,1,2\nA,1,2,3\n", 0, "grid2.csv, line 3: row A holds 3 values, the grid has 2 columns."},
+        {"odd.txt", "hello\nworld\n", 0,
+         "The file DIR/odd.txt is neither a long table (with columns plate or barcode, well and value), a plate "
+         "list (Filename, Plate, ...) nor plate-map grids; name its format."},
+        {"list.txt", "Filename\tPlate\tReplicate\nnone.txt\t1\t1\n", 0,
+         "list.txt, line 2: The file DIR/none.txt cannot be opened: No such file or directory."},
+        {"list2.txt", "Filename\tPlate\nlist2.txt\tone\n", 0,
+         "list2.txt, line 2: the plate \"one\" is not a positive whole number."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string input = dir.Write(c.name, c.text);
+        ImportOptions options;
+        options.wells = c.wells;
+        options.format = c.format;
+        std::vector<std::string> written;
+        std::string error;
+        EXPECT_FALSE(RunImport({input}, options, dir.File("out"), written, error)) << c.name;
+        std::string message = c.message;
+        const size_t at = message.find("DIR");
+        if (at != std::string::npos)
+            message.replace(at, 3, dir.path().string());
+        EXPECT_EQ(error, message);
+        EXPECT_TRUE(written.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.mtr"))) << c.name;
+    }
+}
+
+TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
+{
+    // 20,000 lines naming as many 3456-well plates in two replicates: 138
+    // million values from a file of a few hundred kilobytes.
+    ImportedData data;
+    data.sources = {"many.csv"};
+    for (int p = 1; p <= 20000; ++p)
+        data.entries.push_back({p, "", 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)});
+    std::vector<ImportedAssay> assays;
+    std::string error;
+    EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
+    EXPECT_EQ(error, "The import announces 2 assays of 20000 plates of 3456 wells, more values than an import "
+                     "can hold.");
+}
+
+TEST(Import, RefusesToWriteOverItsOwnInput)
+{
+    TempDir dir;
+    const std::string table = dir.Write("s.mtr", "plate,well,value\n1,A01,1\n");
+    std::vector<std::string> written;
+    std::string error;
+    EXPECT_FALSE(RunImport({table}, {}, dir.File("s"), written, error));
+    EXPECT_NE(error.find("it is the input file"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(table), "plate,well,value\n1,A01,1\n");
+}
+
+}  // namespace
+}  // namespace orvelle
