@@ -237,21 +237,20 @@ bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::strin
         error = Format("The layout %s cannot be written.", path);
         return false;
     }
-    std::string& text = output.File().Buffer();
-    text += "plate,well,role\n";
+    OutputFile& file = output.File();
+    file.Write("plate,well,role\n");
     for (int p = 1; p <= (shared ? 1 : roles.P); ++p)
         for (int c = 1; c <= roles.C; ++c)
             for (int r = 1; r <= roles.R; ++r) {
-                if (shared)
-                    text += '*';
-                else
-                    AppendInt(text, p);
-                text += ',';
-                text += WellName(r, c);
-                text += ',';
-                text += RoleName(roles.at(p, WellNumber(r, c, roles.R)));
-                text += '\n';
-                output.File().FlushIfLarge();
+                std::string line = shared ? std::string("*") : std::string();
+                if (!shared)
+                    AppendInt(line, p);
+                line += ',';
+                line += WellName(r, c);
+                line += ',';
+                line += RoleName(roles.at(p, WellNumber(r, c, roles.R)));
+                line += '\n';
+                file.Write(line);
             }
     return output.Commit(error);
 }
