@@ -140,6 +140,26 @@ TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
     }
 }
 
+TEST(KMeansParallel, TotalSumOfSquaresPlateByPlateIsTheColumnWalk)
+{
+    // The reference walks each kept variable down its column of objects.
+    const DataMatrix x = ClusteredData(301, 23, 4, 17);
+    std::vector<double> weights(size_t(x.p), 1.0);
+    weights[3] = 0.0;
+    weights[10] = 2.5;
+    const std::vector<int> kept = KeptVariables(weights);
+    double reference = 0.0;
+    for (int j : kept) {
+        double sum = 0.0, squares = 0.0;
+        for (int i = 1; i <= x.n; ++i) {
+            sum += x.at(i, j);
+            squares += x.at(i, j) * x.at(i, j);
+        }
+        reference += weights[size_t(j - 1)] * (squares - sum * sum / x.n);
+    }
+    EXPECT_EQ(Bits(TotalSumOfSquares(x, kept, weights)), Bits(reference));
+}
+
 TEST(KMeansParallel, ThreadPoolRunsEveryTaskOnce)
 {
     ThreadPool pool(4);
