@@ -460,7 +460,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
 
     std::optional<KMeansAccelerator> accelerator;
     if (search.execution == KMeansExecution::Parallel)
-        accelerator.emplace();
+        accelerator.emplace(search.pool != nullptr ? *search.pool : ThreadPool::Shared(), BestSimdLevel(),
+                            search.pruning);
 
     Partition partition;
     partition.labels.assign(size_t(n), 0);
@@ -469,6 +470,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
 
     for (int r = 1; r <= search.randomStarts; ++r) {
         Assign(r, n, search.k1, search.iassign, partition, random, search.seed, messages);
+        if (accelerator)
+            accelerator->ForgetBounds();
         if (search.progress)
             search.progress();
         for (int K = search.k1; K >= search.k2; --K) {
@@ -513,6 +516,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
                 break;
             const auto [g1, g2] = ClosestPair(data, centroids, K);
             Merge(partition, K, g1, g2);
+            if (accelerator)
+                accelerator->MergeGroups(K, g1, g2);
         }
         if (search.progress)
             search.progress();

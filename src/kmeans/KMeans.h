@@ -27,6 +27,8 @@
 
 namespace orvelle {
 
+class ThreadPool;
+
 // The tables of a run are sized from the data; only the number of groups and
 // of iterations have fixed bounds.
 inline constexpr int kMaxGroups = 100;       // largest K
@@ -211,6 +213,11 @@ struct KMeansSearch {
     // Called after each start partition and after each start's last K.
     std::function<void()> progress;
     KMeansExecution execution = KMeansExecution::Parallel;
+    // The accelerated search: its threads (the shared pool when none is
+    // given) and whether it passes over the distances that its bounds rule
+    // out. Neither changes a bit of the results.
+    ThreadPool* pool = nullptr;
+    bool pruning = true;
 };
 
 // The cascade from k1 down to k2 for every random start. Returns the best
