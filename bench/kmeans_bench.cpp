@@ -1,12 +1,15 @@
-// K-means at the capacity of a run: 10,000 plates of 384 wells, K = 100.
+// K-means on 10,000 plates of 384 wells, K = 100.
 //
-//   bench_kmeans                         one Lloyd iteration (centroids and
-//                                        assignment), plain and accelerated,
-//                                        and one accelerated RunKMeans from
-//                                        K = 100 down to 2
-//   bench_kmeans --with-plain-run        also the plain RunKMeans (minutes),
-//                                        for the speed-up, and checks that
-//                                        both runs give the same bits
+//   bench_kmeans                         one Lloyd iteration with every
+//                                        distance (plain and accelerated);
+//                                        complete fits at K = 100 from the
+//                                        equal-ranges start, with and without
+//                                        passing over distances, on one
+//                                        thread and on all; the cascade
+//                                        RunKMeans K = 100 -> 2 likewise
+//   bench_kmeans --with-plain-run        also the plain RunKMeans (tens of
+//                                        seconds), and checks that it gives
+//                                        the bits of the accelerated run
 //   bench_kmeans --export-data DIR       writes the data and the start
 //                                        centroids for kmeans_sklearn.py
 //

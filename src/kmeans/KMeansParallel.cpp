@@ -358,56 +358,58 @@ ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double
     *s.computed += computed + static_cast<long long>(fullCount) * K;
 }
 
-void RangeGeneric(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
-                  bool bounded, bool unitWeights)
+// One task's objects, with or without the bounds. The two instruction sets
+// differ only in how many objects the tiled kernel takes at a time.
+template <int Objects>
+ORVELLE_INLINE void Range(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
+                          bool bounded, bool unitWeights)
 {
     if (bounded) {
         if (unitWeights)
-            BoundedRange<2, true>(s, begin, end, scratch, candidates);
+            BoundedRange<Objects, true>(s, begin, end, scratch, candidates);
         else
-            BoundedRange<2, false>(s, begin, end, scratch, candidates);
+            BoundedRange<Objects, false>(s, begin, end, scratch, candidates);
     } else {
         if (unitWeights)
-            FullRange<2, true>(s, begin, end, scratch);
+            FullRange<Objects, true>(s, begin, end, scratch);
         else
-            FullRange<2, false>(s, begin, end, scratch);
+            FullRange<Objects, false>(s, begin, end, scratch);
     }
+}
+
+void RangeGeneric(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
+                  bool bounded, bool unitWeights)
+{
+    Range<2>(s, begin, end, scratch, candidates, bounded, unitWeights);
 }
 
 __attribute__((target("avx2"))) void RangeAvx2(const Pass& s, size_t begin, size_t end, double* scratch,
                                                int* candidates, bool bounded, bool unitWeights)
 {
-    if (bounded) {
-        if (unitWeights)
-            BoundedRange<4, true>(s, begin, end, scratch, candidates);
-        else
-            BoundedRange<4, false>(s, begin, end, scratch, candidates);
-    } else {
-        if (unitWeights)
-            FullRange<4, true>(s, begin, end, scratch);
-        else
-            FullRange<4, false>(s, begin, end, scratch);
-    }
+    Range<4>(s, begin, end, scratch, candidates, bounded, unitWeights);
 }
 
 // The squared distances of one centre to four others, for the bounds.
-void CentreDistancesGeneric(const double* c, const double* const* others, const double* w, int p,
-                            bool unitWeights, double* d)
+ORVELLE_INLINE void CentreDistances(const double* c, const double* const* others, const double* w, int p,
+                                    bool unitWeights, double* d)
 {
     if (unitWeights)
         FourDistances<true, true>(&c, others, w, p, d);
     else
         FourDistances<true, false>(&c, others, w, p, d);
+}
+
+void CentreDistancesGeneric(const double* c, const double* const* others, const double* w, int p,
+                            bool unitWeights, double* d)
+{
+    CentreDistances(c, others, w, p, unitWeights, d);
 }
 
 __attribute__((target("avx2"))) void CentreDistancesAvx2(const double* c, const double* const* others,
                                                          const double* w, int p, bool unitWeights,
                                                          double* d)
 {
-    if (unitWeights)
-        FourDistances<true, true>(&c, others, w, p, d);
-    else
-        FourDistances<true, false>(&c, others, w, p, d);
+    CentreDistances(c, others, w, p, unitWeights, d);
 }
 
 // s[q] += x[q] for q = 1..p', four variables at a time.
