@@ -412,6 +412,23 @@ __attribute__((target("avx2"))) void CentreDistancesAvx2(const double* c, const 
     CentreDistances(c, others, w, p, unitWeights, d);
 }
 
+// Below this many terms a step runs on the calling thread: waking the pool
+// would cost more than the work.
+constexpr double kInlineWork = 262144.0;
+
+// task(0), ..., task(count - 1), on the pool or, for little work, in turn on
+// the calling thread; the tasks write disjoint results either way.
+template <class Task>
+void Share(ThreadPool& pool, size_t count, double work, const Task& task)
+{
+    if (work < kInlineWork || pool.Threads() == 1) {
+        for (size_t k = 0; k < count; ++k)
+            task(k);
+        return;
+    }
+    pool.Run(count, task);
+}
+
 // s[q] += x[q] for q = 1..p', four variables at a time.
 void AddRow(double* s, const double* x, size_t p)
 {
@@ -466,7 +483,8 @@ void KMeansAccelerator::ComputeCentroids(const KMeansData& data, int K, const Pa
     // Labels outside 1..K belong to no group. Each group sum adds its
     // objects in increasing order: one thread walks the data in memory
     // order; several share the groups, each walking its own members.
-    const bool oneThread = pool_.Threads() == 1;
+    const double work = double(n) * double(p);
+    const bool oneThread = pool_.Threads() == 1 || work < kInlineWork;
     if (oneThread) {
         for (size_t i = 0; i < n; ++i)
             if (labels[i] >= 1 && labels[i] <= K)
@@ -484,7 +502,7 @@ void KMeansAccelerator::ComputeCentroids(const KMeansData& data, int K, const Pa
             if (labels[i] >= 1 && labels[i] <= K)
                 members_[next[size_t(labels[i] - 1)]++] = static_cast<int>(i);
     }
-    pool_.Run(size_t(K), [&](size_t g) {
+    Share(pool_, size_t(K), oneThread ? 0.0 : work, [&](size_t g) {
         double* s = sums_.data() + g * p;
         if (!oneThread)
             for (size_t k = firstMember_[g]; k < firstMember_[g + 1]; ++k)
@@ -603,7 +621,7 @@ double KMeansAccelerator::FullPass(const KMeansData& data, int K, Partition& par
                     nearest_.data(), best_.data(), keepBounds ? lower_.data() : nullptr, nullptr,
                     nullptr, &margins, nullptr};
     const SimdLevel simd = simd_;
-    pool_.Run(taskComputed_.size(), [&](size_t task) {
+    Share(pool_, taskComputed_.size(), double(n) * K * data.p, [&](size_t task) {
         thread_local std::vector<double> scratch;
         scratch.resize(4 * size_t(pass.paddedK));
         Pass own = pass;
@@ -632,7 +650,7 @@ double KMeansAccelerator::PrunedPass(const KMeansData& data, const std::vector<d
     const bool unitWeights =
         std::all_of(data.weights.begin(), data.weights.end(), [](double v) { return v == 1.0; });
     const SimdLevel simd = simd_;
-    pool_.Run(size_t(K), [&](size_t g) {
+    Share(pool_, size_t(K), double(K) * K * p / 2, [&](size_t g) {
         const double* c = centroids.data() + g * size_t(p);
         moved_[g] = margins.Upper(SquaredDistance(previous_.data() + g * size_t(p), c, w, p));
         // Row g from the groups above it, four at a time; row h below g is
@@ -658,7 +676,7 @@ double KMeansAccelerator::PrunedPass(const KMeansData& data, const std::vector<d
     const Pass pass{&data, centroids.data(), transposed_.data(), K, PaddedGroups(K), partition.labels.data(),
                     nearest_.data(), best_.data(), lower_.data(), between_.data(), moved_.data(), &margins,
                     nullptr};
-    pool_.Run(taskComputed_.size(), [&](size_t task) {
+    Share(pool_, taskComputed_.size(), double(n) * (p + K), [&](size_t task) {
         thread_local std::vector<double> scratch;
         thread_local std::vector<int> candidates;
         scratch.resize(4 * size_t(pass.paddedK));

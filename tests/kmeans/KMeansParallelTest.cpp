@@ -141,8 +141,9 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
 TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
 {
     // Lloyd iterations with the bounds kept from call to call, against the
-    // plain steps; the accelerator must really pass over distances here.
-    const DataMatrix x = ClusteredData(777, 19, 6, 21);
+    // plain steps, on data large enough to be shared out among threads; the
+    // accelerator must really pass over distances here.
+    const DataMatrix x = ClusteredData(2203, 131, 6, 21);
     const KMeansData data = SearchData(x);
     const int K = 17;
     Partition plain;
@@ -184,8 +185,9 @@ TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
 TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
 {
     // General weights (the run itself only keeps weight 1), a partition with
-    // an empty group, sizes that were not recounted, a stray label and a NaN.
-    const int n = 517, p = 29, K = 13;
+    // an empty group, sizes that were not recounted, a stray label and a NaN;
+    // enough plates that a pool of several threads shares the work.
+    const int n = 9103, p = 29, K = 13;
     for (bool withNaN : {false, true}) {
     SCOPED_TRACE(withNaN ? "with a NaN" : "finite");
     DataMatrix x = ClusteredData(n, p, 5, 3);
