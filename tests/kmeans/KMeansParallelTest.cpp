@@ -87,6 +87,15 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
     // passing over distances, on one thread and on several.
     const KMeansData clustered = SearchData(ClusteredData(1003, 37, 9, 11));
     const KMeansData lattice = SearchData(LatticeData(611, 3, 4, 5));
+    // Far from 1 the rounding margins of the bounds meet underflow and large
+    // squares.
+    auto scaled = [](DataMatrix x, double factor) {
+        for (double& v : x.values)
+            v *= factor;
+        return SearchData(x);
+    };
+    const KMeansData tiny = scaled(LatticeData(611, 3, 4, 5), 1.0e-150);
+    const KMeansData huge = scaled(ClusteredData(1003, 37, 9, 11), 1.0e55);
     ThreadPool one(1), three(3);
     struct Case {
         const char* what;
@@ -99,6 +108,8 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
         // on the way, and ties abound.
         {"lattice, ties and empty groups", &lattice, kEqualRanges, 1, 40},
         {"lattice, random starts", &lattice, kRandomStarts, 2, 40},
+        {"lattice scaled by 1e-150", &tiny, kEqualRanges, 1, 40},
+        {"clustered scaled by 1e55", &huge, kEqualRanges, 1, 23},
     };
     for (const Case& c : cases) {
         std::vector<KMeansResult> plain;
