@@ -157,27 +157,29 @@ TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
     const DataMatrix x = ClusteredData(2203, 131, 6, 21);
     const KMeansData data = SearchData(x);
     const int K = 17;
-    Partition plain;
-    KMeansRandom random;
-    testing::RecordingMessages messages;
-    Assign(1, data.n, K, kEqualRanges, plain, random, {}, messages);
-    Partition fast = plain;
     ThreadPool three(3);
-    KMeansAccelerator accelerator(three);
-    long long passedOver = 0;
-    for (int t = 1; t <= 12; ++t) {
-        std::vector<double> plainCentroids, centroids;
-        ComputeCentroids(data, K, plain, plainCentroids);
-        accelerator.ComputeCentroids(data, K, fast, centroids);
-        ASSERT_EQ(centroids, plainCentroids) << "iteration " << t;
-        const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
-        const double sse = accelerator.AssignToNearest(data, centroids, K, fast);
-        ASSERT_EQ(Bits(sse), Bits(plainSse)) << "iteration " << t;
-        ASSERT_EQ(fast.labels, plain.labels) << "iteration " << t;
-        ASSERT_EQ(fast.sizes, plain.sizes) << "iteration " << t;
-        passedOver += static_cast<long long>(data.n) * K - accelerator.DistancesComputed();
+    for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
+        Partition plain;
+        KMeansRandom random;
+        testing::RecordingMessages messages;
+        Assign(1, data.n, K, kEqualRanges, plain, random, {}, messages);
+        Partition fast = plain;
+        KMeansAccelerator accelerator(three, simd);
+        long long passedOver = 0;
+        for (int t = 1; t <= 12; ++t) {
+            std::vector<double> plainCentroids, centroids;
+            ComputeCentroids(data, K, plain, plainCentroids);
+            accelerator.ComputeCentroids(data, K, fast, centroids);
+            ASSERT_EQ(centroids, plainCentroids) << "iteration " << t;
+            const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
+            const double sse = accelerator.AssignToNearest(data, centroids, K, fast);
+            ASSERT_EQ(Bits(sse), Bits(plainSse)) << "iteration " << t;
+            ASSERT_EQ(fast.labels, plain.labels) << "iteration " << t;
+            ASSERT_EQ(fast.sizes, plain.sizes) << "iteration " << t;
+            passedOver += static_cast<long long>(data.n) * K - accelerator.DistancesComputed();
+        }
+        EXPECT_GT(passedOver, 0);
     }
-    EXPECT_GT(passedOver, 0);
 
     // An exact tie between the own group (2) and a lower one (1): the lower
     // group wins although its bound is close to the own distance.
