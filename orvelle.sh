@@ -14,9 +14,10 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
           python3-markdown dpkg-dev desktop-file-utils snakemake)
-# What only the benchmarks need: Google Benchmark, and scikit-learn for the
-# k-means comparison.
-BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy)
+# What only the benchmarks need: Google Benchmark, and scikit-learn with
+# OpenBLAS and threadpoolctl for the k-means comparison.
+BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy libopenblas0-pthread
+                python3-threadpoolctl)
 # What only fuzzing needs: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -64,6 +65,7 @@ case "${1:-}" in
     install_missing "${BENCH_PACKAGES[@]}"
     build build
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
+    bench/kmeans_sklearn.py --bench build/bench/bench_kmeans
     ;;
   fuzz)
     install_missing "${FUZZ_PACKAGES[@]}"

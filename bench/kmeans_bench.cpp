@@ -1,12 +1,15 @@
-// K-means at the capacity of a run: 10,000 plates of 384 wells, K = 100.
+// K-means on 10,000 plates of 384 wells, K = 100.
 //
-//   bench_kmeans                         one Lloyd iteration (centroids and
-//                                        assignment), plain and accelerated,
-//                                        and one accelerated RunKMeans from
-//                                        K = 100 down to 2
-//   bench_kmeans --with-plain-run        also the plain RunKMeans (minutes),
-//                                        for the speed-up, and checks that
-//                                        both runs give the same bits
+//   bench_kmeans                         one Lloyd iteration with every
+//                                        distance (plain and accelerated);
+//                                        complete fits at K = 100 from the
+//                                        equal-ranges start, with and without
+//                                        passing over distances, on one
+//                                        thread and on all; the cascade
+//                                        RunKMeans K = 100 -> 2 likewise
+//   bench_kmeans --with-plain-run        also the plain RunKMeans (tens of
+//                                        seconds), and checks that it gives
+//                                        the bits of the accelerated run
 //   bench_kmeans --export-data DIR       writes the data and the start
 //                                        centroids for kmeans_sklearn.py
 //
@@ -100,6 +103,7 @@ void LloydIteration(benchmark::State& state, bool accelerated, SimdLevel simd)
     double sse = 0;
     for (auto _ : state) {
         Partition partition = start;
+        accelerator.ForgetBounds();  // every pass computes all distances
         if (accelerated) {
             accelerator.ComputeCentroids(data, kGroups, partition, centroids);
             sse = accelerator.AssignToNearest(data, centroids, kGroups, partition);
@@ -118,7 +122,16 @@ void BM_LloydIteration(benchmark::State& state) { LloydIteration(state, true, Be
 
 std::vector<KMeansResult> plainResults, parallelResults;
 
-void Cascade(benchmark::State& state, KMeansExecution execution)
+ThreadPool& OneThread()
+{
+    static ThreadPool pool(1);
+    return pool;
+}
+
+// RunKMeans from K = k1 down to 2 (k2 = k1 = 100: one complete fit from the
+// equal-ranges start, the start that kmeans_sklearn.py is given).
+void Cascade(benchmark::State& state, KMeansExecution execution, int k2, ThreadPool& pool,
+             bool pruning = true)
 {
     const KMeansData& data = Data();
     std::vector<KMeansResult> results;
@@ -126,25 +139,44 @@ void Cascade(benchmark::State& state, KMeansExecution execution)
     for (auto _ : state) {
         KMeansSearch search;
         search.k1 = kGroups;
-        search.k2 = 2;
+        search.k2 = k2;
         search.iassign = kEqualRanges;
         search.randomStarts = 1;
         search.execution = execution;
+        search.pool = &pool;
+        search.pruning = pruning;
         KMeansRandom random;
         QuietMessages messages;
         results = RunKMeans(data, search, random, messages);
         warnings = messages.warnings;
     }
     int iterations = 0;
-    for (int K = 2; K <= kGroups; ++K)
+    for (int K = k2; K <= kGroups; ++K)
         iterations += results[size_t(K)].iterations;
     state.counters["lloyd_iterations"] = iterations;
     state.counters["no_convergence"] = warnings;
-    (execution == KMeansExecution::Plain ? plainResults : parallelResults) = std::move(results);
+    state.counters["threads"] = execution == KMeansExecution::Plain ? 1 : pool.Threads();
+    if (k2 == 2)
+        (execution == KMeansExecution::Plain ? plainResults : parallelResults) = std::move(results);
 }
 
-void BM_RunKMeans(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel); }
-void BM_RunKMeansPlain(benchmark::State& state) { Cascade(state, KMeansExecution::Plain); }
+void BM_FitK100(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared()); }
+void BM_FitK100OneThread(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, kGroups, OneThread()); }
+void BM_FitK100Unpruned(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared(), false);
+}
+void BM_FitK100UnprunedOneThread(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), false);
+}
+void BM_RunKMeans(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, 2, ThreadPool::Shared()); }
+void BM_RunKMeansOneThread(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, 2, OneThread()); }
+void BM_RunKMeansUnpruned(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, 2, ThreadPool::Shared(), false);
+}
+void BM_RunKMeansPlain(benchmark::State& state) { Cascade(state, KMeansExecution::Plain, 2, OneThread()); }
 
 bool SameBits(const std::vector<KMeansResult>& a, const std::vector<KMeansResult>& b)
 {
@@ -192,7 +224,13 @@ int Export(const std::string& directory)
 BENCHMARK(orvelle::BM_LloydIterationPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(orvelle::BM_LloydIterationGeneric)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(orvelle::BM_LloydIteration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(orvelle::BM_FitK100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(orvelle::BM_FitK100OneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(orvelle::BM_FitK100Unpruned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(orvelle::BM_FitK100UnprunedOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(orvelle::BM_RunKMeans)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(orvelle::BM_RunKMeansOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(orvelle::BM_RunKMeansUnpruned)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {

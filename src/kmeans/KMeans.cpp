@@ -2,6 +2,9 @@
 // iteration and the cascade over the numbers of groups.
 #include "kmeans/KMeans.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <stdexcept>
@@ -44,6 +47,58 @@ ObjectStatistics Statistics(const double* values, int p)
 }
 
 }  // namespace
+
+KMeansCapacity CheckCapacity(long long n, long long p, double memoryBytes)
+{
+    const double objects = static_cast<double>(n), variables = static_cast<double>(p);
+    // Per object: its gathered values, the bounds and nearest-group record of
+    // the search (about two doubles per group) and a label in the best
+    // partition of every K.
+    const double perObject = 8.0 * variables + 8.0 * (2.0 * kMaxGroups + 4.0) + 4.0 * (kMaxGroups + 1.0) * 2.0;
+    // Per variable: the centroids, their sums and their transposed copy.
+    const double perVariable = 8.0 * 4.0 * kMaxGroups + 8.0 * 4.0;
+    const double needed = objects * perObject + variables * perVariable;
+    if (memoryBytes <= 0.0 || needed <= memoryBytes)
+        return KMeansCapacity::Fits;
+    return objects >= variables ? KMeansCapacity::TooManyObjects : KMeansCapacity::TooManyVariables;
+}
+
+double PhysicalMemoryBytes()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0.0;
+    return static_cast<double>(pages) * static_cast<double>(pageSize);
+}
+
+int DropIncompleteVariables(DataMatrix& x)
+{
+    const size_t p = size_t(x.p);
+    std::vector<char> complete(p, 1);
+    for (int i = 1; i <= x.n; ++i) {
+        const double* values = x.Object(i);
+        for (size_t j = 0; j < p; ++j)
+            if (std::isnan(values[j]))
+                complete[j] = 0;
+    }
+    const size_t kept = size_t(std::count(complete.begin(), complete.end(), char(1)));
+    if (kept == p)
+        return 0;
+    // Compacted in place: object i's kept values land at or before where
+    // they were read from.
+    size_t target = 0;
+    for (int i = 1; i <= x.n; ++i) {
+        const double* values = x.values.data() + size_t(i - 1) * p;
+        for (size_t j = 0; j < p; ++j)
+            if (complete[j])
+                x.values[target++] = values[j];
+    }
+    x.values.resize(target);
+    x.values.shrink_to_fit();
+    x.p = static_cast<int>(kept);
+    return static_cast<int>(p - kept);
+}
 
 void NormalizeAssay(DataMatrix& x)
 {
@@ -154,17 +209,23 @@ std::vector<int> KeptVariables(const std::vector<double>& weights)
 double TotalSumOfSquares(const DataMatrix& x, const std::vector<int>& kept,
                          const std::vector<double>& weights)
 {
+    // Plate after plate, so the data are read in memory order; each kept
+    // variable still adds its objects in increasing order, so every sum is
+    // the one a walk down the variable's column gives.
     const double n = static_cast<double>(x.n);
-    double sst = 0.0;
-    for (int j : kept) {
-        double sum = 0.0, squares = 0.0;
-        for (int i = 1; i <= x.n; ++i) {
-            const double v = x.at(i, j);
-            sum += v;
-            squares += v * v;
+    const size_t m = kept.size();
+    std::vector<double> sums(m, 0.0), squares(m, 0.0);
+    for (int i = 1; i <= x.n; ++i) {
+        const double* values = x.Object(i);
+        for (size_t q = 0; q < m; ++q) {
+            const double v = values[kept[q] - 1];
+            sums[q] += v;
+            squares[q] += v * v;
         }
-        sst += weights[size_t(j - 1)] * (squares - sum * sum / n);
     }
+    double sst = 0.0;
+    for (size_t q = 0; q < m; ++q)
+        sst += weights[size_t(kept[q] - 1)] * (squares[q] - sums[q] * sums[q] / n);
     return sst;
 }
 
@@ -399,7 +460,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
 
     std::optional<KMeansAccelerator> accelerator;
     if (search.execution == KMeansExecution::Parallel)
-        accelerator.emplace();
+        accelerator.emplace(search.pool != nullptr ? *search.pool : ThreadPool::Shared(), BestSimdLevel(),
+                            search.pruning);
 
     Partition partition;
     partition.labels.assign(size_t(n), 0);
@@ -408,6 +470,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
 
     for (int r = 1; r <= search.randomStarts; ++r) {
         Assign(r, n, search.k1, search.iassign, partition, random, search.seed, messages);
+        if (accelerator)
+            accelerator->ForgetBounds();
         if (search.progress)
             search.progress();
         for (int K = search.k1; K >= search.k2; --K) {
@@ -452,6 +516,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
                 break;
             const auto [g1, g2] = ClosestPair(data, centroids, K);
             Merge(partition, K, g1, g2);
+            if (accelerator)
+                accelerator->MergeGroups(K, g1, g2);
         }
         if (search.progress)
             search.progress();

@@ -27,9 +27,10 @@
 
 namespace orvelle {
 
-// Capacity of one run: larger data are refused before the engine is called.
-inline constexpr int kMaxObjects = 10000;    // plates
-inline constexpr int kMaxVariables = 500;    // wells per plate
+class ThreadPool;
+
+// The tables of a run are sized from the data; only the number of groups and
+// of iterations have fixed bounds.
 inline constexpr int kMaxGroups = 100;       // largest K
 inline constexpr int kMaxIterations = 100;   // Lloyd iterations per K
 
@@ -44,6 +45,23 @@ struct DataMatrix {
     double* Object(int i) { return values.data() + size_t(i - 1) * size_t(p); }
     const double* Object(int i) const { return values.data() + size_t(i - 1) * size_t(p); }
 };
+
+// Whether a search on n objects of p variables fits in `memoryBytes` beside
+// the data matrix already held: the gathered copy of the kept variables, the
+// distance bounds of the search and the best partition of every K.
+enum class KMeansCapacity {
+    Fits,
+    TooManyObjects,    // the objects weigh most in what does not fit
+    TooManyVariables,  // the variables do
+};
+KMeansCapacity CheckCapacity(long long n, long long p, double memoryBytes);
+
+// The physical memory of this machine in bytes (0 when it cannot be told).
+double PhysicalMemoryBytes();
+
+// Leaves out every variable that is missing (NaN) on any object, keeping the
+// others in their order, and returns how many were left out.
+int DropIncompleteVariables(DataMatrix& x);
 
 // Preparation, in the order a run calls it.
 
@@ -195,6 +213,11 @@ struct KMeansSearch {
     // Called after each start partition and after each start's last K.
     std::function<void()> progress;
     KMeansExecution execution = KMeansExecution::Parallel;
+    // The accelerated search: its threads (the shared pool when none is
+    // given) and whether it passes over the distances that its bounds rule
+    // out. Neither changes a bit of the results.
+    ThreadPool* pool = nullptr;
+    bool pruning = true;
 };
 
 // The cascade from k1 down to k2 for every random start. Returns the best

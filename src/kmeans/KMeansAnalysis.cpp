@@ -38,10 +38,6 @@ int CKMeansAnalysis::Compute()
         return 0;
     const int n = assay.P;
     const long long wells = static_cast<long long>(assay.R) * assay.C;
-    if (n > kMaxObjects)
-        return Fail(kTooManyObjects);
-    if (wells > kMaxVariables)
-        return Fail(kTooManyVariables);
     if (n < 2)
         return Fail(kTooFewPlates);
     const int p = static_cast<int>(wells);
@@ -50,20 +46,47 @@ int CKMeansAnalysis::Compute()
     std::string error;
     if (!ReadAssayValues(scanner, settings_.InputName, assay, error))
         return Fail(error);
-    // A plate holding a value that is not a finite number is at no finite
-    // distance from any group centre: it would end up in no group, and the
-    // group files would hold no plate at all.
+    // The tables of the search are sized from the data; what cannot be held
+    // beside the values is refused before anything is written.
+    switch (CheckCapacity(n, p, PhysicalMemoryBytes())) {
+    case KMeansCapacity::Fits:
+        break;
+    case KMeansCapacity::TooManyObjects:
+        return Fail(kTooManyObjects);
+    case KMeansCapacity::TooManyVariables:
+        return Fail(kTooManyVariables);
+    }
+    // A plate holding an infinite value is at no finite distance from any
+    // group centre: it would end up in no group, and the group files would
+    // hold no plate at all.
     for (int i = 1; i <= n; ++i)
         for (int w = 1; w <= p; ++w)
-            if (!std::isfinite(assay.at(i, w)))
+            if (std::isinf(assay.at(i, w)))
                 return Fail(Format("The assay file %s holds \"%f\" at plate %d, well %d: plates holding "
                                    "a value that is not a finite number cannot be partitioned.",
                                    settings_.InputName, assay.at(i, w), i, w));
+    // A missing measurement (nan) leaves its well position out on every
+    // plate, so that all plates are compared on the same wells.
+    DataMatrix x{n, p, std::move(assay.values)};
+    const int missing = DropIncompleteVariables(x);
+    if (missing == p)
+        return Fail(Format("Every well position of the assay file %s is missing on some plate: no "
+                           "well is left to partition the plates by.",
+                           settings_.InputName));
+    if (missing > 0)
+        context_.messages.Information(
+            missing == 1 ? std::string("1 well position is missing on some plates and is left out of "
+                                       "the partitioning.")
+                         : Format("%d well positions are missing on some plates and are left out of "
+                                  "the partitioning.",
+                                  missing));
     // The logarithm takes the smallest value of the data as its reference:
     // ln x when every value is positive, ln(x + 1 - m) otherwise.
-    if (settings_.KMeansLogTransform != 0)
-        LogTransform(assay, std::numeric_limits<double>::infinity());
-    DataMatrix x{n, p, std::move(assay.values)};
+    if (settings_.KMeansLogTransform != 0) {
+        Assay kept{n, 1, x.p, std::move(x.values)};
+        LogTransform(kept, std::numeric_limits<double>::infinity());
+        x.values = std::move(kept.values);
+    }
 
     Step();
     if (settings_.KMeansNormalize == 1)
@@ -72,7 +95,7 @@ int CKMeansAnalysis::Compute()
         ReplaceOutliers(x, settings_.KMeansOutlierSigma);
 
     Step();
-    std::vector<double> weights(size_t(p), 1.0);
+    std::vector<double> weights(size_t(x.p), 1.0);
     Transform(x, weights, settings_.KMeansDistance, context_.messages);
 
     Step();

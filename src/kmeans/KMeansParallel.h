@@ -1,16 +1,28 @@
-// The two costly steps of a Lloyd iteration, spread over a thread pool and
-// vectorised, with exactly the bits of the plain loops of KMeans.h.
+// The two costly steps of a Lloyd iteration, spread over a thread pool,
+// vectorised and spared the distances that cannot change an assignment, with
+// exactly the bits of the plain loops of KMeans.h.
 //
 // AssignToNearest: each object's distances are independent of the other
-// objects', so objects are shared out among the threads. Within an object
-// the vector lanes hold several groups at once, and each lane sums its group's
-// variables in increasing order, so every distance is the plain sum term for
-// term. The nearest group is then picked by the same scan (lowest group wins
-// equal distances), and the SSE is added up afterwards in object order.
+// objects', so objects are shared out among the threads. A full pass tiles
+// several objects against several groups: the vector lanes hold groups, and
+// each lane sums its group's variables in increasing order, so every
+// distance is the plain sum term for term. The nearest group is then picked
+// by the same scan (lowest group wins equal distances), and the SSE is added
+// up afterwards in object order.
 //
-// ComputeCentroids: the threads share the variables; each one adds the
-// objects in increasing order for its variables, so every group sum is the
-// plain sum.
+// Between iterations the accelerator keeps, for every object and group, a
+// lower bound on their distance (triangle inequality: a bound falls by at
+// most how far the group's centre moved), and lower bounds on the distances
+// between centres. A group is passed over only when its bound shows that its
+// computed distance is certainly larger than the one to the object's own
+// group; every bound carries a margin for the rounding of the sums it comes
+// from. So a passed-over group could never have won, not even a tie, and the
+// distance to the own group is always computed in full: labels and SSE are
+// the ones of the plain scan.
+//
+// ComputeCentroids: the threads share the groups; each adds the objects of
+// its groups in increasing order, so the data are read once and every group
+// sum is the plain sum.
 //
 // No fused multiply-add is used anywhere (the build forbids contraction and
 // the wide kernel is compiled for AVX2 without FMA).
@@ -33,23 +45,55 @@ SimdLevel BestSimdLevel();
 
 class KMeansAccelerator {
 public:
+    // Without `pruning` every distance is computed, as in the plain scan.
     explicit KMeansAccelerator(ThreadPool& pool = ThreadPool::Shared(),
-                               SimdLevel simd = BestSimdLevel());
+                               SimdLevel simd = BestSimdLevel(), bool pruning = true);
 
     void ComputeCentroids(const KMeansData& data, int K, const Partition& partition,
                           std::vector<double>& centroids);
+    // The bounds kept from the previous call are used when it had the same
+    // data and K; call ForgetBounds when the data change in place.
     double AssignToNearest(const KMeansData& data, const std::vector<double>& centroids, int K,
                            Partition& partition);
 
+    // Group g2 of K is merged into g1 (g1 < g2) and the groups above g2 move
+    // down by one: the bounds follow the new numbering.
+    void MergeGroups(int K, int g1, int g2);
+    // Drops every bound: the next assignment computes all distances.
+    void ForgetBounds();
+
     SimdLevel Simd() const { return simd_; }
+    // The object-group distances that the last AssignToNearest computed.
+    long long DistancesComputed() const { return computed_; }
 
 private:
+    bool Prunable(const KMeansData& data, const std::vector<double>& centroids, int K) const;
+    double FullPass(const KMeansData& data, int K, Partition& partition, bool keepBounds);
+    double PrunedPass(const KMeansData& data, const std::vector<double>& centroids, int K,
+                      Partition& partition);
+    void Transpose(const std::vector<double>& centroids, int K, int p);
+    double Collect(int K, Partition& partition);
+
     ThreadPool& pool_;
     SimdLevel simd_;
-    std::vector<double> sums_;         // K x padded p', group after group
+    bool pruning_;
+    std::vector<double> sums_;         // K x p' group sums
+    std::vector<int> members_;         // objects grouped by label, in increasing order
+    std::vector<size_t> firstMember_;  // K + 1 offsets into members_
     std::vector<double> transposed_;   // p' x padded K: centroid q of every group
     std::vector<double> nearest_;      // distance of each object to its group
     std::vector<int> best_;            // group of each object
+
+    // The bounds, valid for boundData_ and boundK_ groups.
+    const KMeansData* boundData_ = nullptr;
+    int boundK_ = 0;
+    bool dataPrunable_ = false;
+    std::vector<double> lower_;     // n x K: lower bound on |x_i - previous_g|
+    std::vector<double> previous_;  // K x p': the centres the bounds refer to
+    std::vector<double> between_;   // K x K: lower bound on |c_a - c_g|
+    std::vector<double> moved_;     // K: upper bound on how far each centre moved
+    std::vector<long long> taskComputed_;
+    long long computed_ = 0;
 };
 
 }  // namespace orvelle

@@ -213,6 +213,108 @@ TEST(KMeansAnalysis, AssaysOfTwoOrThreePlatesRunWithOneGroup)
     EXPECT_EQ(ReadFile(dir.File("tiny_1.cls")), "1-Gr\t\n 0\t\n 0\t\n 0\t\n");
 }
 
+TEST(KMeansAnalysis, PartitionsTodaysPlateFormats)
+{
+    // 1536- and 3456-well plates, and more plates than an older fixed table
+    // held, are partitioned like any other assay.
+    struct Case {
+        const char* what;
+        int plates, rows, columns;
+    } cases[] = {
+        {"1536 wells", 8, 32, 48},
+        {"3456 wells", 6, 48, 72},
+        {"10001 plates", 10001, 1, 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.Write("big.mtr", AssayText(c.plates, c.rows, c.columns, 5));
+        Analysis a(dir);
+        a.settings.KMeansMinGroups = 2;
+        a.settings.KMeansMaxGroups = 3;
+        EXPECT_EQ(a.Run(path, {2}), 1) << c.what << ::testing::PrintToString(a.messages.all);
+        EXPECT_TRUE(a.messages.warnings.empty()) << c.what << ::testing::PrintToString(a.messages.warnings);
+        const std::string group = ReadFile(dir.File("big_1_gr1.mtr"));
+        EXPECT_NE(group.find(Format("  %d  %d\n", c.rows, c.columns)), std::string::npos) << c.what;
+    }
+}
+
+TEST(KMeansAnalysis, LeavesOutWellPositionsMissingOnSomePlate)
+{
+    // Six plates of 1 x 4 wells; well 2 is missing on plate 3 and well 4 on
+    // plates 1 and 5. The partition is the one of the same plates without
+    // wells 2 and 4, and the group files keep the source values, nan included.
+    const std::string withMissing = "6 1 4\n0 2 10 12 0 2\n5 5 nan 5 5 5\n0 0 10 10 20 20\n"
+                                    "nan 1 2 3 nan 4\n";
+    const std::string complete = "6 1 2\n0 2 10 12 0 2\n0 0 10 10 20 20\n";
+    std::string files[2][2];
+    for (int k = 0; k < 2; ++k) {
+        TempDir dir;
+        const std::string path = dir.Write("plates.mtr", k == 0 ? withMissing : complete);
+        Analysis a(dir);
+        a.settings.KMeansMinGroups = 2;
+        a.settings.KMeansMaxGroups = 3;
+        ASSERT_EQ(a.Run(path, {3}), 1) << ::testing::PrintToString(a.messages.all);
+        EXPECT_TRUE(a.messages.warnings.empty()) << ::testing::PrintToString(a.messages.warnings);
+        ASSERT_EQ(a.messages.information.size(), k == 0 ? 3u : 2u);
+        files[k][0] = ReadFile(dir.File("plates_1.out"));
+        files[k][1] = ReadFile(dir.File("plates_1.cls"));
+        if (k == 0) {
+            EXPECT_EQ(a.messages.information[0],
+                      "2 well positions are missing on some plates and are left out of the partitioning.");
+            // Plates 1 and 3 form group 2; plate 3 lacks well 2.
+            const std::string group = ReadFile(dir.File("plates_1_gr2.mtr"));
+            EXPECT_EQ(group.substr(0, group.find("\n\n")),
+                      "2  1  4\n0.000000\t10.000000\t\n5.000000\tnan\t\n0.000000\t10.000000\t\n"
+                      "nan\t2.000000\t");
+        }
+    }
+    EXPECT_EQ(files[0][0], files[1][0]);
+    EXPECT_EQ(files[0][1], files[1][1]);
+
+    // One missing position is told in the singular; nothing left is refused.
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        std::string message;
+    } cases[] = {
+        {"one missing", "4 1 2\n1 2 3 nan\n1 2 5 6\n", 1,
+         "1 well position is missing on some plates and is left out of the partitioning."},
+        {"all missing", "4 1 2\n1 2 3 nan\nnan 2 5 6\n", 0,
+         "Every well position of the assay file a.mtr is missing on some plate: no well is left to "
+         "partition the plates by."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Analysis a(dir);
+        a.settings.KMeansMinGroups = 2;
+        a.settings.KMeansMaxGroups = 2;
+        EXPECT_EQ(a.Run(dir.Write("a.mtr", c.text), {1}), c.result) << c.what;
+        ASSERT_FALSE(a.messages.all.empty()) << c.what;
+        EXPECT_EQ(a.messages.all[0], c.message) << c.what;
+    }
+}
+
+TEST(KMeansAnalysis, CapacityFollowsTheMemory)
+{
+    // 24 GiB hold 100,000 plates of 3456 wells beside their values; a
+    // machine of 1 GiB does not, and the larger dimension names the refusal.
+    const double gib = 1024.0 * 1024.0 * 1024.0;
+    struct Case {
+        long long n, p;
+        double memory;
+        KMeansCapacity expected;
+    } cases[] = {
+        {100000, 3456, 24 * gib, KMeansCapacity::Fits},
+        {10000, 1536, 1 * gib, KMeansCapacity::Fits},
+        {100000, 3456, 1 * gib, KMeansCapacity::TooManyObjects},
+        {20, 100000000, 1 * gib, KMeansCapacity::TooManyVariables},
+        {5, 5, 0.0, KMeansCapacity::Fits},  // memory unknown: nothing refused here
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckCapacity(c.n, c.p, c.memory), c.expected) << c.n << " x " << c.p;
+}
+
 TEST(KMeansAnalysis, RefusesAssaysOutsideTheCapacity)
 {
     struct Case {
@@ -220,8 +322,6 @@ TEST(KMeansAnalysis, RefusesAssaysOutsideTheCapacity)
         std::string text;
         std::string message;
     } cases[] = {
-        {"too many plates", "10001 24 24\n", kTooManyObjects},
-        {"576 wells", "2 24 24\n", kTooManyVariables},
         {"one plate", "1 2 2\n1 2 3 4\n", kTooFewPlates},
         {"missing", "", kNoInputFile},
     };

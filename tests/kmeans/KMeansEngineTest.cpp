@@ -163,6 +163,29 @@ TEST(KMeansPreparation, TotalsAndMeansOverTheKeptVariables)
     EXPECT_EQ(OverallMeans(x, kept), (std::vector<double>{4.0, 2.0}));
 }
 
+TEST(KMeansPreparation, DropsEveryVariableMissingOnSomeObject)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        DataMatrix x;
+        int dropped;
+        DataMatrix expected;
+    } cases[] = {
+        {"none missing", Matrix({{1, 2, 3}, {4, 5, 6}}), 0, Matrix({{1, 2, 3}, {4, 5, 6}})},
+        {"first and last", Matrix({{nan, 2, 3, 4}, {5, 6, 7, nan}}), 2, Matrix({{2, 3}, {6, 7}})},
+        {"on one object only", Matrix({{1, 2, 3}, {4, 5, 6}, {7, nan, 9}}), 1,
+         Matrix({{1, 3}, {4, 6}, {7, 9}})},
+        {"all", Matrix({{nan, 1}, {2, nan}}), 2, DataMatrix{2, 0, {}}},
+    };
+    for (Case& c : cases) {
+        EXPECT_EQ(DropIncompleteVariables(c.x), c.dropped) << c.what;
+        EXPECT_EQ(c.x.n, c.expected.n) << c.what;
+        EXPECT_EQ(c.x.p, c.expected.p) << c.what;
+        EXPECT_EQ(c.x.values, c.expected.values) << c.what;
+    }
+}
+
 TEST(KMeansRandom, FirstDrawsOfAKnownSeed)
 {
     KMeansRandom random;

@@ -61,41 +61,146 @@ void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector
     EXPECT_GT(stored, (k1 - k2) / 2) << what << ": the comparison should cover real partitions";
 }
 
+// Small integers on few variables: many objects share a position and many
+// distances tie exactly, so the lowest group must win ties that the bounds
+// come close to.
+DataMatrix LatticeData(int n, int p, int range, std::uint64_t seed)
+{
+    std::mt19937_64 engine(seed);
+    DataMatrix x;
+    x.n = n;
+    x.p = p;
+    for (int k = 0; k < n * p; ++k)
+        x.values.push_back(double(engine() % unsigned(range)));
+    return x;
+}
+
+KMeansData SearchData(const DataMatrix& x)
+{
+    const std::vector<double> weights(size_t(x.p), 1.0);
+    return PrepareSearch(x, weights, KeptVariables(weights));
+}
+
 TEST(KMeansParallel, RunKMeansGivesThePlainBits)
 {
-    const DataMatrix x = ClusteredData(1003, 37, 9, 11);
-    const KMeansData data = PrepareSearch(x, std::vector<double>(size_t(x.p), 1.0),
-                                          KeptVariables(std::vector<double>(size_t(x.p), 1.0)));
+    // The cascade with bounds carried from K to K - 1, with and without
+    // passing over distances, on one thread and on several.
+    const KMeansData clustered = SearchData(ClusteredData(1003, 37, 9, 11));
+    const KMeansData lattice = SearchData(LatticeData(611, 3, 4, 5));
+    // Far from 1 the rounding margins of the bounds meet underflow and large
+    // squares.
+    auto scaled = [](DataMatrix x, double factor) {
+        for (double& v : x.values)
+            v *= factor;
+        return SearchData(x);
+    };
+    const KMeansData tiny = scaled(LatticeData(611, 3, 4, 5), 1.0e-150);
+    const KMeansData huge = scaled(ClusteredData(1003, 37, 9, 11), 1.0e55);
+    ThreadPool one(1), three(3);
     struct Case {
         const char* what;
-        int iassign, starts;
-    } cases[] = {{"equal ranges", kEqualRanges, 1}, {"random starts", kRandomStarts, 2}};
+        const KMeansData* data;
+        int iassign, starts, k1;
+    } cases[] = {
+        {"equal ranges", &clustered, kEqualRanges, 1, 23},
+        {"random starts", &clustered, kRandomStarts, 2, 23},
+        // 64 positions for 40 groups: equal ranges leave some groups empty
+        // on the way, and ties abound.
+        {"lattice, ties and empty groups", &lattice, kEqualRanges, 1, 40},
+        {"lattice, random starts", &lattice, kRandomStarts, 2, 40},
+        {"lattice scaled by 1e-150", &tiny, kEqualRanges, 1, 40},
+        {"clustered scaled by 1e55", &huge, kEqualRanges, 1, 23},
+    };
     for (const Case& c : cases) {
-        std::vector<KMeansResult> results[2];
-        std::vector<std::string> warnings[2];
-        for (int k = 0; k < 2; ++k) {
+        std::vector<KMeansResult> plain;
+        std::vector<std::string> plainWarnings;
+        struct Fast {
+            const char* what;
+            ThreadPool* pool;
+            bool pruning;
+        } fast[] = {{"pruned, 1 thread", &one, true},
+                    {"pruned, 3 threads", &three, true},
+                    {"pruned, shared pool", nullptr, true},
+                    {"every distance, 3 threads", &three, false}};
+        for (int k = -1; k < 4; ++k) {
             KMeansSearch search;
-            search.k1 = 23;
+            search.k1 = c.k1;
             search.k2 = 2;
             search.iassign = c.iassign;
             search.randomStarts = c.starts;
             search.seed.seed = 2024u;
-            search.execution = k == 0 ? KMeansExecution::Plain : KMeansExecution::Parallel;
+            search.execution = k < 0 ? KMeansExecution::Plain : KMeansExecution::Parallel;
+            if (k >= 0) {
+                search.pool = fast[k].pool;
+                search.pruning = fast[k].pruning;
+            }
             KMeansRandom random;
             testing::RecordingMessages messages;
-            results[k] = RunKMeans(data, search, random, messages);
-            warnings[k] = messages.warnings;
+            std::vector<KMeansResult> results = RunKMeans(*c.data, search, random, messages);
+            if (k < 0) {
+                plain = std::move(results);
+                plainWarnings = messages.warnings;
+                continue;
+            }
+            ExpectSameResults(plain, results, c.k1, 2,
+                              (std::string(c.what) + ", " + fast[k].what).c_str());
+            EXPECT_EQ(messages.warnings, plainWarnings) << c.what << ", " << fast[k].what;
         }
-        ExpectSameResults(results[0], results[1], 23, 2, c.what);
-        EXPECT_EQ(warnings[0], warnings[1]) << c.what;
     }
+}
+
+TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
+{
+    // Lloyd iterations with the bounds kept from call to call, against the
+    // plain steps, on data large enough to be shared out among threads; the
+    // accelerator must really pass over distances here.
+    const DataMatrix x = ClusteredData(2203, 131, 6, 21);
+    const KMeansData data = SearchData(x);
+    const int K = 17;
+    ThreadPool three(3);
+    for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
+        Partition plain;
+        KMeansRandom random;
+        testing::RecordingMessages messages;
+        Assign(1, data.n, K, kEqualRanges, plain, random, {}, messages);
+        Partition fast = plain;
+        KMeansAccelerator accelerator(three, simd);
+        long long passedOver = 0;
+        for (int t = 1; t <= 12; ++t) {
+            std::vector<double> plainCentroids, centroids;
+            ComputeCentroids(data, K, plain, plainCentroids);
+            accelerator.ComputeCentroids(data, K, fast, centroids);
+            ASSERT_EQ(centroids, plainCentroids) << "iteration " << t;
+            const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
+            const double sse = accelerator.AssignToNearest(data, centroids, K, fast);
+            ASSERT_EQ(Bits(sse), Bits(plainSse)) << "iteration " << t;
+            ASSERT_EQ(fast.labels, plain.labels) << "iteration " << t;
+            ASSERT_EQ(fast.sizes, plain.sizes) << "iteration " << t;
+            passedOver += static_cast<long long>(data.n) * K - accelerator.DistancesComputed();
+        }
+        EXPECT_GT(passedOver, 0);
+    }
+
+    // An exact tie between the own group (2) and a lower one (1): the lower
+    // group wins although its bound is close to the own distance.
+    const KMeansData line = SearchData(DataMatrix{4, 1, {1, 1, 5, 9}});
+    Partition partition;
+    partition.labels = {1, 1, 1, 1};
+    partition.sizes = {4, 0, 0};
+    KMeansAccelerator tied(three);
+    tied.AssignToNearest(line, {-10.0, 1.0, 20.0}, 3, partition);
+    EXPECT_EQ(partition.labels, (std::vector<int>{2, 2, 2, 2}));
+    const double sse = tied.AssignToNearest(line, {0.0, 2.0, 20.0}, 3, partition);
+    EXPECT_EQ(partition.labels, (std::vector<int>{1, 1, 2, 2}));
+    EXPECT_EQ(sse, 1.0 + 1.0 + 9.0 + 49.0);
 }
 
 TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
 {
     // General weights (the run itself only keeps weight 1), a partition with
-    // an empty group, sizes that were not recounted, a stray label and a NaN.
-    const int n = 517, p = 29, K = 13;
+    // an empty group, sizes that were not recounted, a stray label and a NaN;
+    // enough plates that a pool of several threads shares the work.
+    const int n = 9103, p = 29, K = 13;
     for (bool withNaN : {false, true}) {
     SCOPED_TRACE(withNaN ? "with a NaN" : "finite");
     DataMatrix x = ClusteredData(n, p, 5, 3);
@@ -138,6 +243,26 @@ TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
             EXPECT_EQ(fast.sizes, plain.sizes);
         }
     }
+}
+
+TEST(KMeansParallel, TotalSumOfSquaresPlateByPlateIsTheColumnWalk)
+{
+    // The reference walks each kept variable down its column of objects.
+    const DataMatrix x = ClusteredData(301, 23, 4, 17);
+    std::vector<double> weights(size_t(x.p), 1.0);
+    weights[3] = 0.0;
+    weights[10] = 2.5;
+    const std::vector<int> kept = KeptVariables(weights);
+    double reference = 0.0;
+    for (int j : kept) {
+        double sum = 0.0, squares = 0.0;
+        for (int i = 1; i <= x.n; ++i) {
+            sum += x.at(i, j);
+            squares += x.at(i, j) * x.at(i, j);
+        }
+        reference += weights[size_t(j - 1)] * (squares - sum * sum / x.n);
+    }
+    EXPECT_EQ(Bits(TotalSumOfSquares(x, kept, weights)), Bits(reference));
 }
 
 TEST(KMeansParallel, ThreadPoolRunsEveryTaskOnce)

@@ -25,9 +25,6 @@ TEST(MalformedInput, KMeansAnalysisAndSeparation)
     Computation c;
     c.name = "k-means analysis";
     c.inputName = "plates.mtr";
-    // The capacity of the engine is checked on the header alone.
-    c.fixedMessages = {{"huge counts", kTooManyVariables},
-                       {"counts whose product overflows 32 bits", kTooManyObjects}};
     // A plate with such a value would belong to no group.
     c.nonFinite = Outcome::Refused;
     c.older = {{"plates_1_gr1.mtr", "an older group file that a failed run must leave as it is\n"}};
