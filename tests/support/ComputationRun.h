@@ -63,6 +63,16 @@ public:
         return RunAsSet<T>(std::forward<Extra>(extra)...);
     }
 
+    // A computation of class T made from the context and `extra`, with the
+    // settings as they are.
+    template <class T, class... Extra>
+    int RunAsSet(Extra&&... extra)
+    {
+        ComputationContext context{settings, messages, progress, trace, errors};
+        T computation(context, std::forward<Extra>(extra)...);
+        return computation.Run();
+    }
+
     // The file a computation writes under a name the user chose.
     void SetOutput(const std::string& path)
     {
@@ -81,14 +91,6 @@ public:
     std::FILE* errors = stderr;
 
 private:
-    template <class T, class... Extra>
-    int RunAsSet(Extra&&... extra)
-    {
-        ComputationContext context{settings, messages, progress, trace, errors};
-        T computation(context, std::forward<Extra>(extra)...);
-        return computation.Run();
-    }
-
     std::string TextOf(std::FILE* stream) const { return captured_ ? StreamText(stream) : std::string(); }
 
     bool captured_ = false;
