@@ -23,7 +23,11 @@ enum class Streams { Terminal, Captured, None };
 class ComputationRun {
 public:
     explicit ComputationRun(const TempDir& dir, Streams streams = Streams::Terminal)
-        : settings(StartupSettings(dir.path().string()))
+        : ComputationRun(dir.path().string(), streams)
+    {
+    }
+    explicit ComputationRun(const std::string& workingDirectory, Streams streams = Streams::Terminal)
+        : settings(StartupSettings(workingDirectory))
     {
         if (streams == Streams::Captured) {
             trace = std::tmpfile();
@@ -68,7 +72,7 @@ public:
     template <class T, class... Extra>
     int RunAsSet(Extra&&... extra)
     {
-        ComputationContext context{settings, messages, progress, trace, errors};
+        ComputationContext context{settings, *shownTo, *progressHost, trace, errors};
         T computation(context, std::forward<Extra>(extra)...);
         return computation.Run();
     }
@@ -89,6 +93,10 @@ public:
     RecordingProgressHost progress;
     std::FILE* trace = stdout;
     std::FILE* errors = stderr;
+    // What the runs talk to: the recording doubles above, unless a test puts
+    // doubles of its own in their place.
+    Messages* shownTo = &messages;
+    ProgressHost* progressHost = &progress;
 
 private:
     std::string TextOf(std::FILE* stream) const { return captured_ ? StreamText(stream) : std::string(); }
