@@ -16,7 +16,8 @@ OpenBLAS (libopenblas0-pthread) is loaded for this run only: the script
 starts itself again with the OpenBLAS directory first on LD_LIBRARY_PATH and
 without OPENBLAS_CORETYPE and OPENBLAS_L2_SIZE, and reports which BLAS and
 which kernel ran (threadpoolctl). Needs python3-sklearn, python3-threadpoolctl
-and libopenblas0-pthread.
+and libopenblas0-pthread, which `./orvelle.sh bench` installs with the other
+benchmark tools.
 """
 import argparse
 import json

@@ -28,7 +28,6 @@ mkdir -p fuzz/findings
 
 for t in "${targets[@]}"; do
   corpus="fuzz/corpus/${t%%_*}"
-  [ "$t" = removal_pair ] && corpus=fuzz/corpus/removal
   mkdir -p "$out/corpus-$t"
   echo "== $t: ${seconds}s on $corpus" >&2
   fork=(); [ -n "${FUZZ_FORK:-}" ] && fork=(-fork="$FUZZ_FORK" -ignore_crashes=0)

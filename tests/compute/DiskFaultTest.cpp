@@ -35,13 +35,15 @@
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
 #include "compute/MalformedInputs.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
+using testing::ComputationRun;
 using testing::ReadFile;
-using testing::RecordingMessages;
+using testing::Streams;
 using testing::TempDir;
 
 namespace fs = std::filesystem;
@@ -181,18 +183,15 @@ struct Computation {
     // rather than the assay.
     std::string first;
     bool fromBackground;
-    std::function<int(const Inputs&, const Target&, Messages&, ProgressHost&)> run;
+    // Runs the computation on the inputs in `run`, whose working directory
+    // is the target's.
+    std::function<int(const Inputs&, const Target&, ComputationRun& run)> run;
 };
 
 template <class T>
-int OnAssay(const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress)
+int OnAssay(const Inputs& in, const Target&, ComputationRun& run)
 {
-    ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
-    settings.InputPath = in.assay;
-    settings.InputName = FileNameOf(in.assay);
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    T computation(context);
-    return computation.Run();
+    return run.RunOnAssay<T>(in.assay);
 }
 
 std::vector<Computation> Computations()
@@ -200,50 +199,28 @@ std::vector<Computation> Computations()
     return {
         {"background evaluation", false, "plates_1-LOG.bgr", false, OnAssay<CEvaluateBackground>},
         {"approximation", false, "plates_1_1.apr", true,
-         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
-             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
-             settings.OutputPath = in.background;
-             settings.OutputName = FileNameOf(in.background);
-             ComputationContext context{settings, messages, progress, nullptr, nullptr};
-             CApproximateBackground computation(context);
-             return computation.Run();
+         [](const Inputs& in, const Target&, ComputationRun& run) {
+             return run.RunOnResult<CApproximateBackground>(in.background);
          }},
         {"background removal", true, "corrected.mtr", false,
-         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
-             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
-             settings.InputPath = in.assay;
-             settings.InputName = FileNameOf(in.assay);
-             settings.BackgroundPath = in.background;
-             settings.OutputPath = t.chosen;
-             settings.OutputName = FileNameOf(t.chosen);
-             ComputationContext context{settings, messages, progress, nullptr, nullptr};
-             CRemoveBackground computation(context);
-             return computation.Run();
+         [](const Inputs& in, const Target& t, ComputationRun& run) {
+             run.settings.BackgroundPath = in.background;
+             run.SetOutput(t.chosen);
+             return run.RunOnAssay<CRemoveBackground>(in.assay);
          }},
         {"hit selection", false, "plates_1-LOG.hit", false, OnAssay<CSelectHits>},
         {"well correction", true, "corrected.mtr", false,
-         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
-             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
-             settings.InputPath = in.assay;
-             settings.InputName = FileNameOf(in.assay);
-             settings.OutputPath = t.chosen;
-             settings.OutputName = FileNameOf(t.chosen);
-             ComputationContext context{settings, messages, progress, nullptr, nullptr};
-             CWellCorrection computation(context, t.reports);
-             return computation.Run();
+         [](const Inputs& in, const Target& t, ComputationRun& run) {
+             run.SetOutput(t.chosen);
+             return run.RunOnAssay<CWellCorrection>(in.assay, t.reports);
          }},
         {"sigma distribution", false, "plates_1-LOG.sgm", false, OnAssay<CSigmaDistribution>},
         {"k-means analysis", false, "plates_1.out", false,
-         [](const Inputs& in, const Target& t, Messages& messages, ProgressHost& progress) {
-             ApplicationSettings settings = testing::StartupSettings(t.workingDirectory);
-             settings.InputPath = in.assay;
-             settings.InputName = FileNameOf(in.assay);
-             settings.KMeansMinGroups = 2;
-             settings.KMeansMaxGroups = 2;
-             ComputationContext context{settings, messages, progress, nullptr, nullptr};
+         [](const Inputs& in, const Target&, ComputationRun& run) {
+             run.settings.KMeansMinGroups = 2;
+             run.settings.KMeansMaxGroups = 2;
              TwoGroups chooser;
-             CKMeansAnalysis computation(context, chooser, SeedSource{3u});
-             return computation.Run();
+             return run.RunOnAssay<CKMeansAnalysis>(in.assay, chooser, SeedSource{3u});
          }},
     };
 }
@@ -275,11 +252,12 @@ struct Outcome {
 
 Outcome RunComputation(const Computation& c, const Inputs& in, const Target& t, ProgressHost* progress = nullptr)
 {
-    RecordingMessages messages;
-    testing::RecordingProgressHost plain;
+    ComputationRun run(t.workingDirectory, Streams::None);
+    if (progress != nullptr)
+        run.progressHost = progress;
     Outcome o;
-    o.result = c.run(in, t, messages, progress != nullptr ? *progress : plain);
-    o.warnings = messages.warnings;
+    o.result = c.run(in, t, run);
+    o.warnings = run.messages.warnings;
     return o;
 }
 
@@ -501,8 +479,9 @@ TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
     const std::string gone = work.File("gone");
     fs::create_directories(gone);
     VanishingAtSummary messages(gone);
-    testing::RecordingProgressHost progress;
-    EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, messages, progress), 0);
+    ComputationRun run(gone, Streams::None);
+    run.shownTo = &messages;
+    EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, run), 0);
     EXPECT_EQ(messages.warnings,
               std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
                                               gone + "/plates_1.cls", std::strerror(ENOENT))});

@@ -10,13 +10,12 @@
 
 #include "compute/AssayFile.h"
 #include "compute/RemoveBackground.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle {
 namespace {
 
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 void ReplayThroughReaders(const std::string& text)
@@ -41,18 +40,11 @@ void ReplayThroughRemoval(const std::string& input)
 {
     const size_t nul = input.find('\0');
     TempDir dir;
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.InputPath = dir.Write("plates.mtr", input.substr(0, nul));
-    settings.InputName = "plates.mtr";
-    settings.BackgroundPath = dir.Write("plates_1.bgr", nul == std::string::npos ? "" : input.substr(nul + 1));
-    settings.OutputPath = dir.File("corrected.mtr");
-    settings.OutputName = "corrected.mtr";
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    CRemoveBackground removal(context);
-    if (removal.Run() == 0) {
-        EXPECT_FALSE(messages.warnings.empty());
+    testing::ComputationRun run(dir, testing::Streams::None);
+    run.settings.BackgroundPath = dir.Write("plates_1.bgr", nul == std::string::npos ? "" : input.substr(nul + 1));
+    run.SetOutput(dir.File("corrected.mtr"));
+    if (run.RunOnAssay<CRemoveBackground>(dir.Write("plates.mtr", input.substr(0, nul))) == 0) {
+        EXPECT_FALSE(run.messages.warnings.empty());
     }
 }
 

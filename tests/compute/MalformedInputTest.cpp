@@ -13,51 +13,55 @@
 #include "compute/SelectHits.h"
 #include "compute/SigmaDistribution.h"
 #include "compute/WellCorrection.h"
+#include "support/ComputationRun.h"
 
 namespace orvelle {
 namespace {
 
 using namespace testing::malformed;
 using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
 
-// Runs a computation of class T with the given settings, kept from run to run.
+using testing::ComputationRun;
+using testing::Streams;
+
+// Runs a computation of class T with the settings of `run`, kept from run to
+// run.
 template <class T>
-int RunWith(ApplicationSettings& settings, Messages& messages)
+int RunWith(ComputationRun& run)
 {
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    T computation(context);
-    return computation.Run();
+    return run.RunAsSet<T>();
 }
 
-// Runs a computation of class T on the assay `input` with settings as after
-// start-up (the logarithm on, outliers removed).
+// One row of a table: `body` runs a computation in a run of its own, with
+// settings as after start-up (the logarithm on, outliers removed); the
+// messages it showed land in `messages`.
+template <class Body>
+int InItsOwnRun(const TempDir& dir, RecordingMessages& messages, Body body)
+{
+    ComputationRun run(dir, Streams::None);
+    const int result = body(run);
+    messages = run.messages;
+    return result;
+}
+
+// Runs a computation of class T on the assay `input`.
 template <class T>
 int RunOnAssay(const TempDir& dir, const std::string& input, RecordingMessages& messages)
 {
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.InputPath = input;
-    settings.InputName = FileNameOf(input);
-    return RunWith<T>(settings, messages);
+    return InItsOwnRun(dir, messages, [&](ComputationRun& run) { return run.RunOnAssay<T>(input); });
 }
 
 int Removal(const std::string& assay, const std::string& background, const std::string& output,
             const TempDir& dir, RecordingMessages& messages)
 {
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.InputPath = assay;
-    settings.InputName = FileNameOf(assay);
-    settings.BackgroundPath = background;
-    settings.OutputPath = output;
-    settings.OutputName = FileNameOf(output);
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    CRemoveBackground computation(context);
-    return computation.Run();
+    return InItsOwnRun(dir, messages, [&](ComputationRun& run) {
+        run.settings.BackgroundPath = background;
+        run.SetOutput(output);
+        return run.RunOnAssay<CRemoveBackground>(assay);
+    });
 }
 
 // A header announcing far more values than its file holds is found short
@@ -112,7 +116,7 @@ TEST(MalformedInput, ARefusedInputKeepsTheOlderResultAndUsesUpItsNumber)
 {
     struct Case {
         const char* name;
-        int (*run)(ApplicationSettings&, Messages&);
+        int (*run)(ComputationRun&);
         const char* first;
         const char* second;
     };
@@ -124,17 +128,16 @@ TEST(MalformedInput, ARefusedInputKeepsTheOlderResultAndUsesUpItsNumber)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-        settings.InputPath = dir.Write("plates.mtr", "6 5 6\n1 2 3\n");
-        settings.InputName = "plates.mtr";
+        ComputationRun run(dir, Streams::None);
+        run.settings.InputPath = dir.Write("plates.mtr", "6 5 6\n1 2 3\n");
+        run.settings.InputName = "plates.mtr";
         dir.Write(c.first, kOlder);
-        RecordingMessages messages;
-        EXPECT_EQ(c.run(settings, messages), 0);
-        EXPECT_EQ(messages.warnings.size(), 1u);
+        EXPECT_EQ(c.run(run), 0);
+        EXPECT_EQ(run.messages.warnings.size(), 1u);
         EXPECT_EQ(testing::ReadFile(dir.File(c.first)), kOlder);
         dir.Write("plates.mtr", Text(AssayLayout()));
-        EXPECT_EQ(c.run(settings, messages), 1);
-        EXPECT_EQ(settings.OutputName, c.second);
+        EXPECT_EQ(c.run(run), 1);
+        EXPECT_EQ(run.settings.OutputName, c.second);
         EXPECT_EQ(testing::ReadFile(dir.File(c.first)), kOlder);
         EXPECT_EQ(Files(dir).size(), 3u);
     }
@@ -160,13 +163,8 @@ TEST(MalformedInput, ApproximationOfABackground)
     // One value that is not a number would turn every fitted value into one.
     c.nonFinite = Outcome::Refused;
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
-        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-        settings.OutputPath = input;
-        settings.OutputName = FileNameOf(input);
-        RecordingProgressHost progress;
-        ComputationContext context{settings, messages, progress, nullptr, nullptr};
-        CApproximateBackground computation(context);
-        return computation.Run();
+        return InItsOwnRun(dir, messages,
+                           [&](ComputationRun& run) { return run.RunOnResult<CApproximateBackground>(input); });
     };
     ReplayTable(c);
 }
@@ -221,15 +219,10 @@ TEST(MalformedInput, WellCorrection)
     c.older = {{"corrected.mtr", kOlder}, {kWellLinesReport, kOlder}, {kTrimmedPlatesReport, kOlder},
                {kStandardizedPlatesReport, kOlder}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
-        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-        settings.InputPath = input;
-        settings.InputName = FileNameOf(input);
-        settings.OutputPath = dir.File("corrected.mtr");
-        settings.OutputName = "corrected.mtr";
-        RecordingProgressHost progress;
-        ComputationContext context{settings, messages, progress, nullptr, nullptr};
-        CWellCorrection computation(context, dir.path().string());
-        return computation.Run();
+        return InItsOwnRun(dir, messages, [&](ComputationRun& run) {
+            run.SetOutput(dir.File("corrected.mtr"));
+            return run.RunOnAssay<CWellCorrection>(input, dir.path().string());
+        });
     };
     ReplayTable(c);
 }

@@ -20,8 +20,6 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFile;
-using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 // The well correction as the launcher runs it after the save dialog, without
@@ -344,16 +342,9 @@ TEST(WellCorrection, WritesTheReportsIntoTheCurrentDirectoryByDefault)
     const std::string assay = dir.Write("a.mtr", "3 1 2\n1 2 4\n3 5 6\n");
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.InputPath = assay;
-    settings.InputName = "a.mtr";
-    settings.OutputPath = dir.File("b.mtr");
-    settings.OutputName = "b.mtr";
-    RecordingMessages messages;
-    RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress};
-    CWellCorrection computation(context);
-    const int result = computation.Run();
+    testing::ComputationRun run(dir);
+    run.SetOutput(dir.File("b.mtr"));
+    const int result = run.RunOnAssay<CWellCorrection>(assay);
     std::filesystem::current_path(before);
     EXPECT_EQ(result, 1);
     for (const char* report : {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport})

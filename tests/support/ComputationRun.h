@@ -23,7 +23,11 @@ enum class Streams { Terminal, Captured, None };
 class ComputationRun {
 public:
     explicit ComputationRun(const TempDir& dir, Streams streams = Streams::Terminal)
-        : settings(StartupSettings(dir.path().string()))
+        : ComputationRun(dir.path().string(), streams)
+    {
+    }
+    explicit ComputationRun(const std::string& workingDirectory, Streams streams = Streams::Terminal)
+        : settings(StartupSettings(workingDirectory))
     {
         if (streams == Streams::Captured) {
             trace = std::tmpfile();
@@ -63,6 +67,16 @@ public:
         return RunAsSet<T>(std::forward<Extra>(extra)...);
     }
 
+    // A computation of class T made from the context and `extra`, with the
+    // settings as they are.
+    template <class T, class... Extra>
+    int RunAsSet(Extra&&... extra)
+    {
+        ComputationContext context{settings, *shownTo, *progressHost, trace, errors};
+        T computation(context, std::forward<Extra>(extra)...);
+        return computation.Run();
+    }
+
     // The file a computation writes under a name the user chose.
     void SetOutput(const std::string& path)
     {
@@ -79,16 +93,12 @@ public:
     RecordingProgressHost progress;
     std::FILE* trace = stdout;
     std::FILE* errors = stderr;
+    // What the runs talk to: the recording doubles above, unless a test puts
+    // doubles of its own in their place.
+    Messages* shownTo = &messages;
+    ProgressHost* progressHost = &progress;
 
 private:
-    template <class T, class... Extra>
-    int RunAsSet(Extra&&... extra)
-    {
-        ComputationContext context{settings, messages, progress, trace, errors};
-        T computation(context, std::forward<Extra>(extra)...);
-        return computation.Run();
-    }
-
     std::string TextOf(std::FILE* stream) const { return captured_ ? StreamText(stream) : std::string(); }
 
     bool captured_ = false;
