@@ -28,7 +28,8 @@ public:
     NumberScanner(int fd, std::uint64_t size);
 
     // Each reads the next token as a whole; a token that is not entirely a
-    // number of the asked kind gives NotANumber and is left unread.
+    // number of the asked kind (or is longer than any number) gives
+    // NotANumber and is left unread.
     Status NextInt(long long& value);
     Status NextDouble(double& value);
     Status NextFloat(float& value);
@@ -131,6 +132,10 @@ private:
     bool failed_ = false;
     int error_ = 0;
 };
+
+// A token as a message shows it: cut to a readable length, bytes that are
+// not printable ASCII as '?'.
+std::string ShownToken(std::string_view token);
 
 // The file-name part of a path.
 std::string FileNameOf(std::string_view path);

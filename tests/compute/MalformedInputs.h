@@ -84,7 +84,7 @@ inline std::string Text(const Layout& layout, const std::string& blank = " ", co
 }
 
 enum class Outcome { Works, Refused, CannotOpen, NonFinite, SizesDiffer };
-enum class Special { None, Directory, Unreadable, Missing };
+enum class Special { None, Directory, Unreadable, Missing, Fifo };
 
 struct Row {
     const char* what;
@@ -199,6 +199,9 @@ inline std::vector<Row> Rows()
         {"a file without read permission", [](Layout l) { return Text(l); }, Outcome::CannotOpen,
          Special::Unreadable},
         {"a missing file", [](Layout) { return std::string(); }, Outcome::CannotOpen, Special::Missing},
+        // Opening a FIFO for reading waits for a writer; no writer comes, so
+        // the reader must refuse it without waiting.
+        {"a FIFO", [](Layout) { return std::string(); }, Outcome::CannotOpen, Special::Fifo},
     };
 }
 
@@ -211,6 +214,10 @@ inline void Place(const Row& row, const Layout& clean, const std::string& path)
     }
     if (row.special == Special::Missing)
         return;
+    if (row.special == Special::Fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        return;
+    }
     const std::string text = row.make(clean);
     std::ofstream(path, std::ios::binary) << text;
     if (row.special == Special::Unreadable)

@@ -4,6 +4,11 @@
 #include "compute/AssayFile.h"
 #include "support/Recording.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -172,8 +177,9 @@ TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
 namespace orvelle {
 namespace {
 
-// Files are scanned block by block: numbers that straddle a block end, and a
-// token longer than a block, read exactly as from the whole text.
+// Files are scanned block by block: numbers that straddle a block end read
+// exactly as from the whole text, and a token longer than a block (longer
+// than any number) is refused both ways without being read to its end.
 TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
 {
     std::string text = "\xEF\xBB\xBF";
@@ -181,8 +187,9 @@ TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
         text += std::to_string(k % 977) + "." + std::to_string(k % 13) + (k % 5 == 0 ? "e-1" : "");
         text += k % 11 == 0 ? "\r\n" : (k % 3 == 0 ? "\t" : " ");
     }
-    text += std::string(1500000, '0') + "1.25 ";  // one token of 1.5 MB
-    text += "-inf  nan";
+    text += "-inf  nan ";
+    const std::string longToken = std::string(1500000, '0') + "1.25";  // 1.5 MB
+    text += longToken + " 7";
     testing::TempDir dir;
     std::optional<InputText> input = InputText::Open(dir.Write("long.mtr", text));
     ASSERT_TRUE(input);
@@ -195,16 +202,41 @@ TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
             double a = 0, b = 0;
             const NumberScanner::Status sa = fromFile.NextDouble(a), sb = fromText.NextDouble(b);
             ASSERT_EQ(sa, sb) << "value " << count;
-            if (sa != NumberScanner::Status::Ok)
+            if (sa != NumberScanner::Status::Ok) {
+                EXPECT_EQ(sa, NumberScanner::Status::NotANumber);
                 break;
+            }
             ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b))) << count;
             ++count;
         }
-        EXPECT_EQ(count, 400003);
-        EXPECT_EQ(fromFile.Remaining(), 0u);
+        EXPECT_EQ(count, 400002);
+        EXPECT_EQ(fromFile.LastToken(), std::string(20, '0') + "...");
+        EXPECT_EQ(fromText.LastToken(), fromFile.LastToken());
+        EXPECT_EQ(fromFile.Remaining(), longToken.size() + 3);  // " " token " 7"
         fromFile.Rewind();
         fromText.Rewind();
     }
+}
+
+// Only a regular file is an input: a FIFO, a device or a socket is refused
+// at once, without waiting for a writer that may never come.
+TEST(InputText, OpensOnlyRegularFiles)
+{
+    testing::TempDir dir;
+    const std::string fifo = dir.File("pipe.mtr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("socket.mtr");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/null"), std::string("/dev/zero"), dir.path().string()})
+        EXPECT_FALSE(InputText::Open(path)) << path;
+    ::close(sock);
+    EXPECT_TRUE(InputText::Open(dir.Write("plain.mtr", "1 1 1 5")));
 }
 
 }  // namespace
