@@ -171,6 +171,52 @@ void NumberScanner::Rewind()
         position_ = 3;
 }
 
+std::uint64_t NumberScanner::Offset() const
+{
+    return Streaming() ? bufferOffset_ + position_ : position_;
+}
+
+std::uint64_t NumberScanner::Size() const
+{
+    return Streaming() ? fileSize_ : text_.size();
+}
+
+std::string_view NumberScanner::Bytes(std::uint64_t offset, size_t length, std::string& storage) const
+{
+    if (!Streaming()) {
+        if (offset >= text_.size())
+            return {};
+        return text_.substr(static_cast<size_t>(offset), length);
+    }
+    storage.resize(length);
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, storage.data() + got, length - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the end of the file, or a read error: the text ends here
+        got += static_cast<size_t>(n);
+    }
+    storage.resize(got);
+    return storage;
+}
+
+void NumberScanner::SkipTo(std::uint64_t offset)
+{
+    tokenStart_ = tokenEnd_ = 0;
+    if (!Streaming()) {
+        position_ = static_cast<size_t>(std::min<std::uint64_t>(offset, text_.size()));
+        return;
+    }
+    buffer_.clear();
+    position_ = 0;
+    bufferOffset_ = readOffset_ = offset;
+    atEnd_ = false;
+    Refill(0);
+}
+
 std::uint64_t NumberScanner::Remaining() const
 {
     if (!Streaming())
