@@ -1,5 +1,5 @@
-// A small pool of worker threads for the costly loops of the k-means search
-// and the sigma levels.
+// A small pool of worker threads for the costly loops: reading assays, the
+// k-means search and the sigma levels.
 //
 // Run(count, task) calls task(k) for k = 0 .. count - 1, spread over the
 // workers and the calling thread, and returns when every call has finished.
@@ -26,8 +26,26 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // One thread per processor, made when first asked for.
+    // The pool of the engine's computations, made when first asked for, with
+    // SharedThreads() threads.
     static ThreadPool& Shared();
+
+    // The processors this process may run on: those of its affinity mask,
+    // so that taskset, containers and batch schedulers are respected (all
+    // processors when the mask cannot be read).
+    static int UsableProcessors();
+    // Reads a thread count as ORVELLE_THREADS and --threads give it: a whole
+    // number from 1 to kMostThreads, blanks around allowed.
+    static bool ParseThreads(const char* text, int& threads);
+    // The threads of the shared pool: the count set by SetSharedThreads, or
+    // else ORVELLE_THREADS when it holds a valid count, or else
+    // UsableProcessors().
+    static int SharedThreads();
+    // Sets the threads of the shared pool before it is first used. False
+    // (and nothing changed) once the pool exists.
+    static bool SetSharedThreads(int threads);
+
+    static constexpr int kMostThreads = 1024;
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
