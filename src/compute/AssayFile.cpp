@@ -80,12 +80,16 @@ bool ShortOfValues(NumberScanner scanner, std::string_view what, std::string_vie
 }
 
 // Allocates `count` elements, or gives a message for a header that announces
-// more values than can be held.
-template <class T>
-bool Allocate(std::vector<T>& values, long long count, std::string& error, const std::string& tooLarge)
+// more values than can be held. The elements of a value table are left
+// unwritten: the reader writes every one of them.
+template <class V>
+bool Allocate(V& values, long long count, std::string& error, const std::string& tooLarge)
 {
     try {
-        values.assign(static_cast<size_t>(count), T{});
+        if constexpr (std::is_same_v<V, ValueTable>)
+            values.resize(static_cast<size_t>(count));
+        else
+            values.assign(static_cast<size_t>(count), typename V::value_type{});
     } catch (const std::bad_alloc&) {
         error = tooLarge;
         return false;
@@ -146,71 +150,114 @@ enum class Flaw { None, NotANumber, NotFinite, TooLarge };
 // sums overflow.
 constexpr double kLargestValue = 1e150;
 
-// One block of the values' text, parsed by one thread: the tokens that start
-// in [begin, end) of the file, in file order, up to the first one that is not
-// a usable value.
+inline bool IsBlank(char c)
+{
+    return c == ' ' || static_cast<unsigned char>(c - '\t') < 5;
+}
+
+// Where the values go: value k of the file (well after well, each well over
+// all P plates) is plate k mod P + 1, well k div P + 1, and lies in the
+// plate-after-plate table at (k mod P) * wells + k div P. Null while there is
+// no table (the values are only checked).
+struct Target {
+    double* table = nullptr;
+    long long P = 1;
+    long long wells = 1;
+    long long total = 0;  // the values the header announces
+};
+
+// One block of the values' text: the tokens that start in [begin, end) of
+// the file. A token starts at a byte that is not white space and follows
+// white space or the start of the values, so the byte before the block tells
+// whether the block starts inside a token (which belongs to the block
+// before). The block's text runs on past its end far enough to finish its
+// last token: a token longer than that is longer than any number.
 struct Block {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
-    std::string storage;  // the block's bytes when read from a file
+    std::string storage;  // the bytes when read from a file
+    std::string_view text;
+    size_t skip = 0;      // bytes of text before the block's first token can start
+    size_t blockEnd = 0;  // where the block ends within text
+    long long tokens = 0;
+    // After parsing: the values taken, the first flaw and its token as a
+    // message shows it, the file offset just after the last value taken.
+    long long count = 0;
+    Flaw flaw = Flaw::None;
+    std::string token;
+    std::uint64_t valuesEnd = 0;
+    // The values in file order, when the block's place in the file is not
+    // known while it is parsed. Grown without zero-filling: every slot is
+    // written before it is read.
     std::unique_ptr<double[]> values;
     size_t capacity = 0;
-    size_t count = 0;
-    Flaw flaw = Flaw::None;
-    std::string token;  // the flawed token as a message shows it
-    std::uint64_t valuesEnd = 0;  // file offset just after value `count - 1`
 
-    void Store(double v)
+    void Reserve(size_t n)
     {
-        if (count == capacity) {
-            // Grown without zero-filling: every slot is written before it is read.
-            const size_t grown = std::max<size_t>(capacity * 2, 4096);
-            std::unique_ptr<double[]> more(new double[grown]);
-            std::copy(values.get(), values.get() + count, more.get());
-            values = std::move(more);
-            capacity = grown;
-        }
-        values[count++] = v;
+        if (n <= capacity)
+            return;
+        const size_t grown = std::max(n, capacity * 2);
+        std::unique_ptr<double[]> more(new double[grown]);
+        std::copy(values.get(), values.get() + count, more.get());
+        values = std::move(more);
+        capacity = grown;
     }
 };
 
-inline bool IsBlank(char c)
+void LoadBlock(const NumberScanner& scanner, std::uint64_t first, Block& block)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r');
+    const std::uint64_t from = block.begin > first ? block.begin - 1 : block.begin;
+    const size_t length = static_cast<size_t>(block.end - from) + size_t(kLongestNumber) + 1;
+    block.text = scanner.Bytes(from, length, block.storage);
+    block.blockEnd = std::min(block.text.size(), static_cast<size_t>(block.end - from));
+    size_t p = 0;
+    if (block.begin > first && !block.text.empty() && !IsBlank(block.text[p++]))
+        while (p < block.blockEnd && !IsBlank(block.text[p]))
+            ++p;
+    block.skip = p;
 }
 
-// Parses the tokens of the block. `first` is where the values' text starts:
-// a token starts at a byte that is not white space and follows white space
-// or `first`, so the byte before the block tells whether the block starts in
-// the middle of a token (which belongs to the block before). The block reads
-// on past its end far enough to finish its last token: a token longer than
-// that is longer than any number. At most `most` values are taken.
-void ParseBlock(const NumberScanner& scanner, std::uint64_t first, Block& block,
-                size_t most = SIZE_MAX)
+// Counts the tokens that start in the block.
+void CountTokens(Block& block)
+{
+    const char* const text = block.text.data();
+    long long tokens = 0;
+    bool blank = true;
+    for (size_t i = block.skip; i < block.blockEnd; ++i) {
+        const bool b = IsBlank(text[i]);
+        tokens += blank && !b;
+        blank = b;
+    }
+    block.tokens = tokens;
+}
+
+// Parses the block's tokens as values `start` on, up to the first flaw or
+// the last value announced (`target.total`). With `buffered` the values go
+// into the block's own buffer in file order, otherwise straight into the
+// table (when there is one).
+void ParseBlock(std::uint64_t first, long long start, const Target& target, bool buffered, Block& block)
 {
     block.count = 0;
     block.flaw = Flaw::None;
     const std::uint64_t from = block.begin > first ? block.begin - 1 : block.begin;
-    const size_t length = static_cast<size_t>(block.end - from) + size_t(kLongestNumber) + 1;
-    const std::string_view text = scanner.Bytes(from, length, block.storage);
-    const char* const base = text.data();
-    const char* const stop = base + text.size();
-    const char* const blockEnd = base + std::min<size_t>(text.size(), static_cast<size_t>(block.end - from));
-    const char* p = base;
-    if (block.begin > first) {
-        // Past the byte before the block; a token under way there is not ours.
-        if (p < stop && !IsBlank(*p++))
-            while (p < blockEnd && !IsBlank(*p))
-                ++p;
-    }
-    while (block.count < most) {
+    const char* const base = block.text.data();
+    const char* const stop = base + block.text.size();
+    const char* const blockEnd = base + block.blockEnd;
+    const char* p = base + block.skip;
+    long long k = start;
+    long long plate = start % target.P;
+    double* out = !buffered && target.table != nullptr
+                      ? target.table + plate * target.wells + start / target.P
+                      : nullptr;
+    while (k < target.total) {
         while (p < blockEnd && IsBlank(*p))
             ++p;
         if (p >= blockEnd)
             break;
         double v = 0.0;
         const char* const after = ScanReal(p, stop, v);
-        if (after == nullptr || std::isinf(v) || std::fabs(v) > kLargestValue) {
+        // One comparison lets every usable value (nan included) through.
+        if (after == nullptr || std::fabs(v) > kLargestValue) {
             block.flaw = after == nullptr ? Flaw::NotANumber : std::isinf(v) ? Flaw::NotFinite : Flaw::TooLarge;
             const char* tokenEnd = p;
             const char* const shownEnd = std::min(stop, p + 64);
@@ -219,53 +266,169 @@ void ParseBlock(const NumberScanner& scanner, std::uint64_t first, Block& block,
             block.token = ShownToken(std::string_view(p, static_cast<size_t>(tokenEnd - p)));
             break;
         }
-        block.Store(v);
+        if (buffered) {
+            // Every value takes at least two bytes with its separator.
+            if (block.count == static_cast<long long>(block.capacity))
+                block.Reserve(static_cast<size_t>(blockEnd - p) / 2 + 1 + block.capacity);
+            block.values[static_cast<size_t>(block.count++)] = v;
+        } else if (out != nullptr) {
+            *out = v;
+            out += target.wells;
+            if (++plate == target.P) {
+                plate = 0;
+                out = target.table + (k + 1) / target.P;
+            }
+        }
+        ++k;
         p = after;
-        block.valuesEnd = from + static_cast<std::uint64_t>(p - base);
     }
+    block.count = k - start;
+    block.valuesEnd = from + static_cast<std::uint64_t>(p - base);
 }
 
-// Stores `count` values that are file positions `start` on (well after well,
-// each well over all P plates) into the plate-after-plate table. Whole wells
-// go in tiles of a few wells by a run of plates, so that the writes to each
-// plate's row stay within a cache line or two.
-void StoreInPlateOrder(const double* values, long long start, long long count, long long P,
-                       long long wells, double* table)
+// Stores the plates [plateBegin, plateEnd) of `count` values that are file
+// positions `start` on into the table. Whole wells go in tiles of a run of
+// plates by all the block's wells, so that the writes to each plate's row
+// are neighbours; the wells at the block's ends may be partial.
+void StorePlates(const double* values, long long start, long long count, const Target& target,
+                 long long plateBegin, long long plateEnd)
 {
-    long long i = 0;
-    // The end of a well begun before the block.
-    for (; i < count && (start + i) % P != 0; ++i) {
-        const long long k = start + i;
-        table[(k % P) * wells + k / P] = values[i];
+    if (count <= 0)
+        return;
+    const long long P = target.P, wells = target.wells;
+    const long long end = start + count;
+    const long long firstWell = start / P, lastWell = (end - 1) / P;
+    const auto storeWell = [&](long long w) {
+        const long long from = std::max(plateBegin, w == firstWell ? start % P : 0);
+        const long long to = std::min(plateEnd, w == lastWell ? (end - 1) % P + 1 : P);
+        const double* const in = values + (w * P - start);
+        for (long long p = from; p < to; ++p)
+            target.table[p * wells + w] = in[p];
+    };
+    storeWell(firstWell);
+    if (lastWell == firstWell)
+        return;
+    constexpr long long kTilePlates = 64;
+    for (long long pt = plateBegin; pt < plateEnd; pt += kTilePlates) {
+        const long long ptEnd = std::min(pt + kTilePlates, plateEnd);
+        for (long long p = pt; p < ptEnd; ++p) {
+            double* const row = target.table + p * wells;
+            const double* in = values + ((firstWell + 1) * P + p - start);
+            for (long long w = firstWell + 1; w < lastWell; ++w, in += P)
+                row[w] = *in;
+        }
     }
-    constexpr long long kTileWells = 8, kTilePlates = 256;
-    const long long fullWells = (count - i) / P;
-    const long long w0 = (start + i) / P;
-    for (long long wt = 0; wt < fullWells; wt += kTileWells) {
-        const long long wn = std::min(kTileWells, fullWells - wt);
-        for (long long pt = 0; pt < P; pt += kTilePlates) {
-            const long long pn = std::min(kTilePlates, P - pt);
-            for (long long p = pt; p < pt + pn; ++p) {
-                double* const row = table + p * wells + w0 + wt;
-                const double* const column = values + i + wt * P + p;
-                for (long long w = 0; w < wn; ++w)
-                    row[w] = column[w * P];
+    storeWell(lastWell);
+}
+
+// Blocks of about this size are handed to the threads, a round of one block
+// per thread at a time, so the text in memory stays a bounded number of
+// blocks.
+constexpr std::uint64_t kBlockBytes = std::uint64_t(1) << 21;
+constexpr std::uint64_t kSmallestBlock = std::uint64_t(1) << 16;
+// The file must show this many values (or all of them) before the table is
+// allocated: a header followed by a sea of blanks allocates nothing. Past
+// that, the table takes memory only where values are written.
+constexpr long long kValuesBeforeTable = 1LL << 16;
+
+// Reads the values from `first` on into `target`, round by round. Returns
+// false with the message for the first flaw in file order, or for a file
+// that ends too early.
+bool ReadBlocks(NumberScanner& scanner, std::uint64_t first, std::uint64_t size, std::uint64_t blockBytes,
+                ThreadPool& pool, const Target& target, std::string_view fileName, std::string& error)
+{
+    std::vector<Block> blocks(static_cast<size_t>(pool.Threads()));
+    std::vector<long long> starts(blocks.size());
+    long long done = 0;  // values read so far, in file order
+    std::uint64_t next = first;
+    while (done < target.total) {
+        if (next >= size) {
+            error = Format("The assay file %s is incomplete: %d values expected, %d found", fileName,
+                           target.total, done);
+            return false;
+        }
+        size_t used = 0;
+        for (; used < blocks.size() && next < size; ++used) {
+            blocks[used].begin = next;
+            blocks[used].end = next = std::min(size, next + blockBytes);
+        }
+        if (used == 1) {
+            // One block: its values start where the last round ended and go
+            // straight into the table.
+            LoadBlock(scanner, first, blocks[0]);
+            starts[0] = done;
+            ParseBlock(first, done, target, false, blocks[0]);
+        } else {
+            // Each block is parsed into its own buffer; then, where each
+            // block's values go known, the table is filled by ranges of
+            // plates, so that no two threads write the same plate's row.
+            const Target unbounded{nullptr, 1, 1, LLONG_MAX};
+            pool.Run(used, [&](std::size_t k) {
+                LoadBlock(scanner, first, blocks[k]);
+                ParseBlock(first, 0, unbounded, true, blocks[k]);
+            });
+            for (size_t k = 0; k < used; ++k)
+                starts[k] = k == 0 ? done : starts[k - 1] + blocks[k - 1].count;
+            if (target.table != nullptr) {
+                const long long ranges = std::min<long long>(target.P, 4 * static_cast<long long>(used));
+                pool.Run(static_cast<size_t>(ranges), [&](std::size_t r) {
+                    const long long plateBegin = target.P * static_cast<long long>(r) / ranges;
+                    const long long plateEnd = target.P * static_cast<long long>(r + 1) / ranges;
+                    for (size_t k = 0; k < used && starts[k] < target.total; ++k)
+                        StorePlates(blocks[k].values.get(), starts[k],
+                                    std::min(blocks[k].count, target.total - starts[k]), target, plateBegin,
+                                    plateEnd);
+                });
+            }
+        }
+        for (size_t k = 0; k < used && done < target.total; ++k) {
+            const Block& block = blocks[k];
+            done = std::min(target.total, starts[k] + block.count);
+            if (block.flaw != Flaw::None && done < target.total) {
+                const long long plate = done % target.P + 1;
+                const long long well = done / target.P + 1;
+                if (block.flaw == Flaw::NotANumber)
+                    error = Format("The assay file %s holds \"%s\" where value %d of %d should stand: it is "
+                                   "not a number.", fileName, block.token, done + 1, target.total);
+                else if (block.flaw == Flaw::NotFinite)
+                    error = Format("The assay file %s holds \"%s\" at plate %d, well %d: it is not a finite "
+                                   "number.", fileName, block.token, plate, well);
+                else
+                    error = Format("The assay file %s holds \"%s\" at plate %d, well %d: values beyond 1e150 in "
+                                   "magnitude cannot be standardised.", fileName, block.token, plate, well);
+                return false;
+            }
+            if (done == target.total) {
+                // The scanner goes on just after the last value announced (a
+                // trailer is left for whoever reads on): the block parsed
+                // again up to that value, when it holds more.
+                Block& last = blocks[k];
+                if (starts[k] + last.count > target.total) {
+                    const Target upToTheLast{nullptr, 1, 1, target.total - starts[k]};
+                    ParseBlock(first, 0, upToTheLast, false, last);
+                }
+                scanner.SkipTo(last.valuesEnd);
             }
         }
     }
-    // The start of a well that goes on in the next block.
-    for (i += fullWells * P; i < count; ++i) {
-        const long long k = start + i;
-        table[(k % P) * wells + k / P] = values[i];
-    }
+    return true;
 }
 
-// Blocks of about this size are handed to the threads, a few rounds of them
-// at a time, so the text in memory stays a bounded number of blocks.
-constexpr std::uint64_t kBlockBytes = std::uint64_t(1) << 21;
-constexpr std::uint64_t kSmallestBlock = std::uint64_t(1) << 16;
-// Values read before the table is allocated (16 MB of them).
-constexpr long long kDeferredValues = 1LL << 21;
+// Whether the text from `first` on shows `wanted` values before it ends,
+// counted block by block on the calling thread; the tokens are not parsed.
+bool ShowsValues(const NumberScanner& scanner, std::uint64_t first, std::uint64_t size, long long wanted)
+{
+    Block block;
+    long long seen = 0;
+    for (std::uint64_t next = first; next < size && seen < wanted;) {
+        block.begin = next;
+        block.end = next = std::min(size, next + kSmallestBlock);
+        LoadBlock(scanner, first, block);
+        CountTokens(block);
+        seen += block.tokens;
+    }
+    return seen >= wanted;
+}
 
 }  // namespace
 
@@ -274,9 +437,6 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
 {
     const long long wells = assay.Wells();
     const long long total = wells * assay.P;
-    const std::string tooLarge = Format(
-        "The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
-        fileName, assay.P, assay.R, assay.C);
     if (ShortOfValues(scanner, "The assay file", fileName, total, error))
         return false;
 
@@ -287,98 +447,23 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
     const std::uint64_t blockBytes = reading.blockBytes != 0
                                          ? reading.blockBytes
                                          : std::clamp((size - first) / threads + 1, kSmallestBlock, kBlockBytes);
-    std::vector<Block> blocks(static_cast<size_t>(threads));
-
-    long long done = 0;  // values read so far, in file order
-    struct Parsed {
-        long long start;
-        long long count;
-        std::unique_ptr<double[]> values;
-    };
-    std::vector<Parsed> pending;
-    long long pendingCount = 0;
-    std::uint64_t next = first;
-    const auto fail = [&](std::string message) {
-        error = std::move(message);
+    Target target{nullptr, assay.P, wells, total};
+    // A file that cannot hold the values is only checked, for the message of
+    // its first flaw or its end; the table is made for one that shows them.
+    if (ShowsValues(scanner, first, size, std::min(total, kValuesBeforeTable))) {
+        const std::string tooLarge = Format(
+            "The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
+            fileName, assay.P, assay.R, assay.C);
+        if (!Allocate(assay.values, total, error, tooLarge))
+            return false;
+        target.table = assay.values.data();
+    }
+    if (!ReadBlocks(scanner, first, size, blockBytes, pool, target, fileName, error)
+        || (target.table == nullptr
+            && !(error = Format("The assay file %s changed while it was read.", fileName)).empty())) {
         assay.values.clear();
         assay.values.shrink_to_fit();
         return false;
-    };
-    while (done < total) {
-        if (next >= size)
-            return fail(ValueError(NumberScanner::Status::End, scanner, "The assay file", fileName, done, total));
-        size_t used = 0;
-        for (Block& block : blocks) {
-            if (next >= size)
-                break;
-            block.begin = next;
-            block.end = std::min(size, next + blockBytes);
-            next = block.end;
-            ++used;
-        }
-        pool.Run(used, [&](std::size_t k) { ParseBlock(scanner, first, blocks[k]); });
-
-        // The blocks in file order: where each one's values go, and the
-        // first flaw among the values the header announces.
-        std::vector<long long> starts(used);
-        size_t last = used;
-        for (size_t k = 0; k < used; ++k) {
-            starts[k] = done;
-            const Block& block = blocks[k];
-            const long long wanted = total - done;
-            if (static_cast<long long>(block.count) >= wanted) {
-                done = total;
-                last = k + 1;
-                break;
-            }
-            done += static_cast<long long>(block.count);
-            if (block.flaw != Flaw::None) {
-                const long long plate = done % assay.P + 1;
-                const long long well = done / assay.P + 1;
-                switch (block.flaw) {
-                case Flaw::NotANumber:
-                    return fail(Format("The assay file %s holds \"%s\" where value %d of %d should stand: "
-                                       "it is not a number.", fileName, block.token, done + 1, total));
-                case Flaw::NotFinite:
-                    return fail(Format("The assay file %s holds \"%s\" at plate %d, well %d: it is not a "
-                                       "finite number.", fileName, block.token, plate, well));
-                default:
-                    return fail(Format("The assay file %s holds \"%s\" at plate %d, well %d: values beyond "
-                                       "1e150 in magnitude cannot be standardised.", fileName, block.token,
-                                       plate, well));
-                }
-            }
-        }
-        // The table is made only once the file has shown that it holds
-        // values: until then they wait in file order, a bounded amount, so
-        // a header followed by a sea of blanks allocates nothing.
-        for (size_t k = 0; k < last; ++k) {
-            Block& block = blocks[k];
-            const long long count = std::min(static_cast<long long>(block.count), total - starts[k]);
-            pending.push_back({starts[k], count, std::move(block.values)});
-            pendingCount += count;
-            block.capacity = 0;
-        }
-        if (assay.values.empty() && (done == total || pendingCount >= kDeferredValues)) {
-            if (!Allocate(assay.values, total, error, tooLarge))
-                return false;
-        }
-        if (!assay.values.empty()) {
-            pool.Run(pending.size(), [&](std::size_t k) {
-                StoreInPlateOrder(pending[k].values.get(), pending[k].start, pending[k].count, assay.P,
-                                  wells, assay.values.data());
-            });
-            pending.clear();
-            pendingCount = 0;
-        }
-        if (done == total) {
-            // The scanner goes on just after the last value announced (a
-            // trailer is left for whoever reads on): the last block parsed
-            // again, up to that value.
-            Block& final = blocks[last - 1];
-            ParseBlock(scanner, first, final, static_cast<size_t>(total - starts[last - 1]));
-            scanner.SkipTo(final.valuesEnd);
-        }
     }
     return true;
 }

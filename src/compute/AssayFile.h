@@ -23,6 +23,7 @@
 
 #include "compute/TextFiles.h"
 #include "core/ThreadPool.h"
+#include "core/ValueTable.h"
 
 namespace orvelle {
 
@@ -32,7 +33,7 @@ struct Assay {
     int R = 0;
     int C = 0;
     // Plate after plate: well w of plate p at (p - 1) * R * C + (w - 1).
-    std::vector<double> values;
+    ValueTable values;
 
     int Wells() const { return R * C; }
     double& at(int p, int w) { return values[size_t(p - 1) * size_t(Wells()) + size_t(w - 1)]; }

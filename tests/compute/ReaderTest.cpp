@@ -166,9 +166,9 @@ TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
         {{2.0, 5.0}, 0.0, {std::log(3.0), std::log(6.0)}},            // start 0: ln(x + 1)
     };
     for (const Case& c : cases) {
-        Assay assay{1, 2, 1, c.values};
+        Assay assay{1, 2, 1, {c.values.begin(), c.values.end()}};
         LogTransform(assay, c.start);
-        EXPECT_EQ(assay.values, c.expected);
+        EXPECT_EQ(std::vector<double>(assay.values.begin(), assay.values.end()), c.expected);
     }
 }
 
@@ -274,7 +274,7 @@ bool ReadInBlocks(const std::string& text, ThreadPool& pool, std::uint64_t block
            && ReadAssayValues(scanner, "blocks.mtr", assay, error, {&pool, blockBytes});
 }
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+bool SameBits(const ValueTable& a, const ValueTable& b)
 {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
