@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -323,7 +324,8 @@ void StorePlates(const double* values, long long start, long long count, const T
 
 // Blocks of about this size are handed to the threads, a round of one block
 // per thread at a time, so the text in memory stays a bounded number of
-// blocks.
+// blocks; a file gives at least four rounds, so a round's text and values
+// stay a small part of the table.
 constexpr std::uint64_t kBlockBytes = std::uint64_t(1) << 21;
 constexpr std::uint64_t kSmallestBlock = std::uint64_t(1) << 16;
 // The file must show this many values (or all of them) before the table is
@@ -446,7 +448,7 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
     const std::uint64_t threads = static_cast<std::uint64_t>(pool.Threads());
     const std::uint64_t blockBytes = reading.blockBytes != 0
                                          ? reading.blockBytes
-                                         : std::clamp((size - first) / threads + 1, kSmallestBlock, kBlockBytes);
+                                         : std::clamp((size - first) / (4 * threads) + 1, kSmallestBlock, kBlockBytes);
     Target target{nullptr, assay.P, wells, total};
     // A file that cannot hold the values is only checked, for the message of
     // its first flaw or its end; the table is made for one that shows them.
@@ -524,17 +526,36 @@ template bool ReadSingleMatrixFile<double>(const std::string&, SingleMatrix<doub
 
 void LogTransform(Assay& assay, double start)
 {
+    // In chunks on the shared pool: the smallest value of each chunk, then
+    // of the chunks in order, is the smallest value the walk from the start
+    // finds (the first of equal ones); the logarithms are taken one by one.
+    constexpr size_t kChunk = size_t(1) << 16;
+    const size_t n = assay.values.size();
+    const size_t chunks = (n + kChunk - 1) / kChunk;
+    double* const values = assay.values.data();
+    std::vector<double> smallest(chunks, std::numeric_limits<double>::infinity());
+    ThreadPool& pool = ThreadPool::Shared();
+    pool.Run(chunks, [&](std::size_t k) {
+        double m = std::numeric_limits<double>::infinity();
+        for (size_t i = k * kChunk, end = std::min(n, i + kChunk); i < end; ++i)
+            if (values[i] < m)
+                m = values[i];
+        smallest[k] = m;
+    });
     double m = start;
-    for (double x : assay.values)
+    for (double x : smallest)
         if (x < m)
             m = x;
-    if (m > 0) {
-        for (double& x : assay.values)
-            x = std::log(x);
-    } else {
-        for (double& x : assay.values)
-            x = std::log(x + 1 - m);  // (x + 1) - m, left to right
-    }
+    pool.Run(chunks, [&](std::size_t k) {
+        const size_t end = std::min(n, k * kChunk + kChunk);
+        if (m > 0) {
+            for (size_t i = k * kChunk; i < end; ++i)
+                values[i] = std::log(values[i]);
+        } else {
+            for (size_t i = k * kChunk; i < end; ++i)
+                values[i] = std::log(values[i] + 1 - m);  // (x + 1) - m, left to right
+        }
+    });
 }
 
 void ExtractPlate(const Assay& assay, int p, PlateMatrix& plate)

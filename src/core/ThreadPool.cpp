@@ -112,10 +112,15 @@ ThreadPool& ThreadPool::Shared()
     return pool;
 }
 
-void ThreadPool::Work(std::size_t count, const std::function<void(std::size_t)>& task)
+void ThreadPool::Work(Job& job)
 {
-    for (std::size_t k = next_.fetch_add(1); k < count; k = next_.fetch_add(1))
-        task(k);
+    for (std::size_t k = job.next.fetch_add(1); k < job.count; k = job.next.fetch_add(1)) {
+        (*job.task)(k);
+        if (job.finished.fetch_add(1) + 1 == job.count) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_all();
+        }
+    }
 }
 
 void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& task)
@@ -128,42 +133,36 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
         return;
     }
     std::lock_guard<std::mutex> running(runMutex_);
+    auto job = std::make_shared<Job>();
+    job->task = &task;
+    job->count = count;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        pending_ = static_cast<int>(workers_.size());
+        job_ = job;
         ++generation_;
     }
     wake_.notify_all();
-    Work(count, task);
+    Work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    task_ = nullptr;
+    done_.wait(lock, [&] { return job->finished.load() == count; });
+    job_.reset();
 }
 
 void ThreadPool::WorkerLoop()
 {
     unsigned long seen = 0;
     for (;;) {
-        const std::function<void(std::size_t)>* task;
-        std::size_t count;
+        std::shared_ptr<Job> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation_;
-            task = task_;
-            count = count_;
+            job = job_;
         }
-        Work(count, *task);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--pending_ == 0)
-                done_.notify_one();
-        }
+        if (job)
+            Work(*job);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,7 +53,19 @@ public:
     void Run(std::size_t count, const std::function<void(std::size_t)>& task);
 
 private:
-    void Work(std::size_t count, const std::function<void(std::size_t)>& task);
+    // One Run: its calls are taken by counter; the caller waits until every
+    // call has finished, not for every worker to wake, so a worker that
+    // the system schedules late (a busy machine) delays nothing. A worker
+    // that wakes after the run finds no call left and leaves the task
+    // alone.
+    struct Job {
+        const std::function<void(std::size_t)>* task = nullptr;
+        std::size_t count = 0;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> finished{0};
+    };
+
+    void Work(Job& job);
     void WorkerLoop();
 
     std::vector<std::thread> workers_;
@@ -60,11 +73,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(std::size_t)>* task_ = nullptr;
-    std::size_t count_ = 0;
-    std::atomic<std::size_t> next_{0};
+    std::shared_ptr<Job> job_;
     unsigned long generation_ = 0;
-    int pending_ = 0;
     bool stop_ = false;
 };
 
