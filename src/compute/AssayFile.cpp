@@ -245,6 +245,7 @@ void ParseBlock(std::uint64_t first, long long start, const Target& target, bool
     const char* const stop = base + block.text.size();
     const char* const blockEnd = base + block.blockEnd;
     const char* p = base + block.skip;
+    const char* lastEnd = p;  // the end of the last value taken
     long long k = start;
     long long plate = start % target.P;
     double* out = !buffered && target.table != nullptr
@@ -281,10 +282,10 @@ void ParseBlock(std::uint64_t first, long long start, const Target& target, bool
             }
         }
         ++k;
-        p = after;
+        p = lastEnd = after;
     }
     block.count = k - start;
-    block.valuesEnd = from + static_cast<std::uint64_t>(p - base);
+    block.valuesEnd = from + static_cast<std::uint64_t>(lastEnd - base);
 }
 
 // Stores the plates [plateBegin, plateEnd) of `count` values that are file

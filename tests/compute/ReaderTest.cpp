@@ -366,18 +366,24 @@ TEST(BlockReader, ReportsTheFirstFlawInFileOrder)
     }
 }
 
-// After the values the scanner stands just past the last announced one.
+// After the values the scanner stands just past the last announced one,
+// whether a trailer, blanks or nothing follow it.
 TEST(BlockReader, LeavesTheScannerAfterTheLastValue)
 {
-    const std::string text = "2 1 2 1.5 2.5\n3.5 4.5 trailer";
-    ThreadPool seven(7);
-    for (std::uint64_t blockBytes : {1u, 3u, 100u}) {
-        NumberScanner scanner(text);
-        Assay assay;
-        std::string error;
-        ASSERT_TRUE(ReadAssayHeader(scanner, "t.mtr", assay, error));
-        ASSERT_TRUE(ReadAssayValues(scanner, "t.mtr", assay, error, {&seven, blockBytes})) << error;
-        EXPECT_EQ(scanner.Offset(), text.find(" trailer")) << blockBytes;
+    ThreadPool one(1), seven(7);
+    for (const std::string text : {"2 1 2 1.5 2.5\n3.5 4.5 trailer", "2 1 2 1.5 2.5\n3.5 4.5\n\n  \n",
+                                   "2 1 2 1.5 2.5\n3.5 4.5"}) {
+        const size_t expected = text.find("4.5") + 3;
+        for (ThreadPool* pool : {&one, &seven}) {
+            for (std::uint64_t blockBytes = 1; blockBytes <= text.size() + 1; ++blockBytes) {
+                NumberScanner scanner(text);
+                Assay assay;
+                std::string error;
+                ASSERT_TRUE(ReadAssayHeader(scanner, "t.mtr", assay, error));
+                ASSERT_TRUE(ReadAssayValues(scanner, "t.mtr", assay, error, {pool, blockBytes})) << error;
+                EXPECT_EQ(scanner.Offset(), expected) << text << ", blocks of " << blockBytes;
+            }
+        }
     }
 }
 
