@@ -208,7 +208,7 @@ int Export(const std::string& directory)
     std::vector<double> centroids;
     ComputeCentroids(data, kGroups, EqualRanges(), centroids);
     std::FILE* shape = std::fopen((directory + "/kmeans_shape.txt").c_str(), "w");
-    if (shape == nullptr || !WriteDoubles(directory + "/kmeans_x.f64", data.x) ||
+    if (shape == nullptr || !WriteDoubles(directory + "/kmeans_x.f64", std::vector<double>(data.x.begin(), data.x.end())) ||
         !WriteDoubles(directory + "/kmeans_centroids.f64", centroids)) {
         std::fprintf(stderr, "bench_kmeans: cannot write into %s\n", directory.c_str());
         return 1;

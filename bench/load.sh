@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screen-scale load run of orvelle-batch: wall time and peak memory of every
-# computation on two screen-sized assays.
+# computation on two screen-sized assays, then reading beside a bare fscanf
+# reader (READING_ONLY=1 runs that part alone).
 #
 #   bench/load.sh [BUILD_DIR] [WORK_DIR]
 #
@@ -151,7 +152,70 @@ run_assay() {  # run_assay LABEL PLATES ROWS COLUMNS DRIFT_WELL
   fi
 }
 
+# Reading, as whole processes side by side: `orvelle-batch background` (on
+# one thread and on all) beside the bare fscanf reader of bench/, on 1,000,
+# 10,000 and 100,000 plates of 16 x 24 and 2,000 of 32 x 48. Each pair runs
+# REPEAT times in turn; the table gives the shortest and the median wall
+# time and their ratio. Target: background on 2,000 x 1536 at least 8 times
+# as fast as the fscanf reader.
+reading() {
+  local fscanf="$(cd "$build" && pwd)/bench/fscanf_reader"
+  if [ ! -x "$fscanf" ]; then
+    echo "load.sh: $fscanf not found; build the benchmarks first" >&2
+    return
+  fi
+  local repeat=${REPEAT:-1} lines=() spec
+  [ "$repeat" -lt 3 ] && repeat=3
+  for spec in 1000:16:24 10000:16:24 100000:16:24 2000:32:48; do
+    IFS=: read -r plates rows_ columns <<<"$spec"
+    local label="${plates}x$((rows_ * columns))" assay="$work/read-$plates-$rows_-$columns.mtr"
+    "$batch" generate --plates "$plates" --rows "$rows_" --columns "$columns" --seed 7 --edge-effect 8 \
+      --hit-rate 0.01 "$assay" >/dev/null
+    local file
+    file=$(stat -c %s "$assay")
+    local -A times=()
+    local i way
+    for ((i = 0; i < repeat; ++i)); do
+      for way in fscanf one all; do
+        local start end
+        start=$(date +%s.%N)
+        case $way in
+          fscanf) "$fscanf" "$assay" >/dev/null ;;
+          one) "$batch" --threads 1 background --workdir "$work" "$assay" >/dev/null ;;
+          all) "$batch" background --workdir "$work" "$assay" >/dev/null ;;
+        esac
+        end=$(date +%s.%N)
+        times[$way]+="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') "
+      done
+    done
+    rm -f "$work"/read-*.bgr
+    stats() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END {
+                m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.3f %.3f", v[1], m }'; }
+    read -r fmin fmed <<<"$(stats "${times[fscanf]}")"
+    read -r omin omed <<<"$(stats "${times[one]}")"
+    read -r amin amed <<<"$(stats "${times[all]}")"
+    lines+=("$(printf '| %-10s | %8s | %6s / %6s | %6s / %6s | %6s / %6s | %5.1fx | %5.1fx |' "$label" "$(mib "$file")" \
+               "$fmin" "$fmed" "$omin" "$omed" "$amin" "$amed" \
+               "$(awk -v f="$fmin" -v o="$omin" 'BEGIN { print f / o }')" \
+               "$(awk -v f="$fmin" -v a="$amin" 'BEGIN { print f / a }')")")
+    echo "load.sh: reading $label done" >&2
+    rm -f "$assay"
+  done
+  echo
+  echo "Reading: whole processes, wall seconds min / median of $repeat runs each, in turn."
+  echo
+  echo "| assay      | file MiB | fscanf reader   | background, 1 thread | background, all threads | fscanf / 1 | fscanf / all |"
+  echo "|------------|---------:|----------------:|--------------------:|-----------------------:|-----------:|-------------:|"
+  printf '%s\n' "${lines[@]}"
+}
+
 headers=()
+if [ -n "${READING_ONLY:-}" ]; then
+  reading
+  echo
+  echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors."
+  exit 0
+fi
 measure base 0 0 "orvelle-batch --version" ok "$batch" --version
 run_assay 10000x384 10000 16 24 50
 run_assay 2000x1536 2000 32 48 100
@@ -168,3 +232,4 @@ echo
 echo "MiB = 2^20 bytes; peak = maximum resident set size of the process (/usr/bin/time -v);"
 echo "doubles = plates x rows x columns x 8 bytes; wall times include reading the assay file."
 echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) processors."
+reading

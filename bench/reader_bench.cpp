@@ -1,14 +1,25 @@
-// How fast screen-sized assay files are read and evaluated.
+// How fast screen-sized assay files are read and evaluated, side by side.
 //
-// Two generated assays: 10,000 plates of 16 x 24 wells and 2,000 plates of
-// 32 x 48. Each is read by the program's reader and, in the same run, by a
-// plain fscanf("%lf") loop over the same file, and evaluated end to end as
-// `orvelle-batch background` does. Throughput is reported in bytes per second
-// of the file.
+// Generated assays of 1,000, 10,000 and 100,000 plates of 16 x 24 wells (the
+// scaling of reading with the plates) and 2,000 plates of 32 x 48. Each file
+// is read in the same process by:
+//   OneByOne      the scanner number after number into plate order, as the
+//                 reader worked before the block reader (the reference);
+//   Blocks/1      the block reader on one thread;
+//   Blocks/all    the block reader on the shared pool (every usable processor,
+//                 or ORVELLE_THREADS);
+//   Fscanf        a plain fscanf("%lf") loop, what a user's own program does;
+//   ByteScan      the file read block by block and its blanks counted: the
+//                 bound that no parser of this text can pass;
+// and evaluated end to end as `orvelle-batch background` does. Throughput is
+// in bytes of the file per second. Every benchmark runs several times; the
+// min and the median are the figures to compare (the machine may be busy).
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +28,7 @@
 #include "compute/AssayFile.h"
 #include "compute/EvaluateBackground.h"
 #include "compute/SyntheticAssay.h"
+#include "core/ThreadPool.h"
 
 namespace {
 
@@ -29,8 +41,8 @@ struct Screen {
 // Writes each assay once per process into the temporary directory.
 const std::string& AssayPath(const Screen& s)
 {
-    static std::map<int, std::string> paths;
-    const int key = s.plates * 100000 + s.rows * 100 + s.columns;
+    static std::map<long long, std::string> paths;
+    const long long key = s.plates * 100000LL + s.rows * 100 + s.columns;
     auto it = paths.find(key);
     if (it != paths.end())
         return it->second;
@@ -58,7 +70,7 @@ void SetBytes(benchmark::State& state, const std::string& path)
                             * static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 
-void OrvelleReader(benchmark::State& state)
+void OneByOne(benchmark::State& state)
 {
     const std::string& path = AssayPath(ScreenOf(state));
     for (auto _ : state) {
@@ -66,14 +78,47 @@ void OrvelleReader(benchmark::State& state)
         NumberScanner scanner = input->Scanner();
         Assay assay;
         std::string error;
-        if (!ReadAssayHeader(scanner, "bench", assay, error) || !ReadAssayValues(scanner, "bench", assay, error))
+        if (!ReadAssayHeader(scanner, "bench", assay, error))
             state.SkipWithError(error.c_str());
+        assay.values.assign(size_t(assay.P) * size_t(assay.Wells()), 0.0);
+        for (int w = 1; w <= assay.Wells(); ++w)
+            for (int p = 1; p <= assay.P; ++p)
+                if (scanner.NextDouble(assay.at(p, w)) != NumberScanner::Status::Ok)
+                    state.SkipWithError("value");
         benchmark::DoNotOptimize(assay.values.data());
     }
     SetBytes(state, path);
 }
 
-void FscanfReader(benchmark::State& state)
+void Blocks(benchmark::State& state, ThreadPool& pool)
+{
+    const std::string& path = AssayPath(ScreenOf(state));
+    for (auto _ : state) {
+        std::optional<InputText> input = InputText::Open(path);
+        NumberScanner scanner = input->Scanner();
+        Assay assay;
+        std::string error;
+        if (!ReadAssayHeader(scanner, "bench", assay, error)
+            || !ReadAssayValues(scanner, "bench", assay, error, {&pool, 0}))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(assay.values.data());
+    }
+    state.counters["threads"] = pool.Threads();
+    SetBytes(state, path);
+}
+
+void BlocksOneThread(benchmark::State& state)
+{
+    static ThreadPool one(1);
+    Blocks(state, one);
+}
+
+void BlocksAllThreads(benchmark::State& state)
+{
+    Blocks(state, ThreadPool::Shared());
+}
+
+void Fscanf(benchmark::State& state)
 {
     const std::string& path = AssayPath(ScreenOf(state));
     for (auto _ : state) {
@@ -87,6 +132,22 @@ void FscanfReader(benchmark::State& state)
                 state.SkipWithError("value");
         std::fclose(file);
         benchmark::DoNotOptimize(values.data());
+    }
+    SetBytes(state, path);
+}
+
+void ByteScan(benchmark::State& state)
+{
+    const std::string& path = AssayPath(ScreenOf(state));
+    std::vector<char> block(size_t(1) << 20);
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        size_t blanks = 0;
+        for (ssize_t n; (n = ::read(fd, block.data(), block.size())) > 0;)
+            blanks += static_cast<size_t>(std::count_if(block.data(), block.data() + n,
+                                                        [](char ch) { return ch == ' ' || ch == '\n'; }));
+        ::close(fd);
+        benchmark::DoNotOptimize(blanks);
     }
     SetBytes(state, path);
 }
@@ -118,13 +179,23 @@ void EvaluateBackground(benchmark::State& state)
     SetBytes(state, path);
 }
 
-void Screens(benchmark::internal::Benchmark* b)
+double Smallest(const std::vector<double>& v)
 {
-    b->Args({10000, 16, 24})->Args({2000, 32, 48})->Unit(benchmark::kMillisecond);
+    return *std::min_element(v.begin(), v.end());
 }
 
-BENCHMARK(OrvelleReader)->Apply(Screens);
-BENCHMARK(FscanfReader)->Apply(Screens);
+void Screens(benchmark::internal::Benchmark* b)
+{
+    b->Args({1000, 16, 24})->Args({10000, 16, 24})->Args({100000, 16, 24})->Args({2000, 32, 48});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ComputeStatistics("min", Smallest);
+    b->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(OneByOne)->Apply(Screens);
+BENCHMARK(BlocksOneThread)->Apply(Screens);
+BENCHMARK(BlocksAllThreads)->Apply(Screens);
+BENCHMARK(Fscanf)->Apply(Screens);
+BENCHMARK(ByteScan)->Apply(Screens);
 BENCHMARK(EvaluateBackground)->Apply(Screens);
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 
 namespace orvelle::cli {
 
@@ -230,12 +231,27 @@ bool Arguments::HelpOrVersion(const char* help)
     return false;
 }
 
+void SetThreads(const std::string& text)
+{
+    int threads = 0;
+    if (!ThreadPool::ParseThreads(text.c_str(), threads))
+        throw UsageError{Format("--threads needs a whole number from 1 to %d, not '%s'",
+                                ThreadPool::kMostThreads, text)};
+    ThreadPool::SetSharedThreads(threads);
+}
+
 void Arguments::Operand(std::vector<std::string>& operands)
 {
     const std::string& arg = args_[size_t(index_)];
     if (!optionsEnded_ && arg == "--") {
         optionsEnded_ = true;
         ++index_;
+        return;
+    }
+    // --threads is taken by every command, before or after its name.
+    std::string threads;
+    if (Value("--threads", threads)) {
+        SetThreads(threads);
         return;
     }
     if (!optionsEnded_ && arg.size() > 1 && arg[0] == '-')

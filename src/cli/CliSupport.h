@@ -112,6 +112,10 @@ bool PrintResultPath(const std::string& path);
 // (once in a run), when anything written there was lost.
 bool StandardOutputWritten();
 
+// Sets the threads of the engine from the value of --threads; throws
+// UsageError when it is not a whole number from 1 to ThreadPool::kMostThreads.
+void SetThreads(const std::string& text);
+
 // Prints "orvelle-batch: TEXT" and a hint to --help; returns 2.
 int ReportUsage(std::string_view command, const UsageError& error);
 

@@ -2,12 +2,15 @@
 // runs the same computations on the same files, for screening pipelines.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "compute/OutputGuard.h"
+#include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 
 using namespace orvelle::cli;
 
@@ -34,7 +37,10 @@ void PrintHelp()
                 "Commands:\n");
     for (const Command& command : kCommands)
         std::printf("  %-18s %s\n", command.name, command.summary);
-    std::printf("\n  -h, --help         show this help and exit\n"
+    std::printf("\n  --threads N        compute on N threads, given before or after the command\n"
+                "                     (default: ORVELLE_THREADS, else every processor this\n"
+                "                     process may use)\n"
+                "  -h, --help         show this help and exit\n"
                 "  -V, --version      show the version and exit\n\n"
                 "'orvelle-batch COMMAND --help' describes a command.\n"
                 "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
@@ -74,7 +80,36 @@ int RunCommand(int argc, char** argv)
         PrintHelp();
         return 2;
     }
-    const char* name = argv[1];
+    int first = 1;
+    try {
+        if (const char* fromEnvironment = std::getenv("ORVELLE_THREADS")) {
+            int threads = 0;
+            if (!orvelle::ThreadPool::ParseThreads(fromEnvironment, threads))
+                throw UsageError{orvelle::Format("ORVELLE_THREADS needs a whole number from 1 to %d, not '%s'",
+                                                 orvelle::ThreadPool::kMostThreads, fromEnvironment)};
+        }
+        // --threads before the command.
+        while (first < argc && std::strncmp(argv[first], "--threads", 9) == 0
+               && (argv[first][9] == '\0' || argv[first][9] == '=')) {
+            if (argv[first][9] == '=') {
+                SetThreads(argv[first] + 10);
+                first += 1;
+            } else if (first + 1 < argc) {
+                SetThreads(argv[first + 1]);
+                first += 2;
+            } else {
+                throw UsageError{"option --threads needs a value"};
+            }
+        }
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "orvelle-batch: %s\nTry 'orvelle-batch --help'.\n", error.text.c_str());
+        return 2;
+    }
+    if (first >= argc) {
+        PrintHelp();
+        return 2;
+    }
+    const char* name = argv[first];
     if (std::strcmp(name, "--help") == 0 || std::strcmp(name, "-h") == 0) {
         PrintHelp();
         return 0;
@@ -85,7 +120,7 @@ int RunCommand(int argc, char** argv)
     }
     for (const Command& command : kCommands)
         if (std::strcmp(name, command.name) == 0)
-            return command.run(argc, argv, 2);
+            return command.run(argc, argv, first + 1);
     std::fprintf(stderr, "orvelle-batch: unknown command '%s'\nTry 'orvelle-batch --help'.\n", name);
     return 2;
 }

@@ -16,11 +16,14 @@
 // otherwise report success on numbers that were never in it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compute/TextFiles.h"
+#include "core/ThreadPool.h"
+#include "core/ValueTable.h"
 
 namespace orvelle {
 
@@ -30,7 +33,7 @@ struct Assay {
     int R = 0;
     int C = 0;
     // Plate after plate: well w of plate p at (p - 1) * R * C + (w - 1).
-    std::vector<double> values;
+    ValueTable values;
 
     int Wells() const { return R * C; }
     double& at(int p, int w) { return values[size_t(p - 1) * size_t(Wells()) + size_t(w - 1)]; }
@@ -58,9 +61,23 @@ struct PlateMatrix {
 // Reads "P R C": three positive integers whose product can be held.
 bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay,
                      std::string& error);
-// Reads the P*R*C values announced by the header into `assay.values`.
+// How the values of an assay are read: the text is cut into blocks at white
+// space, the blocks are parsed on the threads of `pool` (the shared pool when
+// none is given) and stored in plate order. `blockBytes` 0 lets the reader
+// choose the blocks from the file's size. The values and any message are the
+// same for every pool and block size.
+struct BlockReading {
+    ThreadPool* pool = nullptr;
+    std::uint64_t blockBytes = 0;
+};
+
+// Reads the P*R*C values announced by the header into `assay.values`. Every
+// value must be a number: nan (a missing measurement) is kept, while an
+// infinity, a number beyond the range of a double and any value beyond 1e150
+// in magnitude (whose square the plate statistics could not hold) are
+// refused, naming the plate and well.
 bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay,
-                     std::string& error);
+                     std::string& error, const BlockReading& reading = {});
 
 // A header may announce far more values than the rest of its file holds: the
 // few bytes "1 50000 50000" announce 2.5e9. The value readers check this

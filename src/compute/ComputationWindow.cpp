@@ -102,7 +102,7 @@ bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double 
         return false;
     }
     if (untransformed != nullptr)
-        *untransformed = assay.values;
+        untransformed->assign(assay.values.begin(), assay.values.end());
     if (settings_.UseLogTransform == 1)
         LogTransform(assay, logStart);
     return true;

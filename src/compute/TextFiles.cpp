@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -22,135 +22,6 @@ namespace {
 inline bool IsSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// The decimal numbers of real assay files have few digits. For those the
-// result is the digits as an exact integer times or divided by an exact power
-// of ten: one correctly rounded operation, the same double that the C
-// library's conversion gives. Parses from `p` and, when the number ends at
-// white space or at the end of the text, stores it and returns the end;
-// anything else (more than 2^53 in the digits, large exponents, "inf", "nan",
-// hexadecimal, a token that goes on) returns nullptr for the general way.
-const char* FastDecimal(const char* p, const char* const end, double& value)
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint64_t mantissa = 0;
-    int significant = 0;  // digits from the first non-zero one on
-    int exponent = 0;
-    const char* const digitsStart = p;
-    while (p < end && *p == '0')
-        ++p;
-    for (; p < end; ++p) {
-        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
-        if (d > 9)
-            break;
-        mantissa = mantissa * 10 + d;
-        ++significant;
-    }
-    bool anyDigit = p != digitsStart;
-    if (p < end && *p == '.') {
-        ++p;
-        const char* const fractionStart = p;
-        if (mantissa == 0)
-            for (; p < end && *p == '0'; ++p)
-                --exponent;
-        for (; p < end; ++p) {
-            const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
-            if (d > 9)
-                break;
-            mantissa = mantissa * 10 + d;
-            ++significant;
-            --exponent;
-        }
-        anyDigit = anyDigit || p != fractionStart;
-    }
-    if (!anyDigit || significant > 19)
-        return nullptr;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < end && (*p == '-' || *p == '+')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        const char* const exponentStart = p;
-        int e = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            e = e * 10 + (*p - '0');
-            if (e > 1000)
-                return nullptr;
-        }
-        if (p == exponentStart)
-            return nullptr;
-        exponent += negativeExponent ? -e : e;
-    }
-    if (p < end && !IsSpace(*p))
-        return nullptr;
-    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
-    double result;
-    if (mantissa == 0)
-        result = 0.0;
-    else if (mantissa > kExact)
-        return nullptr;
-    else if (exponent >= 0 && exponent <= 22)
-        result = static_cast<double>(mantissa) * kPowers[exponent];
-    else if (exponent < 0 && exponent >= -22)
-        result = static_cast<double>(mantissa) / kPowers[-exponent];
-    else
-        return nullptr;
-    value = negative ? -result : result;
-    return p;
-}
-
-// from_chars takes neither a '+' sign nor a hexadecimal float; the C
-// library's "%lf" takes both. Returns false when the token cannot be a
-// number at all.
-template <class T>
-bool ParseReal(std::string_view token, T& value)
-{
-    std::string_view digits = token;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-        if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-            return false;
-    }
-    if (digits.empty())
-        return false;
-    const bool hex = digits.size() > 2 && (digits[0] == '0' || digits[0] == '-')
-                     && (digits.find("0x") == 0 || digits.find("0X") == 0
-                         || digits.find("-0x") == 0 || digits.find("-0X") == 0);
-    T parsed{};
-    if (!hex) {
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-        if (end != digits.data() + digits.size())
-            return false;
-        if (ec == std::errc()) {
-            value = parsed;
-            return true;
-        }
-        if (ec != std::errc::result_out_of_range)
-            return false;
-    }
-    // Rare cases: out of range (the C library gives infinity or a tiny
-    // number) and hexadecimal floats.
-    std::string copy(digits);
-    char* end = nullptr;
-    errno = 0;
-    if constexpr (std::is_same_v<T, float>)
-        parsed = std::strtof(copy.c_str(), &end);
-    else
-        parsed = std::strtod(copy.c_str(), &end);
-    if (end != copy.c_str() + copy.size())
-        return false;
-    value = parsed;
-    return true;
 }
 
 }  // namespace
@@ -196,8 +67,11 @@ std::string_view NumberScanner::Token()
         size_t i = position_;
         while (i < view.size() && IsSpace(view[i]))
             ++i;
+        // A token longer than any number is cut one byte past the longest,
+        // so that it is refused without being read to its end.
+        const size_t limit = std::min(view.size(), i + size_t(kLongestNumber) + 1);
         size_t end = i;
-        while (end < view.size() && !IsSpace(view[end]))
+        while (end < limit && !IsSpace(view[end]))
             ++end;
         if (end == view.size() && Streaming() && !atEnd_) {
             // The token (or the white space before one) may go on in the
@@ -217,15 +91,8 @@ NumberScanner::Status NumberScanner::NextInt(long long& value)
     std::string_view token = Token();
     if (token.empty())
         return Status::End;
-    std::string_view digits = token;
-    if (digits.front() == '+')
-        digits.remove_prefix(1);
-    long long parsed = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
-    if (digits.empty() || digits.front() == '+' || ec != std::errc()
-        || end != digits.data() + digits.size())
+    if (!ParseWhole(token, value))
         return Status::NotANumber;
-    value = parsed;
     position_ = tokenEnd_;
     return Status::Ok;
 }
@@ -245,7 +112,7 @@ NumberScanner::Status NumberScanner::NextDouble(double& value)
     const char* const begin = view.data();
     const char* const end = begin + view.size();
     if (i < view.size()) {
-        const char* after = FastDecimal(begin + i, end, value);
+        const char* after = ScanReal(begin + i, end, value);
         // A number that reaches the end of a block may go on in the next.
         if (after != nullptr && (after < end || !Streaming() || atEnd_)) {
             position_ = static_cast<size_t>(after - begin);
@@ -274,17 +141,21 @@ NumberScanner::Status NumberScanner::NextFloat(float& value)
 
 std::string NumberScanner::LastToken() const
 {
+    return ShownToken(View().substr(tokenStart_, tokenEnd_ - tokenStart_));
+}
+
+std::string ShownToken(std::string_view token)
+{
     constexpr size_t kShown = 20;
-    const std::string_view view = View();
-    std::string token(view.substr(tokenStart_, std::min(tokenEnd_ - tokenStart_, kShown)));
-    if (tokenEnd_ - tokenStart_ > kShown)
-        token += "...";
+    std::string shown(token.substr(0, kShown));
+    if (token.size() > kShown)
+        shown += "...";
     // Keep the bytes of a binary file out of the message: only printable
     // ASCII is shown as it stands.
-    for (char& c : token)
+    for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
             c = '?';
-    return token;
+    return shown;
 }
 
 void NumberScanner::Rewind()
@@ -300,6 +171,52 @@ void NumberScanner::Rewind()
         position_ = 3;
 }
 
+std::uint64_t NumberScanner::Offset() const
+{
+    return Streaming() ? bufferOffset_ + position_ : position_;
+}
+
+std::uint64_t NumberScanner::Size() const
+{
+    return Streaming() ? fileSize_ : text_.size();
+}
+
+std::string_view NumberScanner::Bytes(std::uint64_t offset, size_t length, std::string& storage) const
+{
+    if (!Streaming()) {
+        if (offset >= text_.size())
+            return {};
+        return text_.substr(static_cast<size_t>(offset), length);
+    }
+    storage.resize(length);
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd_, storage.data() + got, length - got,
+                                  static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;  // the end of the file, or a read error: the text ends here
+        got += static_cast<size_t>(n);
+    }
+    storage.resize(got);
+    return storage;
+}
+
+void NumberScanner::SkipTo(std::uint64_t offset)
+{
+    tokenStart_ = tokenEnd_ = 0;
+    if (!Streaming()) {
+        position_ = static_cast<size_t>(std::min<std::uint64_t>(offset, text_.size()));
+        return;
+    }
+    buffer_.clear();
+    position_ = 0;
+    bufferOffset_ = readOffset_ = offset;
+    atEnd_ = false;
+    Refill(0);
+}
+
 std::uint64_t NumberScanner::Remaining() const
 {
     if (!Streaming())
@@ -310,7 +227,11 @@ std::uint64_t NumberScanner::Remaining() const
 
 std::optional<InputText> InputText::Open(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
+    // come; with it the open returns at once and the check below refuses
+    // whatever is not a regular file (a FIFO, a device, a socket). Reading a
+    // regular file never blocks either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};

@@ -28,7 +28,8 @@ public:
     NumberScanner(int fd, std::uint64_t size);
 
     // Each reads the next token as a whole; a token that is not entirely a
-    // number of the asked kind gives NotANumber and is left unread.
+    // number of the asked kind (or is longer than any number) gives
+    // NotANumber and is left unread.
     Status NextInt(long long& value);
     Status NextDouble(double& value);
     Status NextFloat(float& value);
@@ -37,6 +38,17 @@ public:
     std::string LastToken() const;
     // Starts again at the beginning of the text or file.
     void Rewind();
+    // Where the next token would be looked for: a byte offset from the start
+    // of the text or file (the byte-order mark counts), and the size of the
+    // whole. The block reader of assay values reads from there on by itself.
+    std::uint64_t Offset() const;
+    std::uint64_t Size() const;
+    // Up to `length` bytes from `offset` on (fewer at the end): a view of the
+    // text, or of `storage` filled from the file. Safe to call from several
+    // threads at once, since it leaves the scanner as it is.
+    std::string_view Bytes(std::uint64_t offset, size_t length, std::string& storage) const;
+    // Goes on scanning from `offset`, as if everything before it was read.
+    void SkipTo(std::uint64_t offset);
     // The bytes not yet scanned. Every number takes at least one of them and
     // is parted from the next by at least one more, so they hold at most
     // (Remaining() + 1) / 2 numbers.
@@ -131,6 +143,10 @@ private:
     bool failed_ = false;
     int error_ = 0;
 };
+
+// A token as a message shows it: cut to a readable length, bytes that are
+// not printable ASCII as '?'.
+std::string ShownToken(std::string_view token);
 
 // The file-name part of a path.
 std::string FileNameOf(std::string_view path);

@@ -1,8 +1,10 @@
-// Locale-independent C-style number formatting on top of std::to_chars.
+// Locale-independent C-style number formatting on top of std::to_chars, and
+// the number parser on top of std::from_chars.
 #include "core/TextFormat.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <stdexcept>
 #include <system_error>
@@ -159,6 +161,163 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
 
 namespace {
 
+// Blank, tab, line feed, vertical tab, form feed, carriage return.
+inline bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The decimal numbers of real assay files have few digits. For those the
+// result is the digits as an exact integer times or divided by an exact power
+// of ten: one correctly rounded operation, the same double that the C
+// library's conversion gives. Parses from `p` and, when the number ends at
+// white space or at the end of the text, stores it and returns the end;
+// anything else (more than 2^53 in the digits, large exponents, "inf", "nan",
+// hexadecimal, a token that goes on) returns nullptr for the general way.
+const char* FastDecimal(const char* p, const char* const end, double& value)
+{
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;  // digits from the first non-zero one on
+    int exponent = 0;
+    const char* const digitsStart = p;
+    while (p < end && *p == '0')
+        ++p;
+    for (; p < end; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+        if (d > 9)
+            break;
+        mantissa = mantissa * 10 + d;
+        ++significant;
+    }
+    bool anyDigit = p != digitsStart;
+    if (p < end && *p == '.') {
+        ++p;
+        const char* const fractionStart = p;
+        if (mantissa == 0)
+            for (; p < end && *p == '0'; ++p)
+                --exponent;
+        for (; p < end; ++p) {
+            const unsigned d = static_cast<unsigned char>(*p) - unsigned('0');
+            if (d > 9)
+                break;
+            mantissa = mantissa * 10 + d;
+            ++significant;
+            --exponent;
+        }
+        anyDigit = anyDigit || p != fractionStart;
+    }
+    if (!anyDigit || significant > 19)
+        return nullptr;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '-' || *p == '+')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        const char* const exponentStart = p;
+        int e = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            e = e * 10 + (*p - '0');
+            if (e > 1000)
+                return nullptr;
+        }
+        if (p == exponentStart)
+            return nullptr;
+        exponent += negativeExponent ? -e : e;
+    }
+    if (p < end && !IsSpace(*p))
+        return nullptr;
+    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+    double result;
+    if (mantissa == 0)
+        result = 0.0;
+    else if (mantissa > kExact)
+        return nullptr;
+    else if (exponent >= 0 && exponent <= 22)
+        result = static_cast<double>(mantissa) * kPowers[exponent];
+    else if (exponent < 0 && exponent >= -22)
+        result = static_cast<double>(mantissa) / kPowers[-exponent];
+    else
+        return nullptr;
+    value = negative ? -result : result;
+    return p;
+}
+
+// For a number that from_chars found out of range: whether it lies above
+// one in magnitude (it overflows) rather than below (it underflows). Digits
+// count in the number's base, the exponent in powers of ten or, for
+// hexadecimal, of two; only the side of one matters, far beyond either end.
+bool BeyondOne(std::string_view digits, bool hex)
+{
+    const auto isDigit = [hex](char c) {
+        return (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    size_t i = 0;
+    long long magnitude = 0;  // digits before the point, or minus the zeros after it
+    while (i < digits.size() && digits[i] == '0')
+        ++i;
+    bool seen = false;
+    for (; i < digits.size() && isDigit(digits[i]); ++i, seen = true)
+        magnitude += hex ? 4 : 1;
+    if (i < digits.size() && digits[i] == '.') {
+        ++i;
+        if (!seen)
+            for (; i < digits.size() && digits[i] == '0'; ++i)
+                magnitude -= hex ? 4 : 1;
+        while (i < digits.size() && isDigit(digits[i]))
+            ++i;
+    }
+    long long exponent = 0;
+    if (i < digits.size()) {
+        ++i;  // 'e' or 'p'
+        bool negative = false;
+        if (i < digits.size() && (digits[i] == '-' || digits[i] == '+'))
+            negative = digits[i++] == '-';
+        for (; i < digits.size() && exponent < (1LL << 40); ++i)
+            exponent = exponent * 10 + (digits[i] - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
+template <class T>
+bool ParseRealText(std::string_view text, T& value)
+{
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    // from_chars takes no sign before the digits here and no "0x" prefix;
+    // both are handled above and below.
+    if (text.empty() || text.front() == '+' || text.front() == '-')
+        return false;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex)
+        text.remove_prefix(2);
+    T parsed{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed,
+                                     hex ? std::chars_format::hex : std::chars_format::general);
+    if (end != text.data() + text.size() || text.empty())
+        return false;
+    if (ec == std::errc::result_out_of_range)
+        parsed = BeyondOne(text, hex) ? std::numeric_limits<T>::infinity() : T(0);
+    else if (ec != std::errc())
+        return false;
+    value = negative ? -parsed : parsed;
+    return true;
+}
+
 std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -166,18 +325,6 @@ std::string_view TrimBlanks(std::string_view text)
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
-}
-
-// from_chars takes no '+' sign; the C library does. Returns false for an
-// empty text or a doubled sign.
-bool StripPlus(std::string_view& text)
-{
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
-            return false;
-    }
-    return !text.empty();
 }
 
 }  // namespace
@@ -193,29 +340,47 @@ void AppendShortest(std::string& out, double value)
     out.append(buffer, ec == std::errc() ? end : buffer);
 }
 
-bool ParseNumber(std::string_view text, double& value)
+const char* ScanReal(const char* begin, const char* end, double& value)
 {
-    text = TrimBlanks(text);
-    if (!StripPlus(text))
-        return false;
     double parsed = 0.0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (end != text.data() + text.size())
-        return false;
-    if (ec == std::errc::result_out_of_range) {
-        // Overflow reads as infinity, underflow as zero, as strtod gives.
-        parsed = std::strtod(std::string(text).c_str(), nullptr);
-    } else if (ec != std::errc()) {
-        return false;
+    if (const char* after = FastDecimal(begin, end, parsed)) {
+        if (after - begin > kLongestNumber)
+            return nullptr;
+        value = parsed;
+        return after;
     }
+    const char* stop = begin;
+    const char* const limit = end - begin > kLongestNumber ? begin + kLongestNumber + 1 : end;
+    while (stop < limit && !IsSpace(*stop))
+        ++stop;
+    if (stop - begin > kLongestNumber)
+        return nullptr;
+    if (!ParseRealText(std::string_view(begin, static_cast<size_t>(stop - begin)), value))
+        return nullptr;
+    return stop;
+}
+
+bool ParseReal(std::string_view text, double& value)
+{
+    double parsed = 0.0;
+    const char* const end = text.data() + text.size();
+    if (text.empty() || ScanReal(text.data(), end, parsed) != end)
+        return false;
     value = parsed;
     return true;
 }
 
-bool ParseInteger(std::string_view text, long long& value)
+bool ParseReal(std::string_view text, float& value)
 {
-    text = TrimBlanks(text);
-    if (!StripPlus(text))
+    return text.size() <= size_t(kLongestNumber) && ParseRealText(text, value);
+}
+
+bool ParseWhole(std::string_view text, long long& value)
+{
+    const bool plus = !text.empty() && text.front() == '+';
+    if (plus)
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+' || (plus && text.front() == '-'))
         return false;
     long long parsed = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -223,6 +388,16 @@ bool ParseInteger(std::string_view text, long long& value)
         return false;
     value = parsed;
     return true;
+}
+
+bool ParseNumber(std::string_view text, double& value)
+{
+    return ParseReal(TrimBlanks(text), value);
+}
+
+bool ParseInteger(std::string_view text, long long& value)
+{
+    return ParseWhole(TrimBlanks(text), value);
 }
 
 }  // namespace orvelle

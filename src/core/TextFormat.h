@@ -57,10 +57,30 @@ std::string Format(std::string_view format, const Args&... args)
     return FormatList(format, {FormatArg(args)...});
 }
 
-// Reads a whole text as one decimal number (leading and trailing blanks and
-// tabs allowed), as the dialogs accept numbers. Returns false if it is not one.
+// The one number parser of the program. A token is read as the C library's
+// "%lf" (or "%f") reads it when it is the whole token: an optional sign
+// ("+" included), decimal or hexadecimal digits with an optional exponent,
+// "inf", "infinity" and "nan" in any case. A number too large for the type
+// reads as an infinity of its sign and one too small as a zero of its sign,
+// as the C library gives them; the decimal point is '.' in every locale.
+
+// No number takes more characters than this, however many zeros pad it; a
+// longer token is not one.
+inline constexpr int kLongestNumber = 4096;
+
+// Reads the token that starts at `begin` and ends at the first white space
+// or at `end`. Returns the end of the token when all of it is a number,
+// nullptr when it is not one.
+const char* ScanReal(const char* begin, const char* end, double& value);
+// Reads a whole text as one number, with nothing before or after it.
+bool ParseReal(std::string_view text, double& value);
+bool ParseReal(std::string_view text, float& value);
+// Reads a whole text as one decimal integer ("+" allowed, within long long).
+bool ParseWhole(std::string_view text, long long& value);
+
+// ParseReal and ParseWhole on a text with blanks and tabs around, as the
+// dialogs and the command-line options accept numbers.
 bool ParseNumber(std::string_view text, double& value);
-// Reads a whole text as one decimal integer (blanks and tabs around allowed).
 bool ParseInteger(std::string_view text, long long& value);
 
 }  // namespace orvelle

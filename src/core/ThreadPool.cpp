@@ -1,7 +1,13 @@
 // Worker threads that share the calls of one Run through a counter.
 #include "core/ThreadPool.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/TextFormat.h"
 
 namespace orvelle {
 
@@ -22,16 +28,99 @@ ThreadPool::~ThreadPool()
         worker.join();
 }
 
+namespace {
+
+std::mutex sharedMutex;
+int sharedThreads = 0;  // 0: not chosen yet
+bool sharedMade = false;
+
+}  // namespace
+
+int ThreadPool::UsableProcessors()
+{
+#ifdef __linux__
+    // A mask wide enough for any machine: the kernel refuses one narrower
+    // than its own.
+    for (int processors = 1024; processors <= (1 << 20); processors *= 2) {
+        cpu_set_t* set = CPU_ALLOC(processors);
+        if (set == nullptr)
+            break;
+        const size_t size = CPU_ALLOC_SIZE(processors);
+        CPU_ZERO_S(size, set);
+        if (::sched_getaffinity(0, size, set) == 0) {
+            const int count = CPU_COUNT_S(size, set);
+            CPU_FREE(set);
+            if (count > 0)
+                return std::min(count, kMostThreads);
+            break;
+        }
+        CPU_FREE(set);
+        if (errno != EINVAL)
+            break;
+    }
+#endif
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostThreads)));
+}
+
+bool ThreadPool::ParseThreads(const char* text, int& threads)
+{
+    long long value = 0;
+    if (text == nullptr || !ParseInteger(text, value) || value < 1 || value > kMostThreads)
+        return false;
+    threads = static_cast<int>(value);
+    return true;
+}
+
+namespace {
+
+// The count of the shared pool, chosen on first use; sharedMutex is held.
+int ChosenThreads()
+{
+    if (sharedThreads == 0) {
+        int fromEnvironment = 0;
+        sharedThreads = ThreadPool::ParseThreads(std::getenv("ORVELLE_THREADS"), fromEnvironment)
+                            ? fromEnvironment
+                            : ThreadPool::UsableProcessors();
+    }
+    return sharedThreads;
+}
+
+}  // namespace
+
+int ThreadPool::SharedThreads()
+{
+    std::lock_guard<std::mutex> lock(sharedMutex);
+    return ChosenThreads();
+}
+
+bool ThreadPool::SetSharedThreads(int threads)
+{
+    std::lock_guard<std::mutex> lock(sharedMutex);
+    if (sharedMade || threads < 1 || threads > kMostThreads)
+        return false;
+    sharedThreads = threads;
+    return true;
+}
+
 ThreadPool& ThreadPool::Shared()
 {
-    static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    static ThreadPool pool([] {
+        std::lock_guard<std::mutex> lock(sharedMutex);
+        sharedMade = true;
+        return ChosenThreads();
+    }());
     return pool;
 }
 
-void ThreadPool::Work(std::size_t count, const std::function<void(std::size_t)>& task)
+void ThreadPool::Work(Job& job)
 {
-    for (std::size_t k = next_.fetch_add(1); k < count; k = next_.fetch_add(1))
-        task(k);
+    for (std::size_t k = job.next.fetch_add(1); k < job.count; k = job.next.fetch_add(1)) {
+        (*job.task)(k);
+        if (job.finished.fetch_add(1) + 1 == job.count) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_all();
+        }
+    }
 }
 
 void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& task)
@@ -44,42 +133,36 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
         return;
     }
     std::lock_guard<std::mutex> running(runMutex_);
+    auto job = std::make_shared<Job>();
+    job->task = &task;
+    job->count = count;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        task_ = &task;
-        count_ = count;
-        next_.store(0);
-        pending_ = static_cast<int>(workers_.size());
+        job_ = job;
         ++generation_;
     }
     wake_.notify_all();
-    Work(count, task);
+    Work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    task_ = nullptr;
+    done_.wait(lock, [&] { return job->finished.load() == count; });
+    job_.reset();
 }
 
 void ThreadPool::WorkerLoop()
 {
     unsigned long seen = 0;
     for (;;) {
-        const std::function<void(std::size_t)>* task;
-        std::size_t count;
+        std::shared_ptr<Job> job;
         {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
             if (stop_)
                 return;
             seen = generation_;
-            task = task_;
-            count = count_;
+            job = job_;
         }
-        Work(count, *task);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--pending_ == 0)
-                done_.notify_one();
-        }
+        if (job)
+            Work(*job);
     }
 }
 

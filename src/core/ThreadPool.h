@@ -1,5 +1,5 @@
-// A small pool of worker threads for the costly loops of the k-means search
-// and the sigma levels.
+// A small pool of worker threads for the costly loops: reading assays, the
+// k-means search and the sigma levels.
 //
 // Run(count, task) calls task(k) for k = 0 .. count - 1, spread over the
 // workers and the calling thread, and returns when every call has finished.
@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,15 +27,45 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // One thread per processor, made when first asked for.
+    // The pool of the engine's computations, made when first asked for, with
+    // SharedThreads() threads.
     static ThreadPool& Shared();
+
+    // The processors this process may run on: those of its affinity mask,
+    // so that taskset, containers and batch schedulers are respected (all
+    // processors when the mask cannot be read).
+    static int UsableProcessors();
+    // Reads a thread count as ORVELLE_THREADS and --threads give it: a whole
+    // number from 1 to kMostThreads, blanks around allowed.
+    static bool ParseThreads(const char* text, int& threads);
+    // The threads of the shared pool: the count set by SetSharedThreads, or
+    // else ORVELLE_THREADS when it holds a valid count, or else
+    // UsableProcessors().
+    static int SharedThreads();
+    // Sets the threads of the shared pool before it is first used. False
+    // (and nothing changed) once the pool exists.
+    static bool SetSharedThreads(int threads);
+
+    static constexpr int kMostThreads = 1024;
 
     int Threads() const { return static_cast<int>(workers_.size()) + 1; }
 
     void Run(std::size_t count, const std::function<void(std::size_t)>& task);
 
 private:
-    void Work(std::size_t count, const std::function<void(std::size_t)>& task);
+    // One Run: its calls are taken by counter; the caller waits until every
+    // call has finished, not for every worker to wake, so a worker that
+    // the system schedules late (a busy machine) delays nothing. A worker
+    // that wakes after the run finds no call left and leaves the task
+    // alone.
+    struct Job {
+        const std::function<void(std::size_t)>* task = nullptr;
+        std::size_t count = 0;
+        std::atomic<std::size_t> next{0};
+        std::atomic<std::size_t> finished{0};
+    };
+
+    void Work(Job& job);
     void WorkerLoop();
 
     std::vector<std::thread> workers_;
@@ -42,11 +73,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
-    const std::function<void(std::size_t)>* task_ = nullptr;
-    std::size_t count_ = 0;
-    std::atomic<std::size_t> next_{0};
+    std::shared_ptr<Job> job_;
     unsigned long generation_ = 0;
-    int pending_ = 0;
     bool stop_ = false;
 };
 

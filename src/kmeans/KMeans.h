@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "core/Reporting.h"
+#include "core/ValueTable.h"
 
 namespace orvelle {
 
@@ -38,7 +39,7 @@ inline constexpr int kMaxIterations = 100;   // Lloyd iterations per K
 struct DataMatrix {
     int n = 0;
     int p = 0;
-    std::vector<double> values;  // x[i][j] at (i - 1) * p + (j - 1)
+    ValueTable values;  // x[i][j] at (i - 1) * p + (j - 1)
 
     double& at(int i, int j) { return values[size_t(i - 1) * size_t(p) + size_t(j - 1)]; }
     double at(int i, int j) const { return values[size_t(i - 1) * size_t(p) + size_t(j - 1)]; }
@@ -104,7 +105,7 @@ std::vector<double> OverallMeans(const DataMatrix& x, const std::vector<int>& ke
 struct KMeansData {
     int n = 0;
     int p = 0;                     // p', the number of kept variables
-    std::vector<double> x;         // n x p', object after object
+    ValueTable x;                  // n x p', object after object
     std::vector<double> weights;   // w[L[q]]
     std::vector<double> means;     // m[q]
     double sst = 0.0;

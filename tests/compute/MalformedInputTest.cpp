@@ -143,6 +143,39 @@ TEST(MalformedInput, ARefusedInputKeepsTheOlderResultAndUsesUpItsNumber)
     }
 }
 
+// Blanks make a file long enough for its header without holding values: such
+// a file is only checked, without a table for its values, and the message is
+// the one for the first value missing or flawed; no table is left behind.
+TEST(MalformedInput, BlanksInsteadOfValuesAllocateNoTable)
+{
+    const std::string blanks(size_t(1) << 20, ' ');
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"blanks", "1000 16 24\n" + blanks, "The assay file f.mtr is incomplete: 384000 values expected, 0 found"},
+        {"three values, then blanks", "1000 16 24\n1 2 3" + blanks + "\n",
+         "The assay file f.mtr is incomplete: 384000 values expected, 3 found"},
+        {"blanks, then a word", "1000 16 24\n1 2 3" + blanks + "x " + blanks,
+         "The assay file f.mtr holds \"x\" where value 4 of 384000 should stand: it is not a number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::optional<InputText> input = InputText::Open(dir.Write("f.mtr", c.text));
+        ASSERT_TRUE(input);
+        NumberScanner scanner = input->Scanner();
+        Assay assay;
+        std::string error;
+        ASSERT_TRUE(ReadAssayHeader(scanner, "f.mtr", assay, error));
+        EXPECT_FALSE(AssayValuesMissing(scanner, "f.mtr", assay, error));
+        EXPECT_FALSE(ReadAssayValues(scanner, "f.mtr", assay, error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(assay.values.capacity(), 0u);
+    }
+}
+
 TEST(MalformedInput, BackgroundEvaluation)
 {
     Computation c;

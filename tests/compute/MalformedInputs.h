@@ -27,6 +27,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,14 +85,23 @@ inline std::string Text(const Layout& layout, const std::string& blank = " ", co
 }
 
 enum class Outcome { Works, Refused, CannotOpen, NonFinite, SizesDiffer };
-enum class Special { None, Directory, Unreadable, Missing };
+enum class Special { None, Directory, Unreadable, Missing, Fifo };
 
 struct Row {
     const char* what;
     std::function<std::string(Layout)> make;
     Outcome outcome;
     Special special = Special::None;
+    // What comes of the row when the file is an assay, when that differs:
+    // the assay reader refuses values that are no measurement at all.
+    std::optional<Outcome> inAssay = std::nullopt;
+    bool assayOnly = false;  // a row about assay values alone
 };
+
+inline Outcome OutcomeFor(const Row& row, bool assay)
+{
+    return assay && row.inAssay ? *row.inAssay : row.outcome;
+}
 
 inline std::vector<Row> Rows()
 {
@@ -165,13 +175,34 @@ inline std::vector<Row> Rows()
              return Text(l);
          },
          Outcome::Refused},
-        {"inf and nan values",
+        // nan is a missing measurement; an assay value that is infinite or
+        // too large to be squared is none, and is refused naming its plate
+        // and well. Results may hold any of them.
+        {"missing values (nan)",
          [middle](Layout l) {
-             l.values[1] = "inf";
-             l.values[middle(l)] = "nan";
+             l.values[1] = "nan";
+             l.values[middle(l)] = "-nan";
              return Text(l);
          },
          Outcome::NonFinite},
+        {"an infinite value",
+         [middle](Layout l) {
+             l.values[middle(l)] = "-inf";
+             return Text(l);
+         },
+         Outcome::NonFinite, Special::None, Outcome::Refused},
+        {"a value beyond the range of a double",
+         [middle](Layout l) {
+             l.values[middle(l)] = "1e999";
+             return Text(l);
+         },
+         Outcome::NonFinite, Special::None, Outcome::Refused},
+        {"a value whose square overflows",
+         [middle](Layout l) {
+             l.values[middle(l)] = "-1e308";
+             return Text(l);
+         },
+         Outcome::Refused, Special::None, std::nullopt, true},
         {"CRLF line ends and tab separators", [](Layout l) { return Text(l, "\t", "\r\n"); },
          Outcome::Works},
         {"UTF-8 byte-order mark", [](Layout l) { return "\xEF\xBB\xBF" + Text(l); }, Outcome::Works},
@@ -199,6 +230,9 @@ inline std::vector<Row> Rows()
         {"a file without read permission", [](Layout l) { return Text(l); }, Outcome::CannotOpen,
          Special::Unreadable},
         {"a missing file", [](Layout) { return std::string(); }, Outcome::CannotOpen, Special::Missing},
+        // Opening a FIFO for reading waits for a writer; no writer comes, so
+        // the reader must refuse it without waiting.
+        {"a FIFO", [](Layout) { return std::string(); }, Outcome::CannotOpen, Special::Fifo},
     };
 }
 
@@ -211,6 +245,10 @@ inline void Place(const Row& row, const Layout& clean, const std::string& path)
     }
     if (row.special == Special::Missing)
         return;
+    if (row.special == Special::Fifo) {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+        return;
+    }
     const std::string text = row.make(clean);
     std::ofstream(path, std::ios::binary) << text;
     if (row.special == Special::Unreadable)
@@ -347,14 +385,18 @@ inline void ReplayTable(const Computation& c)
         } else {
             r = RunOn(c, dir, input);
         }
-        Outcome outcome = row.outcome == Outcome::NonFinite ? c.nonFinite : row.outcome;
+        if (row.assayOnly && c.readsMatrix)
+            continue;
+        Outcome outcome = OutcomeFor(row, !c.readsMatrix);
+        if (outcome == Outcome::NonFinite)
+            outcome = c.nonFinite;
         if (const auto exception = c.exceptions.find(row.what); exception != c.exceptions.end())
             outcome = exception->second;
         switch (outcome) {
         case Outcome::Works:
             EXPECT_EQ(r.result, 1);
             EXPECT_EQ(r.warnings, reference.warnings);
-            if (row.outcome == Outcome::NonFinite) {
+            if (OutcomeFor(row, !c.readsMatrix) == Outcome::NonFinite) {
                 // The same files, complete; their values differ.
                 std::set<std::string> names, referenceNames;
                 for (const auto& f : r.files)

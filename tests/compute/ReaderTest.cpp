@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "compute/AssayFile.h"
+#include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 #include "support/Recording.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -64,15 +71,15 @@ TEST(AssayReader, AcceptsWhatFormattedInputAccepts)
     }
 }
 
-TEST(AssayReader, ReadsNonFiniteValuesBack)
+TEST(AssayReader, ReadsMissingValuesAsNan)
 {
     Assay assay;
     std::string error;
-    ASSERT_TRUE(ReadText("1 2 2 nan -nan inf -inf", assay, error)) << error;
+    ASSERT_TRUE(ReadText("1 2 2 nan -nan NaN 1e150", assay, error)) << error;
     EXPECT_TRUE(std::isnan(assay.at(1, 1)));
     EXPECT_TRUE(std::isnan(assay.at(1, 2)));
-    EXPECT_EQ(assay.at(1, 3), HUGE_VAL);
-    EXPECT_EQ(assay.at(1, 4), -HUGE_VAL);
+    EXPECT_TRUE(std::isnan(assay.at(1, 3)));
+    EXPECT_EQ(assay.at(1, 4), 1e150);
 }
 
 TEST(AssayReader, RefusesMalformedFilesNamingThem)
@@ -94,6 +101,16 @@ TEST(AssayReader, RefusesMalformedFilesNamingThem)
         {"non-number in the middle", "1 2 2 1 2 x 4", "holds \"x\" where value 3 of 4 should stand"},
         {"decimal comma", "1 2 1 1,5 2", "holds \"1,5\" where value 1 of 2"},
         {"binary bytes", std::string("1 1 2 1 \x01\x02\xff", 11), "holds \"???\" where value 2 of 2"},
+        // Value k of the file is well k / P + 1 of plate k % P + 1.
+        {"infinity", "3 2 2 1 2 3 4 5 inf 7 8 9 10 11 12", "holds \"inf\" at plate 3, well 2: it is not a finite number."},
+        {"minus infinity", "1 1 2 -Infinity 2", "holds \"-Infinity\" at plate 1, well 1: it is not a finite number."},
+        {"overflow", "2 2 1 1 2 3 1e999", "holds \"1e999\" at plate 2, well 2: it is not a finite number."},
+        {"500-digit integer", "1 1 1 " + std::string(500, '9'),
+         "holds \"99999999999999999999...\" at plate 1, well 1: it is not a finite number."},
+        {"beyond 1e150", "2 1 2 1 -1.1e150 3 4",
+         "holds \"-1.1e150\" at plate 2, well 1: values beyond 1e150 in magnitude cannot be standardised."},
+        {"the first flaw in file order", "2 1 2 1 x 1e999 y", "holds \"x\" where value 2 of 4 should stand"},
+        {"a long token", "1 1 2 1 " + std::string(5000, '1'), "holds \"11111111111111111111...\" where value 2 of 2"},
     };
     for (const Case& c : cases) {
         Assay assay;
@@ -149,9 +166,9 @@ TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
         {{2.0, 5.0}, 0.0, {std::log(3.0), std::log(6.0)}},            // start 0: ln(x + 1)
     };
     for (const Case& c : cases) {
-        Assay assay{1, 2, 1, c.values};
+        Assay assay{1, 2, 1, {c.values.begin(), c.values.end()}};
         LogTransform(assay, c.start);
-        EXPECT_EQ(assay.values, c.expected);
+        EXPECT_EQ(std::vector<double>(assay.values.begin(), assay.values.end()), c.expected);
     }
 }
 
@@ -172,8 +189,9 @@ TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
 namespace orvelle {
 namespace {
 
-// Files are scanned block by block: numbers that straddle a block end, and a
-// token longer than a block, read exactly as from the whole text.
+// Files are scanned block by block: numbers that straddle a block end read
+// exactly as from the whole text, and a token longer than a block (longer
+// than any number) is refused both ways without being read to its end.
 TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
 {
     std::string text = "\xEF\xBB\xBF";
@@ -181,8 +199,9 @@ TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
         text += std::to_string(k % 977) + "." + std::to_string(k % 13) + (k % 5 == 0 ? "e-1" : "");
         text += k % 11 == 0 ? "\r\n" : (k % 3 == 0 ? "\t" : " ");
     }
-    text += std::string(1500000, '0') + "1.25 ";  // one token of 1.5 MB
-    text += "-inf  nan";
+    text += "-inf  nan ";
+    const std::string longToken = std::string(1500000, '0') + "1.25";  // 1.5 MB
+    text += longToken + " 7";
     testing::TempDir dir;
     std::optional<InputText> input = InputText::Open(dir.Write("long.mtr", text));
     ASSERT_TRUE(input);
@@ -195,15 +214,176 @@ TEST(InputText, BlockwiseScanningReadsWhatTheWholeTextHolds)
             double a = 0, b = 0;
             const NumberScanner::Status sa = fromFile.NextDouble(a), sb = fromText.NextDouble(b);
             ASSERT_EQ(sa, sb) << "value " << count;
-            if (sa != NumberScanner::Status::Ok)
+            if (sa != NumberScanner::Status::Ok) {
+                EXPECT_EQ(sa, NumberScanner::Status::NotANumber);
                 break;
+            }
             ASSERT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b))) << count;
             ++count;
         }
-        EXPECT_EQ(count, 400003);
-        EXPECT_EQ(fromFile.Remaining(), 0u);
+        EXPECT_EQ(count, 400002);
+        EXPECT_EQ(fromFile.LastToken(), std::string(20, '0') + "...");
+        EXPECT_EQ(fromText.LastToken(), fromFile.LastToken());
+        EXPECT_EQ(fromFile.Remaining(), longToken.size() + 3);  // " " token " 7"
         fromFile.Rewind();
         fromText.Rewind();
+    }
+}
+
+// Only a regular file is an input: a FIFO, a device or a socket is refused
+// at once, without waiting for a writer that may never come.
+TEST(InputText, OpensOnlyRegularFiles)
+{
+    testing::TempDir dir;
+    const std::string fifo = dir.File("pipe.mtr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = dir.File("socket.mtr");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/null"), std::string("/dev/zero"), dir.path().string()})
+        EXPECT_FALSE(InputText::Open(path)) << path;
+    ::close(sock);
+    EXPECT_TRUE(InputText::Open(dir.Write("plain.mtr", "1 1 1 5")));
+}
+
+// The plain reference: every value scanned one after another and put in
+// plate order.
+bool ReadOneByOne(const std::string& text, Assay& assay, std::string& error)
+{
+    NumberScanner scanner(text);
+    if (!ReadAssayHeader(scanner, "blocks.mtr", assay, error))
+        return false;
+    assay.values.assign(size_t(assay.P) * size_t(assay.Wells()), 0.0);
+    for (int w = 1; w <= assay.Wells(); ++w)
+        for (int p = 1; p <= assay.P; ++p)
+            if (scanner.NextDouble(assay.at(p, w)) != NumberScanner::Status::Ok)
+                return false;
+    return true;
+}
+
+bool ReadInBlocks(const std::string& text, ThreadPool& pool, std::uint64_t blockBytes, Assay& assay,
+                  std::string& error)
+{
+    NumberScanner scanner(text);
+    return ReadAssayHeader(scanner, "blocks.mtr", assay, error)
+           && ReadAssayValues(scanner, "blocks.mtr", assay, error, {&pool, blockBytes});
+}
+
+bool SameBits(const ValueTable& a, const ValueTable& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// Blocks of every size from one byte on put a block boundary at every byte
+// of the text: inside a number, between a sign and its digits, inside an
+// exponent, between CR and LF. The values are the same bits as the plain
+// reference for every pool and block size.
+TEST(BlockReader, EveryBoundaryGivesTheSameValues)
+{
+    const std::string text = "3 2 2\r\n-1.5e+3 +2.25\t-0.125E-2\r\n1e-5 -nan 0x1p-3\r\n"
+                             "  12345678901234567890  .5 -7. 4.9406564584124654e-324\n"
+                             "\r\n1.7976931348623157e100 -0 8";
+    Assay reference;
+    std::string error;
+    ASSERT_TRUE(ReadOneByOne(text, reference, error)) << error;
+    ThreadPool one(1), two(2), seven(7);
+    for (ThreadPool* pool : {&one, &two, &seven}) {
+        for (std::uint64_t blockBytes = 1; blockBytes <= text.size() + 1; ++blockBytes) {
+            Assay assay;
+            ASSERT_TRUE(ReadInBlocks(text, *pool, blockBytes, assay, error)) << blockBytes << ": " << error;
+            EXPECT_TRUE(SameBits(assay.values, reference.values)) << pool->Threads() << " threads, blocks of "
+                                                                   << blockBytes;
+        }
+    }
+}
+
+// A screen-like file in blocks of a few kilobytes: whole wells in a block,
+// wells split between blocks, several rounds of blocks.
+TEST(BlockReader, ManyBlocksGiveTheSameValues)
+{
+    std::string text = "97 5 7\n";
+    for (int k = 0; k < 97 * 35; ++k)
+        text += Format("%.6f", std::sin(k * 0.37) * 1000.0) + (k % 97 == 96 ? "\n" : " ");
+    text += "\nPlate numbers in the source file <x.mtr>:\n1\t\t2\n";
+    Assay reference;
+    std::string error;
+    ASSERT_TRUE(ReadOneByOne(text, reference, error)) << error;
+    ThreadPool one(1), two(2), seven(7);
+    for (ThreadPool* pool : {&one, &two, &seven}) {
+        for (std::uint64_t blockBytes : {0u, 61u, 1000u, 4096u, 1u << 20}) {
+            Assay assay;
+            ASSERT_TRUE(ReadInBlocks(text, *pool, blockBytes, assay, error)) << error;
+            EXPECT_TRUE(SameBits(assay.values, reference.values)) << pool->Threads() << " threads, blocks of "
+                                                                   << blockBytes;
+        }
+    }
+    // The same from the file, read block by block with a byte-order mark.
+    testing::TempDir dir;
+    std::optional<InputText> input = InputText::Open(dir.Write("screen.mtr", "\xEF\xBB\xBF" + text));
+    ASSERT_TRUE(input);
+    for (std::uint64_t blockBytes : {0u, 1000u}) {
+        NumberScanner scanner = input->Scanner();
+        Assay assay;
+        ASSERT_TRUE(ReadAssayHeader(scanner, "screen.mtr", assay, error));
+        ASSERT_TRUE(ReadAssayValues(scanner, "screen.mtr", assay, error, {&seven, blockBytes})) << error;
+        EXPECT_TRUE(SameBits(assay.values, reference.values)) << blockBytes;
+    }
+}
+
+// The message is the one for the first flaw in file order, whichever block
+// or thread meets it first, and a flaw after the last announced value is no
+// flaw.
+TEST(BlockReader, ReportsTheFirstFlawInFileOrder)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"2 1 3 1 2 3 x 5 1e999", "The assay file blocks.mtr holds \"x\" where value 4 of 6 should stand: it is not a number."},
+        {"2 1 3 1 2 3 4 inf y", "The assay file blocks.mtr holds \"inf\" at plate 1, well 3: it is not a finite number."},
+        {"2 1 3 1 2e200 3 4 inf y", "The assay file blocks.mtr holds \"2e200\" at plate 2, well 1: values beyond 1e150 in "
+                                    "magnitude cannot be standardised."},
+        {"2 1 3 1 2 3 4", "The assay file blocks.mtr is incomplete: 6 values expected, 4 found"},
+        {"2 1 3 1 2 3 4 5 6 inf x", ""},
+    };
+    ThreadPool one(1), seven(7);
+    for (const Case& c : cases) {
+        for (ThreadPool* pool : {&one, &seven}) {
+            for (std::uint64_t blockBytes = 1; blockBytes <= c.text.size(); ++blockBytes) {
+                Assay assay;
+                std::string error;
+                const bool read = ReadInBlocks(c.text, *pool, blockBytes, assay, error);
+                EXPECT_EQ(read, c.expected.empty()) << c.text;
+                EXPECT_EQ(error, c.expected) << c.text << ", blocks of " << blockBytes;
+                EXPECT_EQ(assay.values.empty(), !read);
+            }
+        }
+    }
+}
+
+// After the values the scanner stands just past the last announced one,
+// whether a trailer, blanks or nothing follow it.
+TEST(BlockReader, LeavesTheScannerAfterTheLastValue)
+{
+    ThreadPool one(1), seven(7);
+    for (const std::string text : {"2 1 2 1.5 2.5\n3.5 4.5 trailer", "2 1 2 1.5 2.5\n3.5 4.5\n\n  \n",
+                                   "2 1 2 1.5 2.5\n3.5 4.5"}) {
+        const size_t expected = text.find("4.5") + 3;
+        for (ThreadPool* pool : {&one, &seven}) {
+            for (std::uint64_t blockBytes = 1; blockBytes <= text.size() + 1; ++blockBytes) {
+                NumberScanner scanner(text);
+                Assay assay;
+                std::string error;
+                ASSERT_TRUE(ReadAssayHeader(scanner, "t.mtr", assay, error));
+                ASSERT_TRUE(ReadAssayValues(scanner, "t.mtr", assay, error, {pool, blockBytes})) << error;
+                EXPECT_EQ(scanner.Offset(), expected) << text << ", blocks of " << blockBytes;
+            }
+        }
     }
 }
 

@@ -302,13 +302,18 @@ TEST(Removal, NonFiniteValuesArePrintedAndReadBack)
         EXPECT_TRUE(std::isfinite(corrected.at(2, w))) << w;
     }
 
-    // Every spelling the formatter gives is read back by the assay reader.
-    const std::string spelled = dir.Write("spelled.mtr", "1 1 4\n-nan nan inf -inf\n");
+    // Both spellings of a missing value that the formatter gives are read
+    // back by the assay reader; an infinity is no measurement and is refused.
+    const std::string spelled = dir.Write("spelled.mtr", "1 1 2\n-nan nan\n");
     const Assay read = ReadBack(spelled);
     EXPECT_TRUE(std::isnan(read.at(1, 1)));
     EXPECT_TRUE(std::isnan(read.at(1, 2)));
-    EXPECT_EQ(read.at(1, 3), INFINITY);
-    EXPECT_EQ(read.at(1, 4), -INFINITY);
+    NumberScanner infinite("1 1 2\nnan -inf\n");
+    Assay refused;
+    std::string error;
+    ASSERT_TRUE(ReadAssayHeader(infinite, "inf.mtr", refused, error));
+    EXPECT_FALSE(ReadAssayValues(infinite, "inf.mtr", refused, error));
+    EXPECT_EQ(error, "The assay file inf.mtr holds \"-inf\" at plate 1, well 2: it is not a finite number.");
 }
 
 TEST(Removal, NoWindowNoWork)

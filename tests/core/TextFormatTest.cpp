@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 #include <limits>
 #include <random>
 
@@ -93,6 +97,61 @@ TEST(TextFormat, ParsingDialogNumbers)
     EXPECT_EQ(integer, -12);
     for (const char* bad : {"", "1.5", "12a", "+-3", "99999999999999999999"})
         EXPECT_FALSE(ParseInteger(bad, integer)) << bad;
+}
+
+// The one parser reads a whole token as the C library's conversion does
+// (the reference here, in the "C" locale): signs, hexadecimal, infinities and
+// nan, overflow to an infinity and underflow to a zero of the token's sign.
+TEST(TextFormat, ParsingReadsWhatTheCLibraryReads)
+{
+    const std::string fiveHundredDigits(500, '9');
+    const std::vector<std::string> tokens = {
+        "0", "-0", "+0", "2.5", "+2.5", "-2.5", ".5", "5.", "1e3", "1E+3", "1e-3", "+.5e1",
+        "123456789012345678901234567890", "0.1", "4.9406564584124654e-324", "2.2250738585072011e-308",
+        "1.7976931348623157e308", "1e999", "-1e999", "1e-999", "-1e-999", "2e-324", fiveHundredDigits,
+        "0." + std::string(400, '0') + "1", "0x1p3", "-0x1.8p1", "+0X10", "0x1p99999", "-0x1p-99999",
+        "inf", "-INF", "+Infinity", "nan", "-nan", "NaN(12)",
+        // Not numbers.
+        "", "+", "-", "+-1", "-+1", "++1", "--1", "1e", "1e+", "e5", ".", "0x", "0xg", "1.5x", "1,5", "1 2",
+        "x7", "in", "nanx", "0x1p", "1..2"};
+    for (const std::string& token : tokens) {
+        char* end = nullptr;
+        const double expected = std::strtod(token.c_str(), &end);
+        const bool isNumber = !token.empty() && end == token.c_str() + token.size();
+        double value = 12345.0;
+        ASSERT_EQ(ParseReal(token, value), isNumber) << token;
+        if (!isNumber) {
+            EXPECT_EQ(value, 12345.0) << token << ": a refused token leaves the value as it was";
+            continue;
+        }
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(value) && std::signbit(value) == std::signbit(expected)) << token;
+        else
+            EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << token << ": " << value;
+
+        const float expectedFloat = std::strtof(token.c_str(), nullptr);
+        float single = 0.0f;
+        ASSERT_TRUE(ParseReal(token, single)) << token;
+        if (std::isnan(expectedFloat))
+            EXPECT_TRUE(std::isnan(single)) << token;
+        else
+            EXPECT_EQ(std::memcmp(&single, &expectedFloat, sizeof single), 0) << token << ": " << single;
+    }
+}
+
+TEST(TextFormat, NoNumberIsLongerThanTheLongestToken)
+{
+    double value = 0;
+    const std::string longest = std::string(size_t(kLongestNumber) - 1, '0') + "7";
+    EXPECT_TRUE(ParseReal(longest, value));
+    EXPECT_EQ(value, 7.0);
+    EXPECT_FALSE(ParseReal("0" + longest, value));
+    float single = 0;
+    EXPECT_FALSE(ParseReal("0" + longest, single));
+    const std::string text = longest + "0 1";
+    EXPECT_EQ(ScanReal(text.data(), text.data() + text.size(), value), nullptr);
+    EXPECT_EQ(ScanReal(longest.data(), longest.data() + longest.size(), value),
+              longest.data() + longest.size());
 }
 
 }  // namespace

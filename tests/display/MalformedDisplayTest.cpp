@@ -94,6 +94,8 @@ TEST(MalformedDisplay, MatrixTableAndHistogramWindows)
     EXPECT_EQ(reference.matrices[0].columns, kColumns);
 
     for (const Row& row : Rows()) {
+        if (row.assayOnly)
+            continue;
         SCOPED_TRACE(row.what);
         TempDir dir;
         const std::string path = dir.File(name);

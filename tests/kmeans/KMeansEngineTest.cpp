@@ -37,7 +37,7 @@ KMeansData Line(const std::vector<double>& values)
     DataMatrix x = Matrix({});
     x.n = static_cast<int>(values.size());
     x.p = 1;
-    x.values = values;
+    x.values.assign(values.begin(), values.end());
     return PrepareSearch(x, std::vector<double>(1, 1.0), {1});
 }
 
@@ -57,7 +57,7 @@ TEST(KMeansPreparation, NormalizeStandardisesEachObjectOnItsOwn)
 
     DataMatrix single = Matrix({{7}, {-2}});  // one variable: p - 1 = 0
     NormalizeAssay(single);
-    EXPECT_EQ(single.values, std::vector<double>(2, 0.0));
+    EXPECT_EQ(single.values, ValueTable(2, 0.0));
 }
 
 TEST(KMeansPreparation, ReplaceOutliersUsesStrictBoundsPerObject)
@@ -136,7 +136,7 @@ TEST(KMeansPreparation, ZeroWellsAreDroppedFromDistancesAndTotals)
         ASSERT_EQ(kept, (std::vector<int>{1, 3})) << code;
         const KMeansData data = PrepareSearch(x, weights, kept);
         EXPECT_EQ(data.p, 2);
-        EXPECT_EQ(data.x, (std::vector<double>{x.at(1, 1), x.at(1, 3), x.at(2, 1), x.at(2, 3),
+        EXPECT_EQ(data.x, (ValueTable{x.at(1, 1), x.at(1, 3), x.at(2, 1), x.at(2, 3),
                                                x.at(3, 1), x.at(3, 3)}));
         double sst = 0;
         for (int j : kept) {

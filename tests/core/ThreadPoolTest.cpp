@@ -1,0 +1,58 @@
+// The thread pool: as many threads as the process may use.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "core/ThreadPool.h"
+
+namespace orvelle {
+namespace {
+
+// A process whose affinity mask holds fewer processors than the machine
+// (as under taskset or in a container) gets that many.
+TEST(ThreadPool, UsesTheProcessorsOfTheAffinityMask)
+{
+    cpu_set_t mine;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    EXPECT_EQ(ThreadPool::UsableProcessors(), CPU_COUNT(&mine));
+    int firstProcessor = 0;
+    while (!CPU_ISSET(firstProcessor, &mine))
+        ++firstProcessor;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(firstProcessor, &one);
+        if (::sched_setaffinity(0, sizeof one, &one) != 0)
+            ::_exit(2);
+        ::unsetenv("ORVELLE_THREADS");
+        ::_exit(ThreadPool::UsableProcessors() == 1 && ThreadPool::SharedThreads() == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(ThreadPool, ReadsThreadCounts)
+{
+    struct Case {
+        const char* text;
+        int expected;  // 0: refused
+    } cases[] = {{"1", 1}, {" 7 ", 7}, {"+3", 3}, {"1024", 1024}, {"0", 0}, {"-2", 0},
+                 {"1025", 0}, {"", 0}, {"two", 0}, {"2.5", 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        int threads = -1;
+        EXPECT_EQ(ThreadPool::ParseThreads(c.text, threads), c.expected != 0) << (c.text ? c.text : "null");
+        if (c.expected != 0) {
+            EXPECT_EQ(threads, c.expected);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvelle
