@@ -241,6 +241,9 @@ void ChooseCorrection(Advice& advice, bool controls)
                 p = std::min(p, v);
         return p;
     };
+    auto beyondChance = [](const AdvisedMethod& m) {
+        return m.tests.hits - std::max(m.oppositeHits, 0);
+    };
     int bestClean = -1, bestBiased = -1;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
@@ -248,7 +251,7 @@ void ChooseCorrection(Advice& advice, bool controls)
             continue;
         const int index = int(i);
         if (smallestP(m.tests) >= kBiasLevel) {
-            if (bestClean < 0 || m.tests.hits > advice.methods[size_t(bestClean)].tests.hits)
+            if (bestClean < 0 || beyondChance(m) > beyondChance(advice.methods[size_t(bestClean)]))
                 bestClean = index;
         } else if (bestBiased < 0 || smallestP(m.tests) > smallestP(advice.methods[size_t(bestBiased)].tests)) {
             bestBiased = index;
@@ -258,9 +261,14 @@ void ChooseCorrection(Advice& advice, bool controls)
     if (bestClean >= 0) {
         advice.chosen = bestClean;
         const AdvisedMethod& m = advice.methods[size_t(bestClean)];
-        advice.reason = Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
-                               "most hits (%d) of the corrections that leave none",
-                               6, kBiasLevel, separation, m.tests.hits);
+        advice.reason = m.oppositeHits < 0
+                            ? Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                     "most hits (%d) of the corrections that leave none",
+                                     6, kBiasLevel, separation, m.tests.hits)
+                            : Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                     "most hits beyond chance (%d, less the %d on the other side) of the "
+                                     "corrections that leave none",
+                                     6, kBiasLevel, separation, m.tests.hits, m.oppositeHits);
     } else if (bestBiased >= 0) {
         advice.chosen = bestBiased;
         const AdvisedMethod& m = advice.methods[size_t(bestBiased)];
@@ -274,8 +282,9 @@ void ChooseCorrection(Advice& advice, bool controls)
 std::string AdviceTable(const Advice& advice, bool controls)
 {
     std::string text = TestsTableHeader();
+    text.insert(text.size() - 1, "   opposite");
     if (controls)
-        text.insert(text.size() - 1, " Z' median");
+        text.insert(text.size() - 1, "  Z' median");
     for (const AdvisedMethod& m : advice.methods) {
         if (!m.available) {
             std::string line = m.name;
@@ -284,11 +293,11 @@ std::string AdviceTable(const Advice& advice, bool controls)
             continue;
         }
         std::string row = TestsTableRow(m.name, m.tests);
-        if (controls) {
-            row.pop_back();
+        row.pop_back();
+        AppendTableCell(row, m.oppositeHits < 0 ? kNaN : double(m.oppositeHits), 11);
+        if (controls)
             AppendTableCell(row, m.zPrimeMedian, 11);
-            row += '\n';
-        }
+        row += '\n';
         text += row;
     }
     if (advice.chosen >= 0)
@@ -324,6 +333,10 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
                               ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold))
                               : kNaN;
     PlateHits hits = FindHits(assay, roles_, threshold_);
+    if (threshold_.side != HitSide::Both) {
+        const HitSide other = threshold_.side == HitSide::Low ? HitSide::High : HitSide::Low;
+        method.oppositeHits = FindHits(assay, roles_, {threshold_.z, other}).Count();
+    }
     method.tests = TestHitSurface(SurfaceOf(hits));
     if (keepHits_)
         method.hits = std::move(hits);

@@ -92,6 +92,10 @@ struct AdvisedMethod {
     std::string resultPath;  // the corrected assay (the assay itself for "none")
     bool available = false;  // false when the correction failed on this assay
     SystematicErrorTests tests;
+    // Hits the same threshold finds on the other side. No hit is planted
+    // there, so with noise that is symmetric they estimate how many of the
+    // hits are false (-1 when hits are counted on both sides).
+    int oppositeHits = -1;
     double zPrimeMedian = 0.0;  // nan without controls
     PlateHits hits;             // kept only when asked for
 };
@@ -109,8 +113,9 @@ inline constexpr double kBiasLevel = 0.01;
 // The choice among the judged methods: those that keep the control
 // separation (with controls: a median Z' that falls at most a tenth of the
 // way to 1 below the smaller of 0.5 and the uncorrected one) are candidates. Among the candidates that show no
-// bias, the one with the most hits; when every candidate shows bias, the
-// one whose smallest p-value is largest. Sets `chosen` and `reason`.
+// bias, the one that keeps the most hits beyond those its other side shows
+// by chance (hits - oppositeHits); when every candidate shows bias, the one
+// whose smallest p-value is largest. Sets `chosen` and `reason`.
 void ChooseCorrection(Advice& advice, bool controls);
 
 // The advisor's table and its recommendation line.
