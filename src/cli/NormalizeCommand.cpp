@@ -3,8 +3,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "cli/LayoutOption.h"
 #include "cli/QualityOptions.h"
+#include "quality/LayoutFile.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {

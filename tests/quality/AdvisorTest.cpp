@@ -14,9 +14,11 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN, bool available = true)
+AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN, bool available = true,
+                     int oppositeHits = -1)
 {
     AdvisedMethod m;
+    m.oppositeHits = oppositeHits;
     m.name = name;
     m.available = available;
     m.tests.hits = hits;
@@ -38,6 +40,10 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
         {"bias-free with most hits",
          {Judged("none", 90, 1e-9), Judged("zscore", 90, 1e-9), Judged("bscore", 120, 0.3),
           Judged("well-correction", 130, 0.02)},
+         false, "well-correction"},
+        {"hits on the other side count as false",
+         {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 150, 0.3, kNaN, true, 60),
+          Judged("well-correction", 110, 0.4, kNaN, true, 6)},
          false, "well-correction"},
         {"a failed correction is passed over",
          {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("well-correction", 200, 0.5, kNaN, false)},

@@ -1,8 +1,9 @@
-// The --layout FILE option of the quality commands.
+// The layout of an assay for the quality computations.
 //
 // Interim: a minimal reader of "plate,well,role" layout files for the
-// quality commands only, to be folded into the plate module's layout reader
-// once that reader is in place. A plate is a number or "*" for every plate,
+// quality commands only (orvelle-batch --layout and the app's quality
+// commands), to be folded into the plate module's layout reader once that
+// reader is in place. A plate is a number or "*" for every plate,
 // a well a name such as A01 or B7 (rows A..Z, then AA, AB, ...), a role one
 // of sample, neg, pos, empty, other. A header line naming the columns is
 // skipped; wells that no line names are samples.
@@ -12,7 +13,7 @@
 
 #include "plates/WellRoles.h"
 
-namespace orvelle::cli {
+namespace orvelle {
 
 // Reads the layout for an assay of P plates of R x C wells. False with a
 // message naming the file and line in `error`.
@@ -23,4 +24,8 @@ bool ReadLayoutOption(const std::string& path, int P, int R, int C, WellRoles& r
 bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath, WellRoles& roles,
                     std::string& error);
 
-}  // namespace orvelle::cli
+// Where the layout of an assay is kept: NAME.layout.csv beside NAME.mtr (the
+// assay's path with its last extension replaced).
+std::string LayoutPathBeside(const std::string& assayPath);
+
+}  // namespace orvelle

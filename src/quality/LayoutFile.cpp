@@ -1,5 +1,5 @@
-// Interim layout reader of the quality commands (see LayoutOption.h).
-#include "cli/LayoutOption.h"
+// Interim layout reader of the quality commands (see LayoutFile.h).
+#include "quality/LayoutFile.h"
 
 #include <cctype>
 #include <fstream>
@@ -8,7 +8,7 @@
 #include "compute/ComputationWindow.h"
 #include "core/TextFormat.h"
 
-namespace orvelle::cli {
+namespace orvelle {
 
 namespace {
 
@@ -121,4 +121,12 @@ bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath,
     return ReadLayoutOption(layoutPath, assay.P, assay.R, assay.C, roles, error);
 }
 
-}  // namespace orvelle::cli
+std::string LayoutPathBeside(const std::string& assayPath)
+{
+    const size_t slash = assayPath.find_last_of('/');
+    const size_t dot = assayPath.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? assayPath.substr(0, dot) : assayPath) + ".layout.csv";
+}
+
+}  // namespace orvelle
