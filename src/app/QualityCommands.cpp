@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 #include "app/MainFrame.h"
 #include "app/QualityWindows.h"
@@ -34,6 +35,19 @@ bool LayoutOf(LaunchContext& context, const WorkspaceFile& assay, WellRoles& rol
     return true;
 }
 
+// The walk of the commands that take every checked assay: each with its layout.
+int ForEachCheckedAssay(LaunchContext& context,
+                        const std::function<void(const WorkspaceFile&, WellRoles&&)>& run)
+{
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
+        WellRoles roles;
+        if (!LayoutOf(context, assay, roles))
+            return;
+        SetInput(context.settings, assay);
+        run(assay, std::move(roles));
+    });
+}
+
 HitThreshold ThresholdOf(const ApplicationSettings& settings)
 {
     return {3.0, settings.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
@@ -49,11 +63,7 @@ QString Title(const char* what, const std::string& name)
 int LaunchNormalize(LaunchContext& context, Normalization method)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        WellRoles roles;
-        if (!LayoutOf(context, assay, roles))
-            return;
-        SetInput(context.settings, assay);
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile&, WellRoles&& roles) {
         CNormalize window(computation, method, std::move(roles));
         if (window.Run() == 1)
             ListResult(context, FileCategory::Assay);
@@ -63,11 +73,7 @@ int LaunchNormalize(LaunchContext& context, Normalization method)
 int LaunchSystematicErrorAssessment(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        WellRoles roles;
-        if (!LayoutOf(context, assay, roles))
-            return;
-        SetInput(context.settings, assay);
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile& assay, WellRoles&& roles) {
         CAssessSystematicError window(computation, std::move(roles), ThresholdOf(context.settings));
         if (window.Run() != 1)
             return;
@@ -89,15 +95,11 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
 int LaunchPlateQuality(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        WellRoles roles;
-        if (!LayoutOf(context, assay, roles))
-            return;
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile& assay, WellRoles&& roles) {
         if (!HasControls(roles)) {
             context.messages.Warning(kNoLayoutWithControls);
             return;
         }
-        SetInput(context.settings, assay);
         CPlateQuality window(computation, std::move(roles));
         if (window.Run() != 1)
             return;

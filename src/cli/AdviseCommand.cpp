@@ -4,7 +4,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
-#include "quality/LayoutFile.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
@@ -68,11 +67,8 @@ int RunAdvise(int argc, char** argv, int first)
     TerminalProgressHost progress;
     ComputationContext context{settings, messages, progress, stderr, stderr};
     WellRoles roles;
-    std::string error;
-    if (!LayoutForAssay(options.layout, settings.InputPath, roles, error)) {
-        messages.Warning(error);
+    if (!LayoutOfAssay(options, context, roles))
         return 1;
-    }
     const bool controls = HasControls(roles);
     CAdviseCorrection computation(context, std::move(roles), options.threshold, options.polish);
     if (computation.Run() != 1)

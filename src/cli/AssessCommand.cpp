@@ -4,7 +4,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
-#include "quality/LayoutFile.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
@@ -55,11 +54,8 @@ int RunAssess(int argc, char** argv, int first)
     std::fputs(TestsTableHeader().c_str(), stdout);
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        std::string error;
-        if (!LayoutForAssay(options.layout, context.settings.InputPath, roles, error)) {
-            context.messages.Warning(error);
+        if (!LayoutOfAssay(options, context, roles))
             return 0;
-        }
         CAssessSystematicError computation(context, std::move(roles), options.threshold);
         if (computation.Run() != 1)
             return 0;

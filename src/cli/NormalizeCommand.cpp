@@ -4,7 +4,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
-#include "quality/LayoutFile.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
@@ -67,11 +66,8 @@ int RunNormalize(int argc, char** argv, int first)
     }
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        std::string error;
-        if (!LayoutForAssay(options.layout, context.settings.InputPath, roles, error)) {
-            context.messages.Warning(error);
+        if (!LayoutOfAssay(options, context, roles))
             return 0;
-        }
         CNormalize computation(context, *method, std::move(roles), options.polish);
         return computation.Run();
     });

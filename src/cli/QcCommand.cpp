@@ -5,7 +5,6 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
-#include "quality/LayoutFile.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
@@ -56,11 +55,8 @@ int RunQc(int argc, char** argv, int first)
     }
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        std::string error;
-        if (!LayoutForAssay(options.layout, context.settings.InputPath, roles, error)) {
-            context.messages.Warning(error);
+        if (!LayoutOfAssay(options, context, roles))
             return 0;
-        }
         CPlateQuality computation(context, std::move(roles), threshold);
         if (computation.Run() != 1)
             return 0;

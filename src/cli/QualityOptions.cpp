@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "quality/LayoutFile.h"
+
 namespace orvelle::cli {
 
 bool QualityOption(Arguments& args, QualityOptions& options)
@@ -46,6 +48,15 @@ void SettleSide(QualityOptions& options, const ApplicationSettings& settings)
 {
     if (!options.sideGiven)
         options.threshold.side = settings.InhibitionAssay == 1 ? HitSide::Low : HitSide::High;
+}
+
+bool LayoutOfAssay(const QualityOptions& options, ComputationContext& context, WellRoles& roles)
+{
+    std::string error;
+    if (LayoutForAssay(options.layout, context.settings.InputPath, roles, error))
+        return true;
+    context.messages.Warning(error);
+    return false;
 }
 
 }  // namespace orvelle::cli

@@ -26,6 +26,10 @@ bool QualityOption(Arguments& args, QualityOptions& options);
 // (low for an inhibition assay, high otherwise).
 void SettleSide(QualityOptions& options, const ApplicationSettings& settings);
 
+// The layout named by --layout for the assay of `context` (InputPath), or an
+// empty one without --layout. False after telling the user why it cannot be read.
+bool LayoutOfAssay(const QualityOptions& options, ComputationContext& context, WellRoles& roles);
+
 // The help lines of those options.
 inline constexpr const char* kLayoutHelp =
     "  --layout FILE         the plate layout (CSV plate,well,role; roles sample, neg,\n"

@@ -32,6 +32,17 @@ std::string LayoutMismatch(const WellRoles& roles, const Assay& assay)
                   kLayoutDoesNotFit, roles.P, roles.R, roles.C, assay.P, assay.R, assay.C);
 }
 
+// Reads the assay and checks that the layout fits it.
+bool ReadAssayWithLayout(const std::string& path, const WellRoles& roles, Assay& assay, std::string& error)
+{
+    if (!ReadAssayFile(path, assay, error))
+        return false;
+    if (LayoutFits(roles, assay))
+        return true;
+    error = LayoutMismatch(roles, assay);
+    return false;
+}
+
 // Writes a whole text as a result file that replaces an older one only once complete.
 bool WriteText(const std::string& path, const std::string& text, std::string& error)
 {
@@ -154,10 +165,8 @@ int CAssessSystematicError::Compute()
 {
     Assay assay;
     std::string error;
-    if (!ReadAssayFile(settings_.InputPath, assay, error))
+    if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
         return Fail(error);
-    if (!LayoutFits(roles_, assay))
-        return Fail(LayoutMismatch(roles_, assay));
     Step();
     const PlateHits hits = FindHits(assay, roles_, threshold_);
     assay.values = {};
@@ -204,10 +213,8 @@ int CPlateQuality::Compute()
         return Fail(kNoControls);
     Assay assay;
     std::string error;
-    if (!ReadAssayFile(settings_.InputPath, assay, error))
+    if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
         return Fail(error);
-    if (!LayoutFits(roles_, assay))
-        return Fail(LayoutMismatch(roles_, assay));
     plates_ = AssessPlateQuality(assay, roles_, threshold_);
     Step();
     MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
@@ -318,17 +325,13 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
 {
     Assay assay;
     std::string error;
-    if (!ReadAssayFile(method.resultPath, assay, error)) {
+    if (!ReadAssayWithLayout(method.resultPath, roles_, assay, error)) {
         context_.messages.Warning(error);
         return false;
     }
     // The uncorrected assay is judged as the corrections see it.
     if (method.name == "none" && settings_.UseLogTransform == 1)
         LogTransform(assay, 1.0);
-    if (!LayoutFits(roles_, assay)) {
-        context_.messages.Warning(LayoutMismatch(roles_, assay));
-        return false;
-    }
     method.zPrimeMedian = HasControls(roles_)
                               ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold))
                               : kNaN;
@@ -342,6 +345,23 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
         method.hits = std::move(hits);
     method.available = true;
     return true;
+}
+
+void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& run)
+{
+    AdvisedMethod judged;
+    judged.name = std::move(name);
+    {
+        // The correction leaves its result in OutputPath; every path string
+        // is as before once it is judged.
+        SavedNames saved(settings_);
+        if (run())
+            judged.resultPath = settings_.OutputPath;
+    }
+    if (!judged.resultPath.empty())
+        Judge(judged);
+    advice_.methods.push_back(std::move(judged));
+    Step();
 }
 
 int CAdviseCorrection::Compute()
@@ -359,58 +379,36 @@ int CAdviseCorrection::Compute()
     advice_.methods.push_back(std::move(none));
     Step();
 
-    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore}) {
-        AdvisedMethod judged;
-        judged.name = std::string(NormalizationName(method));
-        SavedNames saved(settings_);
-        CNormalize normalize(inner, method, roles_, options_);
-        if (normalize.Run() == 1) {
-            judged.resultPath = settings_.OutputPath;
-            Judge(judged);
-        }
-        advice_.methods.push_back(std::move(judged));
-        Step();
-    }
+    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore})
+        Correct(std::string(NormalizationName(method)), [&] {
+            CNormalize normalize(inner, method, roles_, options_);
+            return normalize.Run() == 1;
+        });
 
-    {
-        AdvisedMethod judged;
-        judged.name = "background-removal";
-        SavedNames saved(settings_);
+    Correct("background-removal", [&] {
+        const std::string assayName = settings_.InputName;
         CEvaluateBackground evaluate(inner);
-        if (evaluate.Run() == 1) {
-            // The surface fitted to the evaluated background, or the
-            // evaluated background itself when the plate is too small for one.
-            std::string background = settings_.OutputPath;
-            CApproximateBackground approximate(inner);
-            if (approximate.Run() == 1 && settings_.ApproximationErrorFlag == 0)
-                background = settings_.OutputPath;
-            settings_.InputPath = assayPath;
-            settings_.InputName = saved.inputName;
-            settings_.BackgroundPath = background;
-            MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
-            CRemoveBackground remove(inner);
-            if (remove.Run() == 1) {
-                judged.resultPath = settings_.OutputPath;
-                Judge(judged);
-            }
-        }
-        advice_.methods.push_back(std::move(judged));
-        Step();
-    }
+        if (evaluate.Run() != 1)
+            return false;
+        // The surface fitted to the evaluated background, or the evaluated
+        // background itself when the plate is too small for one.
+        std::string background = settings_.OutputPath;
+        CApproximateBackground approximate(inner);
+        if (approximate.Run() == 1 && settings_.ApproximationErrorFlag == 0)
+            background = settings_.OutputPath;
+        settings_.InputPath = assayPath;
+        settings_.InputName = assayName;
+        settings_.BackgroundPath = background;
+        MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
+        CRemoveBackground remove(inner);
+        return remove.Run() == 1;
+    });
 
-    {
-        AdvisedMethod judged;
-        judged.name = "well-correction";
-        SavedNames saved(settings_);
+    Correct("well-correction", [&] {
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
         CWellCorrection correct(inner, settings_.WorkingDirectory);
-        if (correct.Run() == 1) {
-            judged.resultPath = settings_.OutputPath;
-            Judge(judged);
-        }
-        advice_.methods.push_back(std::move(judged));
-        Step();
-    }
+        return correct.Run() == 1;
+    });
 
     ChooseCorrection(advice_, HasControls(roles_));
     if (advice_.chosen >= 0)

@@ -12,6 +12,7 @@
 // names the main result afterwards.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ protected:
 
 private:
     bool Judge(AdvisedMethod& method);
+    // Runs one correction (`run` is true when it wrote its result to
+    // OutputPath), judges the result and adds it to the advice.
+    void Correct(std::string name, const std::function<bool()>& run);
 
     WellRoles roles_;
     HitThreshold threshold_;

@@ -11,7 +11,7 @@ void AppendTableCell(std::string& out, double value, int width)
 {
     std::string cell;
     if (std::isnan(value))
-        cell = "-";
+        cell.push_back('-');
     else
         AppendGeneral(cell, value, 4);
     // At least one blank parts a cell from the one before.
