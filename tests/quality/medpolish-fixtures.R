@@ -1,10 +1,12 @@
 # Regenerates data/medpolish.txt: plates polished by R's stats::medpolish,
 # the independent reference the B-score's median polish is checked against.
-#   Rscript tests/quality/medpolish-fixtures.R   (from the source tree's root)
+#   Rscript tests/quality/medpolish-fixtures.R [OUTPUT]
+# (from the source tree's root; OUTPUT defaults to the committed fixtures).
 # Each case: a line "case NAME R C EPS MAXITER", R lines of the plate (NA for
 # a missing well), then "overall X", "row ...", "column ...", and R lines of
 # residuals, every number with 17 significant digits.
-out <- file("tests/quality/data/medpolish.txt", "w")
+args <- commandArgs(trailingOnly = TRUE)
+out <- file(if (length(args) > 0) args[1] else "tests/quality/data/medpolish.txt", "w")
 num <- function(x) ifelse(is.na(x), "NA", sprintf("%.17g", x))
 case <- function(name, x, eps = 0.01, maxiter = 10L) {
   m <- medpolish(x, eps = eps, maxiter = maxiter, na.rm = TRUE, trace.iter = FALSE)
