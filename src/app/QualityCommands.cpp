@@ -80,15 +80,17 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
         const std::string table = TestsTableHeader() + TestsTableRow(assay.name, window.Tests())
                                   + "\nTable: " + context.settings.OutputPath
                                   + "\nHit-distribution surface: " + window.SurfacePath() + "\n";
-        // The surface is listed so that the matrix window shows it as a heat map.
+        // The surface is listed and shown in a matrix window: its heat map.
         const std::string tablePath = context.settings.OutputPath;
         context.settings.OutputPath = window.SurfacePath();
         context.settings.OutputName = FileNameOf(window.SurfacePath());
         ListResult(context, FileCategory::HitDistribution);
-        context.settings.OutputPath = tablePath;
-        if (context.workArea != nullptr)
+        if (context.workArea != nullptr) {
+            LaunchMatrixDisplay(context, context.workspace.Items(FileCategory::HitDistribution).back());
             ShowQualityTable(context.workArea, Title("Systematic Error Assessment", assay.name),
                              QString::fromStdString(table));
+        }
+        context.settings.OutputPath = tablePath;
     });
 }
 

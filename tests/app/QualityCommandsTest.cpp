@@ -132,6 +132,8 @@ TEST_F(QualityCommandsTest, AssessmentListsTheSurfaceAndNormalizeTheCorrectedAss
     frame->Execute(kSystematicErrorAssessment);
     EXPECT_EQ(Names(FileCategory::HitDistribution), std::vector<std::string>{"screen_1.hit"});
     EXPECT_TRUE(WindowText(QStringLiteral("Systematic Error Assessment - screen.mtr")).contains(QStringLiteral("edge enr")));
+    // Beside the table, the surface's heat map in a matrix window.
+    EXPECT_EQ(frame->workArea()->subWindowList().size(), 2);
 
     LaunchNormalize(frame->launchContext(), Normalization::RobustZ);
     EXPECT_EQ(Names(FileCategory::Assay), (std::vector<std::string>{"screen.mtr", "screen_1_robust-z.mtr"}));
