@@ -132,8 +132,8 @@ struct Outcome {
 
 Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& messages)
 {
-    char pattern[] = "/tmp/orvelle-simulation-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-simulation-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
         std::exit(1);
     }
@@ -172,7 +172,7 @@ Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& m
     return outcome;
 }
 
-const char* const kMethods[] = {"none", "zscore", "robust-z", "bscore", "background-removal", "well-correction"};
+// The advisor's methods in its order, as the table heads them.
 const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well corr"};
 constexpr int kMethodCount = 6;
 
@@ -281,6 +281,5 @@ int main(int argc, char** argv)
                 "hit threshold z < -%.0f.\n",
                 within, scenarios.size(), 100.0 * within / double(scenarios.size()), plates, repetitions,
                 100.0 * kHitRate, kHitEffect, kThreshold);
-    (void)kMethods;
     return 0;
 }
