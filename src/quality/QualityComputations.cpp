@@ -254,7 +254,8 @@ void ChooseCorrection(Advice& advice, bool controls)
     int bestClean = -1, bestBiased = -1;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
-        if (!m.available || (controls && !(m.zPrimeMedian >= requiredZPrime)))
+        // Without an uncorrected figure to keep there is no separation to lose.
+        if (!m.available || (std::isfinite(requiredZPrime) && !(m.zPrimeMedian >= requiredZPrime)))
             continue;
         const int index = int(i);
         if (smallestP(m.tests) >= kBiasLevel) {
@@ -264,7 +265,7 @@ void ChooseCorrection(Advice& advice, bool controls)
             bestBiased = index;
         }
     }
-    const std::string separation = controls ? " and keeps the control separation" : "";
+    const std::string separation = std::isfinite(requiredZPrime) ? "; it keeps the control separation" : "";
     if (bestClean >= 0) {
         advice.chosen = bestClean;
         const AdvisedMethod& m = advice.methods[size_t(bestClean)];

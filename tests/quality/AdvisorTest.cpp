@@ -54,6 +54,8 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
         {"losing the control separation rules a correction out",
          {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("robust-z", 100, 0.2, 0.48)},
          true, "robust-z"},
+        {"controls without a Z' rule nothing out",
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)}, true, "bscore"},
         {"a poor screen may lose a tenth of the way to 1",
          {Judged("none", 90, 1e-9, 0.2), Judged("bscore", 120, 0.3, 0.12), Judged("robust-z", 100, 0.2, 0.2)},
          true, "bscore"},
