@@ -25,7 +25,8 @@ const std::string kHelp = std::string(
     "table, the recommended one last.\n\n")
     + kLayoutHelp + kHitHelp + kPolishHelp +
     "  --no-log              do not log-transform the values first\n"
-    "  --no-inhibition       count the high values as hits unless --side says otherwise\n"
+    "  --no-inhibition       count the high values as hits (unless --side says\n"
+    "                        otherwise)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"

@@ -17,12 +17,13 @@ const std::string kHelp = std::string(
     "standardised over the plate's measured sample wells, lies beyond the threshold.\n"
     "The hits per row and per column are compared with an even share by a chi-square\n"
     "test, the hit rates of the outer-ring positions with those of the inner ones by\n"
-    "a two-sided Welch t-test, and the edge enrichment is the ring's share of the hits\n"
-    "over its share of the wells (1 without bias). The table is printed; the\n"
+    "a two-sided Welch t-test, and the edge enrichment is the ring's share of the\n"
+    "hits over its share of the wells (1 without bias). The table is printed; the\n"
     "hit-distribution surface is written as NAME_K.hit and the table as\n"
     "NAME_K_errors.csv into the working directory, and the table's path is printed.\n\n")
     + kLayoutHelp + kHitHelp +
-    "  --no-inhibition       count the high values as hits unless --side says otherwise\n"
+    "  --no-inhibition       count the high values as hits (unless --side says\n"
+    "                        otherwise)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"

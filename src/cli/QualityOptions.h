@@ -32,15 +32,17 @@ bool LayoutOfAssay(const QualityOptions& options, ComputationContext& context, W
 
 // The help lines of those options.
 inline constexpr const char* kLayoutHelp =
-    "  --layout FILE         the plate layout (CSV plate,well,role; roles sample, neg,\n"
-    "                        pos, empty, other); without one every well is a sample\n";
+    "  --layout FILE         the plate layout (CSV plate,well,role; roles sample,\n"
+    "                        neg, pos, empty, other); without one every well is a\n"
+    "                        sample\n";
 inline constexpr const char* kHitHelp =
-    "  --hit-z X             a hit lies beyond X plate standard deviations (default 3)\n"
+    "  --hit-z X             a hit lies beyond X plate standard deviations\n"
+    "                        (default 3)\n"
     "  --side S              low, high or both (default: low, or high with\n"
     "                        --no-inhibition)\n";
 inline constexpr const char* kPolishHelp =
-    "  --tolerance X         median polish: stop when the absolute residuals change by\n"
-    "                        less than X times their sum (default 0.01)\n"
+    "  --tolerance X         median polish: stop when the absolute residuals change\n"
+    "                        by less than X times their sum (default 0.01)\n"
     "  --max-iterations N    median polish: at most N sweeps (default 10)\n";
 
 }  // namespace orvelle::cli
