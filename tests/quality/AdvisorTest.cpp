@@ -124,6 +124,59 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
     EXPECT_NE(table.find("Recommendation: " + chosen.name + ", because"), std::string::npos) << table;
 }
 
+TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
+{
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 60;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 16;
+    parameters.edgeEffect = -12.0;
+    parameters.hitRate = 0.01;
+    Assay assay = MakeSyntheticAssay(parameters);
+    // Column 2 holds the controls: rows 1-4 negative around 100, rows 5-8
+    // positive around 20, with the noise the generator gave them (and the
+    // edge effect on rows 1 and 8). The screen's Z' is then about
+    // 1 - 3 (5 + 5) / 80, less for the few controls per plate.
+    WellRoles roles{assay.P, assay.R, assay.C, std::vector<WellRole>(assay.values.size(), WellRole::Sample)};
+    for (int p = 1; p <= assay.P; ++p)
+        for (int r = 1; r <= 8; ++r) {
+            const int w = 8 + r;
+            const bool negative = r <= 4;
+            roles.roles[size_t(p - 1) * 96 + size_t(w - 1)] = negative ? WellRole::Negative : WellRole::Positive;
+            if (!negative)
+                assay.at(p, w) -= 80.0;
+        }
+    const std::string path = dir.Write("controls.mtr", SyntheticAssayText(assay));
+
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = path;
+    settings.InputName = "controls.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, roles, {3.0, HitSide::Low});
+    ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    const Advice& advice = advisor.Result();
+    const double raw = advice.methods.front().zPrimeMedian;
+    EXPECT_GT(raw, 0.3);
+    EXPECT_LT(raw, 0.8);
+    // A per-plate scaling moves no control relative to another (up to the
+    // six decimals of the corrected assay).
+    EXPECT_NEAR(advice.methods[1].zPrimeMedian, raw, 1e-4);
+    // Well correction standardises every well position across the plates,
+    // the controls' too: their separation is gone and it cannot be chosen.
+    const AdvisedMethod& wells = advice.methods[5];
+    ASSERT_TRUE(wells.available);
+    EXPECT_LT(wells.zPrimeMedian, 0.0);
+    ASSERT_GE(advice.chosen, 0);
+    EXPECT_NE(advice.chosen, 5);
+    EXPECT_GE(advice.methods[size_t(advice.chosen)].zPrimeMedian, raw - 0.1 * (1.0 - raw));
+    EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
+}
+
 TEST(CorrectionAdvisor, StopsWhenTheAssayCannotBeRead)
 {
     testing::TempDir dir;
