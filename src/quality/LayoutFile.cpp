@@ -22,6 +22,13 @@ std::string Trim(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
 // "B07" gives row 2, column 7; false for anything that is not a well name.
 bool ParseWell(const std::string& name, int& row, int& column)
 {
@@ -68,6 +75,9 @@ bool ReadLayoutOption(const std::string& path, int P, int R, int C, WellRoles& r
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
+        // A spreadsheet may save the file with a byte-order mark.
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
         line = Trim(line);
         if (line.empty())
             continue;
@@ -85,7 +95,7 @@ bool ReadLayoutOption(const std::string& path, int P, int R, int C, WellRoles& r
         };
         if (fields.size() != 3)
             return refuse("a line holds plate,well,role");
-        if (number == 1 && fields[0] == "plate")
+        if (number == 1 && Lower(fields[0]) == "plate")
             continue;
         long long plate = 0;
         if (fields[0] != "*" && (!ParseInteger(fields[0], plate) || plate < 1 || plate > P))
@@ -94,7 +104,7 @@ bool ReadLayoutOption(const std::string& path, int P, int R, int C, WellRoles& r
         if (!ParseWell(fields[1], row, column) || row > R || column > C)
             return refuse(Format("\"%s\" is no well of a plate of %d x %d wells", fields[1], R, C));
         WellRole role;
-        if (!ParseRole(fields[2], role))
+        if (!ParseRole(Lower(fields[2]), role))
             return refuse(Format("\"%s\" is no role (sample, neg, pos, empty or other)", fields[2]));
         const int well = (column - 1) * R + row;
         for (int p = plate == 0 ? 1 : int(plate); p <= (plate == 0 ? P : int(plate)); ++p)

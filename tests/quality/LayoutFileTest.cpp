@@ -23,6 +23,11 @@ TEST(LayoutFile, WellNamesGiveWellsDownTheColumns)
     EXPECT_EQ(roles.at(1, 1), WellRole::Empty);
     EXPECT_EQ(roles.at(2, 1), WellRole::Sample);
 
+    // A byte-order mark, a header in capitals and Windows line ends.
+    const std::string saved = dir.Write("saved.csv", "\xEF\xBB\xBFPlate,Well,Role\r\n*,A02,NEG\r\n");
+    ASSERT_TRUE(ReadLayoutOption(saved, 1, 8, 12, roles, error)) << error;
+    EXPECT_EQ(roles.at(1, 9), WellRole::Negative);
+
     // Rows past Z: AA is row 27.
     const std::string wide = dir.Write("wide.csv", "*,AA01,other\n");
     ASSERT_TRUE(ReadLayoutOption(wide, 1, 32, 48, roles, error)) << error;
