@@ -105,11 +105,14 @@ int LaunchPlateQuality(LaunchContext& context)
         CPlateQuality window(computation, std::move(roles));
         if (window.Run() != 1)
             return;
-        const std::string table =
-            PlateQualityTable(window.Plates(), window.Threshold()) + "CSV: " + context.settings.OutputPath + "\n";
         if (context.workArea == nullptr)
             return;
-        ShowQualityTable(context.workArea, Title("Plate Quality", assay.name), QString::fromStdString(table));
+        // The summary is the last line of the printed table.
+        std::string summary = PlateQualityTable(window.Plates(), window.Threshold());
+        summary.pop_back();
+        summary = summary.substr(summary.find_last_of('\n') + 1) + "; CSV: " + context.settings.OutputPath;
+        ShowPlateQualityTable(context.workArea, Title("Plate Quality", assay.name), window.Plates(),
+                              QString::fromStdString(summary));
         std::vector<double> zPrimes;
         for (const PlateQuality& q : window.Plates())
             zPrimes.push_back(q.zPrime);

@@ -5,10 +5,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace orvelle::app {
 
@@ -24,6 +29,58 @@ QMdiSubWindow* ShowQualityTable(QMdiArea* workArea, const QString& title, const 
     QMdiSubWindow* window = workArea->addSubWindow(view);
     window->setWindowTitle(title);
     window->resize(760, 260);
+    window->show();
+    return window;
+}
+
+QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
+                                     const std::vector<PlateQuality>& plates, const QString& note)
+{
+    const QStringList headings = {QStringLiteral("Plate"),   QStringLiteral("Neg mean"), QStringLiteral("Neg SD"),
+                                  QStringLiteral("Neg CV %"), QStringLiteral("Pos mean"), QStringLiteral("Pos SD"),
+                                  QStringLiteral("Pos CV %"), QStringLiteral("Z'"),       QStringLiteral("SSMD"),
+                                  QStringLiteral("S/B"),      QStringLiteral("Flagged")};
+    auto* table = new QTableWidget(int(plates.size()), int(headings.size()));
+    table->setObjectName(QStringLiteral("plateQualityTable"));
+    table->setHorizontalHeaderLabels(headings);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int row = 0; row < int(plates.size()); ++row) {
+        const PlateQuality& q = plates[size_t(row)];
+        const double figures[] = {q.negative.mean, q.negative.sd, q.negative.cv, q.positive.mean, q.positive.sd,
+                                  q.positive.cv, q.zPrime, q.ssmd, q.signalToBackground};
+        auto* plate = new QTableWidgetItem;
+        plate->setData(Qt::DisplayRole, q.plate);
+        table->setItem(row, 0, plate);
+        for (int column = 0; column < int(std::size(figures)); ++column) {
+            auto* item = new QTableWidgetItem;
+            // Numbers sort as numbers; a figure that is not defined stays empty.
+            if (!std::isnan(figures[column]))
+                item->setData(Qt::DisplayRole, QString::number(figures[column], 'g', 4).toDouble());
+            table->setItem(row, column + 1, item);
+        }
+        table->setItem(row, int(headings.size()) - 1,
+                       new QTableWidgetItem(q.flagged ? QStringLiteral("flagged") : QString()));
+        if (q.flagged)
+            for (int column = 0; column < int(headings.size()); ++column)
+                table->item(row, column)->setForeground(QColor(200, 40, 40));
+    }
+    table->setSortingEnabled(true);
+    table->sortByColumn(0, Qt::AscendingOrder);
+    table->resizeColumnsToContents();
+
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(table);
+    auto* label = new QLabel(note);
+    label->setObjectName(QStringLiteral("plateQualityNote"));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* window = workArea->addSubWindow(page);
+    window->setWindowTitle(title);
+    window->resize(760, 300);
     window->show();
     return window;
 }

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "quality/PlateQuality.h"
+
 class QMdiArea;
 class QMdiSubWindow;
 class QPainter;
@@ -16,6 +18,12 @@ namespace orvelle::app {
 
 // Opens a read-only text window in the work area and returns it.
 QMdiSubWindow* ShowQualityTable(QMdiArea* workArea, const QString& title, const QString& text);
+
+// The plate quality as a table, one row per plate in plate order (a click on
+// a heading sorts by that column); flagged plates in red. The sentence under
+// it counts the flagged plates and names the CSV file.
+QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
+                                     const std::vector<PlateQuality>& plates, const QString& note);
 
 // Where the Z' chart draws: plates left to right, Z' from -1 (bottom) to 1
 // (top); a Z' below -1 is drawn at -1, a plate without one gets no bar.

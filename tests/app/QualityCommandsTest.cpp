@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -117,8 +119,21 @@ TEST_F(QualityCommandsTest, PlateQualityNeedsTheControlsOfALayoutBesideTheAssay)
     MessageRecorder recorder;
     frame->Execute(kPlateQuality);
     EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts().front();
-    const QString text = WindowText(QStringLiteral("Plate Quality - screen.mtr"));
-    EXPECT_TRUE(text.contains(QStringLiteral("of 60 plates have a Z'-factor below 0.5"))) << text.toStdString();
+    QMdiSubWindow* qualityWindow = nullptr;
+    for (QMdiSubWindow* window : frame->workArea()->subWindowList())
+        if (window->windowTitle() == QStringLiteral("Plate Quality - screen.mtr"))
+            qualityWindow = window;
+    ASSERT_NE(qualityWindow, nullptr);
+    auto* table = qualityWindow->findChild<QTableWidget*>(QStringLiteral("plateQualityTable"));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rowCount(), 60);
+    EXPECT_EQ(table->item(0, 0)->data(Qt::DisplayRole).toInt(), 1);
+    EXPECT_EQ(table->item(59, 0)->data(Qt::DisplayRole).toInt(), 60);
+    // The generated controls are noise like the samples: every plate is flagged.
+    EXPECT_EQ(table->item(0, 10)->text(), QStringLiteral("flagged"));
+    const QString note = qualityWindow->findChild<QLabel*>(QStringLiteral("plateQualityNote"))->text();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("60 of 60 plates have a Z'-factor below 0.5"))) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QString::fromStdString(dir.File("screen_1_qc.csv"))));
     EXPECT_TRUE(testing::FileExists(dir.File("screen_1_qc.csv")));
     bool chart = false;
     for (QMdiSubWindow* window : frame->workArea()->subWindowList())
