@@ -4,13 +4,12 @@
 #include <QInputDialog>
 #include <QStringList>
 
-#include <filesystem>
 #include <functional>
 
 #include "app/MainFrame.h"
 #include "app/QualityWindows.h"
 #include "compute/RemoveBackground.h"
-#include "quality/LayoutFile.h"
+#include "quality/AssayLayout.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::app {
@@ -21,14 +20,8 @@ namespace {
 // is there but cannot be used.
 bool LayoutOf(LaunchContext& context, const WorkspaceFile& assay, WellRoles& roles)
 {
-    const std::string path = LayoutPathBeside(assay.path);
-    std::error_code ignored;
     std::string error;
-    if (!std::filesystem::exists(path, ignored)) {
-        roles = {};
-        return true;
-    }
-    if (!LayoutForAssay(path, assay.path, roles, error)) {
+    if (!LayoutForAssay({}, assay.path, roles, error)) {
         context.messages.Warning(error);
         return false;
     }

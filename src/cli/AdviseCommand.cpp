@@ -22,7 +22,9 @@ const std::string kHelp = std::string(
     "hits, or else the one that leaves the least. The corrected assays are written\n"
     "into the working directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and\n"
     "well-correction reports on the way); the path of each is printed after the\n"
-    "table, the recommended one last.\n\n")
+    "table, the recommended one last. Background removal and well correction take\n"
+    "the layout kept beside the assay; --layout serves the normalisations and the\n"
+    "tests.\n\n")
     + kLayoutHelp + kHitHelp + kPolishHelp +
     "  --no-log              do not log-transform the values first\n"
     "  --no-inhibition       count the high values as hits (unless --side says\n"
@@ -68,7 +70,7 @@ int RunAdvise(int argc, char** argv, int first)
     TerminalProgressHost progress;
     ComputationContext context{settings, messages, progress, stderr, stderr};
     WellRoles roles;
-    if (!LayoutOfAssay(options, context, roles))
+    if (!LayoutOption(options, context, roles))
         return 1;
     const bool controls = HasControls(roles);
     CAdviseCorrection computation(context, std::move(roles), options.threshold, options.polish);

@@ -55,7 +55,7 @@ int RunAssess(int argc, char** argv, int first)
     std::fputs(TestsTableHeader().c_str(), stdout);
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        if (!LayoutOfAssay(options, context, roles))
+        if (!LayoutOption(options, context, roles))
             return 0;
         CAssessSystematicError computation(context, std::move(roles), options.threshold);
         if (computation.Run() != 1)

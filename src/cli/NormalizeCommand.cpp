@@ -66,7 +66,7 @@ int RunNormalize(int argc, char** argv, int first)
     }
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        if (!LayoutOfAssay(options, context, roles))
+        if (!LayoutOption(options, context, roles))
             return 0;
         CNormalize computation(context, *method, std::move(roles), options.polish);
         return computation.Run();

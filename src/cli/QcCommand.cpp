@@ -12,7 +12,7 @@ namespace orvelle::cli {
 namespace {
 
 const std::string kHelp = std::string(
-    "Usage: orvelle-batch qc --layout FILE [OPTION]... ASSAY...\n"
+    "Usage: orvelle-batch qc [OPTION]... ASSAY...\n"
     "Per plate of each assay, from the negative (neg) and positive (pos) controls of\n"
     "the layout: their mean, standard deviation and coefficient of variation, the\n"
     "Z'-factor 1 - 3 (sd pos + sd neg) / |mean pos - mean neg|, the SSMD\n"
@@ -46,8 +46,6 @@ int RunQc(int argc, char** argv, int first)
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(assays);
         }
-        if (options.layout.empty())
-            throw UsageError{"option --layout is required: plate quality comes from the controls"};
         if (assays.empty())
             throw UsageError{"no assay file named"};
     } catch (const UsageError& error) {
@@ -55,7 +53,7 @@ int RunQc(int argc, char** argv, int first)
     }
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
-        if (!LayoutOfAssay(options, context, roles))
+        if (!LayoutOption(options, context, roles))
             return 0;
         CPlateQuality computation(context, std::move(roles), threshold);
         if (computation.Run() != 1)

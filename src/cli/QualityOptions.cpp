@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "quality/LayoutFile.h"
+#include "quality/AssayLayout.h"
 
 namespace orvelle::cli {
 
@@ -50,7 +50,7 @@ void SettleSide(QualityOptions& options, const ApplicationSettings& settings)
         options.threshold.side = settings.InhibitionAssay == 1 ? HitSide::Low : HitSide::High;
 }
 
-bool LayoutOfAssay(const QualityOptions& options, ComputationContext& context, WellRoles& roles)
+bool LayoutOption(const QualityOptions& options, ComputationContext& context, WellRoles& roles)
 {
     std::string error;
     if (LayoutForAssay(options.layout, context.settings.InputPath, roles, error))

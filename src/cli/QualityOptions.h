@@ -26,15 +26,16 @@ bool QualityOption(Arguments& args, QualityOptions& options);
 // (low for an inhibition assay, high otherwise).
 void SettleSide(QualityOptions& options, const ApplicationSettings& settings);
 
-// The layout named by --layout for the assay of `context` (InputPath), or an
-// empty one without --layout. False after telling the user why it cannot be read.
-bool LayoutOfAssay(const QualityOptions& options, ComputationContext& context, WellRoles& roles);
+// The layout named by --layout for the assay of `context` (InputPath), or
+// without it the one kept beside the assay (none: empty roles). False after
+// telling the user why it cannot be read.
+bool LayoutOption(const QualityOptions& options, ComputationContext& context, WellRoles& roles);
 
 // The help lines of those options.
 inline constexpr const char* kLayoutHelp =
     "  --layout FILE         the plate layout (CSV plate,well,role; roles sample,\n"
-    "                        neg, pos, empty, other); without one every well is a\n"
-    "                        sample\n";
+    "                        neg, pos, empty, other); default: NAME.layout.csv\n"
+    "                        beside the assay, or none (every well a sample)\n";
 inline constexpr const char* kHitHelp =
     "  --hit-z X             a hit lies beyond X plate standard deviations\n"
     "                        (default 3)\n"

@@ -2,6 +2,8 @@
 // usage errors and the refusals of a layout that does not fit.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -44,7 +46,6 @@ TEST(BatchQuality, UsageErrors)
         {"assess --side up " + assay, "option --side takes low, high or both, not 'up'"},
         {"assess --hit-z -1 " + assay, "option --hit-z needs a positive number"},
         {"assess", "no assay file named"},
-        {"qc " + assay, "option --layout is required"},
         {"advise " + assay + " " + assay, "one assay file at a time"},
     };
     for (const Case& c : cases) {
@@ -62,10 +63,10 @@ TEST(BatchQuality, RefusesALayoutThatDoesNotFit)
         const char* layout;
         const char* message;
     } cases[] = {
-        {"plate,well,role\n*,A01,neg\n*,A02,control\n", "line 3: \"control\" is no role"},
-        {"*,B01,neg\n", "line 1: \"B01\" is no well of a plate of 1 x 2 wells"},
-        {"3,A01,neg\n", "line 1: \"3\" is no plate of the assay (1 to 2"},
-        {"1,A01\n", "line 1: a line holds plate,well,role"},
+        {"*,A01,neg\n", "The layout layout.csv has no header row naming the columns plate, well and role."},
+        {"plate,well,role\n*,B01,neg\n", "layout.csv, line 2: The well B01 lies outside a plate of 1 rows"},
+        {"plate,well,role\n3,A01,neg\n", "layout.csv, line 2: plate 3 is beyond the 2 plates of the assay."},
+        {"plate,well,role\n1,A01\n", "layout.csv, line 2: the role is missing"},
     };
     for (const Case& c : cases) {
         const std::string layout = Quoted(dir.Write("layout.csv", c.layout));
@@ -75,7 +76,7 @@ TEST(BatchQuality, RefusesALayoutThatDoesNotFit)
         EXPECT_EQ(run.out, "");
     }
     // A layout without both kinds of control gives no plate quality.
-    const std::string negOnly = Quoted(dir.Write("neg.csv", "*,A01,neg\n"));
+    const std::string negOnly = Quoted(dir.Write("neg.csv", "plate,well,role\n*,A01,neg\n"));
     const ToolRun run = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + negOnly + " " + assay);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << run.err;
@@ -99,10 +100,17 @@ TEST(BatchQuality, QualityAssessmentAndAdviceOfAGeneratedScreen)
     EXPECT_TRUE(FileExists(dir.File("screen_1.hit")));
     EXPECT_EQ(ReadFile(dir.File("screen_1_errors.csv")).substr(0, 10), "name,hits,");
 
-    const ToolRun qc = RunTool(dir, "qc --layout " + layout + workdir + Quoted(assay));
+    // The layout kept beside the assay serves when none is named.
+    const ToolRun none = RunTool(dir, "qc" + workdir + Quoted(assay));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << none.err;
+    std::filesystem::copy_file(dir.File("layout.csv"), dir.File("screen.layout.csv"));
+    const ToolRun qc = RunTool(dir, "qc" + workdir + Quoted(assay));
     ASSERT_EQ(qc.status, 0) << qc.err;
     EXPECT_NE(qc.out.find("40 of 40 plates have a Z'-factor below 0.5"), std::string::npos) << qc.out;
     EXPECT_TRUE(FileExists(dir.File("screen_1_qc.csv")));
+    // Its generated controls are noise: the advice below is on the samples alone.
+    std::filesystem::remove(dir.File("screen.layout.csv"));
 
     const ToolRun advise = RunTool(dir, "advise --no-log" + workdir + Quoted(assay));
     ASSERT_EQ(advise.status, 0) << advise.err;
