@@ -254,8 +254,10 @@ void ChooseCorrection(Advice& advice, bool controls)
     int bestClean = -1, bestBiased = -1;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
-        // Without an uncorrected figure to keep there is no separation to lose.
-        if (!m.available || (std::isfinite(requiredZPrime) && !(m.zPrimeMedian >= requiredZPrime)))
+        // Without an uncorrected figure to keep there is no separation to
+        // lose; a correction that leaves the controls out of its result (well
+        // correction makes them missing) is judged on its bias alone.
+        if (!m.available || (std::isfinite(requiredZPrime) && m.zPrimeMedian < requiredZPrime))
             continue;
         const int index = int(i);
         if (smallestP(m.tests) >= kBiasLevel) {

@@ -113,7 +113,8 @@ inline constexpr double kBiasLevel = 0.01;
 
 // The choice among the judged methods: those that keep the control
 // separation (with controls: a median Z' that falls at most a tenth of the
-// way to 1 below the smaller of 0.5 and the uncorrected one) are candidates. Among the candidates that show no
+// way to 1 below the smaller of 0.5 and the uncorrected one, or none at all
+// when the correction leaves the controls out of its result) are candidates. Among the candidates that show no
 // bias, the one that keeps the most hits beyond those its other side shows
 // by chance (hits - oppositeHits); when every candidate shows bias, the one
 // whose smallest p-value is largest. Sets `chosen` and `reason`.

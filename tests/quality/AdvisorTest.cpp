@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "compute/SyntheticAssay.h"
+#include "plates/Layout.h"
 #include "quality/QualityComputations.h"
 #include "support/Recording.h"
 
@@ -54,6 +55,9 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
         {"losing the control separation rules a correction out",
          {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("robust-z", 100, 0.2, 0.48)},
          true, "robust-z"},
+        {"a correction that leaves the controls out is judged on its bias",
+         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("well-correction", 110, 0.4)},
+         true, "well-correction"},
         {"controls without a Z' rule nothing out",
          {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)}, true, "bscore"},
         {"a poor screen may lose a tenth of the way to 1",
@@ -149,6 +153,9 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
                 assay.at(p, w) -= 80.0;
         }
     const std::string path = dir.Write("controls.mtr", SyntheticAssayText(assay));
+    // Kept beside the assay, as Orvelle's own corrections find it.
+    std::string written;
+    ASSERT_TRUE(WriteLayoutFile(dir.File("controls.layout.csv"), roles, written)) << written;
 
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
     settings.UseLogTransform = 0;
@@ -166,14 +173,18 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
     // A per-plate scaling moves no control relative to another (up to the
     // six decimals of the corrected assay).
     EXPECT_NEAR(advice.methods[1].zPrimeMedian, raw, 1e-4);
-    // Well correction standardises every well position across the plates,
-    // the controls' too: their separation is gone and it cannot be chosen.
+    // Background removal leaves the controls out of its fit and keeps them
+    // apart; well correction leaves them out and makes them missing, so its
+    // result has no Z' and is judged on its bias alone.
+    const AdvisedMethod& removal = advice.methods[4];
+    ASSERT_TRUE(removal.available);
+    EXPECT_GT(removal.zPrimeMedian, raw - 0.1 * (1.0 - raw));
     const AdvisedMethod& wells = advice.methods[5];
     ASSERT_TRUE(wells.available);
-    EXPECT_LT(wells.zPrimeMedian, 0.0);
-    ASSERT_GE(advice.chosen, 0);
-    EXPECT_NE(advice.chosen, 5);
-    EXPECT_GE(advice.methods[size_t(advice.chosen)].zPrimeMedian, raw - 0.1 * (1.0 - raw));
+    EXPECT_TRUE(std::isnan(wells.zPrimeMedian));
+    ASSERT_GE(advice.chosen, 1);
+    const double chosen = advice.methods[size_t(advice.chosen)].zPrimeMedian;
+    EXPECT_TRUE(std::isnan(chosen) || chosen >= raw - 0.1 * (1.0 - raw)) << chosen;
     EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
 }
 
