@@ -13,11 +13,12 @@ cd "$(dirname "$0")"
 # no test installs anything itself).
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
           libgtest-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
-          python3-markdown dpkg-dev desktop-file-utils snakemake)
-# What only the benchmarks need: Google Benchmark, and scikit-learn with
-# OpenBLAS and threadpoolctl for the k-means comparison.
+          python3-markdown dpkg-dev desktop-file-utils snakemake libboost-dev)
+# What only the benchmarks need: Google Benchmark, scikit-learn with
+# OpenBLAS and threadpoolctl for the k-means comparison, gnuplot for the plot
+# of the corrections' simulation.
 BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy libopenblas0-pthread
-                python3-threadpoolctl)
+                python3-threadpoolctl gnuplot-nox)
 # What only fuzzing needs: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

@@ -32,6 +32,10 @@ enum CommandId : int {
     kWellCorrection = 32800,
     kHitSigmaBackground = 32803,
     kSelectHits = 32799,
+    kNormalize = 32810,
+    kSystematicErrorAssessment = 32811,
+    kPlateQuality = 32812,
+    kCorrectionAdvisor = 32813,
     // Properties
     kInitialComputationProperties = 32798,
     kInitialMatrixProperties = 32775,

@@ -72,6 +72,11 @@ public slots:
     void OnWellCorrection();      // hook
     void OnHitSigmaBackground();  // hook
     void OnSelectHits();          // hook
+    // The quality commands (QualityCommands.cpp).
+    void OnNormalize();
+    void OnSystematicErrorAssessment();
+    void OnPlateQuality();
+    void OnCorrectionAdvisor();
     // Properties
     void OnInitialComputationProperties();
     void OnInitialMatrixProperties();    // hook

@@ -20,5 +20,9 @@ int RunWellCorrection(int argc, char** argv, int first);
 int RunSigma(int argc, char** argv, int first);
 int RunImport(int argc, char** argv, int first);
 int RunExport(int argc, char** argv, int first);
+int RunNormalize(int argc, char** argv, int first);
+int RunAssess(int argc, char** argv, int first);
+int RunQc(int argc, char** argv, int first);
+int RunAdvise(int argc, char** argv, int first);
 
 }  // namespace orvelle::cli

@@ -27,6 +27,10 @@ const Command kCommands[] = {
     {"hits", "count the hits of every well position of assays (.hit)", RunHits},
     {"sigma", "compute the sigma distribution of assays (.sgm)", RunSigma},
     {"kmeans", "partition the plates of an assay by k-means and split it", RunKMeansPartitioning},
+    {"normalize", "normalise assays plate by plate (z-score, robust z, B-score, controls)", RunNormalize},
+    {"assess", "test assays for systematic error in their hits", RunAssess},
+    {"qc", "plate quality from the controls of a layout (Z'-factor, SSMD)", RunQc},
+    {"advise", "run every correction on an assay and recommend one", RunAdvise},
 };
 
 void PrintHelp()

@@ -48,6 +48,9 @@ struct ApplicationSettings {
     int HitCounter = 0;
     int KMeansCounter = 0;
     int SgmCounter = 0;
+    int NormCounter = 0;    // normalised assays
+    int AssessCounter = 0;  // systematic-error tables
+    int QcCounter = 0;      // plate quality tables
 
     // K-means settings.
     int KMeansNormalize = 0;

@@ -1,0 +1,185 @@
+// The quality commands and their menu handlers.
+#include "app/QualityCommands.h"
+
+#include <QInputDialog>
+#include <QStringList>
+
+#include <functional>
+
+#include "app/MainFrame.h"
+#include "app/QualityWindows.h"
+#include "compute/RemoveBackground.h"
+#include "quality/AssayLayout.h"
+#include "quality/QualityComputations.h"
+
+namespace orvelle::app {
+
+namespace {
+
+// The layout beside the assay, or none. False after a message when the file
+// is there but cannot be used.
+bool LayoutOf(LaunchContext& context, const WorkspaceFile& assay, WellRoles& roles)
+{
+    std::string error;
+    if (!LayoutForAssay({}, assay.path, roles, error)) {
+        context.messages.Warning(error);
+        return false;
+    }
+    return true;
+}
+
+// The walk of the commands that take every checked assay: each with its layout.
+int ForEachCheckedAssay(LaunchContext& context,
+                        const std::function<void(const WorkspaceFile&, WellRoles&&)>& run)
+{
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
+        WellRoles roles;
+        if (!LayoutOf(context, assay, roles))
+            return;
+        SetInput(context.settings, assay);
+        run(assay, std::move(roles));
+    });
+}
+
+HitThreshold ThresholdOf(const ApplicationSettings& settings)
+{
+    return {3.0, settings.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
+}
+
+QString Title(const char* what, const std::string& name)
+{
+    return QStringLiteral("%1 - %2").arg(QString::fromUtf8(what), QString::fromStdString(name));
+}
+
+}  // namespace
+
+int LaunchNormalize(LaunchContext& context, Normalization method)
+{
+    ComputationContext computation = context.Computation();
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile&, WellRoles&& roles) {
+        CNormalize window(computation, method, std::move(roles));
+        if (window.Run() == 1)
+            ListResult(context, FileCategory::Assay);
+    });
+}
+
+int LaunchSystematicErrorAssessment(LaunchContext& context)
+{
+    ComputationContext computation = context.Computation();
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile& assay, WellRoles&& roles) {
+        CAssessSystematicError window(computation, std::move(roles), ThresholdOf(context.settings));
+        if (window.Run() != 1)
+            return;
+        const std::string table = TestsTableHeader() + TestsTableRow(assay.name, window.Tests())
+                                  + "\nTable: " + context.settings.OutputPath
+                                  + "\nHit-distribution surface: " + window.SurfacePath() + "\n";
+        // The surface is listed and shown in a matrix window: its heat map.
+        const std::string tablePath = context.settings.OutputPath;
+        context.settings.OutputPath = window.SurfacePath();
+        context.settings.OutputName = FileNameOf(window.SurfacePath());
+        ListResult(context, FileCategory::HitDistribution);
+        if (context.workArea != nullptr) {
+            LaunchMatrixDisplay(context, context.workspace.Items(FileCategory::HitDistribution).back());
+            ShowQualityTable(context.workArea, Title("Systematic Error Assessment", assay.name),
+                             QString::fromStdString(table));
+        }
+        context.settings.OutputPath = tablePath;
+    });
+}
+
+int LaunchPlateQuality(LaunchContext& context)
+{
+    ComputationContext computation = context.Computation();
+    return ForEachCheckedAssay(context, [&](const WorkspaceFile& assay, WellRoles&& roles) {
+        if (!HasControls(roles)) {
+            context.messages.Warning(kNoLayoutWithControls);
+            return;
+        }
+        CPlateQuality window(computation, std::move(roles));
+        if (window.Run() != 1)
+            return;
+        if (context.workArea == nullptr)
+            return;
+        // The summary is the last line of the printed table.
+        std::string summary = PlateQualityTable(window.Plates(), window.Threshold());
+        summary.pop_back();
+        summary = summary.substr(summary.find_last_of('\n') + 1) + "; CSV: " + context.settings.OutputPath;
+        ShowPlateQualityTable(context.workArea, Title("Plate Quality", assay.name), window.Plates(),
+                              QString::fromStdString(summary));
+        std::vector<double> zPrimes;
+        for (const PlateQuality& q : window.Plates())
+            zPrimes.push_back(q.zPrime);
+        ShowZPrimeChart(context.workArea, Title("Z' per plate", assay.name), std::move(zPrimes), window.Threshold());
+    });
+}
+
+int LaunchCorrectionAdvisor(LaunchContext& context)
+{
+    int assays = 0;
+    WorkspaceFile chosen;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        if (assays++ == 0)
+            chosen = assay;
+    });
+    if (assays != 1) {
+        context.messages.Warning(assays == 0 ? kCheckOneAssay : kTooManyAssays);
+        return 0;
+    }
+    WellRoles roles;
+    if (!LayoutOf(context, chosen, roles))
+        return 0;
+    const bool controls = HasControls(roles);
+    SetInput(context.settings, chosen);
+    ComputationContext computation = context.Computation();
+    CAdviseCorrection window(computation, std::move(roles), ThresholdOf(context.settings));
+    if (window.Run() != 1)
+        return 0;
+    const Advice& advice = window.Result();
+    std::string text = AdviceTable(advice, controls) + "\nCorrected assays:\n";
+    for (size_t i = 1; i < advice.methods.size(); ++i) {
+        const AdvisedMethod& m = advice.methods[i];
+        if (!m.available)
+            continue;
+        text += "  " + m.resultPath + (int(i) == advice.chosen ? "   (recommended)\n" : "\n");
+        context.settings.OutputPath = m.resultPath;
+        context.settings.OutputName = FileNameOf(m.resultPath);
+        ListResult(context, FileCategory::Assay);
+    }
+    SetInput(context.settings, chosen);
+    if (context.workArea != nullptr)
+        ShowQualityTable(context.workArea, Title("Correction Advisor", chosen.name), QString::fromStdString(text));
+    return 1;
+}
+
+// ---- the menu handlers of the main frame ----
+
+void CMainFrame::OnNormalize()
+{
+    QStringList names;
+    for (Normalization method : AllNormalizations())
+        names << QString::fromUtf8(NormalizationName(method).data(), int(NormalizationName(method).size()));
+    bool accepted = false;
+    const QString name = QInputDialog::getItem(this, QStringLiteral("Normalize"), QStringLiteral("Method:"), names,
+                                               0, false, &accepted);
+    if (!accepted)
+        return;
+    if (std::optional<Normalization> method = NormalizationByName(name.toStdString()))
+        LaunchNormalize(launchContext(), *method);
+}
+
+void CMainFrame::OnSystematicErrorAssessment()
+{
+    LaunchSystematicErrorAssessment(launchContext());
+}
+
+void CMainFrame::OnPlateQuality()
+{
+    LaunchPlateQuality(launchContext());
+}
+
+void CMainFrame::OnCorrectionAdvisor()
+{
+    LaunchCorrectionAdvisor(launchContext());
+}
+
+}  // namespace orvelle::app

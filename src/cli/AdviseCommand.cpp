@@ -1,0 +1,89 @@
+// orvelle-batch advise: every correction on one assay, judged side by side.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/QualityOptions.h"
+#include "quality/QualityComputations.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const std::string kHelp = std::string(
+    "Usage: orvelle-batch advise [OPTION]... ASSAY\n"
+    "Run every correction on the assay - none, zscore, robust-z, bscore, background\n"
+    "removal (evaluate, approximate, remove) and well correction - then the\n"
+    "systematic-error tests of 'orvelle-batch assess' on each result, print one table\n"
+    "(method, hits, row and column chi-square with p-values, ring t-test, edge\n"
+    "enrichment and, with controls, the median Z'-factor) and a one-line\n"
+    "recommendation with its reason: among the corrections that keep the control\n"
+    "separation, the one that leaves no bias (every p >= 0.01) and keeps the most\n"
+    "hits, or else the one that leaves the least. The corrected assays are written\n"
+    "into the working directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and\n"
+    "well-correction reports on the way); the path of each is printed after the\n"
+    "table, the recommended one last. Background removal and well correction take\n"
+    "the layout kept beside the assay; --layout serves the normalisations and the\n"
+    "tests.\n\n")
+    + kLayoutHelp + kHitHelp + kPolishHelp +
+    "  --no-log              do not log-transform the values first\n"
+    "  --no-inhibition       count the high values as hits (unless --side says\n"
+    "                        otherwise)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "The assay must have at least two plates.\n"
+    "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunAdvise(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    QualityOptions options;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp.c_str()))
+                return 0;
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--no-inhibition"))
+                settings.InhibitionAssay = 0;
+            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
+                args.Operand(assays);
+        }
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+        if (assays.size() > 1)
+            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+    } catch (const UsageError& error) {
+        return ReportUsage("advise", error);
+    }
+    SettleSide(options, settings);
+
+    settings.InputPath = assays.front();
+    settings.InputName = FileNameOf(assays.front());
+    TerminalMessages messages;
+    messages.subject = assays.front();
+    TerminalProgressHost progress;
+    ComputationContext context{settings, messages, progress, stderr, stderr};
+    WellRoles roles;
+    if (!LayoutOption(options, context, roles))
+        return 1;
+    const bool controls = HasControls(roles);
+    CAdviseCorrection computation(context, std::move(roles), options.threshold, options.polish);
+    if (computation.Run() != 1)
+        return 1;
+    const Advice& advice = computation.Result();
+    std::fputs(AdviceTable(advice, controls).c_str(), stdout);
+    for (size_t i = 0; i < advice.methods.size(); ++i)
+        if (advice.methods[i].available && int(i) != advice.chosen && i > 0)
+            std::fputs((advice.methods[i].resultPath + "\n").c_str(), stdout);
+    if (advice.chosen > 0)
+        std::fputs((advice.methods[size_t(advice.chosen)].resultPath + "\n").c_str(), stdout);
+    return advice.chosen >= 0 ? 0 : 1;
+}
+
+}  // namespace orvelle::cli

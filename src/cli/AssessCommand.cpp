@@ -1,0 +1,68 @@
+// orvelle-batch assess: the systematic-error tests of each named assay.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/QualityOptions.h"
+#include "quality/QualityComputations.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const std::string kHelp = std::string(
+    "Usage: orvelle-batch assess [OPTION]... ASSAY...\n"
+    "Test each assay (raw or corrected, its values as they stand in the file) for\n"
+    "systematic error in its hits. A well is a hit on a plate when its value,\n"
+    "standardised over the plate's measured sample wells, lies beyond the threshold.\n"
+    "The hits per row and per column are compared with an even share by a chi-square\n"
+    "test, the hit rates of the outer-ring positions with those of the inner ones by\n"
+    "a two-sided Welch t-test, and the edge enrichment is the ring's share of the\n"
+    "hits over its share of the wells (1 without bias). The table is printed; the\n"
+    "hit-distribution surface is written as NAME_K.hit and the table as\n"
+    "NAME_K_errors.csv into the working directory, and the table's path is printed.\n\n")
+    + kLayoutHelp + kHitHelp +
+    "  --no-inhibition       count the high values as hits (unless --side says\n"
+    "                        otherwise)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunAssess(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    QualityOptions options;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp.c_str()))
+                return 0;
+            if (args.Flag("--no-inhibition"))
+                settings.InhibitionAssay = 0;
+            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
+                args.Operand(assays);
+        }
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("assess", error);
+    }
+    SettleSide(options, settings);
+    std::fputs(TestsTableHeader().c_str(), stdout);
+    return RunPerAssay(settings, assays, [&](ComputationContext& context) {
+        WellRoles roles;
+        if (!LayoutOption(options, context, roles))
+            return 0;
+        CAssessSystematicError computation(context, std::move(roles), options.threshold);
+        if (computation.Run() != 1)
+            return 0;
+        std::fputs(TestsTableRow(context.settings.InputName, computation.Tests()).c_str(), stdout);
+        return 1;
+    });
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,66 @@
+// orvelle-batch qc: plate quality from the controls of a layout.
+#include <cmath>
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "cli/QualityOptions.h"
+#include "quality/QualityComputations.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const std::string kHelp = std::string(
+    "Usage: orvelle-batch qc [OPTION]... ASSAY...\n"
+    "Per plate of each assay, from the negative (neg) and positive (pos) controls of\n"
+    "the layout: their mean, standard deviation and coefficient of variation, the\n"
+    "Z'-factor 1 - 3 (sd pos + sd neg) / |mean pos - mean neg|, the SSMD\n"
+    "(mean pos - mean neg) / sqrt(sd pos^2 + sd neg^2) and the signal-to-background\n"
+    "ratio mean pos / mean neg. Plates with a Z'-factor below the threshold are\n"
+    "flagged. The table is printed and written as NAME_K_qc.csv into the working\n"
+    "directory, and its path is printed.\n\n")
+    + kLayoutHelp +
+    "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunQc(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> assays;
+    QualityOptions options;
+    double threshold = kDefaultZPrimeThreshold;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp.c_str()))
+                return 0;
+            if (args.Number("--z-prime", threshold)) {
+                if (!std::isfinite(threshold) || threshold > 1.0)
+                    throw UsageError{"option --z-prime needs a number of at most 1"};
+            } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
+                args.Operand(assays);
+        }
+        if (assays.empty())
+            throw UsageError{"no assay file named"};
+    } catch (const UsageError& error) {
+        return ReportUsage("qc", error);
+    }
+    return RunPerAssay(settings, assays, [&](ComputationContext& context) {
+        WellRoles roles;
+        if (!LayoutOption(options, context, roles))
+            return 0;
+        CPlateQuality computation(context, std::move(roles), threshold);
+        if (computation.Run() != 1)
+            return 0;
+        std::fputs(PlateQualityTable(computation.Plates(), threshold).c_str(), stdout);
+        return 1;
+    });
+}
+
+}  // namespace orvelle::cli

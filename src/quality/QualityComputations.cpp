@@ -1,0 +1,423 @@
+// The quality computations on assay files and the correction advisor.
+#include "quality/QualityComputations.h"
+
+#include <cmath>
+#include <limits>
+
+#include "compute/ApproximateBackground.h"
+#include "compute/EvaluateBackground.h"
+#include "compute/OutputGuard.h"
+#include "compute/RemoveBackground.h"
+#include "compute/ResultName.h"
+#include "compute/SelectHits.h"
+#include "compute/WellCorrection.h"
+#include "core/TextFormat.h"
+#include "quality/TableText.h"
+
+namespace orvelle {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool LayoutFits(const WellRoles& roles, const Assay& assay)
+{
+    return roles.empty() || (roles.P == assay.P && roles.R == assay.R && roles.C == assay.C
+                             && roles.roles.size() == assay.values.size());
+}
+
+std::string LayoutMismatch(const WellRoles& roles, const Assay& assay)
+{
+    return Format("%s: the layout describes %d plates of %d x %d wells, the assay has %d plates of %d x %d",
+                  kLayoutDoesNotFit, roles.P, roles.R, roles.C, assay.P, assay.R, assay.C);
+}
+
+// Reads the assay and checks that the layout fits it.
+bool ReadAssayWithLayout(const std::string& path, const WellRoles& roles, Assay& assay, std::string& error)
+{
+    if (!ReadAssayFile(path, assay, error))
+        return false;
+    if (LayoutFits(roles, assay))
+        return true;
+    error = LayoutMismatch(roles, assay);
+    return false;
+}
+
+// Writes a whole text as a result file that replaces an older one only once complete.
+bool WriteText(const std::string& path, const std::string& text, std::string& error)
+{
+    ResultFile output;
+    if (!output.Open(path)) {
+        error = kCannotWrite;
+        return false;
+    }
+    output.File().Write(text);
+    return output.Commit(error);
+}
+
+// The settings a correction run inside the advisor changes, restored afterwards.
+struct SavedNames {
+    explicit SavedNames(ApplicationSettings& s)
+        : settings(s), inputPath(s.InputPath), inputName(s.InputName), outputPath(s.OutputPath),
+          outputName(s.OutputName), backgroundPath(s.BackgroundPath)
+    {
+    }
+    ~SavedNames()
+    {
+        settings.InputPath = inputPath;
+        settings.InputName = inputName;
+        settings.OutputPath = outputPath;
+        settings.OutputName = outputName;
+        settings.BackgroundPath = backgroundPath;
+    }
+    ApplicationSettings& settings;
+    std::string inputPath, inputName, outputPath, outputName, backgroundPath;
+};
+
+}  // namespace
+
+bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error)
+{
+    std::optional<InputText> input = InputText::Open(path);
+    if (!input) {
+        error = kNoInputFile;
+        return false;
+    }
+    const std::string name = FileNameOf(path);
+    NumberScanner scanner = input->Scanner();
+    return ReadAssayHeader(scanner, name, assay, error) && !AssayValuesMissing(scanner, name, assay, error)
+           && ReadAssayValues(scanner, name, assay, error);
+}
+
+bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
+                         const std::vector<std::string>& inputs, std::string& error)
+{
+    for (const std::string& input : inputs)
+        if (RefuseOverwritingInput(messages, path, {input})) {
+            error.clear();
+            return false;
+        }
+    ResultFile output;
+    if (!output.Open(path)) {
+        error = kCannotWrite;
+        return false;
+    }
+    OutputFile& file = output.File();
+    file.WriteInt(assay.P, 2);
+    file.Write("  ");
+    file.WriteInt(assay.R, 2);
+    file.Write("  ");
+    file.WriteInt(assay.C, 2);
+    for (int w = 1; w <= assay.Wells(); ++w) {
+        file.Write('\n');
+        for (int p = 1; p <= assay.P; ++p) {
+            const double v = assay.at(p, w);
+            // A missing well stays "nan", whatever sign its bits carry.
+            file.WriteFixed(std::isnan(v) ? kNaN : v);
+            file.Write('\t');
+        }
+    }
+    return output.Commit(error);
+}
+
+// ---- normalisation ----
+
+CNormalize::CNormalize(ComputationContext& context, Normalization method, WellRoles roles,
+                       MedianPolishOptions options)
+    : ComputationWindow(context, 3), method_(method), roles_(std::move(roles)), options_(options)
+{
+}
+
+int CNormalize::Compute()
+{
+    std::optional<InputText> input;
+    if (!OpenInput(settings_.InputPath, input))
+        return 0;
+    const std::string inputPath = settings_.InputPath;
+    MakeResultName(settings_, Format("_%s.mtr", NormalizationName(method_)), settings_.NormCounter, true);
+    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {inputPath}))
+        return 0;
+    NumberScanner scanner = input->Scanner();
+    Assay assay;
+    if (!ReadHeader(scanner, assay) || !ValuesPresent(scanner, assay) || !ReadValues(scanner, assay))
+        return 0;
+    if (!LayoutFits(roles_, assay))
+        return Fail(LayoutMismatch(roles_, assay));
+    Step();
+    std::string error;
+    if (!NormalizeAssay(assay, roles_, method_, options_, error))
+        return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName, NormalizationName(method_), error));
+    Step();
+    if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay, {inputPath}, error))
+        return error.empty() ? 0 : Fail(error);
+    Step();
+    return 1;
+}
+
+// ---- systematic-error assessment ----
+
+CAssessSystematicError::CAssessSystematicError(ComputationContext& context, WellRoles roles, HitThreshold threshold)
+    : ComputationWindow(context, 3), roles_(std::move(roles)), threshold_(threshold)
+{
+}
+
+int CAssessSystematicError::Compute()
+{
+    Assay assay;
+    std::string error;
+    if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
+        return Fail(error);
+    Step();
+    const PlateHits hits = FindHits(assay, roles_, threshold_);
+    assay.values = {};
+    const HitSurface surface = SurfaceOf(hits);
+    tests_ = TestHitSurface(surface);
+    Step();
+
+    // The surface as a hit-count matrix, so the matrix window shows it.
+    MakeResultName(settings_, ".hit", settings_.HitCounter, false);
+    surfacePath_ = settings_.OutputPath;
+    if (RefuseOverwritingInput(context_.messages, surfacePath_, {settings_.InputPath}))
+        return 0;
+    HitCountMatrix counts(surface.R, surface.C);
+    counts.counts = surface.hits;
+    {
+        ResultFile output;
+        if (!output.Open(surfacePath_))
+            return Fail(kCannotWrite);
+        WriteSingleMatrixHeader(output.File(), surface.R, surface.C);
+        WriteHitCounts(output.File(), counts);
+        if (!output.Commit(error))
+            return Fail(error);
+    }
+
+    MakeResultName(settings_, "_errors.csv", settings_.AssessCounter, false);
+    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {settings_.InputPath}))
+        return 0;
+    if (!WriteText(settings_.OutputPath, TestsCsvHeader() + TestsCsvRow(settings_.InputName, tests_), error))
+        return Fail(error);
+    Step();
+    return 1;
+}
+
+// ---- plate quality ----
+
+CPlateQuality::CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold)
+    : ComputationWindow(context, 2), roles_(std::move(roles)), threshold_(zPrimeThreshold)
+{
+}
+
+int CPlateQuality::Compute()
+{
+    if (!HasControls(roles_))
+        return Fail(kNoControls);
+    Assay assay;
+    std::string error;
+    if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
+        return Fail(error);
+    plates_ = AssessPlateQuality(assay, roles_, threshold_);
+    Step();
+    MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
+    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {settings_.InputPath}))
+        return 0;
+    if (!WriteText(settings_.OutputPath, PlateQualityCsv(plates_), error))
+        return Fail(error);
+    Step();
+    return 1;
+}
+
+// ---- the correction advisor ----
+
+void ChooseCorrection(Advice& advice, bool controls)
+{
+    advice.chosen = -1;
+    advice.reason.clear();
+    double requiredZPrime = -INFINITY;
+    if (controls && !advice.methods.empty() && advice.methods.front().available
+        && !std::isnan(advice.methods.front().zPrimeMedian))
+    {
+        // A tenth of the way from the uncorrected figure (or the threshold,
+        // if that is lower) to a perfect plate's 1 is allowed to go.
+        const double reference = std::min(kDefaultZPrimeThreshold, advice.methods.front().zPrimeMedian);
+        requiredZPrime = reference - 0.1 * (1.0 - reference);
+    }
+    auto smallestP = [](const SystematicErrorTests& t) {
+        double p = 1.0;
+        for (double v : {t.rows.p, t.columns.p, t.ring.p})
+            if (!std::isnan(v))
+                p = std::min(p, v);
+        return p;
+    };
+    auto beyondChance = [](const AdvisedMethod& m) {
+        return m.tests.hits - std::max(m.oppositeHits, 0);
+    };
+    int bestClean = -1, bestBiased = -1;
+    for (size_t i = 0; i < advice.methods.size(); ++i) {
+        const AdvisedMethod& m = advice.methods[i];
+        // Without an uncorrected figure to keep there is no separation to
+        // lose; a correction that leaves the controls out of its result (well
+        // correction makes them missing) is judged on its bias alone.
+        if (!m.available || (std::isfinite(requiredZPrime) && m.zPrimeMedian < requiredZPrime))
+            continue;
+        const int index = int(i);
+        if (smallestP(m.tests) >= kBiasLevel) {
+            if (bestClean < 0 || beyondChance(m) > beyondChance(advice.methods[size_t(bestClean)]))
+                bestClean = index;
+        } else if (bestBiased < 0 || smallestP(m.tests) > smallestP(advice.methods[size_t(bestBiased)].tests)) {
+            bestBiased = index;
+        }
+    }
+    const std::string separation = std::isfinite(requiredZPrime) ? "; it keeps the control separation" : "";
+    if (bestClean >= 0) {
+        advice.chosen = bestClean;
+        const AdvisedMethod& m = advice.methods[size_t(bestClean)];
+        advice.reason = m.oppositeHits < 0
+                            ? Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                     "most hits (%d) of the corrections that leave none",
+                                     6, kBiasLevel, separation, m.tests.hits)
+                            : Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                     "most hits beyond chance (%d, less the %d on the other side) of the "
+                                     "corrections that leave none",
+                                     6, kBiasLevel, separation, m.tests.hits, m.oppositeHits);
+    } else if (bestBiased >= 0) {
+        advice.chosen = bestBiased;
+        const AdvisedMethod& m = advice.methods[size_t(bestBiased)];
+        advice.reason = Format("every correction leaves some systematic error; this one leaves the least "
+                               "(smallest p = %.*g)%s", 3, smallestP(m.tests), separation);
+    } else {
+        advice.reason = "no correction could be judged";
+    }
+}
+
+std::string AdviceTable(const Advice& advice, bool controls)
+{
+    std::string text = TestsTableHeader();
+    text.insert(text.size() - 1, "   opposite");
+    if (controls)
+        text.insert(text.size() - 1, "  Z' median");
+    for (const AdvisedMethod& m : advice.methods) {
+        if (!m.available) {
+            std::string line = m.name;
+            line.append(m.name.size() < 30 ? 30 - m.name.size() : 1, ' ');
+            text += line + "     failed\n";
+            continue;
+        }
+        std::string row = TestsTableRow(m.name, m.tests);
+        row.pop_back();
+        AppendTableCell(row, m.oppositeHits < 0 ? kNaN : double(m.oppositeHits), 11);
+        if (controls)
+            AppendTableCell(row, m.zPrimeMedian, 11);
+        row += '\n';
+        text += row;
+    }
+    if (advice.chosen >= 0)
+        text += Format("Recommendation: %s, because %s.\n", advice.methods[size_t(advice.chosen)].name,
+                       advice.reason);
+    else
+        text += Format("Recommendation: none can be given: %s.\n", advice.reason);
+    return text;
+}
+
+CAdviseCorrection::CAdviseCorrection(ComputationContext& context, WellRoles roles, HitThreshold threshold,
+                                     MedianPolishOptions options)
+    : ComputationWindow(context, 7), roles_(std::move(roles)), threshold_(threshold), options_(options)
+{
+}
+
+bool CAdviseCorrection::Judge(AdvisedMethod& method)
+{
+    Assay assay;
+    std::string error;
+    if (!ReadAssayWithLayout(method.resultPath, roles_, assay, error)) {
+        context_.messages.Warning(error);
+        return false;
+    }
+    // The uncorrected assay is judged as the corrections see it.
+    if (method.name == "none" && settings_.UseLogTransform == 1)
+        LogTransform(assay, 1.0);
+    method.zPrimeMedian = HasControls(roles_)
+                              ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold))
+                              : kNaN;
+    PlateHits hits = FindHits(assay, roles_, threshold_);
+    if (threshold_.side != HitSide::Both) {
+        const HitSide other = threshold_.side == HitSide::Low ? HitSide::High : HitSide::Low;
+        method.oppositeHits = FindHits(assay, roles_, {threshold_.z, other}).Count();
+    }
+    method.tests = TestHitSurface(SurfaceOf(hits));
+    if (keepHits_)
+        method.hits = std::move(hits);
+    method.available = true;
+    return true;
+}
+
+void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& run)
+{
+    AdvisedMethod judged;
+    judged.name = std::move(name);
+    {
+        // The correction leaves its result in OutputPath; every path string
+        // is as before once it is judged.
+        SavedNames saved(settings_);
+        if (run())
+            judged.resultPath = settings_.OutputPath;
+    }
+    if (!judged.resultPath.empty())
+        Judge(judged);
+    advice_.methods.push_back(std::move(judged));
+    Step();
+}
+
+int CAdviseCorrection::Compute()
+{
+    advice_ = {};
+    const std::string assayPath = settings_.InputPath;
+    SilentProgressHost silent;
+    ComputationContext inner{settings_, context_.messages, silent, nullptr, context_.errorStream};
+
+    AdvisedMethod none;
+    none.name = "none";
+    none.resultPath = assayPath;
+    if (!Judge(none))
+        return 0;  // the assay itself cannot be read: nothing to compare
+    advice_.methods.push_back(std::move(none));
+    Step();
+
+    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore})
+        Correct(std::string(NormalizationName(method)), [&] {
+            CNormalize normalize(inner, method, roles_, options_);
+            return normalize.Run() == 1;
+        });
+
+    Correct("background-removal", [&] {
+        const std::string assayName = settings_.InputName;
+        CEvaluateBackground evaluate(inner);
+        if (evaluate.Run() != 1)
+            return false;
+        // The surface fitted to the evaluated background, or the evaluated
+        // background itself when the plate is too small for one.
+        std::string background = settings_.OutputPath;
+        CApproximateBackground approximate(inner);
+        if (approximate.Run() == 1 && settings_.ApproximationErrorFlag == 0)
+            background = settings_.OutputPath;
+        settings_.InputPath = assayPath;
+        settings_.InputName = assayName;
+        settings_.BackgroundPath = background;
+        MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
+        CRemoveBackground remove(inner);
+        return remove.Run() == 1;
+    });
+
+    Correct("well-correction", [&] {
+        MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
+        CWellCorrection correct(inner, settings_.WorkingDirectory);
+        return correct.Run() == 1;
+    });
+
+    ChooseCorrection(advice_, HasControls(roles_));
+    if (advice_.chosen >= 0)
+        settings_.OutputPath = advice_.methods[size_t(advice_.chosen)].resultPath;
+    Step();
+    return 1;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,151 @@
+// The quality computations on assay files, in the frame every computation
+// runs in: a normalisation writing a corrected assay, the systematic-error
+// assessment writing its table and hit-distribution surface, the plate
+// quality table, and the correction advisor.
+//
+// Inputs: InputPath/InputName (the assay). The normalisation and the advisor
+// read the assay as the other corrections do (log-transformed when
+// UseLogTransform is 1); the assessment and the plate quality take the
+// values as they stand in the file, so that a corrected assay is judged as
+// it was written. Results are numbered (NormCounter, AssessCounter,
+// HitCounter, QcCounter) and written into WorkingDirectory; OutputPath
+// names the main result afterwards.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "compute/ComputationWindow.h"
+#include "plates/WellRoles.h"
+#include "quality/Normalization.h"
+#include "quality/PlateQuality.h"
+#include "quality/SystematicError.h"
+
+namespace orvelle {
+
+// Refusal when a layout does not fit the assay, or lacks what is asked of it.
+inline constexpr const char* kLayoutDoesNotFit = "The layout does not fit the assay";
+inline constexpr const char* kNoControls =
+    "The layout has no negative (neg) and positive (pos) controls: plate quality needs both";
+
+// Reads the whole assay file at `path` (no transformation). False with the
+// reader's message in `error`.
+bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
+
+// Writes `assay` as a corrected assay: "P  R  C", then one line per well
+// holding its value on plates 1 to P ("%lf" and a tab each). Refuses to write
+// over any of `inputs`; replaces a file of that name only once complete.
+bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
+                         const std::vector<std::string>& inputs, std::string& error);
+
+class CNormalize : public ComputationWindow {
+public:
+    CNormalize(ComputationContext& context, Normalization method, WellRoles roles,
+               MedianPolishOptions options = {});
+
+protected:
+    int Compute() override;
+
+private:
+    Normalization method_;
+    WellRoles roles_;
+    MedianPolishOptions options_;
+};
+
+class CAssessSystematicError : public ComputationWindow {
+public:
+    CAssessSystematicError(ComputationContext& context, WellRoles roles, HitThreshold threshold);
+
+    const SystematicErrorTests& Tests() const { return tests_; }
+    // The .hit file of the surface; OutputPath names the CSV table.
+    const std::string& SurfacePath() const { return surfacePath_; }
+
+protected:
+    int Compute() override;
+
+private:
+    WellRoles roles_;
+    HitThreshold threshold_;
+    SystematicErrorTests tests_;
+    std::string surfacePath_;
+};
+
+class CPlateQuality : public ComputationWindow {
+public:
+    CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold = kDefaultZPrimeThreshold);
+
+    const std::vector<PlateQuality>& Plates() const { return plates_; }
+    double Threshold() const { return threshold_; }
+
+protected:
+    int Compute() override;
+
+private:
+    WellRoles roles_;
+    double threshold_;
+    std::vector<PlateQuality> plates_;
+};
+
+// One correction as the advisor judged it.
+struct AdvisedMethod {
+    std::string name;        // "none", "zscore", ..., "background-removal", "well-correction"
+    std::string resultPath;  // the corrected assay (the assay itself for "none")
+    bool available = false;  // false when the correction failed on this assay
+    SystematicErrorTests tests;
+    // Hits the same threshold finds on the other side. No hit is planted
+    // there, so with noise that is symmetric they estimate how many of the
+    // hits are false (-1 when hits are counted on both sides).
+    int oppositeHits = -1;
+    double zPrimeMedian = 0.0;  // nan without controls
+    PlateHits hits;             // kept only when asked for
+};
+
+struct Advice {
+    std::vector<AdvisedMethod> methods;
+    int chosen = -1;  // index into methods; -1 when none could be run
+    std::string reason;
+};
+
+// A correction shows no bias left when none of its three tests has a p-value
+// below this.
+inline constexpr double kBiasLevel = 0.01;
+
+// The choice among the judged methods: those that keep the control
+// separation (with controls: a median Z' that falls at most a tenth of the
+// way to 1 below the smaller of 0.5 and the uncorrected one, or none at all
+// when the correction leaves the controls out of its result) are candidates. Among the candidates that show no
+// bias, the one that keeps the most hits beyond those its other side shows
+// by chance (hits - oppositeHits); when every candidate shows bias, the one
+// whose smallest p-value is largest. Sets `chosen` and `reason`.
+void ChooseCorrection(Advice& advice, bool controls);
+
+// The advisor's table and its recommendation line.
+std::string AdviceTable(const Advice& advice, bool controls);
+
+class CAdviseCorrection : public ComputationWindow {
+public:
+    CAdviseCorrection(ComputationContext& context, WellRoles roles, HitThreshold threshold,
+                      MedianPolishOptions options = {});
+
+    // Keeps every method's hits in the advice (for the simulation study).
+    void KeepHits(bool keep) { keepHits_ = keep; }
+    const Advice& Result() const { return advice_; }
+
+protected:
+    int Compute() override;
+
+private:
+    bool Judge(AdvisedMethod& method);
+    // Runs one correction (`run` is true when it wrote its result to
+    // OutputPath), judges the result and adds it to the advice.
+    void Correct(std::string name, const std::function<bool()>& run);
+
+    WellRoles roles_;
+    HitThreshold threshold_;
+    MedianPolishOptions options_;
+    bool keepHits_ = false;
+    Advice advice_;
+};
+
+}  // namespace orvelle

@@ -1,0 +1,237 @@
+// Hit selection per plate and the tests of the hit-distribution surface.
+#include "quality/SystematicError.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/TextFormat.h"
+#include "quality/Statistics.h"
+#include "quality/TableText.h"
+
+namespace orvelle {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+GoodnessOfFit FitOfTotals(const std::vector<double>& observed, const std::vector<double>& measured)
+{
+    double hits = 0.0, wells = 0.0;
+    for (size_t i = 0; i < observed.size(); ++i) {
+        hits += observed[i];
+        wells += measured[i];
+    }
+    GoodnessOfFit fit;
+    int groups = 0;
+    for (size_t i = 0; i < observed.size(); ++i) {
+        if (measured[i] == 0.0)
+            continue;
+        ++groups;
+        if (hits == 0.0)
+            continue;
+        const double expected = hits * measured[i] / wells;
+        const double d = observed[i] - expected;
+        fit.chiSquare += d * d / expected;
+    }
+    fit.df = groups - 1;
+    fit.p = groups < 2 ? kNaN : ChiSquareUpperTail(fit.chiSquare, fit.df);
+    return fit;
+}
+
+
+
+
+}  // namespace
+
+std::string_view HitSideName(HitSide side)
+{
+    switch (side) {
+    case HitSide::Low: return "low";
+    case HitSide::High: return "high";
+    case HitSide::Both: return "both";
+    }
+    return {};
+}
+
+int PlateHits::Count() const
+{
+    int n = 0;
+    for (unsigned char h : hit)
+        n += h;
+    return n;
+}
+
+PlateHits FindHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold)
+{
+    PlateHits result;
+    result.P = assay.P;
+    result.R = assay.R;
+    result.C = assay.C;
+    const size_t wells = size_t(assay.Wells());
+    result.hit.assign(size_t(assay.P) * wells, 0);
+    result.measured.assign(size_t(assay.P) * wells, 0);
+    std::vector<double> samples(wells);
+    for (int p = 1; p <= assay.P; ++p) {
+        const double* plate = assay.Plate(p);
+        for (size_t w = 0; w < wells; ++w)
+            samples[w] = roles.IsSample(p, int(w) + 1) ? plate[w] : kNaN;
+        const Summary s = Summarize(samples);
+        // A plate without spread has no z-scores: none of its wells is scored.
+        if (s.n < 2 || !(s.sd > 0.0))
+            continue;
+        const size_t base = size_t(p - 1) * wells;
+        for (size_t w = 0; w < wells; ++w) {
+            if (std::isnan(samples[w]))
+                continue;
+            result.measured[base + w] = 1;
+            const double z = (samples[w] - s.mean) / s.sd;
+            const bool low = z < -threshold.z, high = z > threshold.z;
+            result.hit[base + w] = threshold.side == HitSide::Low ? low
+                                   : threshold.side == HitSide::High ? high
+                                                                     : (low || high);
+        }
+    }
+    return result;
+}
+
+HitSurface SurfaceOf(const PlateHits& hits)
+{
+    HitSurface surface;
+    surface.R = hits.R;
+    surface.C = hits.C;
+    const size_t wells = size_t(hits.R) * size_t(hits.C);
+    surface.hits.assign(wells, 0);
+    surface.measured.assign(wells, 0);
+    for (int p = 0; p < hits.P; ++p)
+        for (size_t w = 0; w < wells; ++w) {
+            // Well w + 1 lies in row w mod R, column w div R (0-based).
+            const size_t cell = (w % size_t(hits.R)) * size_t(hits.C) + w / size_t(hits.R);
+            surface.hits[cell] += hits.hit[size_t(p) * wells + w];
+            surface.measured[cell] += hits.measured[size_t(p) * wells + w];
+        }
+    return surface;
+}
+
+SystematicErrorTests TestHitSurface(const HitSurface& surface)
+{
+    const int R = surface.R, C = surface.C;
+    SystematicErrorTests tests;
+    std::vector<double> rowHits(size_t(R), 0.0), rowMeasured(size_t(R), 0.0);
+    std::vector<double> columnHits(size_t(C), 0.0), columnMeasured(size_t(C), 0.0);
+    std::vector<double> ringRates, innerRates;
+    double ringHits = 0.0, ringMeasured = 0.0, allMeasured = 0.0;
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c) {
+            const size_t cell = size_t(r - 1) * size_t(C) + size_t(c - 1);
+            const double h = surface.hits[cell], m = surface.measured[cell];
+            tests.hits += surface.hits[cell];
+            rowHits[size_t(r - 1)] += h;
+            rowMeasured[size_t(r - 1)] += m;
+            columnHits[size_t(c - 1)] += h;
+            columnMeasured[size_t(c - 1)] += m;
+            allMeasured += m;
+            if (m == 0.0)
+                continue;
+            if (OnRing(r, c, R, C)) {
+                ringHits += h;
+                ringMeasured += m;
+                ringRates.push_back(h / m);
+            } else {
+                innerRates.push_back(h / m);
+            }
+        }
+    tests.rows = FitOfTotals(rowHits, rowMeasured);
+    tests.columns = FitOfTotals(columnHits, columnMeasured);
+
+    // Rates such as 3/40 are not exact in binary: positions that share one
+    // rate must give a spread of exactly 0, not the rounding of its mean.
+    auto summarizeRates = [](const std::vector<double>& rates) {
+        Summary s = Summarize(rates);
+        if (s.n >= 2 && std::all_of(rates.begin(), rates.end(), [&](double v) { return v == rates.front(); })) {
+            s.mean = rates.front();
+            s.sd = 0.0;
+        }
+        return s;
+    };
+    const Summary ring = summarizeRates(ringRates), inner = summarizeRates(innerRates);
+    WelchTest& welch = tests.ring;
+    welch.ringMean = ring.mean;
+    welch.innerMean = inner.mean;
+    if (ring.n < 2 || inner.n < 2) {
+        welch.t = welch.df = welch.p = kNaN;
+    } else {
+        const double a = ring.sd * ring.sd / double(ring.n), b = inner.sd * inner.sd / double(inner.n);
+        if (a + b == 0.0) {
+            // Every position has the same rate within each group.
+            welch.t = ring.mean == inner.mean ? 0.0 : std::copysign(INFINITY, ring.mean - inner.mean);
+            welch.df = double(ring.n + inner.n - 2);
+            welch.p = ring.mean == inner.mean ? 1.0 : 0.0;
+        } else {
+            welch.t = (ring.mean - inner.mean) / std::sqrt(a + b);
+            welch.df = (a + b) * (a + b)
+                       / (a * a / double(ring.n - 1) + b * b / double(inner.n - 1));
+            welch.p = StudentTwoSided(welch.t, welch.df);
+        }
+    }
+    tests.edgeEnrichment = tests.hits == 0 || ringMeasured == 0.0
+                               ? kNaN
+                               : (ringHits / double(tests.hits)) / (ringMeasured / allMeasured);
+    return tests;
+}
+
+namespace {
+// The printed table: a name column, then right-aligned columns of this width.
+constexpr int kNameWidth = 30;
+constexpr int kCellWidth = 11;
+
+void AppendHeading(std::string& out, std::string_view heading)
+{
+    out.append(size_t(kCellWidth) - heading.size(), ' ');
+    out += heading;
+}
+}  // namespace
+
+std::string TestsTableHeader()
+{
+    std::string line = "method";
+    line.append(size_t(kNameWidth) - line.size(), ' ');
+    for (std::string_view heading : {"hits", "row chi2", "row p", "col chi2", "col p", "ring t", "ring p", "edge enr"})
+        AppendHeading(line, heading);
+    line += '\n';
+    return line;
+}
+
+std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tests)
+{
+    std::string line(name);
+    line.append(line.size() < size_t(kNameWidth) ? size_t(kNameWidth) - line.size() : 1, ' ');
+    AppendInt(line, tests.hits, kCellWidth);
+    for (double v : {tests.rows.chiSquare, tests.rows.p, tests.columns.chiSquare, tests.columns.p, tests.ring.t,
+                     tests.ring.p, tests.edgeEnrichment})
+        AppendTableCell(line, v, kCellWidth);
+    line += '\n';
+    return line;
+}
+
+std::string TestsCsvHeader()
+{
+    return "name,hits,row_chi2,row_df,row_p,column_chi2,column_df,column_p,ring_mean_rate,"
+           "inner_mean_rate,ring_t,ring_df,ring_p,edge_enrichment\n";
+}
+
+std::string TestsCsvRow(std::string_view name, const SystematicErrorTests& tests)
+{
+    std::string line;
+    AppendCsvText(line, name);
+    line += ',';
+    AppendInt(line, tests.hits);
+    for (double v : {tests.rows.chiSquare, tests.rows.df, tests.rows.p, tests.columns.chiSquare,
+                     tests.columns.df, tests.columns.p, tests.ring.ringMean, tests.ring.innerMean,
+                     tests.ring.t, tests.ring.df, tests.ring.p, tests.edgeEnrichment})
+        AppendCsvNumber(line, v);
+    line += '\n';
+    return line;
+}
+
+}  // namespace orvelle

@@ -1,0 +1,44 @@
+// Table and CSV cells of the quality results.
+#include "quality/TableText.h"
+
+#include <cmath>
+
+#include "core/TextFormat.h"
+
+namespace orvelle {
+
+void AppendTableCell(std::string& out, double value, int width)
+{
+    std::string cell;
+    if (std::isnan(value))
+        cell.push_back('-');
+    else
+        AppendGeneral(cell, value, 4);
+    // At least one blank parts a cell from the one before.
+    out.append(int(cell.size()) < width ? size_t(width) - cell.size() : 1, ' ');
+    out += cell;
+}
+
+void AppendCsvNumber(std::string& out, double value)
+{
+    out += ',';
+    if (!std::isnan(value))
+        AppendGeneral(out, value, 17);
+}
+
+void AppendCsvText(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\n") == std::string_view::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (char ch : text) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+}  // namespace orvelle

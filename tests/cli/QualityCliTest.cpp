@@ -1,0 +1,124 @@
+// orvelle-batch normalize, assess, qc and advise: their results, their
+// usage errors and the refusals of a layout that does not fit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/Recording.h"
+#include "support/ToolRun.h"
+
+namespace orvelle {
+namespace {
+
+using testing::FileExists;
+using testing::Quoted;
+using testing::ReadFile;
+using testing::RunTool;
+using testing::TempDir;
+using testing::ToolRun;
+
+// Two plates of 1 x 2 wells: plate 1 holds 1 and 2, plate 2 holds 3 and 5.
+constexpr const char* kTinyAssay = "2 1 2\n1 3\n2 5\n";
+
+TEST(BatchQuality, NormalizeWritesACorrectedAssay)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("tiny.mtr", kTinyAssay);
+    const ToolRun run = RunTool(dir, "normalize --no-log --method zscore --workdir " + Quoted(dir.File("")) + " "
+                                         + Quoted(assay));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.File("tiny_1_zscore.mtr") + "\n");
+    // Each plate becomes -1/sqrt 2, +1/sqrt 2; one well per line.
+    EXPECT_EQ(ReadFile(dir.File("tiny_1_zscore.mtr")), " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
+}
+
+TEST(BatchQuality, UsageErrors)
+{
+    TempDir dir;
+    const std::string assay = Quoted(dir.Write("tiny.mtr", kTinyAssay));
+    struct Case {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"normalize " + assay, "option --method is required"},
+        {"normalize --method npi " + assay, "unknown method 'npi'"},
+        {"normalize --method bscore --max-iterations 0 " + assay, "option --max-iterations needs a whole number"},
+        {"assess --side up " + assay, "option --side takes low, high or both, not 'up'"},
+        {"assess --hit-z -1 " + assay, "option --hit-z needs a positive number"},
+        {"assess", "no assay file named"},
+        {"advise " + assay + " " + assay, "one assay file at a time"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(dir, c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+    }
+}
+
+TEST(BatchQuality, RefusesALayoutThatDoesNotFit)
+{
+    TempDir dir;
+    const std::string assay = Quoted(dir.Write("tiny.mtr", kTinyAssay));
+    struct Case {
+        const char* layout;
+        const char* message;
+    } cases[] = {
+        {"*,A01,neg\n", "The layout layout.csv has no header row naming the columns plate, well and role."},
+        {"plate,well,role\n*,B01,neg\n", "layout.csv, line 2: The well B01 lies outside a plate of 1 rows"},
+        {"plate,well,role\n3,A01,neg\n", "layout.csv, line 2: plate 3 is beyond the 2 plates of the assay."},
+        {"plate,well,role\n1,A01\n", "layout.csv, line 2: the role is missing"},
+    };
+    for (const Case& c : cases) {
+        const std::string layout = Quoted(dir.Write("layout.csv", c.layout));
+        const ToolRun run = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + layout + " " + assay);
+        EXPECT_EQ(run.status, 1) << c.layout;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.layout << ": " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    // A layout without both kinds of control gives no plate quality.
+    const std::string negOnly = Quoted(dir.Write("neg.csv", "plate,well,role\n*,A01,neg\n"));
+    const ToolRun run = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + negOnly + " " + assay);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << run.err;
+}
+
+TEST(BatchQuality, QualityAssessmentAndAdviceOfAGeneratedScreen)
+{
+    TempDir dir;
+    const std::string assay = dir.File("screen.mtr");
+    ASSERT_EQ(RunTool(dir, "generate --plates 40 --rows 8 --columns 12 --edge-effect -12 --hit-rate 0.01 "
+                           "--seed 7 " + Quoted(assay)).status, 0);
+    const std::string layout = Quoted(dir.Write("layout.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n"
+                                                              "*,C01,neg\n*,F12,pos\n*,G12,pos\n*,H12,pos\n"));
+    const std::string workdir = " --workdir " + Quoted(dir.File("")) + " ";
+
+    const ToolRun assess = RunTool(dir, "assess" + workdir + Quoted(assay));
+    ASSERT_EQ(assess.status, 0) << assess.err;
+    EXPECT_EQ(assess.out.substr(0, 6), "method");
+    EXPECT_NE(assess.out.find("\nscreen.mtr "), std::string::npos) << assess.out;
+    EXPECT_NE(assess.out.find(dir.File("screen_1_errors.csv") + "\n"), std::string::npos);
+    EXPECT_TRUE(FileExists(dir.File("screen_1.hit")));
+    EXPECT_EQ(ReadFile(dir.File("screen_1_errors.csv")).substr(0, 10), "name,hits,");
+
+    // The layout kept beside the assay serves when none is named.
+    const ToolRun none = RunTool(dir, "qc" + workdir + Quoted(assay));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << none.err;
+    std::filesystem::copy_file(dir.File("layout.csv"), dir.File("screen.layout.csv"));
+    const ToolRun qc = RunTool(dir, "qc" + workdir + Quoted(assay));
+    ASSERT_EQ(qc.status, 0) << qc.err;
+    EXPECT_NE(qc.out.find("40 of 40 plates have a Z'-factor below 0.5"), std::string::npos) << qc.out;
+    EXPECT_TRUE(FileExists(dir.File("screen_1_qc.csv")));
+    // Its generated controls are noise: the advice below is on the samples alone.
+    std::filesystem::remove(dir.File("screen.layout.csv"));
+
+    const ToolRun advise = RunTool(dir, "advise --no-log" + workdir + Quoted(assay));
+    ASSERT_EQ(advise.status, 0) << advise.err;
+    EXPECT_NE(advise.out.find("\nbackground-removal "), std::string::npos) << advise.out;
+    EXPECT_NE(advise.out.find("Recommendation: "), std::string::npos);
+    EXPECT_EQ(advise.out.find("Recommendation: none,"), std::string::npos) << advise.out;
+    EXPECT_NE(advise.out.find(dir.File("screen_5_well-correction.mtr")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvelle

@@ -1,0 +1,208 @@
+// The correction advisor: its choice among judged corrections, and a whole
+// run on a generated screen with a planted edge effect.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "compute/SyntheticAssay.h"
+#include "plates/Layout.h"
+#include "quality/QualityComputations.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN, bool available = true,
+                     int oppositeHits = -1)
+{
+    AdvisedMethod m;
+    m.oppositeHits = oppositeHits;
+    m.name = name;
+    m.available = available;
+    m.tests.hits = hits;
+    m.tests.rows.p = 0.9;
+    m.tests.columns.p = smallestP;
+    m.tests.ring.p = kNaN;  // an undefined test does not count as bias
+    m.zPrimeMedian = zPrime;
+    return m;
+}
+
+TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
+{
+    struct Case {
+        const char* what;
+        std::vector<AdvisedMethod> methods;
+        bool controls;
+        const char* chosen;
+    } cases[] = {
+        {"bias-free with most hits",
+         {Judged("none", 90, 1e-9), Judged("zscore", 90, 1e-9), Judged("bscore", 120, 0.3),
+          Judged("well-correction", 130, 0.02)},
+         false, "well-correction"},
+        {"hits on the other side count as false",
+         {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 150, 0.3, kNaN, true, 60),
+          Judged("well-correction", 110, 0.4, kNaN, true, 6)},
+         false, "well-correction"},
+        {"a failed correction is passed over",
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("well-correction", 200, 0.5, kNaN, false)},
+         false, "bscore"},
+        {"every one biased: the least",
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 1e-3), Judged("well-correction", 130, 1e-5)},
+         false, "bscore"},
+        {"losing the control separation rules a correction out",
+         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("robust-z", 100, 0.2, 0.48)},
+         true, "robust-z"},
+        {"a correction that leaves the controls out is judged on its bias",
+         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("well-correction", 110, 0.4)},
+         true, "well-correction"},
+        {"controls without a Z' rule nothing out",
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)}, true, "bscore"},
+        {"a poor screen may lose a tenth of the way to 1",
+         {Judged("none", 90, 1e-9, 0.2), Judged("bscore", 120, 0.3, 0.12), Judged("robust-z", 100, 0.2, 0.2)},
+         true, "bscore"},
+    };
+    for (Case& c : cases) {
+        Advice advice;
+        advice.methods = c.methods;
+        ChooseCorrection(advice, c.controls);
+        ASSERT_GE(advice.chosen, 0) << c.what;
+        EXPECT_EQ(advice.methods[size_t(advice.chosen)].name, c.chosen) << c.what << ": " << advice.reason;
+        EXPECT_FALSE(advice.reason.empty());
+    }
+    Advice nothing;
+    nothing.methods = {Judged("none", 1, 1.0, kNaN, false)};
+    ChooseCorrection(nothing, false);
+    EXPECT_EQ(nothing.chosen, -1);
+    EXPECT_NE(AdviceTable(nothing, false).find("Recommendation: none can be given"), std::string::npos);
+}
+
+TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
+{
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 60;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 15;
+    parameters.edgeEffect = -12.0;  // low values on the ring: false inhibition hits
+    parameters.hitRate = 0.01;
+    const std::string assay = dir.Write("edge.mtr", SyntheticAssayText(MakeSyntheticAssay(parameters)));
+
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = assay;
+    settings.InputName = "edge.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
+    ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    EXPECT_TRUE(messages.warnings.empty()) << messages.warnings.front();
+
+    const Advice& advice = advisor.Result();
+    const char* expected[] = {"none", "zscore", "robust-z", "bscore", "background-removal", "well-correction"};
+    ASSERT_EQ(advice.methods.size(), std::size(expected));
+    for (size_t i = 0; i < advice.methods.size(); ++i) {
+        const AdvisedMethod& m = advice.methods[i];
+        EXPECT_EQ(m.name, expected[i]);
+        EXPECT_TRUE(m.available) << m.name;
+        EXPECT_TRUE(testing::FileExists(m.resultPath)) << m.resultPath;
+    }
+    // Uncorrected, the ring collects the hits.
+    const AdvisedMethod& none = advice.methods.front();
+    EXPECT_LT(none.tests.ring.p, 1e-3);
+    EXPECT_GT(none.tests.edgeEnrichment, 1.5);
+    ASSERT_GE(advice.chosen, 1);
+    const AdvisedMethod& chosen = advice.methods[size_t(advice.chosen)];
+    EXPECT_GE(chosen.tests.ring.p, kBiasLevel);
+    EXPECT_EQ(settings.OutputPath, chosen.resultPath);
+    // The uncorrected assay is never overwritten, and the corrections are numbered apart.
+    EXPECT_EQ(testing::ReadFile(assay), SyntheticAssayText(MakeSyntheticAssay(parameters)));
+    EXPECT_EQ(advice.methods[1].resultPath, dir.File("edge_1_zscore.mtr"));
+    EXPECT_EQ(advice.methods[5].resultPath, dir.File("edge_5_well-correction.mtr"));
+
+    const std::string table = AdviceTable(advice, false);
+    EXPECT_NE(table.find("Recommendation: " + chosen.name + ", because"), std::string::npos) << table;
+}
+
+TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
+{
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 60;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 16;
+    parameters.edgeEffect = -12.0;
+    parameters.hitRate = 0.01;
+    Assay assay = MakeSyntheticAssay(parameters);
+    // Column 2 holds the controls: rows 1-4 negative around 100, rows 5-8
+    // positive around 20, with the noise the generator gave them (and the
+    // edge effect on rows 1 and 8). The screen's Z' is then about
+    // 1 - 3 (5 + 5) / 80, less for the few controls per plate.
+    WellRoles roles{assay.P, assay.R, assay.C, std::vector<WellRole>(assay.values.size(), WellRole::Sample)};
+    for (int p = 1; p <= assay.P; ++p)
+        for (int r = 1; r <= 8; ++r) {
+            const int w = 8 + r;
+            const bool negative = r <= 4;
+            roles.roles[size_t(p - 1) * 96 + size_t(w - 1)] = negative ? WellRole::Negative : WellRole::Positive;
+            if (!negative)
+                assay.at(p, w) -= 80.0;
+        }
+    const std::string path = dir.Write("controls.mtr", SyntheticAssayText(assay));
+    // Kept beside the assay, as Orvelle's own corrections find it.
+    std::string written;
+    ASSERT_TRUE(WriteLayoutFile(dir.File("controls.layout.csv"), roles, written)) << written;
+
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = path;
+    settings.InputName = "controls.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, roles, {3.0, HitSide::Low});
+    ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    const Advice& advice = advisor.Result();
+    const double raw = advice.methods.front().zPrimeMedian;
+    EXPECT_GT(raw, 0.3);
+    EXPECT_LT(raw, 0.8);
+    // A per-plate scaling moves no control relative to another (up to the
+    // six decimals of the corrected assay).
+    EXPECT_NEAR(advice.methods[1].zPrimeMedian, raw, 1e-4);
+    // Background removal leaves the controls out of its fit and keeps them
+    // apart; well correction leaves them out and makes them missing, so its
+    // result has no Z' and is judged on its bias alone.
+    const AdvisedMethod& removal = advice.methods[4];
+    ASSERT_TRUE(removal.available);
+    EXPECT_GT(removal.zPrimeMedian, raw - 0.1 * (1.0 - raw));
+    const AdvisedMethod& wells = advice.methods[5];
+    ASSERT_TRUE(wells.available);
+    EXPECT_TRUE(std::isnan(wells.zPrimeMedian));
+    ASSERT_GE(advice.chosen, 1);
+    const double chosen = advice.methods[size_t(advice.chosen)].zPrimeMedian;
+    EXPECT_TRUE(std::isnan(chosen) || chosen >= raw - 0.1 * (1.0 - raw)) << chosen;
+    EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
+}
+
+TEST(CorrectionAdvisor, StopsWhenTheAssayCannotBeRead)
+{
+    testing::TempDir dir;
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.InputPath = dir.Write("short.mtr", "2 2 2\n1 2 3\n");
+    settings.InputName = "short.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, {}, {});
+    EXPECT_EQ(advisor.Run(), 0);
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_NE(messages.warnings.front().find("short.mtr"), std::string::npos) << messages.warnings.front();
+    EXPECT_EQ(advisor.Result().methods.size(), 0u);
+}
+
+}  // namespace
+}  // namespace orvelle

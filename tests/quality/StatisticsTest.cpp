@@ -1,0 +1,73 @@
+// Medians and p-values against values computed independently (R's median,
+// pchisq and pt).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "quality/Statistics.h"
+
+namespace orvelle {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(QualityStatistics, MedianLeavesMissingValuesOut)
+{
+    struct Case {
+        std::vector<double> values;
+        double median;
+    } cases[] = {
+        {{5.0}, 5.0},
+        {{3.0, 1.0, 2.0}, 2.0},
+        {{4.0, 1.0, 3.0, 2.0}, 2.5},
+        {{kNaN, 7.0, 1.0, kNaN, 3.0}, 3.0},
+        {{kNaN, 2.0, 1.0}, 1.5},
+    };
+    for (Case& c : cases) {
+        std::vector<double> values = c.values;
+        EXPECT_EQ(MedianOf(values), c.median);
+    }
+    std::vector<double> none = {kNaN, kNaN};
+    EXPECT_TRUE(std::isnan(MedianOf(none)));
+    // |x - 3| of 1, 2, 3, 10 are 2, 1, 0, 7: median 1.5.
+    EXPECT_EQ(MedianAbsoluteDeviation({1.0, 2.0, kNaN, 3.0, 10.0}, 3.0), 1.5);
+}
+
+TEST(QualityStatistics, SummaryOfMeasuredValues)
+{
+    const Summary s = Summarize({2.0, kNaN, 4.0, 6.0});
+    EXPECT_EQ(s.n, 3u);
+    EXPECT_EQ(s.mean, 4.0);
+    EXPECT_EQ(s.sd, 2.0);
+    EXPECT_TRUE(std::isnan(Summarize({1.0}).sd));
+    EXPECT_TRUE(std::isnan(Summarize({kNaN}).mean));
+}
+
+TEST(QualityStatistics, PValuesMatchReferenceValues)
+{
+    struct Case {
+        double statistic, df, p;
+    };
+    const Case chiSquare[] = {
+        {3.841458820694124, 1, 0.049999999999999975},
+        {20.0, 7, 0.0055696830729455712},
+        {2.0, 2, std::exp(-1.0)},  // the upper tail with 2 degrees of freedom is exp(-x/2)
+        {0.0, 4, 1.0},
+    };
+    for (const Case& c : chiSquare)
+        EXPECT_NEAR(ChiSquareUpperTail(c.statistic, c.df), c.p, 1e-14 * std::max(1.0, c.p)) << c.statistic;
+    const Case student[] = {
+        {2.5, 4.3, 0.062448074636211361},
+        {-0.7, 120, 0.48528215548564058},
+        {1.0, 1, 0.5},  // one degree of freedom: the Cauchy distribution
+        {0.0, 9, 1.0},
+    };
+    for (const Case& c : student)
+        EXPECT_NEAR(StudentTwoSided(c.statistic, c.df), c.p, 1e-13) << c.statistic;
+    EXPECT_TRUE(std::isnan(ChiSquareUpperTail(1.0, 0.0)));
+    EXPECT_EQ(StudentTwoSided(INFINITY, 3), 0.0);
+}
+
+}  // namespace
+}  // namespace orvelle
