@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compute/OutputGuard.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 
 namespace orvelle {
@@ -133,13 +134,21 @@ int CRemoveBackground::Compute()
     text.WriteInt(R, 2);
     text.Write(' ');
     text.WriteInt(C, 2);
-    for (int w = 1; w <= R * C; ++w) {
-        text.Write('\n');
-        for (int p = 1; p <= P; ++p) {
-            text.WriteFixed(assay.at(p, w));
-            text.Write("  ");
-        }
-    }
+    // One line per well, formatted on the thread pool and written in order.
+    FormatInOrder(
+        cells, size_t(P), 1,
+        [&](size_t begin, size_t end, std::string* texts) {
+            std::string& lines = texts[0];
+            for (size_t i = begin; i < end; ++i) {
+                const int w = int(i) + 1;
+                lines += '\n';
+                for (int p = 1; p <= P; ++p) {
+                    AppendFixed(lines, assay.at(p, w));
+                    lines += "  ";
+                }
+            }
+        },
+        [&](const std::string* texts) { text.Write(texts[0]); });
     assay.values = {};
     text.Write("\n\n Mean Background matrix without hits\n\n");
     WriteSingleMatrixValues(text, meanClean, R, C, "  ");

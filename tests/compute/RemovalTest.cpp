@@ -154,6 +154,50 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
     }
 }
 
+TEST(Removal, AScreenFormattedOnTheThreadPoolKeepsItsWellsInOrder)
+{
+    // Enough values for the wells to be formatted in several chunks on worker
+    // threads: the corrected assay must hold the bytes of writing its values
+    // well after well.
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 400;
+    q.rows = 16;
+    q.columns = 24;
+    q.rowEffect = 1.0;
+    const std::string assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+    std::string backgroundText = " 16  24";
+    for (int r = 1; r <= 16; ++r) {
+        backgroundText += "\n";
+        for (int c = 1; c <= 24; ++c)
+            backgroundText += Format("%lf  ", (r - 8.5) / 8);
+    }
+    const std::string background = dir.Write("rows.bgr", backgroundText);
+    Removal rm(dir);
+    rm.settings.UseLogTransform = 0;
+    ASSERT_EQ(rm.Run(assay, background, dir.File("corrected.mtr")), 1)
+        << (rm.messages.all.empty() ? "" : rm.messages.all[0]);
+
+    Assay expected = ReadBack(assay);
+    for (int p = 1; p <= expected.P; ++p) {
+        PlateMatrix plate = ExtractPlate(expected, p);
+        StandardizePlate(plate);
+        for (int r = 1; r <= 16; ++r)
+            for (int c = 1; c <= 24; ++c)
+                plate.at(r, c) -= (r - 8.5) / 8;  // exact in six decimals
+        StandardizePlate(plate);
+        StorePlate(plate, expected, p);
+    }
+    std::string lines = Format("%2d %2d %2d", expected.P, 16, 24);
+    for (int w = 1; w <= expected.Wells(); ++w) {
+        lines += "\n";
+        for (int p = 1; p <= expected.P; ++p)
+            lines += Format("%lf  ", expected.at(p, w));
+    }
+    const std::string text = ReadFile(dir.File("corrected.mtr"));
+    EXPECT_TRUE(text.substr(0, text.find("\n\n Mean Background")) == lines);
+}
+
 TEST(Removal, RefusesABackgroundOfAnotherPlateSize)
 {
     TempDir dir;
