@@ -2,6 +2,7 @@
 #include "core/OrderedText.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "core/ThreadPool.h"
@@ -10,9 +11,9 @@ namespace orvelle {
 
 namespace {
 
-// About a megabyte of text per chunk: enough to keep a worker busy for a
-// while, little enough that a round of them stays small.
-constexpr std::size_t kValuesPerChunk = 1 << 17;
+// About 300 kilobytes of text per chunk: enough to keep a worker busy for a
+// while, little enough that two rounds of them stay small.
+constexpr std::size_t kValuesPerChunk = 1 << 15;
 
 // Below this many values the text is formatted on the calling thread.
 constexpr std::size_t kParallelValues = 1 << 16;
@@ -28,16 +29,19 @@ void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t s
     valuesPerPiece = std::max<std::size_t>(valuesPerPiece, 1);
     const std::size_t perChunk = std::max<std::size_t>(kValuesPerChunk / valuesPerPiece, 1);
     const std::size_t chunks = (pieces + perChunk - 1) / perChunk;
-    const bool parallel = pieces * valuesPerPiece >= kParallelValues;
+    // A round formats one chunk per thread.
+    const bool parallel = pieces * valuesPerPiece >= kParallelValues && chunks > 1;
     ThreadPool* pool = parallel ? &ThreadPool::Shared() : nullptr;
-    // Two chunks per thread in a round, so that a thread that finishes early
-    // takes another.
-    const std::size_t round = parallel ? std::min(chunks, std::size_t(2 * pool->Threads())) : 1;
-    std::vector<std::string> texts(round * streams);
-    for (std::size_t first = 0; first < chunks; first += round) {
+    const std::size_t round = parallel ? std::min(chunks, std::size_t(pool->Threads())) : 1;
+
+    // Two sets of texts: while the calling thread writes one round, the
+    // workers format the next into the other set.
+    std::vector<std::string> texts[2] = {std::vector<std::string>(round * streams),
+                                         std::vector<std::string>(round * streams)};
+    auto formatRound = [&](std::size_t first, std::vector<std::string>& into) {
         const std::size_t count = std::min(round, chunks - first);
         auto chunk = [&](std::size_t j) {
-            std::string* const mine = texts.data() + j * streams;
+            std::string* const mine = into.data() + j * streams;
             for (std::size_t s = 0; s < streams; ++s)
                 mine[s].clear();
             const std::size_t begin = (first + j) * perChunk;
@@ -47,8 +51,24 @@ void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t s
             pool->Run(count, chunk);
         else
             chunk(0);
+    };
+    auto writeRound = [&](std::size_t first, const std::vector<std::string>& from) {
+        const std::size_t count = std::min(round, chunks - first);
         for (std::size_t j = 0; j < count; ++j)
-            write(texts.data() + j * streams);
+            write(from.data() + j * streams);
+    };
+
+    formatRound(0, texts[0]);
+    int current = 0;
+    for (std::size_t first = 0; first < chunks; first += round) {
+        const std::size_t next = first + round;
+        std::thread formatting;
+        if (next < chunks)
+            formatting = std::thread([&, next, current] { formatRound(next, texts[1 - current]); });
+        writeRound(first, texts[current]);
+        if (formatting.joinable())
+            formatting.join();
+        current = 1 - current;
     }
 }
 

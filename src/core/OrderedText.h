@@ -19,7 +19,8 @@ namespace orvelle {
 // texts[0] .. texts[streams - 1] (a piece may write into several files at
 // once); it runs on any thread, for chunks of about `valuesPerChunk` values
 // given `valuesPerPiece`, and must write only into `texts`. `write(texts)`
-// receives the texts of each chunk in order, on the calling thread.
+// receives the texts of each chunk in order, on the calling thread, at the
+// same time as `format` runs for later chunks.
 void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t streams,
                    const std::function<void(std::size_t begin, std::size_t end, std::string* texts)>& format,
                    const std::function<void(const std::string* texts)>& write);
