@@ -8,6 +8,7 @@
 // Run with --benchmark_repetitions=N for min and median.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <random>
@@ -88,9 +89,14 @@ void BM_AppendFixed(benchmark::State& state)
 }
 
 // 0: scores at %lf, 1: readings at %lf, 2: coefficients at %.12lf.
-BENCHMARK(BM_Snprintf)->ArgName("values")->DenseRange(0, 2);
-BENCHMARK(BM_ToChars)->ArgName("values")->DenseRange(0, 2);
-BENCHMARK(BM_AppendFixed)->ArgName("values")->DenseRange(0, 2);
+void Kinds(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("values")->DenseRange(0, 2);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+BENCHMARK(BM_Snprintf)->Apply(Kinds);
+BENCHMARK(BM_ToChars)->Apply(Kinds);
+BENCHMARK(BM_AppendFixed)->Apply(Kinds);
 
 }  // namespace
 

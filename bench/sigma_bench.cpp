@@ -13,7 +13,9 @@
 // median; the 100,000-plate candidate search takes most of a minute.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "compute/SigmaCandidateReference.h"
 #include "compute/SigmaDistribution.h"
@@ -59,7 +61,7 @@ void BM_HitRateCandidates(benchmark::State& state)
 {
     const Assay& assay = StandardizedScreen(int(state.range(0)));
     SigmaLevelMatrix levels(assay.R, assay.C);
-    const long long k = HitRateOrder(assay.P, 1.0);
+    const long long k = HitRateOrder(assay.P, double(state.range(2)));
     double mean = 0;
     for (auto _ : state) {
         mean = reference::CandidateLevels(assay, k, SideOf(state), levels);
@@ -73,7 +75,7 @@ void BM_HitRateSelection(benchmark::State& state)
 {
     const Assay& assay = StandardizedScreen(int(state.range(0)));
     SigmaLevelMatrix levels(assay.R, assay.C);
-    const long long k = HitRateOrder(assay.P, 1.0);
+    const long long k = HitRateOrder(assay.P, double(state.range(2)));
     double mean = 0;
     for (auto _ : state) {
         mean = EvaluateSigmaLevels(assay, k, SideOf(state), levels);
@@ -121,11 +123,26 @@ void Sizes(benchmark::internal::Benchmark* b)
         for (int inhibition : {1, 0})
             b->Args({plates, inhibition});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
+// The hit rate in percent as a third argument: the default 1 % on every
+// size, and 25 % on 10,000 plates, where the candidate upkeep's cost grows
+// with the square of the order.
+void HitRateSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"plates", "inhibition", "rate"});
+    for (int plates : {1000, 10000, 100000})
+        for (int inhibition : {1, 0})
+            b->Args({plates, inhibition, 1});
+    b->Args({10000, 1, 25});
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 // Old and new run on the same screens, made once per size.
-BENCHMARK(BM_HitRateCandidates)->Apply(Sizes);
-BENCHMARK(BM_HitRateSelection)->Apply(Sizes);
+BENCHMARK(BM_HitRateCandidates)->Apply(HitRateSizes);
+BENCHMARK(BM_HitRateSelection)->Apply(HitRateSizes);
 BENCHMARK(BM_MeanSigmaCandidates)->Apply(Sizes);
 BENCHMARK(BM_MeanSigmaSorted)->Apply(Sizes);
 
