@@ -39,42 +39,9 @@ int DecimalsOf(int kind)
     return kind == 2 ? 12 : 6;
 }
 
-void BM_Snprintf(benchmark::State& state)
-{
-    const std::vector<double>& values = Values(int(state.range(0)));
-    const int decimals = DecimalsOf(int(state.range(0)));
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        char buffer[512];
-        for (double v : values) {
-            const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-            out.append(buffer, size_t(n));
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
-}
-
-void BM_ToChars(benchmark::State& state)
-{
-    const std::vector<double>& values = Values(int(state.range(0)));
-    const int decimals = DecimalsOf(int(state.range(0)));
-    std::string out;
-    for (auto _ : state) {
-        out.clear();
-        char buffer[512];
-        for (double v : values) {
-            auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
-            (void)ec;
-            out.append(buffer, end);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
-}
-
-void BM_AppendFixed(benchmark::State& state)
+// Formats every value of the set by `append(out, value, decimals)`.
+template <class Append>
+void FormatAll(benchmark::State& state, Append append)
 {
     const std::vector<double>& values = Values(int(state.range(0)));
     const int decimals = DecimalsOf(int(state.range(0)));
@@ -82,10 +49,34 @@ void BM_AppendFixed(benchmark::State& state)
     for (auto _ : state) {
         out.clear();
         for (double v : values)
-            orvelle::AppendFixed(out, v, decimals);
+            append(out, v, decimals);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+
+void BM_Snprintf(benchmark::State& state)
+{
+    FormatAll(state, [](std::string& out, double v, int decimals) {
+        char buffer[512];
+        const int n = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+        out.append(buffer, size_t(n));
+    });
+}
+
+void BM_ToChars(benchmark::State& state)
+{
+    FormatAll(state, [](std::string& out, double v, int decimals) {
+        char buffer[512];
+        auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, decimals);
+        (void)ec;
+        out.append(buffer, end);
+    });
+}
+
+void BM_AppendFixed(benchmark::State& state)
+{
+    FormatAll(state, [](std::string& out, double v, int decimals) { orvelle::AppendFixed(out, v, decimals); });
 }
 
 // 0: scores at %lf, 1: readings at %lf, 2: coefficients at %.12lf.

@@ -57,32 +57,30 @@ double TargetOf(const benchmark::State& state)
     return SideOf(state) == SigmaSide::Low ? 3.0 : 2.0;
 }
 
-void BM_HitRateCandidates(benchmark::State& state)
+// The levels at the hit-rate order by `evaluate(assay, k, side, levels)`.
+template <class Evaluate>
+void HitRate(benchmark::State& state, Evaluate evaluate)
 {
     const Assay& assay = StandardizedScreen(int(state.range(0)));
     SigmaLevelMatrix levels(assay.R, assay.C);
     const long long k = HitRateOrder(assay.P, double(state.range(2)));
     double mean = 0;
     for (auto _ : state) {
-        mean = reference::CandidateLevels(assay, k, SideOf(state), levels);
+        mean = evaluate(assay, k, SideOf(state), levels);
         benchmark::DoNotOptimize(mean);
     }
     state.counters["k"] = double(k);
     state.counters["mean_sigma"] = mean;
 }
 
+void BM_HitRateCandidates(benchmark::State& state)
+{
+    HitRate(state, reference::CandidateLevels);
+}
+
 void BM_HitRateSelection(benchmark::State& state)
 {
-    const Assay& assay = StandardizedScreen(int(state.range(0)));
-    SigmaLevelMatrix levels(assay.R, assay.C);
-    const long long k = HitRateOrder(assay.P, double(state.range(2)));
-    double mean = 0;
-    for (auto _ : state) {
-        mean = EvaluateSigmaLevels(assay, k, SideOf(state), levels);
-        benchmark::DoNotOptimize(mean);
-    }
-    state.counters["k"] = double(k);
-    state.counters["mean_sigma"] = mean;
+    HitRate(state, EvaluateSigmaLevels);
 }
 
 void BM_MeanSigmaCandidates(benchmark::State& state)
