@@ -9,7 +9,8 @@
 # assays and the results (default: a temporary directory, removed at the end).
 # REPEAT=N runs every command N times and reports its shortest wall time and
 # its largest peak (default 1); on a busy machine the shortest time is the
-# one to compare.
+# one to compare. SCALING=0 leaves out the scaling table over 1,000 to
+# 100,000 plates, SCALING=only runs nothing else (see its block below).
 #
 # Two assays are generated, each with an edge effect, a drifting well and 1 %
 # hits: 10,000 plates of 16 x 24 wells and 2,000 plates of 32 x 48. Each runs
@@ -226,15 +227,6 @@ if [ "${SCALING:-1}" != only ]; then
   run_assay 2000x1536 2000 32 48 100
 fi
 
-echo
-echo "| assay     | plates x rows x columns | doubles MiB | file MiB |"
-echo "|-----------|-------------------------|------------:|---------:|"
-printf '%s\n' "${headers[@]}"
-echo
-echo "| assay     | computation                |  wall s |  peak MiB | peak/doubles | (peak-file)/doubles | targets                              | result |"
-echo "|-----------|----------------------------|--------:|----------:|-------------:|--------------------:|--------------------------------------|--------|"
-printf '%s\n' "${rows[@]}"
-
 # ---- Scaling with the number of plates ----
 # SCALING=1 (the default) also runs every computation on 1,000 and 100,000
 # plates of 16 x 24 wells, the same kind of assay as the 10,000-plate one,
@@ -248,6 +240,20 @@ if [ "${SCALING:-1}" != 0 ]; then
   run_assay 1000x384 1000 16 24 50
   [ "${SCALING:-1}" = only ] && run_assay 10000x384 10000 16 24 50
   run_assay 100000x384 100000 16 24 50
+fi
+
+if [ "${SCALING:-1}" != only ]; then
+echo
+echo "| assay     | plates x rows x columns | doubles MiB | file MiB |"
+echo "|-----------|-------------------------|------------:|---------:|"
+printf '%s\n' "${headers[@]}"
+echo
+echo "| assay     | computation                |  wall s |  peak MiB | peak/doubles | (peak-file)/doubles | targets                              | result |"
+echo "|-----------|----------------------------|--------:|----------:|-------------:|--------------------:|--------------------------------------|--------|"
+printf '%s\n' "${rows[@]}"
+fi
+
+if [ "${SCALING:-1}" != 0 ]; then
   scale_names=(generate background "approximate (.bgr)" "remove-background (.apr)" hits well-correction
                "sigma hit-rate" "sigma mean-sigma" "kmeans K 100..2" "kmeans K 10..3, 3 groups")
   growth() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else printf "-" }'; }
@@ -257,8 +263,16 @@ if [ "${SCALING:-1}" != 0 ]; then
     for label in "${scale_labels[@]}"; do
       line+=$(printf ' %7s | %8s |' "${walls[$label:$name]:--}" "$(mib "${peaks[$label:$name]:-0}")")
     done
-    line+=$(printf ' %6s | %6s |' "$(growth "${walls[1000x384:$name]:-0}" "${walls[10000x384:$name]:-0}")" \
-                                 "$(growth "${walls[10000x384:$name]:-0}" "${walls[100000x384:$name]:-0}")")
+    grown=()
+    for step in "1000x384 10000x384" "10000x384 100000x384"; do
+      read -r from to <<<"$step"
+      if [ "${statuses[$from:$name]:-}" = ok ] && [ "${statuses[$to:$name]:-}" = ok ]; then
+        grown+=("$(growth "${walls[$from:$name]}" "${walls[$to:$name]}")")
+      else
+        grown+=(-)
+      fi
+    done
+    line+=$(printf ' %7s | %9s |' "${grown[0]}" "${grown[1]}")
     for label in "${scale_labels[@]}"; do
       [ "${statuses[$label:$name]:-ok}" = ok ] || line+=" $label: ${statuses[$label:$name]};"
     done
@@ -272,7 +286,7 @@ if [ "${SCALING:-1}" != 0 ]; then
   echo "growth of the wall time from 1,000 to 10,000 and from 10,000 to 100,000 plates."
   echo
   echo "| computation                | 1k s    | 1k MiB   | 10k s   | 10k MiB  | 100k s  | 100k MiB | 1k->10k | 10k->100k |"
-  echo "|----------------------------|--------:|---------:|--------:|---------:|--------:|---------:|-------:|-------:|"
+  echo "|----------------------------|--------:|---------:|--------:|---------:|--------:|---------:|--------:|----------:|"
   printf '%s\n' "${scaling_rows[@]}"
 fi
 
