@@ -62,12 +62,15 @@ void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t s
     int current = 0;
     for (std::size_t first = 0; first < chunks; first += round) {
         const std::size_t next = first + round;
+        // A small text is formatted and written in turn on the calling thread.
         std::thread formatting;
-        if (next < chunks)
+        if (next < chunks && pool != nullptr)
             formatting = std::thread([&, next, current] { formatRound(next, texts[1 - current]); });
         writeRound(first, texts[current]);
         if (formatting.joinable())
             formatting.join();
+        else if (next < chunks)
+            formatRound(next, texts[1 - current]);
         current = 1 - current;
     }
 }
