@@ -114,6 +114,27 @@ double MeanOf(const SigmaLevelMatrix& levels)
     return sum / static_cast<double>(levels.R * levels.C);
 }
 
+// Replaces every plate of the assay by its standardised values. Each plate
+// is standardised on its own, so the plates are shared out among the
+// workers in blocks and the values are those of one plate after another.
+void StandardizeEveryPlate(Assay& assay)
+{
+    const size_t P = size_t(assay.P);
+    const size_t workers = std::min(Workers(assay), P);
+    auto block = [&](size_t worker) {
+        PlateMatrix plate(assay.R, assay.C);
+        for (size_t p = P * worker / workers; p < P * (worker + 1) / workers; ++p) {
+            ExtractPlate(assay, int(p) + 1, plate);
+            StandardizePlate(plate);
+            StorePlate(plate, assay, int(p) + 1);
+        }
+    };
+    if (workers == 1)
+        block(0);
+    else
+        ThreadPool::Shared().Run(workers, block);
+}
+
 }  // namespace
 
 double EvaluateSigmaLevels(const Assay& standardized, long long k, SigmaSide side, SigmaLevelMatrix& levels)
@@ -230,7 +251,6 @@ int CSigmaDistribution::Compute()
 
     const long long k0 = std::isnan(hitRate) ? 1 : HitRateOrder(P, hitRate);
 
-    PlateMatrix plate(R, C);
     SigmaLevelMatrix levels(R, C);
     Step();
 
@@ -238,11 +258,7 @@ int CSigmaDistribution::Compute()
     // positive data become ln(x + 1).
     if (!ReadValues(scanner, assay, 0.0))
         return 0;
-    for (int p = 1; p <= P; ++p) {
-        ExtractPlate(assay, p, plate);
-        StandardizePlate(plate);
-        StorePlate(plate, assay, p);
-    }
+    StandardizeEveryPlate(assay);
 
     if (settings_.SigmaSelection == 0) {
         if (std::isnan(hitRate))

@@ -395,30 +395,44 @@ TEST(SigmaDistribution, TakesTheLogarithmOfOnePlusTheValues)
 
 TEST(SigmaDistribution, MeanSigmaModeWritesTheLevelsOfTheLastEvaluation)
 {
-    TempDir dir;
-    SyntheticAssayParameters q;
-    q.plates = 120;
-    q.rows = 3;
-    q.columns = 4;
-    const Assay assay = Rounded(MakeSyntheticAssay(q));
-    const std::string path = dir.Write("m.mtr", SyntheticAssayText(assay));
-    Distribution d(dir);
-    d.settings.UseLogTransform = 0;
-    d.settings.InhibitionAssay = 0;
-    d.settings.SigmaSelection = 1;
-    d.settings.SigmaMeanSigma = 1.2;
-    ASSERT_EQ(d.Run(path), 1);
+    const struct {
+        int plates, rows, columns;
+        int inhibition;
+        double target;
+    } cases[] = {
+        {120, 3, 4, 0, 1.2},
+        {400, 16, 24, 1, 2.0},  // plates standardised and wells sorted by worker threads
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        SyntheticAssayParameters q;
+        q.plates = c.plates;
+        q.rows = c.rows;
+        q.columns = c.columns;
+        q.hitRate = 0.01;
+        const Assay assay = Rounded(MakeSyntheticAssay(q));
+        const std::string path = dir.Write("m.mtr", SyntheticAssayText(assay));
+        Distribution d(dir);
+        d.settings.UseLogTransform = 0;
+        d.settings.InhibitionAssay = c.inhibition;
+        d.settings.SigmaSelection = 1;
+        d.settings.SigmaMeanSigma = c.target;
+        ASSERT_EQ(d.Run(path), 1);
 
-    Assay standardized = assay;
-    for (int p = 1; p <= assay.P; ++p) {
-        PlateMatrix plate = ExtractPlate(standardized, p);
-        StandardizePlate(plate);
-        StorePlate(plate, standardized, p);
+        // The order by the plain candidate search on plates standardised one
+        // after another.
+        Assay standardized = assay;
+        for (int p = 1; p <= assay.P; ++p) {
+            PlateMatrix plate = ExtractPlate(standardized, p);
+            StandardizePlate(plate);
+            StorePlate(plate, standardized, p);
+        }
+        const SigmaSide side = c.inhibition == 1 ? SigmaSide::Low : SigmaSide::High;
+        SigmaLevelMatrix levels(c.rows, c.columns);
+        const MeanSigmaSearch search = reference::CandidateSearch(standardized, c.target, side, levels);
+        EXPECT_EQ(d.progress.steps, 1 + search.loopEvaluations + 2) << c.plates;
+        EXPECT_TRUE(ReadFile(d.settings.OutputPath) == ExpectedSgm(assay, search.k, side)) << c.plates;
     }
-    SigmaLevelMatrix levels(3, 4);
-    const MeanSigmaSearch search = SearchMeanSigma(SortedWellValues(standardized), 1.2, SigmaSide::High, levels);
-    EXPECT_EQ(d.progress.steps, 1 + search.loopEvaluations + 2);
-    EXPECT_EQ(ReadFile(d.settings.OutputPath), ExpectedSgm(assay, search.k, SigmaSide::High));
 }
 
 TEST(SigmaDistribution, FailuresLeaveTheHeaderOnly)
