@@ -142,6 +142,16 @@ inline char* DigitsBefore(char* end, std::uint64_t v)
 inline char* DecimalsBefore(char* end, std::uint64_t v, int digits)
 {
     char* p = end;
+    // Six decimals ("%lf") in three independent pairs rather than a chain
+    // of divisions.
+    if (digits == 6) {
+        const std::uint32_t f = std::uint32_t(v);
+        p -= 6;
+        std::memcpy(p, kDigitPairs + 2 * (f / 10000), 2);
+        std::memcpy(p + 2, kDigitPairs + 2 * (f / 100 % 100), 2);
+        std::memcpy(p + 4, kDigitPairs + 2 * (f % 100), 2);
+        return p;
+    }
     for (; digits >= 2; digits -= 2) {
         const std::uint64_t pair = v % 100;
         v /= 100;
