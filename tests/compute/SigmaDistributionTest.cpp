@@ -369,6 +369,44 @@ TEST(SigmaDistribution, HitRateModeWritesTheLevelsOfItsOrder)
     }
 }
 
+TEST(SigmaDistribution, AMissingWellTakesNoPartInItsPlateOrItsLevel)
+{
+    // 3 plates of 1 x 4 wells, one well missing on each. Every plate holds
+    // 0, 1 and 2 besides its missing well: mean 1 and standard deviation 1
+    // over those three, so they standardise to -1, 0 and 1. Per well the
+    // z-scores are well 1: -1 1 0, well 2: 0 - 1, well 3: 1 -1 -, well 4:
+    // - 0 -1.
+    TempDir dir;
+    const std::string path = dir.Write("gaps.mtr",
+                                       "3 1 4\n"
+                                       "0 2 1\n"
+                                       "1 nan 2\n"
+                                       "2 0 nan\n"
+                                       "nan 1 0\n");
+    const struct {
+        int selection;
+        int inhibition;
+        double rate;
+        const char* levels;
+    } cases[] = {
+        {0, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},   // k = 1, high side
+        {0, 1, 50.0, "1.000000  0.000000  1.000000  1.000000  "},   // k = 1, low side
+        {0, 0, 70.0, "0.000000  0.000000  0.000000  0.000000  "},   // k = 2: no well has two positive
+        {1, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},   // mean sigma 0.75 reached at k = 1
+    };
+    for (const auto& c : cases) {
+        Distribution d(dir);
+        d.settings.UseLogTransform = 0;
+        d.settings.SigmaSelection = c.selection;
+        d.settings.InhibitionAssay = c.inhibition;
+        d.settings.SigmaHitRate = c.rate;
+        d.settings.SigmaMeanSigma = 0.75;
+        ASSERT_EQ(d.Run(path), 1) << (d.messages.all.empty() ? "" : d.messages.all[0]);
+        EXPECT_EQ(ReadFile(d.settings.OutputPath), std::string(" 1  4\n") + c.levels)
+            << "mode " << c.selection << ", inhibition " << c.inhibition << ", rate " << c.rate;
+    }
+}
+
 TEST(SigmaDistribution, TakesTheLogarithmOfOnePlusTheValues)
 {
     TempDir dir;
