@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "compute/ParallelPlates.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
@@ -112,27 +113,6 @@ double MeanOf(const SigmaLevelMatrix& levels)
         for (int r = 1; r <= levels.R; ++r)
             sum += levels.at(r, c);
     return sum / static_cast<double>(levels.R * levels.C);
-}
-
-// Replaces every plate of the assay by its standardised values. Each plate
-// is standardised on its own, so the plates are shared out among the
-// workers in blocks and the values are those of one plate after another.
-void StandardizeEveryPlate(Assay& assay)
-{
-    const size_t P = size_t(assay.P);
-    const size_t workers = std::min(Workers(assay), P);
-    auto block = [&](size_t worker) {
-        PlateMatrix plate(assay.R, assay.C);
-        for (size_t p = P * worker / workers; p < P * (worker + 1) / workers; ++p) {
-            ExtractPlate(assay, int(p) + 1, plate);
-            StandardizePlate(plate);
-            StorePlate(plate, assay, int(p) + 1);
-        }
-    };
-    if (workers == 1)
-        block(0);
-    else
-        ThreadPool::Shared().Run(workers, block);
 }
 
 }  // namespace
@@ -258,7 +238,8 @@ int CSigmaDistribution::Compute()
     // positive data become ln(x + 1).
     if (!ReadValues(scanner, assay, 0.0))
         return 0;
-    StandardizeEveryPlate(assay);
+    // Each plate is standardised on its own.
+    TransformPlates(assay, 1, P, [](int, PlateMatrix& plate) { StandardizePlate(plate); });
 
     if (settings_.SigmaSelection == 0) {
         if (std::isnan(hitRate))
