@@ -9,7 +9,8 @@
 # assays and the results (default: a temporary directory, removed at the end).
 # REPEAT=N runs every command N times and reports its shortest wall time and
 # its largest peak (default 1); on a busy machine the shortest time is the
-# one to compare.
+# one to compare. SCALING=0 leaves out the scaling table over 1,000 to
+# 100,000 plates, SCALING=only runs nothing else (see its block below).
 #
 # Two assays are generated, each with an edge effect, a drifting well and 1 %
 # hits: 10,000 plates of 16 x 24 wells and 2,000 plates of 32 x 48. Each runs
@@ -77,6 +78,7 @@ verdict() {  # verdict LABEL NAME WALL PEAK DOUBLES FILE
 }
 
 rows=()
+declare -A walls peaks statuses
 # measure ASSAY_LABEL DOUBLES_BYTES FILE_BYTES NAME EXPECT COMMAND...
 #   EXPECT: ok (exit 0 wanted) or refused (exit 1 wanted)
 measure() {
@@ -105,6 +107,9 @@ measure() {
     ratio=$(awk -v p="$peak" -v d="$doubles" 'BEGIN { printf "%.2f", p / d }')
     rest=$(awk -v p="$peak" -v f="$file" -v d="$doubles" 'BEGIN { printf "%.2f", (p - f) / d }')
   fi
+  walls["$label:$name"]=$wall
+  peaks["$label:$name"]=$peak
+  statuses["$label:$name"]=$status
   rows+=("$(printf '| %-9s | %-26s | %7s | %9s | %12s | %19s | %-36s | %s |' "$label" "$name" "$wall" \
             "$(mib "$peak")" "$ratio" "$rest" "$(verdict "$label" "$name" "$wall" "$peak" "$doubles" "$file")" "$status")")
   printf 'load.sh: %-9s %-26s %6ss %8s MiB  %s\n' "$label" "$name" "$wall" "$(mib "$peak")" "$status" >&2
@@ -217,9 +222,27 @@ if [ -n "${READING_ONLY:-}" ]; then
   exit 0
 fi
 measure base 0 0 "orvelle-batch --version" ok "$batch" --version
-run_assay 10000x384 10000 16 24 50
-run_assay 2000x1536 2000 32 48 100
+if [ "${SCALING:-1}" != only ]; then
+  run_assay 10000x384 10000 16 24 50
+  run_assay 2000x1536 2000 32 48 100
+fi
 
+# ---- Scaling with the number of plates ----
+# SCALING=1 (the default) also runs every computation on 1,000 and 100,000
+# plates of 16 x 24 wells, the same kind of assay as the 10,000-plate one,
+# and prints wall time and peak memory side by side with the growth from
+# one size to the next: a computation that is linear in the plates grows
+# about 10 times per step. SCALING=0 leaves it out, SCALING=only runs
+# nothing else. The 100,000-plate assay takes about 330 MB and its results
+# about 2 GB in WORK_DIR.
+if [ "${SCALING:-1}" != 0 ]; then
+  scale_labels=(1000x384 10000x384 100000x384)
+  run_assay 1000x384 1000 16 24 50
+  [ "${SCALING:-1}" = only ] && run_assay 10000x384 10000 16 24 50
+  run_assay 100000x384 100000 16 24 50
+fi
+
+if [ "${SCALING:-1}" != only ]; then
 echo
 echo "| assay     | plates x rows x columns | doubles MiB | file MiB |"
 echo "|-----------|-------------------------|------------:|---------:|"
@@ -228,6 +251,45 @@ echo
 echo "| assay     | computation                |  wall s |  peak MiB | peak/doubles | (peak-file)/doubles | targets                              | result |"
 echo "|-----------|----------------------------|--------:|----------:|-------------:|--------------------:|--------------------------------------|--------|"
 printf '%s\n' "${rows[@]}"
+fi
+
+if [ "${SCALING:-1}" != 0 ]; then
+  scale_names=(generate background "approximate (.bgr)" "remove-background (.apr)" hits well-correction
+               "sigma hit-rate" "sigma mean-sigma" "kmeans K 100..2" "kmeans K 10..3, 3 groups")
+  growth() { awk -v a="$1" -v b="$2" 'BEGIN { if (a > 0) printf "x%.1f", b / a; else printf "-" }'; }
+  scaling_rows=()
+  for name in "${scale_names[@]}"; do
+    line=$(printf '| %-26s |' "$name")
+    for label in "${scale_labels[@]}"; do
+      line+=$(printf ' %7s | %8s |' "${walls[$label:$name]:--}" "$(mib "${peaks[$label:$name]:-0}")")
+    done
+    grown=()
+    for step in "1000x384 10000x384" "10000x384 100000x384"; do
+      read -r from to <<<"$step"
+      if [ "${statuses[$from:$name]:-}" = ok ] && [ "${statuses[$to:$name]:-}" = ok ]; then
+        grown+=("$(growth "${walls[$from:$name]}" "${walls[$to:$name]}")")
+      else
+        grown+=(-)
+      fi
+    done
+    line+=$(printf ' %7s | %9s |' "${grown[0]}" "${grown[1]}")
+    for label in "${scale_labels[@]}"; do
+      [ "${statuses[$label:$name]:-ok}" = ok ] || line+=" $label: ${statuses[$label:$name]};"
+    done
+    scaling_rows+=("$line")
+  done
+fi
+
+if [ "${SCALING:-1}" != 0 ]; then
+  echo
+  echo "Scaling with the number of plates (16 x 24 wells): wall s and peak MiB per size, and the"
+  echo "growth of the wall time from 1,000 to 10,000 and from 10,000 to 100,000 plates."
+  echo
+  echo "| computation                | 1k s    | 1k MiB   | 10k s   | 10k MiB  | 100k s  | 100k MiB | 1k->10k | 10k->100k |"
+  echo "|----------------------------|--------:|---------:|--------:|---------:|--------:|---------:|--------:|----------:|"
+  printf '%s\n' "${scaling_rows[@]}"
+fi
+
 echo
 echo "MiB = 2^20 bytes; peak = maximum resident set size of the process (/usr/bin/time -v);"
 echo "doubles = plates x rows x columns x 8 bytes; wall times include reading the assay file."

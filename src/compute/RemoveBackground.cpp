@@ -1,11 +1,14 @@
 // Background removal: the corrected assay and its residual-background report.
 #include "compute/RemoveBackground.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "compute/OutputGuard.h"
+#include "compute/ParallelPlates.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 
 namespace orvelle {
@@ -52,7 +55,6 @@ int CRemoveBackground::Compute()
         return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     const size_t cells = size_t(R) * size_t(C);
-    PlateMatrix plate(R, C);
     // Per cell, row after row like the plate.
     std::vector<double> sumAll(cells, 0.0), sumClean(cells, 0.0);
     std::vector<int> hitPlateCount(cells, 0), lowHitPlateCount(cells, 0);
@@ -88,35 +90,45 @@ int CRemoveBackground::Compute()
         return 0;
     Step();
 
-    for (int p = 1; p <= P; ++p) {
-        if (context_.traceStream != nullptr)
-            std::fputs(Format("Plate %4d\n", p).c_str(), context_.traceStream);
-        ExtractPlate(assay, p, plate);
-        StandardizePlate(plate);
-        // The background as it stands in its file: neither transformed nor
-        // standardised. Both tables run row after row.
-        for (size_t i = 0; i < cells; ++i)
-            plate.values[i] -= background.values[i];
-        StandardizePlate(plate);
-        for (size_t i = 0; i < cells; ++i) {
-            const double v = plate.values[i];
-            if (std::isnan(v)) {
-                ++missingPlateCount[i];
-                continue;
-            }
-            sumAll[i] += v;
-            if (v < -1.0 || v > 1.0) {
-                ++hitPlateCount[i];
-                if (v < -1.0)
-                    ++lowHitPlateCount[i];
-            } else {
-                sumClean[i] += v;
-            }
+    // Each plate is standardised, freed of the background and standardised
+    // again on its own, so the plates are shared out among the workers, a
+    // round of them at a time; the counts and sums over the plates then run
+    // plate after plate, as on one thread. The corrected plates take the
+    // place of the input values.
+    constexpr int kPlatesPerRound = 1024;
+    for (int first = 1; first <= P; first += kPlatesPerRound) {
+        const int last = std::min(P, first + kPlatesPerRound - 1);
+        TransformPlates(assay, first, last, [&](int, PlateMatrix& corrected) {
+            StandardizePlate(corrected);
+            // The background as it stands in its file: neither transformed
+            // nor standardised. Both tables run row after row.
+            for (size_t i = 0; i < cells; ++i)
+                corrected.values[i] -= background.values[i];
+            StandardizePlate(corrected);
+        });
+        for (int p = first; p <= last; ++p) {
+            if (context_.traceStream != nullptr)
+                std::fputs(Format("Plate %4d\n", p).c_str(), context_.traceStream);
+            const double* values = assay.Plate(p);  // well after well, down the columns
+            for (int r = 0; r < R; ++r)
+                for (int c = 0; c < C; ++c) {
+                    const size_t i = size_t(r) * size_t(C) + size_t(c);
+                    const double v = values[size_t(c) * size_t(R) + size_t(r)];
+                    if (std::isnan(v)) {
+                        ++missingPlateCount[i];
+                        continue;
+                    }
+                    sumAll[i] += v;
+                    if (v < -1.0 || v > 1.0) {
+                        ++hitPlateCount[i];
+                        if (v < -1.0)
+                            ++lowHitPlateCount[i];
+                    } else {
+                        sumClean[i] += v;
+                    }
+                }
+            Step();
         }
-        Step();
-        // The input values of this plate are no longer needed: the corrected
-        // plate takes their place.
-        StorePlate(plate, assay, p);
     }
 
     // A well that is a hit on every plate has no mean without hits: 0 / 0.
@@ -133,13 +145,21 @@ int CRemoveBackground::Compute()
     text.WriteInt(R, 2);
     text.Write(' ');
     text.WriteInt(C, 2);
-    for (int w = 1; w <= R * C; ++w) {
-        text.Write('\n');
-        for (int p = 1; p <= P; ++p) {
-            text.WriteFixed(assay.at(p, w));
-            text.Write("  ");
-        }
-    }
+    // One line per well, formatted on the thread pool and written in order.
+    FormatInOrder(
+        cells, size_t(P), 1,
+        [&](size_t begin, size_t end, std::string* texts) {
+            std::string& lines = texts[0];
+            for (size_t i = begin; i < end; ++i) {
+                const int w = int(i) + 1;
+                lines += '\n';
+                for (int p = 1; p <= P; ++p) {
+                    AppendFixed(lines, assay.at(p, w));
+                    lines += "  ";
+                }
+            }
+        },
+        [&](const std::string* texts) { text.Write(texts[0]); });
     assay.values = {};
     text.Write("\n\n Mean Background matrix without hits\n\n");
     WriteSingleMatrixValues(text, meanClean, R, C, "  ");

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "compute/ParallelPlates.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
@@ -26,6 +29,10 @@ namespace {
 // Below this many values an evaluation stays on the calling thread.
 constexpr long long kParallelValues = 1 << 16;
 
+// Wells gathered together: on every plate their values lie side by side, so
+// one pass over the plates reads each stretch of memory once for all of them.
+constexpr size_t kTile = 4;
+
 // The number of workers that share the wells of an evaluation.
 size_t Workers(const Assay& assay)
 {
@@ -35,119 +42,153 @@ size_t Workers(const Assay& assay)
     return std::min(size_t(ThreadPool::Shared().Threads()), size_t(assay.Wells()));
 }
 
-// Of more than P + 1 candidates, the ones beyond P + 1 can only ever hold 0.0
-// and never reach the end that gives the level: P + 1 keep the same level, 0.
-size_t CandidatesKept(const Assay& assay, long long k)
+// Calls `tile(first, count, buffer)` for consecutive tiles of at most kTile
+// wells, the tiles shared out among workers in blocks; `buffer` has room
+// for kTile x P values, a buffer per worker.
+template <class Tile>
+void ForEachTile(const Assay& assay, Tile&& tile)
 {
-    // An order below 1 would keep no candidate at all; it is taken as 1.
-    if (k < 1)
-        k = 1;
-    const long long most = static_cast<long long>(assay.P) + 1;
-    return static_cast<size_t>(k < most ? k : most);
-}
-
-// The level of one well: `values` are its P standardised values, `stride`
-// apart; `first` .. `first + kept` the candidates.
-template <SigmaSide side>
-double WellLevel(const double* values, size_t stride, int P, double* first, size_t kept)
-{
-    std::fill(first, first + kept, 0.0);
-    double* const last = first + kept - 1;
-    // The candidates are kept sorted with the one that gives the level first:
-    // ascending on the high side, descending on the low side. Until every
-    // starting 0.0 has been replaced, the first `zeros` candidates are 0.0,
-    // and a newcomer (beyond 0.0 on the side, or it would not have entered)
-    // passes all of them.
-    size_t zeros = kept;
-    for (int p = 0; p < P; ++p, values += stride) {
-        const double v = *values;
-        // A z-score that is not a number (its plate's values were all equal)
-        // compares false, so it never replaces a candidate.
-        if constexpr (side == SigmaSide::High) {
-            if (!(v > *first))
-                continue;
-        } else {
-            if (!(v < *first))
-                continue;
-        }
-        // The newcomer replaces the first candidate and moves up, past every
-        // neighbour on the near side of it, by exchanges; it is held aside
-        // while its neighbours step down.
-        double* a = first;
-        if (zeros > 0)
-            a += --zeros;
-        if constexpr (side == SigmaSide::High) {
-            for (; a != last && v > a[1]; ++a)
-                a[0] = a[1];
-        } else {
-            for (; a != last && v < a[1]; ++a)
-                a[0] = a[1];
-        }
-        *a = v;
-    }
-    return std::fabs(*first);
-}
-
-}  // namespace
-
-size_t SigmaCandidateBufferSize(const Assay& standardized, long long k)
-{
-    return Workers(standardized) * CandidatesKept(standardized, k);
-}
-
-double EvaluateSigmaLevels(const Assay& standardized, long long k, SigmaSide side,
-                           SigmaLevelMatrix& levels, std::vector<double>& candidates)
-{
-    const int P = standardized.P, R = standardized.R;
-    const int wells = standardized.Wells();
-    const size_t kept = CandidatesKept(standardized, k);
-    const size_t workers = Workers(standardized);
-    candidates.resize(workers * kept);
-    const size_t stride = size_t(wells);
-
-    // Each worker takes a block of wells with its own part of the buffer and
-    // writes only the levels of its wells; the mean is summed afterwards in
-    // well order, so the result does not depend on the number of workers.
+    const size_t wells = size_t(assay.Wells());
+    const size_t workers = Workers(assay);
     auto block = [&](size_t worker) {
-        double* const first = candidates.data() + worker * kept;
-        const int begin = int(size_t(wells) * worker / workers);
-        const int end = int(size_t(wells) * (worker + 1) / workers);
-        for (int w = begin; w < end; ++w) {
-            const double* values = standardized.values.data() + size_t(w);
-            const double level = side == SigmaSide::High
-                                     ? WellLevel<SigmaSide::High>(values, stride, P, first, kept)
-                                     : WellLevel<SigmaSide::Low>(values, stride, P, first, kept);
-            levels.at(w % R + 1, w / R + 1) = level;
-        }
+        std::vector<double> buffer(kTile * size_t(assay.P));
+        const size_t begin = wells * worker / workers;
+        const size_t end = wells * (worker + 1) / workers;
+        for (size_t w = begin; w < end; w += kTile)
+            tile(w, std::min(kTile, end - w), buffer.data());
     };
     if (workers == 1)
         block(0);
     else
         ThreadPool::Shared().Run(workers, block);
-
-    double sum = 0.0;
-    for (int c = 1; c <= standardized.C; ++c)
-        for (int r = 1; r <= R; ++r)
-            sum += levels.at(r, c);
-    return sum / static_cast<double>(wells);
 }
 
-MeanSigmaSearch SearchMeanSigma(const Assay& standardized, double target, SigmaSide side,
-                                SigmaLevelMatrix& levels, std::vector<double>& candidates,
-                                const std::function<void()>& afterLoopEvaluation)
+// Copies the values of wells first .. first + count - 1 (0-based) into
+// `buffer`, P apart, leaving out those that are not numbers; `numbers[g]`
+// tells how many well first + g has.
+void GatherTile(const Assay& assay, size_t first, size_t count, double* buffer, int* numbers)
+{
+    const size_t wells = size_t(assay.Wells());
+    const size_t P = size_t(assay.P);
+    std::fill(numbers, numbers + count, 0);
+    const double* plate = assay.values.data() + first;
+    for (size_t p = 0; p < P; ++p, plate += wells)
+        for (size_t g = 0; g < count; ++g) {
+            const double v = plate[g];
+            buffer[g * P + size_t(numbers[g])] = v;
+            numbers[g] += std::isnan(v) ? 0 : 1;
+        }
+}
+
+long long OrderOf(long long k)
+{
+    // An order below 1 would keep no candidate at all; it is taken as 1.
+    return k < 1 ? 1 : k;
+}
+
+// Where the value that gives the level of order k lies among a well's n
+// numbers in ascending order, or -1 when the level is 0 because the well has
+// fewer than k numbers.
+long long LevelPosition(long long k, int n, SigmaSide side)
+{
+    if (k > n)
+        return -1;
+    return side == SigmaSide::High ? n - k : k - 1;
+}
+
+// The level that the value at LevelPosition gives: the k zeros of the
+// definition win over a value on the other side of 0.0 (or 0.0 itself).
+double LevelOf(double v, SigmaSide side)
+{
+    if (side == SigmaSide::High)
+        return v > 0.0 ? v : 0.0;
+    return v < 0.0 ? std::fabs(v) : 0.0;
+}
+
+// The mean of the levels, summed in well order (down the columns).
+double MeanOf(const SigmaLevelMatrix& levels)
+{
+    double sum = 0.0;
+    for (int c = 1; c <= levels.C; ++c)
+        for (int r = 1; r <= levels.R; ++r)
+            sum += levels.at(r, c);
+    return sum / static_cast<double>(levels.R * levels.C);
+}
+
+}  // namespace
+
+double EvaluateSigmaLevels(const Assay& standardized, long long k, SigmaSide side, SigmaLevelMatrix& levels)
+{
+    k = OrderOf(k);
+    const int R = standardized.R;
+    const size_t P = size_t(standardized.P);
+    // Each worker writes only the levels of its own wells.
+    ForEachTile(standardized, [&](size_t first, size_t count, double* buffer) {
+        int numbers[kTile];
+        GatherTile(standardized, first, count, buffer, numbers);
+        for (size_t g = 0; g < count; ++g) {
+            double* const values = buffer + g * P;
+            const long long at = LevelPosition(k, numbers[g], side);
+            double level = 0.0;
+            if (at >= 0) {
+                std::nth_element(values, values + at, values + numbers[g]);
+                level = LevelOf(values[at], side);
+            }
+            const int w = int(first + g);
+            levels.at(w % R + 1, w / R + 1) = level;
+        }
+    });
+    return MeanOf(levels);
+}
+
+SortedWellValues::SortedWellValues(Assay standardized)
+    : assay_(std::move(standardized)), numbers_(size_t(assay_.Wells()), 0)
+{
+    const size_t wells = size_t(assay_.Wells());
+    const size_t P = size_t(assay_.P);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ForEachTile(assay_, [&](size_t first, size_t count, double* buffer) {
+        int* const numbers = numbers_.data() + first;
+        GatherTile(assay_, first, count, buffer, numbers);
+        for (size_t g = 0; g < count; ++g)
+            std::sort(buffer + g * P, buffer + g * P + numbers[g]);
+        // Back into the wells' own positions, plate after plate, the values
+        // that are not numbers last.
+        double* plate = assay_.values.data() + first;
+        for (size_t p = 0; p < P; ++p, plate += wells)
+            for (size_t g = 0; g < count; ++g)
+                plate[g] = p < size_t(numbers[g]) ? buffer[g * P + p] : nan;
+    });
+}
+
+double SortedWellValues::Evaluate(long long k, SigmaSide side, SigmaLevelMatrix& levels) const
+{
+    k = OrderOf(k);
+    const int R = assay_.R;
+    const size_t wells = size_t(assay_.Wells());
+    for (size_t w = 0; w < wells; ++w) {
+        const long long at = LevelPosition(k, numbers_[w], side);
+        levels.at(int(w) % R + 1, int(w) / R + 1) =
+            at < 0 ? 0.0 : LevelOf(assay_.values[size_t(at) * wells + w], side);
+    }
+    return MeanOf(levels);
+}
+
+MeanSigmaSearch SearchMeanSigma(const SortedWellValues& sorted, double target, SigmaSide side,
+                                SigmaLevelMatrix& levels, const std::function<void()>& afterLoopEvaluation)
 {
     MeanSigmaSearch search;
-    const long long P = standardized.P;
+    const long long P = sorted.Plates();
     // The mean sigma does not grow with k: the most extreme values give the
     // largest, and at k = P it is at its smallest.
     search.k = 1;
-    search.meanSigma = EvaluateSigmaLevels(standardized, 1, side, levels, candidates);
+    search.meanSigma = sorted.Evaluate(1, side, levels);
     if (target > search.meanSigma) {
         search.outcome = MeanSigmaSearch::Outcome::TooBig;
         return search;
     }
     search.k = P;
-    search.meanSigma = EvaluateSigmaLevels(standardized, P, side, levels, candidates);
+    search.meanSigma = sorted.Evaluate(P, side, levels);
     if (target < search.meanSigma) {
         search.outcome = MeanSigmaSearch::Outcome::TooSmall;
         return search;
@@ -160,7 +201,7 @@ MeanSigmaSearch SearchMeanSigma(const Assay& standardized, double target, SigmaS
         // Once hi = lo + 1 the same order comes again and again; its levels
         // and mean sigma are already at hand.
         if (search.k != evaluated) {
-            search.meanSigma = EvaluateSigmaLevels(standardized, search.k, side, levels, candidates);
+            search.meanSigma = sorted.Evaluate(search.k, side, levels);
             evaluated = search.k;
         }
         if (target < search.meanSigma)
@@ -190,27 +231,21 @@ int CSigmaDistribution::Compute()
 
     const long long k0 = std::isnan(hitRate) ? 1 : HitRateOrder(P, hitRate);
 
-    PlateMatrix plate(R, C);
     SigmaLevelMatrix levels(R, C);
-    std::vector<double> candidates;
     Step();
 
     // Unlike the other computations the transformation starts from 0.0:
     // positive data become ln(x + 1).
     if (!ReadValues(scanner, assay, 0.0))
         return 0;
-    for (int p = 1; p <= P; ++p) {
-        ExtractPlate(assay, p, plate);
-        StandardizePlate(plate);
-        StorePlate(plate, assay, p);
-    }
+    // Each plate is standardised on its own.
+    TransformPlates(assay, 1, P, [](int, PlateMatrix& plate) { StandardizePlate(plate); });
 
     if (settings_.SigmaSelection == 0) {
         if (std::isnan(hitRate))
             return failWithHeader(kHitRateNotANumber);
         const SigmaSide side = settings_.InhibitionAssay == 1 ? SigmaSide::Low : SigmaSide::High;
-        candidates.reserve(SigmaCandidateBufferSize(assay, k0));
-        EvaluateSigmaLevels(assay, k0, side, levels, candidates);
+        EvaluateSigmaLevels(assay, k0, side, levels);
     } else if (settings_.SigmaSelection == 1) {
         if (settings_.InhibitionAssay != 0 && settings_.InhibitionAssay != 1)
             return failWithHeader(kWrongInhibition);
@@ -218,10 +253,10 @@ int CSigmaDistribution::Compute()
         if (std::isnan(target))
             return failWithHeader(kMeanSigmaNotANumber);
         const SigmaSide side = settings_.InhibitionAssay == 1 ? SigmaSide::Low : SigmaSide::High;
-        // The largest order of the search is P: one buffer serves every evaluation.
-        candidates.reserve(SigmaCandidateBufferSize(assay, P));
-        const MeanSigmaSearch search =
-            SearchMeanSigma(assay, target, side, levels, candidates, [this] { Step(); });
+        // The search sorts the standardised values in place: the assay is
+        // not needed after it.
+        const SortedWellValues sorted(std::move(assay));
+        const MeanSigmaSearch search = SearchMeanSigma(sorted, target, side, levels, [this] { Step(); });
         if (search.outcome == MeanSigmaSearch::Outcome::TooBig)
             return failWithHeader(kMeanSigmaTooBig);
         if (search.outcome == MeanSigmaSearch::Outcome::TooSmall)
@@ -233,7 +268,6 @@ int CSigmaDistribution::Compute()
     WriteSingleMatrixValues(result.output.File(), levels.levels, R, C, "  ");
     Step();
     assay.values = {};
-    candidates = {};
     Step();
     return CommitOutput(result.output) ? 1 : 0;
 }

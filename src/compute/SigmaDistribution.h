@@ -54,22 +54,36 @@ struct SigmaLevelMatrix {
 long long HitRateOrder(int plates, double hitRatePercent);
 
 // Fills `levels` with the sigma level of every well of the standardised
-// assay at order k (at least 1) and returns the mean sigma. Per well, k
-// candidates start at 0.0 and are offered the well's values in plate order;
-// on the high side a value above the smallest candidate replaces it, on the
-// low side a value below the largest does, and the level is the absolute
-// value of that smallest (largest) candidate after the last plate: the k-th
-// largest (smallest) of the well's values and k zeros. With k above the
-// number of plates every level is 0. `candidates` is the buffer of the
-// candidates, reused for every well (and by the caller for every
-// evaluation); on a large assay the wells are shared out among worker
-// threads, each with its own part of it, and the result is the same.
-double EvaluateSigmaLevels(const Assay& standardized, long long k, SigmaSide side,
-                           SigmaLevelMatrix& levels, std::vector<double>& candidates);
+// assay at order k (at least; an order below 1 is taken as 1) and returns the
+// mean sigma, the sum of the levels in well order divided by the number of
+// wells. The level of a well is the k-th largest (high side) or smallest (low
+// side) of its values and k zeros, as an absolute value: the k-th largest
+// value when at least k values are positive, otherwise 0, and on the low side
+// minus the k-th smallest when at least k are negative. A value that is not a
+// number (a missing well, or a plate of equal values) is never one of them.
+// Each well's values are selected on their own; on a large assay the wells
+// are shared out among worker threads and the result is the same.
+double EvaluateSigmaLevels(const Assay& standardized, long long k, SigmaSide side, SigmaLevelMatrix& levels);
 
-// The size of the candidate buffer that an evaluation at order k needs, so
-// that one allocation serves every evaluation up to k.
-size_t SigmaCandidateBufferSize(const Assay& standardized, long long k);
+// The values of every well of a standardised assay in ascending order, for
+// answering the levels of one order after another by lookup: sorting once
+// costs P log P per well, every evaluation after it one value per well. The
+// values are sorted in place, each well within its own positions of the
+// assay's table, so no second copy of the assay is held; the values that
+// are not numbers are left out and counted off.
+class SortedWellValues {
+public:
+    explicit SortedWellValues(Assay standardized);
+
+    int Plates() const { return assay_.P; }
+    // The levels and mean sigma of order k, the same bits as
+    // EvaluateSigmaLevels gives.
+    double Evaluate(long long k, SigmaSide side, SigmaLevelMatrix& levels) const;
+
+private:
+    Assay assay_;                // per well, its numbers first in ascending order
+    std::vector<int> numbers_;   // per well, how many of its values are numbers
+};
 
 // The search of the order whose mean sigma comes closest to `target`.
 struct MeanSigmaSearch {
@@ -88,8 +102,9 @@ struct MeanSigmaSearch {
 // 100 (an order evaluated just before is not computed again: its levels are
 // at hand). `levels` holds those of the last evaluation.
 // `afterLoopEvaluation` is called after each evaluation of the bisection.
-MeanSigmaSearch SearchMeanSigma(const Assay& standardized, double target, SigmaSide side,
-                                SigmaLevelMatrix& levels, std::vector<double>& candidates,
+// The values are sorted once and every order is answered by lookup.
+MeanSigmaSearch SearchMeanSigma(const SortedWellValues& sorted, double target, SigmaSide side,
+                                SigmaLevelMatrix& levels,
                                 const std::function<void()>& afterLoopEvaluation = {});
 
 class CSigmaDistribution : public ComputationWindow {

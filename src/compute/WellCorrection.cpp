@@ -5,6 +5,7 @@
 
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 
 namespace orvelle {
@@ -104,7 +105,6 @@ int CWellCorrection::Compute()
     // TrimmedAssay differs from StandardizedAssay in plate 1 only, so only
     // that plate is held a second time.
     std::vector<double> trimmedFirstPlate(size_t(wells), 0.0);
-    std::vector<double> y(size_t(P), 0.0);
     Step();
 
     WellRoles roles;
@@ -149,44 +149,73 @@ int CWellCorrection::Compute()
     };
     Step();
 
-    for (int p = 1; p <= P; ++p) {
-        for (int w = 1; w <= wells; ++w) {
-            trimmedPlates.WriteFixed(trimmed(p, w));
-            trimmedPlates.Write('\t');
-        }
-        trimmedPlates.Write('\n');
-    }
-    for (int p = 1; p <= P; ++p) {
-        const double* values = standardized.Plate(p);
+    // The plates are formatted on the thread pool, in order. The two plate
+    // reports differ in plate 1 only: every other plate is formatted once
+    // and written into both.
+    auto appendPlate = [wells](std::string& out, const double* values) {
         for (int w = 0; w < wells; ++w) {
-            standardizedPlates.WriteFixed(values[w]);
-            standardizedPlates.Write('\t');
+            AppendFixed(out, values[w]);
+            out += '\t';
         }
-        standardizedPlates.Write('\n');
-    }
+        out += '\n';
+    };
+    FormatInOrder(
+        size_t(P), size_t(wells), 2,
+        [&](size_t begin, size_t end, std::string* texts) {
+            std::string& trimmedText = texts[0];
+            std::string& standardizedText = texts[1];
+            for (size_t p = begin; p < end; ++p) {
+                const double* values = standardized.Plate(int(p) + 1);
+                if (p == 0) {
+                    appendPlate(trimmedText, trimmedFirstPlate.data());
+                    appendPlate(standardizedText, values);
+                } else {
+                    const size_t start = standardizedText.size();
+                    appendPlate(standardizedText, values);
+                    trimmedText.append(standardizedText, start);
+                }
+            }
+        },
+        [&](const std::string* texts) {
+            trimmedPlates.Write(texts[0]);
+            standardizedPlates.Write(texts[1]);
+        });
 
     // Each well's line and residual statistics come from TrimmedAssay and are
     // applied to StandardizedAssay; the corrected values of a well form one
-    // line of the corrected assay, so they are written as they are found.
-    for (int w = 1; w <= wells; ++w) {
-        for (int p = 1; p <= P; ++p)
-            y[size_t(p - 1)] = roles.IsSample(p, w) ? trimmed(p, w) : std::nan("");
-        const LineFit fit = Rem_LS_BGR(y.data(), P);
-        lines.WriteInt(w);
-        lines.Write('\t');
-        lines.WriteFixed(fit.a, 12);
-        lines.Write('\t');
-        lines.WriteFixed(fit.b, 12);
-        lines.Write('\n');
+    // line of the corrected assay. The wells are fitted and formatted on the
+    // thread pool and written in their order.
+    FormatInOrder(
+        size_t(wells), size_t(P), 2,
+        [&](size_t begin, size_t end, std::string* texts) {
+            std::string& line = texts[0];
+            std::string& corrected = texts[1];
+            std::vector<double> y(size_t(P), 0.0);
+            for (size_t i = begin; i < end; ++i) {
+                const int w = int(i) + 1;
+                for (int p = 1; p <= P; ++p)
+                    y[size_t(p - 1)] = roles.IsSample(p, w) ? trimmed(p, w) : std::nan("");
+                const LineFit fit = Rem_LS_BGR(y.data(), P);
+                AppendInt(line, w);
+                line += '\t';
+                AppendFixed(line, fit.a, 12);
+                line += '\t';
+                AppendFixed(line, fit.b, 12);
+                line += '\n';
 
-        const PlateStatistics residuals = StandardizeValues(y.data(), size_t(P));
-        text.Write('\n');
-        for (int p = 1; p <= P; ++p) {
-            const double fitted = static_cast<double>(p) * fit.b + fit.a;
-            text.WriteFixed((standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
-            text.Write('\t');
-        }
-    }
+                const PlateStatistics residuals = StandardizeValues(y.data(), size_t(P));
+                corrected += '\n';
+                for (int p = 1; p <= P; ++p) {
+                    const double fitted = static_cast<double>(p) * fit.b + fit.a;
+                    AppendFixed(corrected, (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
+                    corrected += '\t';
+                }
+            }
+        },
+        [&](const std::string* texts) {
+            lines.Write(texts[0]);
+            text.Write(texts[1]);
+        });
     Step();
 
     assay.values = {};

@@ -1,9 +1,12 @@
-// Locale-independent C-style number formatting on top of std::to_chars, and
-// the number parser on top of std::from_chars.
+// Locale-independent C-style number formatting: fixed point by exact integer
+// arithmetic on the binary value, everything else on top of std::to_chars;
+// and the number parser on top of std::from_chars.
 #include "core/TextFormat.h"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <cmath>
 #include <stdexcept>
@@ -37,10 +40,174 @@ void AppendInt(std::string& out, long long value, int width)
     out.append(buffer, end);
 }
 
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kPowersOfTen[20] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+constexpr int kMostFastDecimals = 19;
+
+// "00" "01" .. "99": two digits at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The magnitude of a finite `value` times 10^decimals, rounded to the nearest
+// integer with ties to even, as the C library rounds the exact binary value:
+// the value is m x 2^e with an integer m below 2^53, so m x 10^decimals is
+// exact in 128 bits and the rounding looks at the bits shifted out. False
+// when the result does not fit in 64 bits (magnitudes of about 1.8e19 /
+// 10^decimals and more), which the general path prints.
+bool ScaledMagnitude(double value, int decimals, std::uint64_t& scaled)
+{
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = int((bits >> 52) & 0x7ff);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    int e = -1074;  // subnormal: no hidden bit
+    if (biased != 0) {
+        m |= std::uint64_t(1) << 52;
+        e = biased - 1075;
+    }
+    if (m == 0) {
+        scaled = 0;
+        return true;
+    }
+    const Wide product = Wide(m) * kPowersOfTen[decimals];  // below 2^117
+    if (e >= 0) {
+        if (e >= 64 || (product >> (64 - e)) != 0)
+            return false;
+        scaled = std::uint64_t(product << e);
+        return true;
+    }
+    const int shift = -e;
+    if (shift >= 128) {
+        scaled = 0;  // below 2^-11
+        return true;
+    }
+    Wide quotient = product >> shift;
+    const Wide remainder = product - (quotient << shift);
+    const Wide half = Wide(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (quotient & 1) != 0))
+        ++quotient;
+    if ((quotient >> 64) != 0)
+        return false;
+    scaled = std::uint64_t(quotient);
+    return true;
+}
+
+// Writes the digits of `v` so that they end just before `end`; returns where
+// they begin.
+inline char* DigitsBefore(char* end, std::uint64_t v)
+{
+    char* p = end;
+    while (v >= 100) {
+        const std::uint64_t pair = v % 100;
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (v >= 10) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * v, 2);
+    } else {
+        *--p = char('0' + v);
+    }
+    return p;
+}
+
+// Writes exactly `digits` digits of `v` (below 10^digits, zeros in front) so
+// that they end just before `end`; returns where they begin.
+inline char* DecimalsBefore(char* end, std::uint64_t v, int digits)
+{
+    char* p = end;
+    // Six decimals ("%lf") in three independent pairs rather than a chain
+    // of divisions.
+    if (digits == 6) {
+        const std::uint32_t f = std::uint32_t(v);
+        p -= 6;
+        std::memcpy(p, kDigitPairs + 2 * (f / 10000), 2);
+        std::memcpy(p + 2, kDigitPairs + 2 * (f / 100 % 100), 2);
+        std::memcpy(p + 4, kDigitPairs + 2 * (f % 100), 2);
+        return p;
+    }
+    for (; digits >= 2; digits -= 2) {
+        const std::uint64_t pair = v % 100;
+        v /= 100;
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * pair, 2);
+    }
+    if (digits == 1)
+        *--p = char('0' + v);
+    return p;
+}
+
+// The text of a rounded `scaled` = |value| x 10^decimals: its integer part,
+// and a point and exactly `decimals` decimals when there are any. A number of
+// decimals known at compile time (`known`, the six of "%lf" and the others
+// the result files use) unrolls the decimals and turns the divisions into
+// multiplications; -1 takes `decimals` as it comes.
+template <int known>
+void AppendScaled(std::string& out, bool negative, std::uint64_t scaled, int decimals)
+{
+    const int d = known >= 0 ? known : decimals;
+    char buffer[48];
+    char* const end = buffer + sizeof buffer;
+    char* begin = end;
+    if (d == 0) {
+        begin = DigitsBefore(end, scaled);
+    } else {
+        const std::uint64_t unit = kPowersOfTen[d];
+        const std::uint64_t whole = scaled / unit;
+        begin = DecimalsBefore(end, scaled - whole * unit, d);
+        *--begin = '.';
+        begin = DigitsBefore(begin, whole);
+    }
+    if (negative)
+        *--begin = '-';
+    out.append(begin, size_t(end - begin));
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals)
 {
     if (!std::isfinite(value)) {
         AppendNonFinite(out, value);
+        return;
+    }
+    std::uint64_t scaled = 0;
+    if (decimals >= 0 && decimals <= kMostFastDecimals && ScaledMagnitude(value, decimals, scaled)) {
+        // The sign stays on a negative value that rounds to zero, and on -0.0.
+        const bool negative = std::signbit(value);
+        switch (decimals) {
+        case 6: AppendScaled<6>(out, negative, scaled, 6); break;
+        case 12: AppendScaled<12>(out, negative, scaled, 12); break;
+        case 4: AppendScaled<4>(out, negative, scaled, 4); break;
+        case 3: AppendScaled<3>(out, negative, scaled, 3); break;
+        default: AppendScaled<-1>(out, negative, scaled, decimals); break;
+        }
         return;
     }
     char buffer[kBufferSize];

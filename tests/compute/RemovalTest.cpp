@@ -154,6 +154,86 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
     }
 }
 
+TEST(Removal, AScreenWorkedOnTheThreadPoolKeepsItsPlatesAndWellsInOrder)
+{
+    // Enough values for the plates to be corrected and the wells formatted on
+    // worker threads, in several chunks and, for 1,100 plates, in more than
+    // one round of plates: the file must hold the bytes of correcting and
+    // counting one plate after another and writing the values well after
+    // well.
+    const struct {
+        int plates, rows, columns;
+    } cases[] = {{400, 16, 24}, {1100, 8, 12}};
+    for (const auto& k : cases) {
+        TempDir dir;
+        SyntheticAssayParameters q;
+        q.plates = k.plates;
+        q.rows = k.rows;
+        q.columns = k.columns;
+        q.rowEffect = 1.0;
+        q.hitRate = 0.05;
+        const int R = k.rows, C = k.columns;
+        const std::string assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
+        // A background of rows, exact in six decimals.
+        auto backgroundAt = [R](int r) { return (r - 0.5 * R - 0.5) / 8; };
+        std::string backgroundText = Format("%2d %2d", R, C);
+        for (int r = 1; r <= R; ++r) {
+            backgroundText += "\n";
+            for (int c = 1; c <= C; ++c)
+                backgroundText += Format("%lf  ", backgroundAt(r));
+        }
+        const std::string background = dir.Write("rows.bgr", backgroundText);
+        Removal rm(dir);
+        rm.settings.UseLogTransform = 0;
+        ASSERT_EQ(rm.Run(assay, background, dir.File("corrected.mtr")), 1)
+            << (rm.messages.all.empty() ? "" : rm.messages.all[0]);
+        EXPECT_EQ(rm.progress.steps, k.plates + 4);
+
+        Assay expected = ReadBack(assay);
+        std::vector<double> sumAll(size_t(R * C)), sumClean(size_t(R * C));
+        std::vector<int> hits(size_t(R * C)), lowHits(size_t(R * C));
+        for (int p = 1; p <= expected.P; ++p) {
+            PlateMatrix plate = ExtractPlate(expected, p);
+            StandardizePlate(plate);
+            for (int r = 1; r <= R; ++r)
+                for (int c = 1; c <= C; ++c)
+                    plate.at(r, c) -= backgroundAt(r);
+            StandardizePlate(plate);
+            for (size_t i = 0; i < plate.values.size(); ++i) {
+                const double v = plate.values[i];
+                sumAll[i] += v;
+                if (v < -1.0 || v > 1.0) {
+                    ++hits[i];
+                    lowHits[i] += v < -1.0;
+                } else {
+                    sumClean[i] += v;
+                }
+            }
+            StorePlate(plate, expected, p);
+        }
+        std::string text = Format("%2d %2d %2d", expected.P, R, C);
+        for (int w = 1; w <= expected.Wells(); ++w) {
+            text += "\n";
+            for (int p = 1; p <= expected.P; ++p)
+                text += Format("%lf  ", expected.at(p, w));
+        }
+        auto table = [&](const char* title, auto value) {
+            text += title;
+            for (int r = 0; r < R; ++r) {
+                text += "\n";
+                for (int c = 0; c < C; ++c)
+                    text += value(size_t(r * C + c));
+            }
+        };
+        table("\n\n Mean Background matrix without hits\n\n",
+              [&](size_t i) { return Format("%lf  ", sumClean[i] / (k.plates - hits[i])); });
+        table("\n\n Mean Background matrix with hits\n\n",
+              [&](size_t i) { return Format("%lf  ", sumAll[i] / k.plates); });
+        table("\n\n Hit sigma matrix \n\n", [&](size_t i) { return Format("%d  ", lowHits[i]); });
+        EXPECT_TRUE(ReadFile(dir.File("corrected.mtr")) == text) << k.plates << " plates";
+    }
+}
+
 TEST(Removal, RefusesABackgroundOfAnotherPlateSize)
 {
     TempDir dir;

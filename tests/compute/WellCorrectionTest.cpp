@@ -265,6 +265,68 @@ TEST(WellCorrection, WritesTheHeaderWithTwoBlanksAndOneWellPerLine)
     EXPECT_EQ(std::count(wc.begin(), wc.end(), '\n'), 96);
 }
 
+TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrder)
+{
+    // Enough values for the plates and the wells to be formatted in several
+    // chunks on worker threads. Each file must hold the bytes of writing its
+    // values one after the other.
+    TempDir dir;
+    SyntheticAssayParameters q;
+    q.plates = 400;
+    q.rows = 16;
+    q.columns = 24;
+    q.hitRate = 0.02;
+    const Assay input = MakeSyntheticAssay(q);
+    const std::string assay = dir.Write("screen.mtr", SyntheticAssayText(input));
+    Correction c(dir);
+    c.settings.RemoveOutliers = 1;
+    ASSERT_EQ(c.Run(assay, dir.File("screen_wc.mtr")), 1);
+
+    Assay standardized;
+    {
+        const std::string text = ReadFile(assay);
+        NumberScanner scanner(text);
+        std::string error;
+        ASSERT_TRUE(ReadAssayHeader(scanner, "screen.mtr", standardized, error)) << error;
+        ASSERT_TRUE(ReadAssayValues(scanner, "screen.mtr", standardized, error)) << error;
+    }
+    const int P = standardized.P, wells = standardized.Wells();
+    for (int p = 1; p <= P; ++p) {
+        PlateMatrix plate = ExtractPlate(standardized, p);
+        StandardizePlate(plate);
+        StorePlate(plate, standardized, p);
+    }
+    Assay trimmed = standardized;
+    for (int w = 1; w <= wells; ++w)
+        if (std::fabs(trimmed.at(1, w)) > 3.0)
+            trimmed.at(1, w) = 0.0;
+    std::string trimmedText, standardizedText, lines, corrected = Format("%2d  %2d  %2d", P, 16, 24);
+    for (int p = 1; p <= P; ++p) {
+        for (int w = 1; w <= wells; ++w) {
+            trimmedText += Format("%lf\t", trimmed.at(p, w));
+            standardizedText += Format("%lf\t", standardized.at(p, w));
+        }
+        trimmedText += "\n";
+        standardizedText += "\n";
+    }
+    for (int w = 1; w <= wells; ++w) {
+        std::vector<double> y;
+        for (int p = 1; p <= P; ++p)
+            y.push_back(trimmed.at(p, w));
+        const LineFit fit = Rem_LS_BGR(y.data(), P);
+        lines += Format("%d\t%.12lf\t%.12lf\n", w, fit.a, fit.b);
+        const PlateStatistics residuals = StandardizeValues(y.data(), y.size());
+        corrected += "\n";
+        for (int p = 1; p <= P; ++p)
+            corrected += Format("%lf\t", (standardized.at(p, w) - (p * fit.b + fit.a) - residuals.mean) / residuals.sd);
+    }
+    EXPECT_NE(trimmedText, standardizedText);  // some outliers on plate 1
+    EXPECT_TRUE(c.Report(kTrimmedPlatesReport) == trimmedText);
+    EXPECT_TRUE(c.Report(kStandardizedPlatesReport) == standardizedText);
+    EXPECT_TRUE(c.Report(kWellLinesReport) == lines);
+    EXPECT_TRUE(ReadFile(dir.File("screen_wc.mtr")) == corrected);
+}
+
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
 {
     TempDir dir;

@@ -59,6 +59,69 @@ TEST(TextFormat, NonFiniteValuesPrintAsTheCLibraryPrintsThem)
     }
 }
 
+std::string CPrintf(int decimals, double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    std::string out = "x";  // appends, never replaces
+    AppendFixed(out, value, decimals);
+    return out.substr(1);
+}
+
+TEST(TextFormat, FixedEdgeCasesMatchTheCLibrary)
+{
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double huge = std::numeric_limits<double>::max();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Exact results of a few of them, so that a shared mistake of both sides
+    // cannot pass unseen.
+    const struct {
+        double value;
+        int decimals;
+        const char* text;
+    } known[] = {
+        {0.0078125, 6, "0.007812"},   // 7812.5: a tie goes to the even neighbour
+        {0.0234375, 6, "0.023438"},   // 23437.5: up to the even one
+        {0.125, 2, "0.12"},
+        {0.375, 2, "0.38"},
+        {2.5, 0, "2"},
+        {-0.0, 6, "-0.000000"},
+        {-1e-7, 6, "-0.000000"},      // the sign of a value that rounds to zero stays
+        {0.9999996, 6, "1.000000"},   // the carry reaches the integer part
+        {99999.9999996, 6, "100000.000000"},
+        {tiny, 6, "0.000000"},
+        {1e15, 3, "1000000000000000.000"},
+        {123.456, 0, "123"},
+        {-nan, 6, "-nan"},
+        {inf, 12, "inf"},
+    };
+    for (const auto& k : known)
+        EXPECT_EQ(Fixed(k.value, k.decimals), k.text) << k.value;
+
+    std::vector<double> edges = {0.0, tiny, 2 * tiny, std::numeric_limits<double>::min() * (1 - 0x1p-52),
+                                 std::numeric_limits<double>::min(), 5e-7, 1.5e-6, 0.5, 1.5, 2.5,
+                                 0.05, 0.005, 0.0005, 1.0, 9.9999995, 0.9999999999995, 99999.95,
+                                 123456789.125, 0x1p52, 0x1p53, 0x1p53 + 2, 0x1p63, 0x1p64,
+                                 1.8446744073709552e13, 1.8446744073709552e7, 1.8446744073709552e19,
+                                 1e21, 1e300, huge, nan, inf};
+    // Ties of every kind: odd multiples of a power of two, which have a last
+    // decimal digit of 5 just beyond some number of decimals.
+    for (int j = 1; j <= 64; ++j)
+        for (int odd : {1, 3, 5, 7, 11, 13, 99, 125, 625, 3125, 15625, 78125})
+            edges.push_back(std::ldexp(double(odd), -j));
+    for (double v : edges)
+        for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, inf)})
+            for (double x : {w, -w})
+                for (int decimals : {0, 1, 2, 3, 4, 6, 7, 12, 15, 17, 19, 20, 30})
+                    ASSERT_EQ(Fixed(x, decimals), CPrintf(decimals, x)) << x << " with " << decimals << " decimals";
+}
+
 TEST(TextFormat, Conversions)
 {
     struct Case {
