@@ -10,6 +10,7 @@
 
 #include "compute/ApproximateBackground.h"
 #include "compute/RemoveBackground.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -39,13 +40,9 @@ struct Fixture {
     std::string background = dir.File("plate_run_1-LOG.bgr");
 };
 
-struct Library {
-    explicit Library(const std::string& workdir) : settings(testing::StartupSettings(workdir)) {}
-    ApplicationSettings settings;
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-};
+// The same computations through the library, as the desktop launchers run
+// them.
+using Library = testing::ComputationRun;
 
 TEST(BatchApproximate, WritesWhatTheDesktopCommandWrites)
 {
@@ -61,12 +58,9 @@ TEST(BatchApproximate, WritesWhatTheDesktopCommandWrites)
     // The second file through the library, as the desktop launcher runs it.
     const std::string lib = f.dir.File("lib");
     std::filesystem::create_directory(lib);
-    Library l(lib);
+    Library l(lib, testing::Streams::None);
     l.settings.AprCounter = 1;
-    l.settings.OutputPath = copy;
-    l.settings.OutputName = "second.run.bgr";
-    CApproximateBackground computation(l.context);
-    ASSERT_EQ(computation.Run(), 1);
+    ASSERT_EQ(l.RunOnResult<CApproximateBackground>(copy), 1);
     EXPECT_EQ(l.settings.OutputPath, lib + "/second_2.apr");
     EXPECT_EQ(ReadFile(l.settings.OutputPath), ReadFile(out + "/second_2.apr"));
     EXPECT_EQ(ReadFile(out + "/second_2.apr"), ReadFile(out + "/plate_run_1-LOG_1.apr"));
@@ -105,15 +99,11 @@ TEST(BatchRemoveBackground, WritesWhatTheDesktopCommandWrites)
         EXPECT_NE(run.err.find("Plate    1\n"), std::string::npos);
         EXPECT_NE(run.err.find("Plate   12\n"), std::string::npos);
 
-        Library l(f.dir.path().string());
+        Library l(f.dir.path().string(), testing::Streams::None);
         l.settings.UseLogTransform = c.useLog;
-        l.settings.InputPath = f.assay;
-        l.settings.InputName = "plate_run.mtr";
         l.settings.BackgroundPath = f.background;
-        l.settings.OutputPath = f.dir.File("library.mtr");
-        l.settings.OutputName = "library.mtr";
-        CRemoveBackground computation(l.context);
-        ASSERT_EQ(computation.Run(), 1);
+        l.SetOutput(f.dir.File("library.mtr"));
+        ASSERT_EQ(l.RunOnAssay<CRemoveBackground>(f.assay), 1);
         EXPECT_EQ(ReadFile(output), ReadFile(f.dir.File("library.mtr"))) << c.options;
     }
     ToolRun quiet = RunTool(f.dir, "remove-background --quiet --background " + Quoted(f.background)

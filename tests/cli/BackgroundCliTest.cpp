@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "compute/EvaluateBackground.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -41,18 +42,12 @@ TEST(BatchBackground, WritesWhatTheDesktopCommandWrites)
     EXPECT_EQ(run.out, dir.File("a_1-LOG.bgr") + "\n" + dir.File("b_2-LOG.bgr") + "\n");
 
     // The same computation through the library, as the desktop app runs it.
-    ApplicationSettings settings = testing::StartupSettings(dir.File("lib"));
+    testing::ComputationRun library(dir.File("lib"));
     std::filesystem::create_directory(dir.File("lib"));
-    settings.RemoveOutliers = 0;
-    settings.BgrCounter = 1;
-    settings.InputPath = b;
-    settings.InputName = "b.mtr";
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress};
-    CEvaluateBackground computation(context);
-    ASSERT_EQ(computation.Run(), 1);
-    EXPECT_EQ(ReadFile(settings.OutputPath), ReadFile(dir.File("b_2-LOG.bgr")));
+    library.settings.RemoveOutliers = 0;
+    library.settings.BgrCounter = 1;
+    ASSERT_EQ(library.RunOnAssay<CEvaluateBackground>(b), 1);
+    EXPECT_EQ(ReadFile(library.settings.OutputPath), ReadFile(dir.File("b_2-LOG.bgr")));
 }
 
 TEST(BatchBackground, UsageErrorsAndHelp)

@@ -12,6 +12,7 @@
 #include "compute/SelectHits.h"
 #include "compute/SigmaDistribution.h"
 #include "compute/WellCorrection.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -38,20 +39,16 @@ void WriteAssays(const TempDir& dir)
 
 // Runs a computation through the library on `assay`, as the desktop
 // launcher does, with the settings that `adjust` sets; returns the result path.
+template <class T, class... Extra>
 std::string RunLibrary(const std::string& assay, const std::string& workdir,
-                       const std::function<void(ApplicationSettings&)>& adjust,
-                       const std::function<int(ComputationContext&)>& run)
+                       const std::function<void(ApplicationSettings&)>& adjust, Extra&&... extra)
 {
     std::filesystem::create_directories(workdir);
-    ApplicationSettings settings = testing::StartupSettings(workdir);
-    adjust(settings);
-    settings.InputPath = assay;
-    settings.InputName = FileNameOf(assay);
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress};
-    EXPECT_EQ(run(context), 1) << (messages.all.empty() ? "" : messages.all[0]);
-    return settings.OutputPath;
+    testing::ComputationRun library(workdir);
+    adjust(library.settings);
+    EXPECT_EQ(library.RunOnAssay<T>(assay, std::forward<Extra>(extra)...), 1)
+        << (library.messages.all.empty() ? "" : library.messages.all[0]);
+    return library.settings.OutputPath;
 }
 
 TEST(BatchHits, WritesWhatTheDesktopCommandWrites)
@@ -63,22 +60,19 @@ TEST(BatchHits, WritesWhatTheDesktopCommandWrites)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, dir.File("a_1-LOG.hit") + "\n" + dir.File("b_2-LOG.hit") + "\n");
 
-    const std::string library = RunLibrary(
-        dir.File("b.mtr"), dir.File("lib"),
-        [](ApplicationSettings& s) {
+    const std::string library = RunLibrary<CSelectHits>(
+        dir.File("b.mtr"), dir.File("lib"), [](ApplicationSettings& s) {
             s.InhibitionAssay = 0;
             s.HitSigma = 1.5f;
             s.HitCounter = 1;  // the second assay of the command
-        },
-        [](ComputationContext& c) { return CSelectHits(c).Run(); });
+        });
     EXPECT_EQ(FileNameOf(library), "b_2-LOG.hit");
     EXPECT_EQ(ReadFile(library), ReadFile(dir.File("b_2-LOG.hit")));
 
     run = RunTool(dir, "hits --no-log --workdir " + Quoted(dir.path().string()) + " " + Quoted(dir.File("a.mtr")));
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::string plain = RunLibrary(
-        dir.File("a.mtr"), dir.File("lib"), [](ApplicationSettings& s) { s.UseLogTransform = 0; },
-        [](ComputationContext& c) { return CSelectHits(c).Run(); });
+    const std::string plain = RunLibrary<CSelectHits>(dir.File("a.mtr"), dir.File("lib"),
+                                                      [](ApplicationSettings& s) { s.UseLogTransform = 0; });
     EXPECT_EQ(ReadFile(plain), ReadFile(dir.File("a_1.hit")));
 }
 
@@ -105,13 +99,11 @@ TEST(BatchSigma, WritesWhatTheDesktopCommandWritesInBothModes)
         const std::string second = run.out.substr(run.out.find('\n') + 1);
         ASSERT_FALSE(second.empty()) << run.out;
         const std::string tool = second.substr(0, second.size() - 1);
-        const std::string library = RunLibrary(
-            dir.File("b.mtr"), dir.File("lib"),
-            [&](ApplicationSettings& s) {
-                c.adjust(s);
-                s.SgmCounter = 1;
-            },
-            [](ComputationContext& k) { return CSigmaDistribution(k).Run(); });
+        const std::string library = RunLibrary<CSigmaDistribution>(dir.File("b.mtr"), dir.File("lib"),
+                                                                   [&](ApplicationSettings& s) {
+                                                                       c.adjust(s);
+                                                                       s.SgmCounter = 1;
+                                                                   });
         EXPECT_EQ(FileNameOf(tool), FileNameOf(library)) << c.options;
         EXPECT_EQ(ReadFile(tool), ReadFile(library)) << c.options;
     }
@@ -142,14 +134,14 @@ TEST(BatchWellCorrection, WritesWhatTheDesktopCommandWrites)
     EXPECT_EQ(run.out, dir.File("a_wc.mtr") + "\n");
 
     std::filesystem::create_directories(dir.File("lib"));
-    const std::string library = RunLibrary(
+    const std::string library = RunLibrary<CWellCorrection>(
         dir.File("a.mtr"), dir.File("lib"),
         [&](ApplicationSettings& s) {
             s.OutlierSigma = 2.5f;
             s.OutputPath = dir.File("lib/a_wc.mtr");
             s.OutputName = "a_wc.mtr";
         },
-        [&](ComputationContext& c) { return CWellCorrection(c, dir.File("lib")).Run(); });
+        dir.File("lib"));
     EXPECT_EQ(ReadFile(library), ReadFile(dir.File("a_wc.mtr")));
     for (const char* report : {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport}) {
         EXPECT_FALSE(ReadFile(dir.File(std::string("lib/") + report)).empty()) << report;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "kmeans/KMeansAnalysis.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -50,7 +51,8 @@ TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
     EXPECT_NE(run.out.find("The source file <a.mtr> is successfully separated\n3 new files"), std::string::npos);
 
     // The same run through the library, as the desktop application does it.
-    ApplicationSettings settings = testing::StartupSettings(dir.File("lib"));
+    testing::ComputationRun library(dir.File("lib"));
+    ApplicationSettings& settings = library.settings;
     settings.KMeansRemoveOutliers = 0;
     settings.KMeansOutlierSigma = 2.5f;
     settings.KMeansDistance = kChord;
@@ -58,16 +60,11 @@ TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
     settings.KMeansRandomStarts = 3;
     settings.KMeansMinGroups = 2;
     settings.KMeansMaxGroups = 6;
-    settings.InputPath = dir.File("a.mtr");
-    settings.InputName = "a.mtr";
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress};
     FixedGroups three(3);
-    CKMeansAnalysis analysis(context, three, SeedSource{99u});
-    ASSERT_EQ(analysis.Run(), 1);
-    ASSERT_EQ(messages.information.size(), 2u);
-    EXPECT_EQ(run.out, messages.information[0] + "\n" + messages.information[1] + "\n");
+    ASSERT_EQ(library.RunOnAssay<CKMeansAnalysis>(dir.File("a.mtr"), three, SeedSource{99u}), 1);
+    const std::vector<std::string>& information = library.messages.information;
+    ASSERT_EQ(information.size(), 2u);
+    EXPECT_EQ(run.out, information[0] + "\n" + information[1] + "\n");
 
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("lib")))

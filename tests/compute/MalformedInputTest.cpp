@@ -19,13 +19,13 @@ namespace orvelle {
 namespace {
 
 using namespace testing::malformed;
+using testing::ComputationRun;
+using testing::Streams;
 using testing::RecordingMessages;
 using testing::TempDir;
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
 
-using testing::ComputationRun;
-using testing::Streams;
 
 // Runs a computation of class T with the settings of `run`, kept from run to
 // run.
@@ -33,18 +33,6 @@ template <class T>
 int RunWith(ComputationRun& run)
 {
     return run.RunAsSet<T>();
-}
-
-// One row of a table: `body` runs a computation in a run of its own, with
-// settings as after start-up (the logarithm on, outliers removed); the
-// messages it showed land in `messages`.
-template <class Body>
-int InItsOwnRun(const TempDir& dir, RecordingMessages& messages, Body body)
-{
-    ComputationRun run(dir, Streams::None);
-    const int result = body(run);
-    messages = run.messages;
-    return result;
 }
 
 // Runs a computation of class T on the assay `input`.

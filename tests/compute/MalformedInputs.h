@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TextFormat.h"
+#include "support/ComputationRun.h"
 #include "support/Recording.h"
 
 namespace orvelle::testing::malformed {
@@ -329,6 +330,18 @@ struct Computation {
     // summaries shown land in `messages`.
     std::function<int(const TempDir& dir, const std::string& input, RecordingMessages& messages)> run;
 };
+
+// For a `run` of the table: `body` runs the computation in a run of its own,
+// with settings as after start-up (the logarithm on, outliers removed) and
+// no trace; the messages it showed land in `messages`.
+template <class Body>
+int InItsOwnRun(const TempDir& dir, RecordingMessages& messages, Body body)
+{
+    ComputationRun run(dir, Streams::None);
+    const int result = body(run);
+    messages = run.messages;
+    return result;
+}
 
 struct RunResult {
     int result = -1;

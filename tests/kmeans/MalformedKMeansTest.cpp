@@ -11,8 +11,8 @@ namespace orvelle {
 namespace {
 
 using namespace testing::malformed;
+using testing::ComputationRun;
 using testing::RecordingMessages;
-using testing::RecordingProgressHost;
 using testing::TempDir;
 
 class TwoGroups final : public GroupsChooser {
@@ -31,16 +31,12 @@ TEST(MalformedInput, KMeansAnalysisAndSeparation)
     c.exceptions = {{"missing values (nan)", Outcome::Works}};
     c.older = {{"plates_1_gr1.mtr", "an older group file that a failed run must leave as it is\n"}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
-        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-        settings.InputPath = input;
-        settings.InputName = FileNameOf(input);
-        settings.KMeansMinGroups = 2;
-        settings.KMeansMaxGroups = 2;
-        RecordingProgressHost progress;
-        ComputationContext context{settings, messages, progress, nullptr, nullptr};
-        TwoGroups chooser;
-        CKMeansAnalysis computation(context, chooser, SeedSource{7u});
-        return computation.Run();
+        return InItsOwnRun(dir, messages, [&](ComputationRun& run) {
+            run.settings.KMeansMinGroups = 2;
+            run.settings.KMeansMaxGroups = 2;
+            TwoGroups chooser;
+            return run.RunOnAssay<CKMeansAnalysis>(input, chooser, SeedSource{7u});
+        });
     };
     ReplayTable(c);
 }
