@@ -220,11 +220,15 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
 TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
 {
     TempDir dir;
-    const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\nAA1,A1,2\nZZ9,B3,3\n");
+    // A quoted barcode may hold the separator; the plate list quotes it again.
+    const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\n\"A,1\",A1,2\nZZ9,B3,3\n");
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(RunImport({table}, {}, dir.File("s"), written, error)) << error;
-    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,AA1,t.csv\n");
+    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,\"A,1\",t.csv\n");
+    const std::vector<PlateInfo> plates = ReadPlateInfo(dir.File("s.mtr"));
+    ASSERT_EQ(plates.size(), 2u);
+    EXPECT_EQ(plates[1].barcode, "A,1");
     EXPECT_EQ(ReadFile(dir.File("s.mtr")), "2 2 3\n1\t2\nnan\tnan\nnan\tnan\nnan\tnan\nnan\tnan\n3\tnan\n");
 }
 
