@@ -11,6 +11,7 @@
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Export.h"
 #include "plates/TableText.h"
 #include "plates/WellNames.h"
 
@@ -242,9 +243,9 @@ std::string PlateListText(const std::vector<PlateInfo>& plates)
     for (const PlateInfo& plate : plates) {
         AppendInt(text, plate.plate);
         text += ',';
-        text += plate.barcode;
+        AppendCsvCell(text, plate.barcode);
         text += ',';
-        text += plate.source;
+        AppendCsvCell(text, plate.source);
         text += '\n';
     }
     return text;

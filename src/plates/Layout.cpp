@@ -177,6 +177,12 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
     roles.C = C;
     roles.roles.assign(size_t(P) * size_t(R) * size_t(C), WellRole::Sample);
     const size_t wells = size_t(R) * size_t(C);
+    // The names the patterns are matched against, once for all rules.
+    std::vector<std::string> names;
+    names.reserve(wells);
+    for (int c = 1; c <= C; ++c)
+        for (int r = 1; r <= R; ++r)
+            names.push_back(WellName(r, c));
     for (const LayoutRule& rule : rules) {
         if (rule.plate > P) {
             error = Format("%s: plate %d is beyond the %d plates of the assay.",
@@ -202,7 +208,7 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
         bool any = false;
         for (int c = 1; c <= C; ++c)
             for (int r = 1; r <= R; ++r)
-                if (Matches(rule.well, WellName(r, c))) {
+                if (Matches(rule.well, names[size_t(WellNumber(r, c, R) - 1)])) {
                     set(r, c);
                     any = true;
                 }

@@ -220,11 +220,15 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
 TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
 {
     TempDir dir;
-    const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\nAA1,A1,2\nZZ9,B3,3\n");
+    // A quoted barcode may hold the separator; the plate list quotes it again.
+    const std::string table = dir.Write("t.csv", "barcode,well,value\nZZ9,A1,1\n\"A,1\",A1,2\nZZ9,B3,3\n");
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(RunImport({table}, {}, dir.File("s"), written, error)) << error;
-    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,AA1,t.csv\n");
+    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")), "plate,barcode,source\n1,ZZ9,t.csv\n2,\"A,1\",t.csv\n");
+    const std::vector<PlateInfo> plates = ReadPlateInfo(dir.File("s.mtr"));
+    ASSERT_EQ(plates.size(), 2u);
+    EXPECT_EQ(plates[1].barcode, "A,1");
     EXPECT_EQ(ReadFile(dir.File("s.mtr")), "2 2 3\n1\t2\nnan\tnan\nnan\tnan\nnan\tnan\nnan\tnan\n3\tnan\n");
 }
 
@@ -285,6 +289,45 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         EXPECT_EQ(error, message);
         EXPECT_TRUE(written.empty());
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.mtr"))) << c.name;
+    }
+}
+
+TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
+{
+    TempDir dir;
+    const std::string table = dir.Write("t.csv", "plate,well,value,replicate\n1,A1,1,1\n1,A2,2,1\n1,A1,3,2\n1,A2,4,2\n");
+    // Flag A02 of replicate 2 only, and A01 of every replicate.
+    ImportOptions options;
+    options.wells = 6;
+    options.flagsPath = dir.Write("f.csv", "plate,well,replicate\n1,A02,2\n1,a1,\n");
+    options.layoutPath = dir.Write("l.csv", "plate,well,role\n*,B*,empty\n");
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s_R1.mtr")), "1 2 3\nnan\nnan\n2\nnan\nnan\nnan\n");
+    EXPECT_EQ(ReadFile(dir.File("s_R2.mtr")), "1 2 3\nnan\nnan\nnan\nnan\nnan\nnan\n");
+    EXPECT_EQ(ReadFile(dir.File("s_R2.layout.csv")).substr(0, 40), "plate,well,role\n*,A01,sample\n*,B01,empty");
+
+    struct Case {
+        const char* flags;
+        const char* layout;
+        const char* message;
+    } cases[] = {
+        {"plate,well\n2,A01\n", nullptr, "f.csv, line 2: the flagged plate 2 is not in the import."},
+        {"plate,well\n1,C01\n", nullptr, "f.csv, line 2: the flagged well C01 lies outside the 6-well plates."},
+        {nullptr, "plate,well,role\n2,A01,neg\n", "l.csv, line 2: plate 2 is beyond the 1 plates of the assay."},
+    };
+    for (const Case& c : cases) {
+        TempDir other;
+        ImportOptions refused;
+        refused.wells = 6;
+        if (c.flags != nullptr)
+            refused.flagsPath = other.Write("f.csv", c.flags);
+        if (c.layout != nullptr)
+            refused.layoutPath = other.Write("l.csv", c.layout);
+        EXPECT_FALSE(RunImport({table}, refused, other.File("s"), written, error)) << c.message;
+        EXPECT_EQ(error, c.message);
+        EXPECT_FALSE(std::filesystem::exists(other.File("s_R1.mtr")));
     }
 }
 
