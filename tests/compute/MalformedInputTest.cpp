@@ -193,8 +193,10 @@ TEST(MalformedInput, ApproximationOfABackground)
     c.readsMatrix = true;
     c.inputName = "plates_1.bgr";
     c.older = {{"plates_1_1.apr", kOlder}};
-    // One value that is not a number would turn every fitted value into one.
+    // An infinite value would turn every fitted value into nan; a missing
+    // position is left out of the fit.
     c.nonFinite = Outcome::Refused;
+    c.exceptions = {{"missing values (nan)", Outcome::Works}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
         return InItsOwnRun(dir, messages,
                            [&](ComputationRun& run) { return run.RunOnResult<CApproximateBackground>(input); });
@@ -221,11 +223,12 @@ TEST(MalformedInput, BackgroundRemovalOfTheBackground)
     c.readsMatrix = true;
     c.inputName = "plates_1.bgr";
     c.older = {{"plates.mtr", Text(AssayLayout())}, {"corrected.mtr", kOlder}};
-    // It would spread over every plate through the second standardisation.
+    // An infinite value would spread over every plate through the second
+    // standardisation; a missing position is left out.
     c.nonFinite = Outcome::Refused;
     // Its header announces other plate sizes than the assay's: the chosen
     // file gets the note of the mismatch.
-    c.exceptions = {{"huge counts", Outcome::SizesDiffer}};
+    c.exceptions = {{"huge counts", Outcome::SizesDiffer}, {"missing values (nan)", Outcome::Works}};
     c.mismatchFile = "corrected.mtr";
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
         return Removal(dir.File("plates.mtr"), input, dir.File("corrected.mtr"), dir, messages);

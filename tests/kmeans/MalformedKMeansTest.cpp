@@ -25,8 +25,10 @@ TEST(MalformedInput, KMeansAnalysisAndSeparation)
     Computation c;
     c.name = "k-means analysis";
     c.inputName = "plates.mtr";
-    // A plate with such a value would belong to no group.
+    // A plate with an infinite value would belong to no group (the assay
+    // reader refuses it); well positions missing on a plate are left out.
     c.nonFinite = Outcome::Refused;
+    c.exceptions = {{"missing values (nan)", Outcome::Works}};
     c.older = {{"plates_1_gr1.mtr", "an older group file that a failed run must leave as it is\n"}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
         ApplicationSettings settings = testing::StartupSettings(dir.path().string());
