@@ -100,7 +100,7 @@ Screen MakeScreen(const Scenario& s, int plates, std::uint64_t seed)
 {
     Random random(seed);
     Screen screen;
-    screen.assay = Assay{plates, s.rows, s.columns, std::vector<double>(size_t(plates) * size_t(s.rows * s.columns))};
+    screen.assay = Assay{plates, s.rows, s.columns, ValueTable(size_t(plates) * size_t(s.rows * s.columns), 0.0)};
     screen.planted.assign(screen.assay.values.size(), 0);
     for (int p = 1; p <= plates; ++p)
         for (int w = 1; w <= s.rows * s.columns; ++w) {

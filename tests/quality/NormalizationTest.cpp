@@ -19,7 +19,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // One plate of R x C wells given row by row, as the assay stores it (down the columns).
 Assay PlateOf(int R, int C, const std::vector<double>& rowByRow, int plates = 1)
 {
-    Assay assay{plates, R, C, std::vector<double>(size_t(plates) * size_t(R) * size_t(C))};
+    Assay assay{plates, R, C, ValueTable(size_t(plates) * size_t(R) * size_t(C), 0.0)};
     for (int p = 1; p <= plates; ++p)
         for (int r = 1; r <= R; ++r)
             for (int c = 1; c <= C; ++c)
