@@ -135,7 +135,7 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     if (window.Run() != 1)
         return 0;
     const Advice& advice = window.Result();
-    std::string text = AdviceTable(advice, controls) + "\nCorrected assays:\n";
+    std::string text = AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";
     for (size_t i = 1; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)

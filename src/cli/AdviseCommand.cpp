@@ -21,8 +21,9 @@ const std::string kHelp = std::string(
     "separation, the one that leaves no bias (every p >= 0.01) and keeps the most\n"
     "hits, or else the one that leaves the least. The corrected assays are written\n"
     "into the working directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and\n"
-    "well-correction reports on the way); the path of each is printed after the\n"
-    "table, the recommended one last. Background removal and well correction take\n"
+    "well-correction reports on the way) and the table as NAME_K_advice.csv; after\n"
+    "the table the path of the CSV is printed, then that of each corrected assay,\n"
+    "the recommended one last. Background removal and well correction take\n"
     "the layout kept beside the assay; --layout serves the normalisations and the\n"
     "tests.\n\n")
     + kLayoutHelp + kHitHelp + kPolishHelp +
@@ -78,6 +79,7 @@ int RunAdvise(int argc, char** argv, int first)
         return 1;
     const Advice& advice = computation.Result();
     std::fputs(AdviceTable(advice, controls).c_str(), stdout);
+    std::fputs((advice.tablePath + "\n").c_str(), stdout);
     for (size_t i = 0; i < advice.methods.size(); ++i)
         if (advice.methods[i].available && int(i) != advice.chosen && i > 0)
             std::fputs((advice.methods[i].resultPath + "\n").c_str(), stdout);

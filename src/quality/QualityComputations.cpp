@@ -289,6 +289,28 @@ void ChooseCorrection(Advice& advice, bool controls)
     }
 }
 
+std::string AdviceCsv(const Advice& advice)
+{
+    std::string header = TestsCsvHeader();
+    header.pop_back();
+    std::string text = header + ",opposite_hits,z_prime_median,recommended,result\n";
+    for (size_t i = 0; i < advice.methods.size(); ++i) {
+        const AdvisedMethod& m = advice.methods[i];
+        if (!m.available)
+            continue;
+        std::string row = TestsCsvRow(m.name, m.tests);
+        row.pop_back();
+        row += ',';
+        if (m.oppositeHits >= 0)
+            AppendInt(row, m.oppositeHits);
+        AppendCsvNumber(row, m.zPrimeMedian);
+        row += int(i) == advice.chosen ? ",1," : ",0,";
+        AppendCsvText(row, m.resultPath);
+        text += row + '\n';
+    }
+    return text;
+}
+
 std::string AdviceTable(const Advice& advice, bool controls)
 {
     std::string text = TestsTableHeader();
@@ -414,6 +436,15 @@ int CAdviseCorrection::Compute()
     });
 
     ChooseCorrection(advice_, HasControls(roles_));
+
+    // The table for pipelines, numbered like the assessment's.
+    MakeResultName(settings_, "_advice.csv", settings_.AssessCounter, false);
+    advice_.tablePath = settings_.OutputPath;
+    std::string error;
+    if (RefuseOverwritingInput(context_.messages, advice_.tablePath, {assayPath}))
+        return 0;
+    if (!WriteText(advice_.tablePath, AdviceCsv(advice_), error))
+        return Fail(error);
     if (advice_.chosen >= 0)
         settings_.OutputPath = advice_.methods[size_t(advice_.chosen)].resultPath;
     Step();

@@ -105,6 +105,7 @@ struct Advice {
     std::vector<AdvisedMethod> methods;
     int chosen = -1;  // index into methods; -1 when none could be run
     std::string reason;
+    std::string tablePath;  // the CSV of the table (NAME_K_advice.csv)
 };
 
 // A correction shows no bias left when none of its three tests has a p-value
@@ -122,6 +123,11 @@ void ChooseCorrection(Advice& advice, bool controls);
 
 // The advisor's table and its recommendation line.
 std::string AdviceTable(const Advice& advice, bool controls);
+// The same as CSV: the columns of the assessment's CSV with the method as
+// its name, then the opposite-side hits, the median Z', 1 for the
+// recommended method and the path of the corrected assay; failed
+// corrections are left out.
+std::string AdviceCsv(const Advice& advice);
 
 class CAdviseCorrection : public ComputationWindow {
 public:

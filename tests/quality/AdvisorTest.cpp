@@ -2,6 +2,7 @@
 // run on a generated screen with a planted edge effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +124,15 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
     EXPECT_EQ(testing::ReadFile(assay), SyntheticAssayText(MakeSyntheticAssay(parameters)));
     EXPECT_EQ(advice.methods[1].resultPath, dir.File("edge_1_zscore.mtr"));
     EXPECT_EQ(advice.methods[5].resultPath, dir.File("edge_5_well-correction.mtr"));
+
+    // The table as CSV for pipelines, the chosen correction marked.
+    ASSERT_EQ(advice.tablePath, dir.File("edge_1_advice.csv"));
+    const std::string csv = testing::ReadFile(advice.tablePath);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "name,hits,row_chi2,row_df,row_p,column_chi2,column_df,column_p,ring_mean_rate,inner_mean_rate,"
+              "ring_t,ring_df,ring_p,edge_enrichment,opposite_hits,z_prime_median,recommended,result");
+    EXPECT_NE(csv.find(",1," + chosen.resultPath + "\n"), std::string::npos) << csv;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
 
     const std::string table = AdviceTable(advice, false);
     EXPECT_NE(table.find("Recommendation: " + chosen.name + ", because"), std::string::npos) << table;
