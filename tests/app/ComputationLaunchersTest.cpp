@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -27,10 +26,9 @@ using testing::TempDir;
 
 class ComputationLaunchersTest : public ::testing::Test {
 protected:
-    ComputationLaunchersTest() : savedHooks_(Hooks())
+    ComputationLaunchersTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         settings.WorkingDirectory = dir.path().string();
@@ -44,7 +42,6 @@ protected:
     ~ComputationLaunchersTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     Workspace& workspace() const { return frame->leftView()->workspace(); }
@@ -76,9 +73,6 @@ protected:
     std::string assay;
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(ComputationLaunchersTest, ApproximationWalksTheCheckedBackgrounds)

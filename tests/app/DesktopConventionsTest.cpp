@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -19,7 +18,7 @@ namespace {
 
 class DesktopConventionsTest : public ::testing::Test {
 protected:
-    DesktopConventionsTest() : savedHooks_(Hooks())
+    DesktopConventionsTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
         frame = std::make_unique<CMainFrame>(settings);
@@ -30,15 +29,11 @@ protected:
     ~DesktopConventionsTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
     bool active = false;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(DesktopConventionsTest, OpenAndExitHaveTheUsualKeysAndKeepTheirTexts)

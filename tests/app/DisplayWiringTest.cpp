@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/Launchers.h"
 #include "app/LeftView.h"
@@ -28,10 +27,9 @@ using testing::TempDir;
 
 class DisplayWiringTest : public ::testing::Test {
 protected:
-    DisplayWiringTest() : savedHooks_(Hooks())
+    DisplayWiringTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         display::ResetDisplayWindowCounts();
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
@@ -41,7 +39,6 @@ protected:
     ~DisplayWiringTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
 
@@ -49,9 +46,6 @@ protected:
     std::string background, hits;
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
