@@ -130,6 +130,9 @@ constexpr int kToolbarGap = 8;
 CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, QWidget* parent)
     : QMainWindow(parent), settings_(settings), messages_(this)
 {
+    // In the application a numbered result never replaces a file that this
+    // session did not write.
+    settings_.KeepEarlierResults = true;
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral(" Orvelle"));
     setWindowIcon(ApplicationIcon());
