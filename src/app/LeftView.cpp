@@ -165,6 +165,14 @@ void CTreeFiles::keyPressEvent(QKeyEvent* event)
             event->accept();
             return;
         }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            // What a double click on the label does.
+            const int selected = SelectedIndex();
+            if (selected >= 0)
+                emit labelDoubleClicked(selected);
+            event->accept();
+            return;
+        }
     }
     QTreeWidget::keyPressEvent(event);
 }

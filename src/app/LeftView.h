@@ -56,7 +56,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     // Space checks or unchecks the selected file as a press on its icon
-    // does; Delete drops it as "Drop From List" does.
+    // does; Delete drops it as "Drop From List" does; Enter shows it as a
+    // double click on its label does.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

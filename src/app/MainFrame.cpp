@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -164,6 +165,8 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     context_ = std::unique_ptr<LaunchContext>(new LaunchContext{settings_, left_->workspace(), messages_,
                                                                 *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
+    // The keyboard starts in the file tree.
+    left_->tree()->setFocus();
 
     CreateZoomToolbar();
 }
@@ -273,6 +276,7 @@ void CMainFrame::CreateZoomToolbar()
     delete toolbar_.data();
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("zoomToolbar"));
+    toolbar_->setWindowTitle(QStringLiteral("Zoom"));
     toolbar_->setWindowFlags(Qt::Tool);
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
     toolbar_->setAllowedAreas(Qt::NoToolBarArea);
@@ -318,6 +322,23 @@ void CMainFrame::PlaceZoomToolbar()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_ &&
+        windowHandle()->isExposed()) {
+        // The frame is on the screen now, and a window manager has taken it
+        // in: only a tool window mapped after that is kept above it (mapped
+        // before, it is stacked as a window of its own, and the frame comes
+        // up over it). Its place is known only now too.
+        toolbarSettled_ = true;
+        QTimer::singleShot(0, this, [this]() {
+            if (toolbar_.isNull() || !toolbar_->isVisible())
+                return;
+            toolbar_->hide();
+            PlaceZoomToolbar();
+            toolbar_->show();
+            toolbar_->raise();
+        });
+        return false;
+    }
     if (watched != toolbar_.data())
         return QMainWindow::eventFilter(watched, event);
     switch (event->type()) {
@@ -351,7 +372,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 void CMainFrame::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    // The toolbar appears with the frame, once the frame's place is known.
+    if (QWindow* own = windowHandle(); own != nullptr && !toolbarSettled_)
+        own->installEventFilter(this);
+    // The toolbar appears with the frame.
     if (!toolbar_.isNull() && !toolbar_->isVisible() && !displayWindowsForgotten_) {
         PlaceZoomToolbar();
         toolbar_->show();

@@ -129,6 +129,7 @@ private:
     std::vector<QAction*> windowListActions_;
     QPoint toolbarDragOffset_;
     bool toolbarDragged_ = false;
+    bool toolbarSettled_ = false;
     bool displayWindowsForgotten_ = false;
 };
 

@@ -143,6 +143,10 @@ TEST_F(DesktopConventionsTest, KeysDriveTheSameCommandsAsTheMouse)
     QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_EQ(CTreeFiles::ImageOf(root), kImageCategory);
     EXPECT_EQ(workspace.Items(FileCategory::EvaluatedBackground).size(), 1u);
+    // Enter shows the selected result as a double click on its label does.
+    tree->setCurrentItem(item);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_EQ(CNewWindow::List().size(), 2u);
     tree->setCurrentItem(item);
     QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_TRUE(workspace.Items(FileCategory::EvaluatedBackground).empty());
