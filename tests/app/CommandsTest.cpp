@@ -2,6 +2,7 @@
 // the dialogs and hooks behind the menu, the colour legend, and start-up.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProcess>
@@ -136,13 +137,67 @@ TEST_F(CommandsTest, TheMenuOpensItsDialogsModally)
         EXPECT_EQ(CaptionOfDialogOpenedBy(*frame, row.command), row.caption) << row.command;
 }
 
+TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
+{
+    // At the default font a label's text is wider than the room the dialog
+    // layout gives it; it takes the room it needs instead of being cut.
+    const int commands[] = {kInitialComputationProperties, kCurrentDirectory, kInitialMatrixProperties,
+                            kActiveMatrixProperties, kActiveHistogramProperties, kZoomProperties};
+    for (int command : commands) {
+        std::vector<std::string> cut;
+        QTimer::singleShot(0, [&cut]() {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (!label->text().isEmpty() && label->sizeHint().width() > label->width())
+                        cut.push_back(label->text().toStdString());
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        frame->Execute(command);
+        EXPECT_TRUE(cut.empty()) << command << ": " << cut.front();
+    }
+    // The k-means properties come before each run.
+    TempDir dir;
+    frame->leftView()->workspace().ToggleCheck(
+        frame->leftView()->workspace().AddFile(FileCategory::Assay, dir.Write("a.mtr", "1 1 1 1"), "a.mtr").index);
+    settings.WorkingDirectory = dir.path().string();
+    std::vector<std::string> cut;
+    bool seen = false;
+    QTimer::singleShot(0, [&]() {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            seen = dialog->windowTitle() == "K-means properties";
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->sizeHint().width() > label->width())
+                    cut.push_back(label->text().toStdString());
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    MessageRecorder recorder;
+    frame->Execute(kKMeansPartitioning);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
 TEST_F(CommandsTest, OnlineHelpAndHelpOnlineOpenTheHelpPage)
 {
     settings.HelpPageUrl = "file:///opt/orvelle/share/doc/orvelle/README.md";
     platform::UrlRecorder urls;
+    MessageRecorder recorder;
     frame->Execute(kOnlineHelp);
     QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
     EXPECT_EQ(urls.urls, (std::vector<std::string>{settings.HelpPageUrl, settings.HelpPageUrl}));
+    EXPECT_TRUE(recorder.entries.empty());
+
+    // No browser could be started: both say so and where the guide is.
+    urls.opens = false;
+    frame->Execute(kOnlineHelp);
+    QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
+    const std::string said =
+        "No web browser could be started to show the help page.\nThe guide is at /opt/orvelle/share/doc/orvelle/README.md";
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{said, said}));
+    settings.HelpPageUrl = "https://example.org/orvelle/guide";
+    EXPECT_EQ(NoBrowserMessage(settings.HelpPageUrl),
+              "No web browser could be started to show the help page.\nThe guide is at https://example.org/orvelle/guide");
 }
 
 TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)

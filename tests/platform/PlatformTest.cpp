@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/ModalDialogs.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Shell.h"
 #include "platform/UiThread.h"
@@ -439,6 +441,30 @@ TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
     EXPECT_LE(tallBox->height(), QApplication::primaryScreen()->availableGeometry().height());
     EXPECT_GT(tallText->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(tallText->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(ModalDialogs, AMinimisedModalDialogComesBackWithItsWindow)
+{
+    KeepModalDialogsOnScreen();
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QDialog dialog(&main);
+    QDialog modeless(&main);
+    modeless.show();
+    bool restored = false, modelessLeft = false;
+    QTimer::singleShot(0, [&]() {
+        // What a window manager does with the group of a minimised dialog.
+        main.showMinimized();
+        dialog.showMinimized();
+        modeless.showMinimized();
+        restored = QTest::qWaitFor([&]() { return !dialog.isMinimized() && dialog.isVisible() && !main.isMinimized(); });
+        modelessLeft = modeless.isMinimized();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(modelessLeft);  // only a modal dialog is brought back
 }
 
 TEST(WindowProgressHost, OverAScrollingWorkAreaTheWindowSitsInItsViewport)
