@@ -161,6 +161,8 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     splitter_->setSizes({148, 800 - 148});
     setCentralWidget(splitter_);
 
+    // The record of the open display windows, owned through the work area.
+    new display::DisplayWindows(right_);
     progressHost_ = std::make_unique<platform::WindowProgressHost>(right_);
     context_ = std::unique_ptr<LaunchContext>(new LaunchContext{settings_, left_->workspace(), messages_,
                                                                 *progressHost_, this, right_, std::move(runner)});
@@ -386,7 +388,7 @@ void CMainFrame::ForgetDisplayWindows()
     if (displayWindowsForgotten_)
         return;
     displayWindowsForgotten_ = true;
-    display::ForgetAllDisplayWindows();
+    display::ForgetAllDisplayWindows(right_);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -351,12 +351,12 @@ TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsAndCloses)
     QPointer<CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
-    ASSERT_EQ(CNewWindow::List().size(), 2u);
+    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
     frame->Execute(kExit);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->zoomToolbar()->isVisible());
     // The lists are empty, the windows still there until the frame goes.
-    EXPECT_TRUE(CNewWindow::List().empty());
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(frame->workArea()).empty());
     EXPECT_FALSE(first.isNull());
     frame.reset();
     EXPECT_TRUE(first.isNull());

@@ -146,7 +146,7 @@ TEST_F(DesktopConventionsTest, KeysDriveTheSameCommandsAsTheMouse)
     // Enter shows the selected result as a double click on its label does.
     tree->setCurrentItem(item);
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(CNewWindow::List().size(), 2u);
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
     tree->setCurrentItem(item);
     QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_TRUE(workspace.Items(FileCategory::EvaluatedBackground).empty());
