@@ -334,6 +334,8 @@ TEST(WorkerRuns, ShowTheSameMessagesInTheSameOrderAndWriteTheSameFilesAsDirectRu
         session.ListChecked(FileCategory::Assay, "short.mtr", "3 2 2 1 2 3\n");
         session.ListChecked(FileCategory::Assay, "single.mtr", "1 2 2 1 2 3 4\n");
         MessageRecorder recorder;
+        FileDialogScript script;
+        script.answers = {std::nullopt, std::nullopt, std::nullopt};  // no hit lists
         session.frame->Execute(kBackgroundComputation);
         session.frame->Execute(kSelectHits);
         for (int index : session.workspace().Items(FileCategory::EvaluatedBackground))
@@ -376,6 +378,8 @@ TEST(NumberedResults, PassOverTheFilesOfAnEarlierSession)
     const std::string second = session.dir.Write("screen_2-LOG.bgr", "earlier 2");
     const std::string hits = session.dir.Write("screen_1.hit", "earlier hits");
     MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {std::nullopt};  // no hit list
     session.frame->Execute(kBackgroundComputation);
     session.frame->Execute(kBackgroundComputation);
     session.frame->Execute(kSelectHits);
