@@ -178,6 +178,14 @@ CMainFrame::~CMainFrame()
     // The display windows go with the work area; none of them is to be
     // activated while they are destroyed.
     ForgetDisplayWindows();
+    DeleteZoomToolbar();
+}
+
+void CMainFrame::DeleteZoomToolbar()
+{
+    if (toolbar_.isNull())
+        return;
+    toolbar_->removeEventFilter(this);
     delete toolbar_.data();
 }
 
@@ -275,7 +283,7 @@ void CMainFrame::CreateZoomToolbar()
 {
     // A floating tool window of its own, owned by the frame so that the
     // window manager keeps it above it, and docked nowhere.
-    delete toolbar_.data();
+    DeleteZoomToolbar();
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("zoomToolbar"));
     toolbar_->setWindowTitle(QStringLiteral("Zoom"));
@@ -341,9 +349,12 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         });
         return false;
     }
-    if (watched != toolbar_.data())
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return QMainWindow::eventFilter(watched, event);
-    switch (event->type()) {
+    if (toolbar_.isNull() || watched != static_cast<QObject*>(toolbar_.data()))
+        return QMainWindow::eventFilter(watched, event);
+    switch (type) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton) {

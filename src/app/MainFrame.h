@@ -112,6 +112,7 @@ protected:
 private:
     void CreateMenu();
     void CreateZoomToolbar();
+    void DeleteZoomToolbar();
     void PlaceZoomToolbar();
     void FillWindowMenu();
     void ForgetDisplayWindows();
