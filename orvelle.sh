@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 # What building, running and testing need (the tests' own tools among them:
 # no test installs anything itself).
 PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-          libgtest-dev xvfb xauth xdotool imagemagick time fonts-dejavu-core
+          libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick time fonts-dejavu-core
           python3-markdown dpkg-dev desktop-file-utils snakemake libboost-dev)
 # What only the benchmarks need: Google Benchmark, scikit-learn with
 # OpenBLAS and threadpoolctl for the k-means comparison, gnuplot for the plot

@@ -62,7 +62,7 @@ struct Scene {
         const std::string plate = WritePlate("orvelle-bench-384.bgr", 16, 24);
         matrix = display::OpenMatrixWindow(&area, settings, {wide, "1536.bgr"});
         display::ShowTables(&area, settings, {{plate, "384.bgr"}});
-        table = CTableWindow::List().front();
+        table = orvelle::display::OpenWindows<CTableWindow>(&area).front();
         display::ShowHistograms(&area, settings, {{wide, "1536.bgr"}});
         histogram = settings.ActiveHistogramWindow;
         if (matrix == nullptr || table == nullptr || histogram == nullptr)

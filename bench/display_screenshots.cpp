@@ -68,16 +68,17 @@ int main(int argc, char** argv)
 
     auto histogramArea = WorkArea();
     orvelle::display::ShowHistograms(histogramArea.get(), settings, {{path, name}});
-    const std::vector<CHistogram*> histograms = CHistogram::List();
+    const std::vector<CHistogram*> histograms = orvelle::display::OpenWindows<CHistogram>(histogramArea.get());
     ok &= Save(histograms.empty() ? nullptr : histograms.back(), directory + "/histogram-window.png");
 
     auto tableArea = WorkArea();
     orvelle::display::ShowTables(tableArea.get(), settings, {{path, name}});
-    const std::vector<CTableWindow*> tables = CTableWindow::List();
+    const std::vector<CTableWindow*> tables = orvelle::display::OpenWindows<CTableWindow>(tableArea.get());
     ok &= Save(tables.empty() ? nullptr : tables.front(), directory + "/table-window.png");
 
     for (const auto& entry : messages.entries)
         std::fprintf(stderr, "display_screenshots: %s\n", entry.text.c_str());
-    orvelle::display::ForgetAllDisplayWindows();
+    for (QMdiArea* area : {matrixArea.get(), histogramArea.get(), tableArea.get()})
+        orvelle::display::ForgetAllDisplayWindows(area);
     return ok && messages.entries.empty() ? 0 : 1;
 }

@@ -139,7 +139,7 @@ public:
     {
         frame_.OnMatrixDisplay(index);
         Settle();
-        const std::vector<CNewWindow*> windows = CNewWindow::List();
+        const std::vector<CNewWindow*> windows = orvelle::display::OpenWindows<CNewWindow>(frame_.workArea());
         return windows.empty() ? nullptr : windows.front();
     }
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv)
     walk.Run(kShowHistogram);
     // The column histogram and then the row histogram open over each other;
     // the row histogram goes beside the other, and both are zoomed in once.
-    const std::vector<CHistogram*> histograms = CHistogram::List();  // newest first
+    const std::vector<CHistogram*> histograms = orvelle::display::OpenWindows<CHistogram>(frame->workArea());  // newest first
     if (histograms.size() >= 2) {
         CHistogram* rows = histograms[0];
         CHistogram* columns = histograms[1];
@@ -210,7 +210,7 @@ int main(int argc, char** argv)
     }
     walk.CloseDisplayWindows();
     walk.Run(kShowTable);
-    const std::vector<CTableWindow*> tables = CTableWindow::List();
+    const std::vector<CTableWindow*> tables = orvelle::display::OpenWindows<CTableWindow>(frame->workArea());
     ok &= walk.Save(tables.empty() ? nullptr : tables.front(), "table-window.png");
     walk.CloseDisplayWindows();
 

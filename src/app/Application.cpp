@@ -4,7 +4,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/CommandHooks.h"
+#include "platform/ModalDialogs.h"
+
 
 namespace orvelle::app {
 
@@ -33,7 +34,7 @@ std::vector<std::string> GuideLocations(const std::string& applicationDir, const
 
 std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings, const std::vector<std::string>& guides)
 {
-    InstallCommandHooks(Hooks());
+    platform::KeepModalDialogsOnScreen();
     auto frame = std::make_unique<CMainFrame>(settings);
     const std::string url = HelpPageUrlFor(guides);
     if (!url.empty())

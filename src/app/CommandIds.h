@@ -44,10 +44,13 @@ enum CommandId : int {
     // Tool Bar
     kZoomToolbar = 32788,
     kZoomProperties = 32790,
+    // Window
+    kCascadeWindows = 57650,
+    kTileWindows = 57651,
     // Help
     kAbout = 57664,
     kOnlineHelp = 32807,
-    // The zoom toolbar's buttons
+    // The zoom toolbar's buttons, also in the View menu
     kZoomIn = 32786,
     kZoomOut = 32787,
 };

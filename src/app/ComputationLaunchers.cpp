@@ -1,5 +1,6 @@
 // The launchers of the approximation, background removal, hit selection,
-// well correction, sigma distribution and k-means commands. Each follows the launch protocol of the background evaluation:
+// well correction, sigma distribution and k-means commands. Each follows the
+// launch protocol of the background evaluation:
 // the checked files of a category in tree order, one computation per file,
 // each result listed unchecked.
 #include "app/FileCommands.h"
@@ -14,8 +15,27 @@
 #include "kmeans/KMeansAnalysis.h"
 #include "kmeans/gui/AssaySeparationProp.h"
 #include "kmeans/gui/SepGroups.h"
+#include "platform/UiThread.h"
 
 namespace orvelle::app {
+
+namespace {
+// The groups dialog asked from the computation's worker thread: shown by the
+// user-interface thread while the computation waits for the answer.
+class UiThreadGroupsChooser final : public GroupsChooser {
+public:
+    explicit UiThreadGroupsChooser(GroupsChooser& dialog) : dialog_(dialog) {}
+    int AskNumberOfGroups(int proposal) override
+    {
+        int groups = 0;
+        platform::RunOnUiThread([&]() { groups = dialog_.AskNumberOfGroups(proposal); });
+        return groups;
+    }
+
+private:
+    GroupsChooser& dialog_;
+};
+}  // namespace
 
 int LaunchApproximation(LaunchContext& context)
 {
@@ -27,7 +47,7 @@ int LaunchApproximation(LaunchContext& context)
         context.settings.OutputPath = background.path;
         context.settings.OutputName = background.name;
         CApproximateBackground window(computation);
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::ApproximatedBackground);
     });
 }
@@ -79,7 +99,7 @@ int LaunchRemoveBackground(LaunchContext& context)
     }
     ComputationContext computation = context.Computation();
     CRemoveBackground window(computation);
-    if (window.Run() != 1)
+    if (context.Run(window) != 1)
         return 0;
     ListResult(context, FileCategory::Assay);
     return 1;
@@ -92,7 +112,7 @@ int LaunchSelectHits(LaunchContext& context)
         SetInput(context.settings, assay);
         CSelectHits window(computation);
         window.SetHitList(AskHitListName(context));
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::HitDistribution);
     });
 }
@@ -108,7 +128,7 @@ int LaunchWellCorrection(LaunchContext& context)
             return;
         }
         CWellCorrection window(computation);
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::Assay);
     });
 }
@@ -125,7 +145,7 @@ int LaunchSigmaDistribution(LaunchContext& context)
         dialog.exec();
         SetInput(context.settings, assay);
         CSigmaDistribution window(computation);
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::SigmaDistribution);
     });
 }
@@ -133,7 +153,8 @@ int LaunchSigmaDistribution(LaunchContext& context)
 int LaunchKMeans(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    DialogGroupsChooser chooser(context.window);
+    DialogGroupsChooser dialog(context.window);
+    UiThreadGroupsChooser chooser(dialog);
     return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         // The properties are confirmed before every run, however the dialog
         // is closed.
@@ -143,7 +164,7 @@ int LaunchKMeans(LaunchContext& context)
         // Its reports and group files stay in the working directory; nothing
         // is listed.
         CKMeansAnalysis window(computation, chooser);
-        window.Run();
+        context.Run(window);
     });
 }
 

@@ -1,10 +1,21 @@
 // The launch protocol of the computation commands.
 #include "app/Launchers.h"
 
-#include "app/CommandHooks.h"
 #include "compute/EvaluateBackground.h"
+#include "display/DisplayCommands.h"
+#include "platform/UiThread.h"
 
 namespace orvelle::app {
+
+int RunOnWorkerThread(ComputationWindow& window)
+{
+    return platform::RunInBackground([&window]() { return window.Run(); });
+}
+
+int RunDirectly(ComputationWindow& window)
+{
+    return window.Run();
+}
 
 void ListResult(LaunchContext& context, FileCategory category)
 {
@@ -39,7 +50,7 @@ int LaunchBackgroundEvaluation(LaunchContext& context)
     return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
         SetInput(context.settings, assay);
         CEvaluateBackground window(computation);
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::EvaluatedBackground);
     });
 }
@@ -63,8 +74,7 @@ void LaunchMatrixDisplay(LaunchContext& context, int selectedIndex)
     const WorkspaceFile file = *node;
     context.settings.OutputPath = file.path;
     context.settings.OutputName = file.name;
-    if (Hooks().OpenMatrixWindow)
-        Hooks().OpenMatrixWindow(context, file);
+    display::OpenMatrixWindow(context.workArea, context.settings, display::DisplayFile{file.path, file.name});
 }
 
 }  // namespace orvelle::app

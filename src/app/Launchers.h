@@ -20,9 +20,20 @@ class QWidget;
 
 namespace orvelle::app {
 
+// How a launcher runs a computation window: Run and its result.
+using ComputationRunner = std::function<int(ComputationWindow& window)>;
+
+// The application's runner: Run on a worker thread while the windows keep
+// painting; input to them is dropped meanwhile, and what the computation
+// shows the user is shown by the user-interface thread while it waits.
+int RunOnWorkerThread(ComputationWindow& window);
+// Run on the calling thread, the event loop waiting until it ends.
+int RunDirectly(ComputationWindow& window);
+
 // What a launcher works with: the settings, the workspace of the file tree,
 // the user (messages), the progress windows, the window over which its
-// dialogs open and the work area that hosts display windows.
+// dialogs open, the work area that hosts display windows, and how a
+// computation is run.
 struct LaunchContext {
     ApplicationSettings& settings;
     Workspace& workspace;
@@ -30,9 +41,11 @@ struct LaunchContext {
     ProgressHost& progressHost;
     QWidget* window = nullptr;
     QMdiArea* workArea = nullptr;
+    ComputationRunner runner = RunOnWorkerThread;
 
     // The context handed to a computation window.
     ComputationContext Computation() const { return ComputationContext{settings, messages, progressHost}; }
+    int Run(ComputationWindow& computation) const { return runner(computation); }
 };
 
 inline constexpr const char* kNoAssayFileInList = "No Assay File in List";
@@ -89,8 +102,8 @@ std::vector<WorkspaceFile> CheckedResultFiles(const Workspace& workspace);
 
 // A double click on a tree item's label: for a listed file of a result
 // category (kind 1) OutputPath and OutputName take its path and name and the
-// matrix display opens it (CommandHooks::OpenMatrixWindow); a category root
-// (index 0) or an assay does nothing.
+// matrix display opens it in the work area; a category root (index 0) or an
+// assay does nothing.
 void LaunchMatrixDisplay(LaunchContext& context, int selectedIndex);
 
 }  // namespace orvelle::app

@@ -2,7 +2,9 @@
 #include "app/LeftView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QUrl>
 #include <QPainter>
 #include <QPushButton>
 
@@ -11,6 +13,7 @@
 #include "app/CommandIds.h"
 #include "app/Pictures.h"
 #include "core/TextFormat.h"
+#include "platform/Messages.h"
 #include "platform/Shell.h"
 
 namespace orvelle::app {
@@ -147,6 +150,33 @@ void CTreeFiles::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
+void CTreeFiles::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Space) {
+            const int index = SelectedIndex();
+            if (index > 0)
+                workspace_.ToggleCheck(index);  // a root is left alone
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete) {
+            emit dropRequested();
+            event->accept();
+            return;
+        }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            // What a double click on the label does.
+            const int selected = SelectedIndex();
+            if (selected >= 0)
+                emit labelDoubleClicked(selected);
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
 void CTreeFiles::FileAdded(FileCategory category, const WorkspaceFile& file)
 {
     QTreeWidgetItem* root = RootItem(category);
@@ -214,6 +244,9 @@ CLeftView::CLeftView(ApplicationSettings& settings, QWidget* parent) : QWidget(p
     connect(drop_, &QPushButton::clicked, this, &CLeftView::DropSelectedFile);
     connect(help_, &QPushButton::clicked, this, &CLeftView::HelpOnline);
     connect(tree_, &CTreeFiles::labelDoubleClicked, this, &CLeftView::matrixDisplayRequested);
+    connect(tree_, &CTreeFiles::dropRequested, this, &CLeftView::DropSelectedFile);
+    setTabOrder(tree_, drop_);
+    setTabOrder(drop_, help_);
 }
 
 CLeftView::~CLeftView()
@@ -236,7 +269,44 @@ void CLeftView::DropSelectedFile()
 
 void CLeftView::HelpOnline()
 {
-    platform::OpenUrl(settings_.HelpPageUrl);
+    OpenHelpPage(settings_);
+}
+
+std::string NoBrowserMessage(const std::string& helpPageUrl)
+{
+    const QUrl url(QString::fromStdString(helpPageUrl));
+    const std::string where = url.isLocalFile() ? url.toLocalFile().toStdString() : helpPageUrl;
+    return "No web browser could be started to show the help page.\nThe guide is at " + where;
+}
+
+void OpenHelpPage(const ApplicationSettings& settings)
+{
+    if (!platform::OpenUrl(settings.HelpPageUrl))
+        platform::ShowMessage(NoBrowserMessage(settings.HelpPageUrl));
+}
+
+namespace {
+// Up to this height (that of the whole default window, which the pane never
+// reaches in it) the pane shows its parts at their places; a taller pane
+// gives the tree the extra room.
+constexpr int kDefaultPaneHeight = 610;
+constexpr int kDefaultPaneWidth = 148;
+}  // namespace
+
+int CLeftView::ExtraHeight() const
+{
+    return std::max(0, height() - kDefaultPaneHeight);
+}
+
+void CLeftView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int width = std::max(kDefaultPaneWidth, this->width());
+    const int extra = ExtraHeight();
+    tree_->setGeometry(0, 30, width, 236 + extra);
+    drop_->setGeometry(0, 268 + extra, width, 30);
+    help_->setGeometry(0, 520 + extra, width, 30);
+    update();
 }
 
 void CLeftView::paintEvent(QPaintEvent*)
@@ -246,12 +316,14 @@ void CLeftView::paintEvent(QPaintEvent*)
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(5, 10, 140, textHeight), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Files:"));
 
+    // The legend moves down with the buttons when the tree has grown.
+    const int extra = ExtraHeight();
     for (int i = 0; i < 170; ++i)
-        painter.fillRect(QRect(65, 330 + i, 30, 1), LegendStripColor(i));
+        painter.fillRect(QRect(65, 330 + extra + i, 30, 1), LegendStripColor(i));
 
     const std::array<std::string, 5> labels = LegendLabels(settings_.LegendMaximum, settings_.LegendMinimum);
     for (size_t k = 0; k < labels.size(); ++k)
-        painter.drawText(QRect(9, kLegendLabelTop[k], 56, textHeight),
+        painter.drawText(QRect(9, kLegendLabelTop[k] + extra, 56, textHeight),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
                          QString::fromStdString(labels[k]));
 }

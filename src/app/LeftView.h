@@ -49,10 +49,16 @@ public:
 signals:
     // A double click on a label; `index` is the selected item's index.
     void labelDoubleClicked(int index);
+    // The Delete key: the selected file is to be dropped from the list.
+    void dropRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Space checks or unchecks the selected file as a press on its icon
+    // does; Delete drops it as "Drop From List" does; Enter shows it as a
+    // double click on its label does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QStyleOptionViewItem ItemOption(const QTreeWidgetItem* item) const;
@@ -69,6 +75,12 @@ private:
 std::array<std::string, 5> LegendLabels(float maximum, float minimum);
 // The top of each label; every label starts at x 9.
 inline constexpr std::array<int, 5> kLegendLabelTop = {320, 362, 405, 448, 490};
+
+// "Online help" and "Help Online": opens HelpPageUrl; when no browser can
+// be started, says so and where the guide is.
+void OpenHelpPage(const ApplicationSettings& settings);
+// The message shown then.
+std::string NoBrowserMessage(const std::string& helpPageUrl);
 
 class CLeftView final : public QWidget, public View {
     Q_OBJECT
@@ -96,8 +108,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The tree and the buttons follow the pane's width and height.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // How much taller than the default the pane is.
+    int ExtraHeight() const;
+
     ApplicationSettings& settings_;
     Workspace workspace_;
     CTreeFiles* tree_;

@@ -1,11 +1,20 @@
 // The main window and its commands.
 #include "app/MainFrame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeySequence>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "app/AboutDialog.h"
 #include "app/CommandIds.h"
@@ -16,14 +25,12 @@
 #include "core/gui/CompProperty.h"
 #include "core/gui/Directory.h"
 #include "display/DisplayCommands.h"
-#include "platform/Shell.h"
+#include "display/DisplayWindow.h"
+#include "platform/UiThread.h"
 
 namespace orvelle::app {
 
 namespace {
-
-using display::kNoHistogramWindowOpen;
-using display::kNoMatrixWindowOpen;
 
 using Handler = void (CMainFrame::*)();
 
@@ -31,7 +38,8 @@ struct MenuItem {
     const char* text;  // nullptr: a separator
     int id;
     Handler handler;
-    QKeyCombination shortcut = {};  // the desktop's usual key, where there is one
+    // The desktop's usual keys, where there are any.
+    std::vector<QKeyCombination> shortcuts = {};
 };
 
 struct Menu {
@@ -41,11 +49,12 @@ struct Menu {
 
 const MenuItem kSeparator{nullptr, 0, nullptr};
 
+// Every menu and item in menu order: the one place a command is added.
 const std::vector<Menu>& MenuBar()
 {
     static const std::vector<Menu> menus = {
         {"&File",
-         {{"&Open Assay File", kOpenAssayFile, &CMainFrame::OnOpenAssayFile, Qt::CTRL | Qt::Key_O},
+         {{"&Open Assay File", kOpenAssayFile, &CMainFrame::OnOpenAssayFile, {Qt::CTRL | Qt::Key_O}},
           {"Open &Evaluated Background File", kOpenEvaluatedBackground, &CMainFrame::OnOpenEvaluatedBackground},
           {"Open &Approximated Background File", kOpenApproximatedBackground,
            &CMainFrame::OnOpenApproximatedBackground},
@@ -60,7 +69,7 @@ const std::vector<Menu>& MenuBar()
           kSeparator,
           {"Clear All Files From &Tree", kClearAllFiles, &CMainFrame::OnClearAllFiles},
           kSeparator,
-          {"E&xit", kExit, &CMainFrame::OnExit, Qt::CTRL | Qt::Key_Q}}},
+          {"E&xit", kExit, &CMainFrame::OnExit, {Qt::CTRL | Qt::Key_Q}}}},
         {"&Copy",
          {{"&Copy Picture to Clipboard", kCopyPicture, &CMainFrame::OnCopyPicture},
           {"Copy Picture &Window to Clipboard", kCopyPictureWindow, &CMainFrame::OnCopyPictureWindow},
@@ -70,7 +79,11 @@ const std::vector<Menu>& MenuBar()
         {"&View",
          {{"Show &Table", kShowTable, &CMainFrame::OnShowTable},
           kSeparator,
-          {"Show &Histogram", kShowHistogram, &CMainFrame::OnShowHistogram}}},
+          {"Show &Histogram", kShowHistogram, &CMainFrame::OnShowHistogram},
+          kSeparator,
+          // The zoom toolbar's buttons are these two items.
+          {"Zoom In", kZoomIn, &CMainFrame::OnZoomIn, {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}},
+          {"Zoom Out", kZoomOut, &CMainFrame::OnZoomOut, {Qt::CTRL | Qt::Key_Minus}}}},
         {"&Computation",
          {{"&K-means partitioning", kKMeansPartitioning, &CMainFrame::OnKMeansPartitioning},
           kSeparator,
@@ -99,6 +112,10 @@ const std::vector<Menu>& MenuBar()
         {"&Tool Bar",
          {{"&Zoom Toolbar", kZoomToolbar, &CMainFrame::OnZoomToolbar},
           {"Zoom &Properties", kZoomProperties, &CMainFrame::OnZoomProperties}}},
+        // The list of open display windows follows these two items.
+        {"&Window",
+         {{"&Cascade", kCascadeWindows, &CMainFrame::OnCascadeWindows},
+          {"&Tile", kTileWindows, &CMainFrame::OnTileWindows}}},
         {"&Help",
          {{"&About Orvelle...", kAbout, &CMainFrame::OnAbout},
           {"Online help", kOnlineHelp, &CMainFrame::OnOnlineHelp}}},
@@ -106,17 +123,28 @@ const std::vector<Menu>& MenuBar()
     return menus;
 }
 
+// The gap between the last menu title and a toolbar moved beside it.
+constexpr int kToolbarGap = 8;
+
 }  // namespace
 
-CMainFrame::CMainFrame(ApplicationSettings& settings, QWidget* parent)
+CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, QWidget* parent)
     : QMainWindow(parent), settings_(settings), messages_(this)
 {
+    // In the application a numbered result never replaces a file that this
+    // session did not write.
+    settings_.KeepEarlierResults = true;
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(QStringLiteral(" Orvelle"));
     setWindowIcon(ApplicationIcon());
     setStatusBar(nullptr);
     move(0, 0);
-    resize(800, 610);
+    // 800 x 610, but never larger than the screen leaves room for (at a
+    // large scale the default would reach past its edges).
+    QSize size(800, 610);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     CreateMenu();
 
@@ -133,10 +161,14 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, QWidget* parent)
     splitter_->setSizes({148, 800 - 148});
     setCentralWidget(splitter_);
 
+    // The record of the open display windows, owned through the work area.
+    new display::DisplayWindows(right_);
     progressHost_ = std::make_unique<platform::WindowProgressHost>(right_);
-    context_ = std::unique_ptr<LaunchContext>(
-        new LaunchContext{settings_, left_->workspace(), messages_, *progressHost_, this, right_});
+    context_ = std::unique_ptr<LaunchContext>(new LaunchContext{settings_, left_->workspace(), messages_,
+                                                                *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
+    // The keyboard starts in the file tree.
+    left_->tree()->setFocus();
 
     CreateZoomToolbar();
 }
@@ -146,6 +178,14 @@ CMainFrame::~CMainFrame()
     // The display windows go with the work area; none of them is to be
     // activated while they are destroyed.
     ForgetDisplayWindows();
+    DeleteZoomToolbar();
+}
+
+void CMainFrame::DeleteZoomToolbar()
+{
+    if (toolbar_.isNull())
+        return;
+    toolbar_->removeEventFilter(this);
     delete toolbar_.data();
 }
 
@@ -179,20 +219,74 @@ void CMainFrame::CreateMenu()
             QAction* a = popup->addAction(QString::fromUtf8(item.text));
             a->setProperty("commandId", item.id);
             a->setMenuRole(QAction::NoRole);
-            if (item.shortcut != QKeyCombination())
-                a->setShortcut(QKeySequence(item.shortcut));
-            connect(a, &QAction::triggered, this, item.handler);
+            QList<QKeySequence> keys;
+            for (QKeyCombination key : item.shortcuts)
+                keys.append(QKeySequence(key));
+            a->setShortcuts(keys);
+            // A command chosen while a computation runs (a shortcut, say) is
+            // dropped, as the clicks are: it would run after it otherwise.
+            connect(a, &QAction::triggered, this, [this, handler = item.handler]() {
+                if (!platform::BackgroundRunActive())
+                    (this->*handler)();
+            });
             actions_[item.id] = a;
         }
+        if (QString::fromUtf8(menu.title) == QStringLiteral("&Window")) {
+            windowMenu_ = popup;
+            connect(popup, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
+        }
+    }
+    // The zoom buttons' pictures, shown on the toolbar only.
+    for (const auto& [id, zoomIn] : {std::pair{kZoomIn, true}, std::pair{kZoomOut, false}}) {
+        QAction* a = actions_.at(id);
+        a->setIcon(QIcon(ZoomPicture(zoomIn)));
+        a->setIconVisibleInMenu(false);
+        a->setToolTip(a->text());
+    }
+}
+
+void CMainFrame::FillWindowMenu()
+{
+    // The open display windows, numbered in the work area's stacking order.
+    for (QAction* a : windowListActions_)
+        delete a;
+    windowListActions_.clear();
+    const QList<QMdiSubWindow*> windows = right_->subWindowList(QMdiArea::CreationOrder);
+    std::vector<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* window : windows)
+        if (qobject_cast<display::DisplayWindow*>(window) != nullptr)
+            shown.push_back(window);
+    if (shown.empty())
+        return;
+    windowListActions_.push_back(windowMenu_->addSeparator());
+    int number = 1;
+    for (QMdiSubWindow* window : shown) {
+        const QString prefix = number <= 9 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
+        QAction* a = windowMenu_->addAction(prefix + window->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(window == right_->activeSubWindow());
+        QPointer<QMdiSubWindow> target = window;
+        connect(a, &QAction::triggered, this, [this, target]() {
+            if (target.isNull())
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            right_->setActiveSubWindow(target);
+            target->raise();
+        });
+        windowListActions_.push_back(a);
+        ++number;
     }
 }
 
 void CMainFrame::CreateZoomToolbar()
 {
-    // A floating window of its own, owned by the frame and docked nowhere.
-    delete toolbar_.data();
+    // A floating tool window of its own, owned by the frame so that the
+    // window manager keeps it above it, and docked nowhere.
+    DeleteZoomToolbar();
     toolbar_ = new QToolBar(this);
     toolbar_->setObjectName(QStringLiteral("zoomToolbar"));
+    toolbar_->setWindowTitle(QStringLiteral("Zoom"));
     toolbar_->setWindowFlags(Qt::Tool);
     toolbar_->setAttribute(Qt::WA_DeleteOnClose, false);
     toolbar_->setAllowedAreas(Qt::NoToolBarArea);
@@ -201,29 +295,103 @@ void CMainFrame::CreateZoomToolbar()
     toolbar_->setOrientation(Qt::Horizontal);
     toolbar_->setIconSize(QSize(49, 13));
     toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const struct {
-        int id;
-        const char* text;
-        bool zoomIn;
-        Handler handler;
-    } buttons[] = {{kZoomIn, "Zoom In", true, &CMainFrame::OnZoomIn},
-                   {kZoomOut, "Zoom Out", false, &CMainFrame::OnZoomOut}};
-    for (const auto& button : buttons) {
-        QAction* a = toolbar_->addAction(QIcon(ZoomPicture(button.zoomIn)), QString::fromUtf8(button.text));
-        a->setProperty("commandId", button.id);
-        a->setToolTip(QString::fromUtf8(button.text));
-        connect(a, &QAction::triggered, this, button.handler);
-        actions_[button.id] = a;
-    }
+    toolbar_->addAction(actions_.at(kZoomIn));
+    toolbar_->addAction(actions_.at(kZoomOut));
+    // Dragged by any point that is not a button.
+    toolbar_->installEventFilter(this);
     toolbar_->adjustSize();
-    toolbar_->move(300, 0);
-    toolbar_->show();
+    if (isVisible()) {
+        PlaceZoomToolbar();
+        toolbar_->show();
+    }
 }
 
-void CMainFrame::RunHook(const CommandHook& hook)
+void CMainFrame::PlaceZoomToolbar()
 {
-    if (hook)
-        hook(*context_);
+    if (toolbar_.isNull())
+        return;
+    // The window manager keeps a tool window above the window it belongs to.
+    if (QWindow* own = windowHandle()) {
+        toolbar_->winId();
+        if (QWindow* tool = toolbar_->windowHandle())
+            tool->setTransientParent(own);
+    }
+    QPoint at(300, 0);
+    const QMenuBar* bar = menuBar();
+    const QRect menu(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    if (QRect(at, toolbar_->frameGeometry().size()).intersects(menu)) {
+        // Beside the last menu title instead of over the titles.
+        const QList<QAction*> titles = bar->actions();
+        int right = 0;
+        for (QAction* title : titles)
+            right = std::max(right, bar->actionGeometry(title).right());
+        at = QPoint(menu.left() + right + 1 + kToolbarGap, menu.top());
+    }
+    toolbar_->move(at);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_ &&
+        windowHandle()->isExposed()) {
+        // The frame is on the screen now, and a window manager has taken it
+        // in: only a tool window mapped after that is kept above it (mapped
+        // before, it is stacked as a window of its own, and the frame comes
+        // up over it). Its place is known only now too.
+        toolbarSettled_ = true;
+        QTimer::singleShot(0, this, [this]() {
+            if (toolbar_.isNull() || !toolbar_->isVisible())
+                return;
+            toolbar_->hide();
+            PlaceZoomToolbar();
+            toolbar_->show();
+            toolbar_->raise();
+        });
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QMainWindow::eventFilter(watched, event);
+    if (toolbar_.isNull() || watched != static_cast<QObject*>(toolbar_.data()))
+        return QMainWindow::eventFilter(watched, event);
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton) {
+            toolbarDragged_ = true;
+            toolbarDragOffset_ = press->globalPosition().toPoint() - toolbar_->pos();
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (toolbarDragged_) {
+            toolbar_->move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - toolbarDragOffset_);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (toolbarDragged_) {
+            toolbarDragged_ = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (QWindow* own = windowHandle(); own != nullptr && !toolbarSettled_)
+        own->installEventFilter(this);
+    // The toolbar appears with the frame.
+    if (!toolbar_.isNull() && !toolbar_->isVisible() && !displayWindowsForgotten_) {
+        PlaceZoomToolbar();
+        toolbar_->show();
+    }
 }
 
 void CMainFrame::ForgetDisplayWindows()
@@ -231,8 +399,7 @@ void CMainFrame::ForgetDisplayWindows()
     if (displayWindowsForgotten_)
         return;
     displayWindowsForgotten_ = true;
-    if (Hooks().ForgetAllDisplayWindows)
-        Hooks().ForgetAllDisplayWindows();
+    display::ForgetAllDisplayWindows(right_);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
@@ -290,97 +457,111 @@ void CMainFrame::OnExit()
 
 // ---------------------------------------------------------------- Copy menu
 
-void CMainFrame::CopyWindowPicture(bool histogram, bool wholeWindow)
-{
-    const bool open = histogram ? settings_.ActiveHistogramWindow != nullptr : settings_.ActiveMatrixWindow != nullptr;
-    if (!open) {
-        messages_.Warning(histogram ? kNoHistogramWindowOpen : kNoMatrixWindowOpen);
-        return;
-    }
-    if (Hooks().CopyWindowPicture)
-        Hooks().CopyWindowPicture(*context_, histogram, wholeWindow);
-}
-
 void CMainFrame::OnCopyPicture()
 {
-    CopyWindowPicture(false, false);
+    display::CopyWindowPicture(settings_, display::PictureOf::Matrix, false);
 }
 
 void CMainFrame::OnCopyPictureWindow()
 {
-    CopyWindowPicture(false, true);
+    display::CopyWindowPicture(settings_, display::PictureOf::Matrix, true);
 }
 
 void CMainFrame::OnCopyHistogram()
 {
-    CopyWindowPicture(true, false);
+    display::CopyWindowPicture(settings_, display::PictureOf::Histogram, false);
 }
 
 void CMainFrame::OnCopyHistogramWindow()
 {
-    CopyWindowPicture(true, true);
+    display::CopyWindowPicture(settings_, display::PictureOf::Histogram, true);
 }
 
-// ------------------------------------------- Commands wired through the hooks
+// ------------------------------------------------------------------ View menu
+
+namespace {
+// The checked files of the four result categories, in tree order.
+std::vector<display::DisplayFile> DisplayFiles(const Workspace& workspace)
+{
+    std::vector<display::DisplayFile> files;
+    for (const WorkspaceFile& file : CheckedResultFiles(workspace))
+        files.push_back({file.path, file.name});
+    return files;
+}
+}  // namespace
 
 void CMainFrame::OnShowTable()
 {
-    RunHook(Hooks().ShowTable);
+    display::ShowTables(right_, settings_, DisplayFiles(left_->workspace()));
 }
 
 void CMainFrame::OnShowHistogram()
 {
-    RunHook(Hooks().ShowHistogram);
+    display::ShowHistograms(right_, settings_, DisplayFiles(left_->workspace()));
 }
+
+void CMainFrame::OnZoomIn()
+{
+    display::ZoomIn(settings_);
+}
+
+void CMainFrame::OnZoomOut()
+{
+    display::ZoomOut(settings_);
+}
+
+// ----------------------------------------------------------- Computation menu
 
 void CMainFrame::OnKMeansPartitioning()
 {
-    RunHook(Hooks().KMeans);
+    LaunchKMeans(*context_);
 }
 
 void CMainFrame::OnApproximation()
 {
-    RunHook(Hooks().Approximation);
+    LaunchApproximation(*context_);
 }
 
 void CMainFrame::OnRemoveBackground()
 {
-    RunHook(Hooks().RemoveBackground);
+    LaunchRemoveBackground(*context_);
 }
 
 void CMainFrame::OnWellCorrection()
 {
-    RunHook(Hooks().WellCorrection);
+    LaunchWellCorrection(*context_);
 }
 
 void CMainFrame::OnHitSigmaBackground()
 {
-    RunHook(Hooks().SigmaDistribution);
+    LaunchSigmaDistribution(*context_);
 }
 
 void CMainFrame::OnSelectHits()
 {
-    RunHook(Hooks().SelectHits);
+    LaunchSelectHits(*context_);
 }
+
+// ------------------------------------------------------------ Properties menu
 
 void CMainFrame::OnInitialMatrixProperties()
 {
-    RunHook(Hooks().InitialMatrixProperties);
+    display::InitialMatrixProperties(settings_, this);
 }
 
 void CMainFrame::OnActiveMatrixProperties()
 {
-    RunHook(Hooks().ActiveMatrixProperties);
+    display::ActiveMatrixProperties(settings_, this);
 }
 
 void CMainFrame::OnActiveHistogramProperties()
 {
-    RunHook(Hooks().ActiveHistogramProperties);
+    display::ActiveHistogramProperties(settings_, this);
 }
 
 void CMainFrame::OnZoomProperties()
 {
-    RunHook(Hooks().ZoomProperties);
+    display::ZoomProperties(settings_, this);
 }
 
 void CMainFrame::OnMatrixDisplay(int index)
@@ -416,33 +597,19 @@ void CMainFrame::OnAbout()
 
 void CMainFrame::OnOnlineHelp()
 {
-    platform::OpenUrl(settings_.HelpPageUrl);
+    OpenHelpPage(settings_);
 }
 
-// ----------------------------------------------------------------------- Zoom
+// ---------------------------------------------------------------- Window menu
 
-void CMainFrame::Zoom(bool zoomIn)
+void CMainFrame::OnCascadeWindows()
 {
-    // After a histogram was activated last the histogram zooms; after a
-    // matrix or a table, the matrix window.
-    const bool histogram = settings_.ActiveDisplayKind == 1;
-    const bool open = histogram ? settings_.ActiveHistogramWindow != nullptr : settings_.ActiveMatrixWindow != nullptr;
-    if (!open) {
-        messages_.Warning(histogram ? kNoHistogramWindowOpen : kNoMatrixWindowOpen);
-        return;
-    }
-    if (Hooks().ZoomActiveWindow)
-        Hooks().ZoomActiveWindow(*context_, zoomIn);
+    right_->cascadeSubWindows();
 }
 
-void CMainFrame::OnZoomIn()
+void CMainFrame::OnTileWindows()
 {
-    Zoom(true);
-}
-
-void CMainFrame::OnZoomOut()
-{
-    Zoom(false);
+    right_->tileSubWindows();
 }
 
 }  // namespace orvelle::app

@@ -8,8 +8,8 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
-#include "app/CommandHooks.h"
 #include "app/Launchers.h"
 #include "core/ApplicationSettings.h"
 #include "platform/Messages.h"
@@ -17,6 +17,7 @@
 
 class QAction;
 class QMdiArea;
+class QMenu;
 class QSplitter;
 
 namespace orvelle::app {
@@ -27,7 +28,10 @@ class CKelvoraView;
 class CMainFrame final : public QMainWindow {
     Q_OBJECT
 public:
-    explicit CMainFrame(ApplicationSettings& settings = Settings(), QWidget* parent = nullptr);
+    // `runner` runs each computation: on a worker thread in the application;
+    // tests may run them directly to compare.
+    explicit CMainFrame(ApplicationSettings& settings = Settings(), ComputationRunner runner = RunOnWorkerThread,
+                        QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     CLeftView* leftView() const { return left_; }
@@ -37,7 +41,9 @@ public:
     QToolBar* zoomToolbar() const { return toolbar_; }
     // The menu item or toolbar button of a command (property "commandId").
     QAction* action(int commandId) const;
-    // What the launchers and hooks of this window work with.
+    // The "&Window" menu, listing the open display windows when it opens.
+    QMenu* windowMenu() const { return windowMenu_; }
+    // What the launchers of this window work with.
     LaunchContext& launchContext() { return *context_; }
 
     // Carries out a command as if it had been chosen.
@@ -61,17 +67,17 @@ public slots:
     void OnCopyPictureWindow();
     void OnCopyHistogram();
     void OnCopyHistogramWindow();
-    // View (hooks)
+    // View
     void OnShowTable();
     void OnShowHistogram();
     // Computation
     void OnBackgroundComputation();
-    void OnKMeansPartitioning();  // hook
-    void OnApproximation();       // hook
-    void OnRemoveBackground();    // hook
-    void OnWellCorrection();      // hook
-    void OnHitSigmaBackground();  // hook
-    void OnSelectHits();          // hook
+    void OnKMeansPartitioning();
+    void OnApproximation();
+    void OnRemoveBackground();
+    void OnWellCorrection();
+    void OnHitSigmaBackground();
+    void OnSelectHits();
     // The quality commands (QualityCommands.cpp).
     void OnNormalize();
     void OnSystematicErrorAssessment();
@@ -79,12 +85,15 @@ public slots:
     void OnCorrectionAdvisor();
     // Properties
     void OnInitialComputationProperties();
-    void OnInitialMatrixProperties();    // hook
-    void OnActiveMatrixProperties();     // hook
-    void OnActiveHistogramProperties();  // hook
+    void OnInitialMatrixProperties();
+    void OnActiveMatrixProperties();
+    void OnActiveHistogramProperties();
     // Tool Bar
     void OnZoomToolbar();
-    void OnZoomProperties();  // hook
+    void OnZoomProperties();
+    // Window
+    void OnCascadeWindows();
+    void OnTileWindows();
     // Help
     void OnAbout();
     void OnOnlineHelp();
@@ -97,13 +106,15 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateMenu();
     void CreateZoomToolbar();
-    void CopyWindowPicture(bool histogram, bool wholeWindow);
-    void Zoom(bool zoomIn);
-    void RunHook(const CommandHook& hook);
+    void DeleteZoomToolbar();
+    void PlaceZoomToolbar();
+    void FillWindowMenu();
     void ForgetDisplayWindows();
 
     ApplicationSettings& settings_;
@@ -115,6 +126,11 @@ private:
     std::unique_ptr<platform::WindowProgressHost> progressHost_;
     std::unique_ptr<LaunchContext> context_;
     std::map<int, QAction*> actions_;
+    QMenu* windowMenu_ = nullptr;
+    std::vector<QAction*> windowListActions_;
+    QPoint toolbarDragOffset_;
+    bool toolbarDragged_ = false;
+    bool toolbarSettled_ = false;
     bool displayWindowsForgotten_ = false;
 };
 

@@ -58,7 +58,7 @@ int LaunchNormalize(LaunchContext& context, Normalization method)
     ComputationContext computation = context.Computation();
     return ForEachCheckedAssay(context, [&](const WorkspaceFile&, WellRoles&& roles) {
         CNormalize window(computation, method, std::move(roles));
-        if (window.Run() == 1)
+        if (context.Run(window) == 1)
             ListResult(context, FileCategory::Assay);
     });
 }
@@ -68,7 +68,7 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
     ComputationContext computation = context.Computation();
     return ForEachCheckedAssay(context, [&](const WorkspaceFile& assay, WellRoles&& roles) {
         CAssessSystematicError window(computation, std::move(roles), ThresholdOf(context.settings));
-        if (window.Run() != 1)
+        if (context.Run(window) != 1)
             return;
         const std::string table = TestsTableHeader() + TestsTableRow(assay.name, window.Tests())
                                   + "\nTable: " + context.settings.OutputPath
@@ -96,7 +96,7 @@ int LaunchPlateQuality(LaunchContext& context)
             return;
         }
         CPlateQuality window(computation, std::move(roles));
-        if (window.Run() != 1)
+        if (context.Run(window) != 1)
             return;
         if (context.workArea == nullptr)
             return;
@@ -132,7 +132,7 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     SetInput(context.settings, chosen);
     ComputationContext computation = context.Computation();
     CAdviseCorrection window(computation, std::move(roles), ThresholdOf(context.settings));
-    if (window.Run() != 1)
+    if (context.Run(window) != 1)
         return 0;
     const Advice& advice = window.Result();
     std::string text = AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";

@@ -30,19 +30,13 @@ void PrintHelp()
         "      --help            display this help and exit\n"
         "      --version         output version information and exit\n"
         "\n"
-        "The toolkit's own options (such as -platform and -style) are accepted too.\n");
+        "The toolkit's own options (such as -platform and -style) are accepted too;\n"
+        "other options are ignored.\n");
 }
 
 void PrintVersion()
 {
     std::printf("orvelle (Orvelle) %s\n", ORVELLE_VERSION);
-}
-
-int Unrecognized(const std::string& option)
-{
-    std::fprintf(stderr, "orvelle: unrecognized option '%s'\nTry 'orvelle --help' for more information.\n",
-                 option.c_str());
-    return 2;
 }
 
 // The main window and its floating toolbar as they stand on the screen.
@@ -109,11 +103,10 @@ int main(int argc, char** argv)
                 return 2;
             }
             screenshot = arguments[++i].toStdString();
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            return Unrecognized(arg);
         }
-        // A file named on the command line stands for an empty document: it
-        // is neither read nor listed.
+        // Switches it does not know are passed over, as desktop programs do
+        // (a launcher may add its own); a file named on the command line
+        // stands for an empty document: it is neither read nor listed.
     }
 
     const std::string applicationDir = QCoreApplication::applicationDirPath().toStdString();

@@ -47,6 +47,9 @@ void PrintHelp()
                 "  -h, --help         show this help and exit\n"
                 "  -V, --version      show the version and exit\n\n"
                 "'orvelle-batch COMMAND --help' describes a command.\n"
+                "A numbered result (NAME_1-LOG.bgr and its kin) replaces a file of the same\n"
+                "name, as pipelines expect fixed names; the desktop application instead\n"
+                "numbers on past files that an earlier session wrote.\n"
                 "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
 }
 

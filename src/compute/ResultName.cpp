@@ -43,12 +43,29 @@ void PlaceResult(ApplicationSettings& settings, std::string name)
     settings.OutputPath = JoinPath(settings.WorkingDirectory, settings.OutputName);
 }
 
+int NextResultNumber(const ApplicationSettings& settings, int& counter, const std::function<bool(int)>& taken)
+{
+    ++counter;
+    while (settings.KeepEarlierResults && taken(counter))
+        ++counter;
+    return counter;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
 void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
                     bool hasLogVariant, bool fromOutputName)
 {
     const std::string stem = ResultStem(fromOutputName ? settings.OutputName : settings.InputName);
-    ++counter;
-    PlaceResult(settings, NumberedName(stem, counter, hasLogVariant && settings.UseLogTransform == 1, extension));
+    const bool log = hasLogVariant && settings.UseLogTransform == 1;
+    NextResultNumber(settings, counter, [&](int k) {
+        return PathExists(JoinPath(settings.WorkingDirectory, NumberedName(stem, k, log, extension)));
+    });
+    PlaceResult(settings, NumberedName(stem, counter, log, extension));
 }
 
 bool SameFile(const std::string& a, const std::string& b)

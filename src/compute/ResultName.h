@@ -7,6 +7,7 @@
 // Every name and path of a result comes from here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,9 +31,17 @@ std::string NumberedName(std::string_view stem, int number, bool log, std::strin
 // Puts `name` into OutputName and its path in WorkingDirectory into OutputPath.
 void PlaceResult(ApplicationSettings& settings, std::string name);
 
+// Increases `counter` by one and, with KeepEarlierResults, on past every
+// number whose result `taken` says exists already; returns the new value.
+int NextResultNumber(const ApplicationSettings& settings, int& counter, const std::function<bool(int)>& taken);
+
+// Whether a file (or anything else) exists at the path.
+bool PathExists(const std::string& path);
+
 // Forms the result's name and path in OutputName and OutputPath: from
 // InputName, or from OutputName when `fromOutputName` (the approximation names
-// its result after the background it reads). Increases `counter` first.
+// its result after the background it reads). Increases `counter` first
+// (NextResultNumber).
 void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
                     bool hasLogVariant, bool fromOutputName = false);
 

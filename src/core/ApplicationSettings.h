@@ -51,6 +51,11 @@ struct ApplicationSettings {
     int NormCounter = 0;    // normalised assays
     int AssessCounter = 0;  // systematic-error tables
     int QcCounter = 0;      // plate quality tables
+    // Whether a numbered result passes over numbers whose file already
+    // exists, so that one written by an earlier session is never replaced
+    // (the desktop application). orvelle-batch replaces them: pipelines
+    // rely on fixed names.
+    bool KeepEarlierResults = false;
 
     // K-means settings.
     int KMeansNormalize = 0;

@@ -26,7 +26,8 @@ CNewWindow* OpenMatrixWindow(QMdiArea* workArea, ApplicationSettings& settings, 
 
 CNewWindow* OpenMatrixWindow(QMdiArea* workArea, ApplicationSettings& settings)
 {
-    CNewWindow::RestoreAll();
+    if (workArea != nullptr)
+        CNewWindow::RestoreAll(workArea);
     return CNewWindow::Create(workArea, settings);
 }
 
@@ -106,11 +107,9 @@ void ZoomOut(ApplicationSettings& settings)
         platform::ShowMessage(kNoMatrixWindowOpen);
 }
 
-void ForgetAllDisplayWindows()
+void ForgetAllDisplayWindows(QMdiArea* workArea)
 {
-    MatrixWindows().windows.clear();
-    HistogramWindows().windows.clear();
-    TableWindows().windows.clear();
+    DisplayWindows::Of(workArea).ForgetAll();
 }
 
 void InitialMatrixProperties(ApplicationSettings& settings, QWidget* parent)
@@ -139,13 +138,6 @@ void ActiveHistogramProperties(ApplicationSettings& settings, QWidget* parent)
     }
     if (CHistogram* window = settings.ActiveHistogramWindow)
         window->Layout();
-}
-
-void ResetDisplayWindowCounts()
-{
-    MatrixWindows().count = 1;
-    HistogramWindows().count = 1;
-    TableWindows().count = 1;
 }
 
 }  // namespace orvelle::display

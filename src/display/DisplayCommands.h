@@ -70,10 +70,10 @@ QImage CopyWindowPicture(ApplicationSettings& settings, PictureOf which, bool wh
 void ZoomIn(ApplicationSettings& settings);
 void ZoomOut(ApplicationSettings& settings);
 
-// Empties the lists of open matrix, histogram and table windows without
-// closing anything: the main frame calls it first when it closes, so that
-// the windows being destroyed activate none of the others.
-void ForgetAllDisplayWindows();
+// Empties the lists of open matrix, histogram and table windows of the work
+// area without closing anything: the main frame calls it first when it
+// closes, so that the windows being destroyed activate none of the others.
+void ForgetAllDisplayWindows(QMdiArea* workArea);
 
 // "&Initial Matrix &Properties" (32775): the "Properties" dialog.
 void InitialMatrixProperties(ApplicationSettings& settings, QWidget* parent);
@@ -84,9 +84,5 @@ void ActiveMatrixProperties(ApplicationSettings& settings, QWidget* parent);
 // "Active &Histogram Properties" (32794): "Current Histogram Properties";
 // after it has closed, however, the active histogram window is laid out again.
 void ActiveHistogramProperties(ApplicationSettings& settings, QWidget* parent);
-
-// Starts the window counts again at 1, as after start-up (for tests, which
-// open windows in many work areas within one process).
-void ResetDisplayWindowCounts();
 
 }  // namespace orvelle::display

@@ -13,41 +13,20 @@
 #include <algorithm>
 
 #include "core/ApplicationSettings.h"
+#include "display/Histogram.h"
+#include "display/NewWindow.h"
+#include "display/TableWindow.h"
 
 namespace orvelle::display {
-
-namespace {
-// Set while a display window closes: the work area then activates another
-// sub-window on its own, which must not count as that window's activation;
-// the closing window activates the first of its list itself.
-bool closingWindow = false;
-}  // namespace
-
-WindowRegistry& MatrixWindows()
-{
-    static WindowRegistry registry;
-    return registry;
-}
-
-WindowRegistry& TableWindows()
-{
-    static WindowRegistry registry;
-    return registry;
-}
-
-WindowRegistry& HistogramWindows()
-{
-    static WindowRegistry registry;
-    return registry;
-}
 
 QString TipLines(const QString& text)
 {
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char('\n'));
 }
 
-DisplayWindow::DisplayWindow(QMdiArea* workArea, ApplicationSettings& settings, const QString& caption)
-    : settings_(settings), workArea_(workArea)
+DisplayWindow::DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSettings& settings,
+                             const QString& caption)
+    : settings_(settings), displayKind_(kind), workArea_(workArea)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -84,7 +63,7 @@ DisplayWindow::DisplayWindow(QMdiArea* workArea, ApplicationSettings& settings, 
 
     connect(this, &QMdiSubWindow::windowStateChanged, this,
             [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !closingWindow)
+                if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !Windows().closing)
                     Activate();
             });
 }
@@ -148,15 +127,47 @@ void DisplayWindow::BringToTop()
     canvas_->setFocus();
 }
 
+DisplayWindows& DisplayWindow::Windows() const
+{
+    return DisplayWindows::Of(workArea_);
+}
+
+DisplayWindow* DisplayWindow::ActiveOfKind() const
+{
+    switch (displayKind_) {
+    case DisplayKind::Matrix:
+        return settings_.ActiveMatrixWindow;
+    case DisplayKind::Histogram:
+        return settings_.ActiveHistogramWindow;
+    case DisplayKind::Table:
+        return settings_.ActiveTableWindow;
+    }
+    return nullptr;
+}
+
+void DisplayWindow::SetActiveOfKind(DisplayWindow* window)
+{
+    switch (displayKind_) {
+    case DisplayKind::Matrix:
+        settings_.ActiveMatrixWindow = static_cast<CNewWindow*>(window);
+        break;
+    case DisplayKind::Histogram:
+        settings_.ActiveHistogramWindow = static_cast<CHistogram*>(window);
+        break;
+    case DisplayKind::Table:
+        settings_.ActiveTableWindow = static_cast<CTableWindow*>(window);
+        break;
+    }
+}
+
 bool DisplayWindow::IsListed() const
 {
-    const auto& windows = Registry().windows;
-    return std::find(windows.begin(), windows.end(), this) != windows.end();
+    return membership_.Listed();
 }
 
 void DisplayWindow::Enlist()
 {
-    Registry().windows.push_front(this);
+    membership_.Join(Windows(), displayKind_, this);
     Activate();
     BringToTop();
 }
@@ -165,12 +176,10 @@ void DisplayWindow::Unlist()
 {
     if (ActiveOfKind() == this)
         SetActiveOfKind(nullptr);  // also after forget all: never leave it dangling
-    auto& windows = Registry().windows;
-    const auto it = std::find(windows.begin(), windows.end(), this);
-    if (it == windows.end())
+    if (!membership_.Leave())
         return;
-    windows.erase(it);
     SetActiveOfKind(nullptr);
+    const auto& windows = Windows().List(displayKind_);
     if (!windows.empty())
         windows.front()->Activate();
 }
@@ -178,11 +187,12 @@ void DisplayWindow::Unlist()
 void DisplayWindow::closeEvent(QCloseEvent* event)
 {
     const bool wasActive = workArea_ != nullptr && workArea_->activeSubWindow() == this;
-    const bool outer = !closingWindow;
-    closingWindow = true;
+    DisplayWindows& record = Windows();
+    const bool outer = !record.closing;
+    record.closing = true;
     QMdiSubWindow::closeEvent(event);
     if (outer)
-        closingWindow = false;
+        record.closing = false;
     if (!event->isAccepted())
         return;
     const bool listed = IsListed();
@@ -192,7 +202,7 @@ void DisplayWindow::closeEvent(QCloseEvent* event)
     // the last of its kind, so that the next click activates whatever it hits.
     if (!listed || !wasActive)
         return;
-    const auto& windows = Registry().windows;
+    const auto& windows = record.List(displayKind_);
     workArea_->setActiveSubWindow(windows.empty() ? nullptr : windows.front());
 }
 

@@ -18,6 +18,7 @@
 #include <deque>
 
 #include "display/DisplayGeometry.h"
+#include "display/DisplayWindows.h"
 
 class QMdiArea;
 class QPainter;
@@ -31,18 +32,6 @@ namespace orvelle::display {
 
 class DisplayCanvas;
 class DisplayWindow;
-
-// The open windows of one kind, most recently opened first, and the count
-// that numbers (and for matrix and table windows, places) new ones: 1 at
-// start, increased after each window created, never decreased.
-struct WindowRegistry {
-    std::deque<DisplayWindow*> windows;
-    int count = 1;
-};
-
-WindowRegistry& MatrixWindows();
-WindowRegistry& TableWindows();
-WindowRegistry& HistogramWindows();
 
 // The registered tooltip tool: an empty rectangle shows no tip.
 struct TipTool {
@@ -82,9 +71,10 @@ public:
     virtual void Activate() = 0;
     // Whether the window is in the list of open windows of its kind.
     bool IsListed() const;
+    DisplayKind displayKind() const { return displayKind_; }
 
 protected:
-    DisplayWindow(QMdiArea* workArea, ApplicationSettings& settings, const QString& caption);
+    DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSettings& settings, const QString& caption);
 
     // What the client area shows, painted whole.
     virtual void PaintClient(QPainter& painter) = 0;
@@ -96,11 +86,11 @@ protected:
     virtual int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) = 0;
     // The scroll bar has come to rest at a position: the display follows.
     virtual void ScrolledTo(Qt::Orientation orientation, int position) = 0;
-    // The list of the window's kind, and the setting that records the
-    // active window of that kind.
-    virtual WindowRegistry& Registry() const = 0;
-    virtual DisplayWindow* ActiveOfKind() const = 0;
-    virtual void SetActiveOfKind(DisplayWindow* window) = 0;
+    // The record of the open windows of the work area, and the setting
+    // that records the active window of this window's kind.
+    DisplayWindows& Windows() const;
+    DisplayWindow* ActiveOfKind() const;
+    void SetActiveOfKind(DisplayWindow* window);
 
     // Puts a newly created window at the front of its list, activates it and
     // brings it to the top.
@@ -130,7 +120,9 @@ private:
     void OnScrollAction(QScrollBar* bar, int action);
     void ShowTip();
 
+    DisplayKind displayKind_;
     QMdiArea* workArea_;
+    DisplayWindows::Membership membership_;
     DisplayCanvas* canvas_ = nullptr;
     QScrollBar* vertical_ = nullptr;
     QScrollBar* horizontal_ = nullptr;

@@ -40,7 +40,9 @@ void ShowCannotCreate()
 
 GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
                        GridRecord record, const QString& caption)
-    : DisplayWindow(workArea, settings, caption), record_(std::move(record)), kind_(kind)
+    : DisplayWindow(kind == GridKind::Matrix ? DisplayKind::Matrix : DisplayKind::Table, workArea, settings, caption),
+      record_(std::move(record)),
+      kind_(kind)
 {
 }
 
@@ -89,7 +91,7 @@ bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string&
 void GridWindow::Finish()
 {
     workArea()->addSubWindow(this);
-    const PixelRect r = GridCreationRect(record_.rows, record_.columns, record_.squareSize, Registry().count);
+    const PixelRect r = GridCreationRect(record_.rows, record_.columns, record_.squareSize, Windows().Count(displayKind()));
     setGeometry(r.left, r.top, r.width(), r.height());
     show();
     ApplyLayout();
@@ -98,7 +100,7 @@ void GridWindow::Finish()
         FitInFullScreen();
     else
         SizeToContent();
-    Registry().count += 1;
+    Windows().CountCreated(displayKind());
 }
 
 MatrixLayout GridWindow::Layout() const
@@ -123,7 +125,7 @@ void GridWindow::SizeToContent()
     const QSize area = WorkAreaSize(workArea());
     const MatrixLayout layout = Layout();
     Place(display::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(),
-                                 frame.height(), area.width(), area.height(), Registry().count));
+                                 frame.height(), area.width(), area.height(), Windows().Count(displayKind())));
     recomputing_ = false;
     update();
     RecomputeScrollState();

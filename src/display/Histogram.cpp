@@ -41,7 +41,7 @@ QString Fixed4(float value)
 }  // namespace
 
 CHistogram::CHistogram(QMdiArea* workArea, ApplicationSettings& settings, const QString& caption)
-    : DisplayWindow(workArea, settings, caption)
+    : DisplayWindow(kKind, workArea, settings, caption)
 {
 }
 
@@ -81,7 +81,7 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
     window->show();
     window->ApplyLayout();
     window->Enlist();
-    HistogramWindows().count += 1;
+    window->Windows().CountCreated(kKind);
 
     HistogramRecord& r = window->record_;
     r.filePath = settings.InputPath;
@@ -108,29 +108,6 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
     if (made != nullptr)
         *made = Made::Window;
     return window;
-}
-
-std::vector<CHistogram*> CHistogram::List()
-{
-    std::vector<CHistogram*> list;
-    for (DisplayWindow* window : HistogramWindows().windows)
-        list.push_back(static_cast<CHistogram*>(window));
-    return list;
-}
-
-WindowRegistry& CHistogram::Registry() const
-{
-    return HistogramWindows();
-}
-
-DisplayWindow* CHistogram::ActiveOfKind() const
-{
-    return settings_.ActiveHistogramWindow;
-}
-
-void CHistogram::SetActiveOfKind(DisplayWindow* window)
-{
-    settings_.ActiveHistogramWindow = static_cast<CHistogram*>(window);
 }
 
 void CHistogram::Activate()

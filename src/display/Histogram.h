@@ -57,6 +57,8 @@ class CHistogram final : public orvelle::display::DisplayWindow {
     Q_OBJECT
 
 public:
+    static constexpr orvelle::display::DisplayKind kKind = orvelle::display::DisplayKind::Histogram;
+
     enum class Made { Window, Refused, CannotCreate };
 
     // A new histogram window of the file in InputPath, captioned with
@@ -66,7 +68,6 @@ public:
                               Made* made = nullptr);
     ~CHistogram() override;
 
-    static std::vector<CHistogram*> List();
 
     const orvelle::display::HistogramRecord& record() const { return record_; }
     orvelle::display::HistogramLayout Geometry() const;
@@ -91,9 +92,6 @@ protected:
     int ScrollPosition(Qt::Orientation orientation, orvelle::display::ScrollAction action,
                        int position) override;
     void ScrolledTo(Qt::Orientation orientation, int position) override;
-    orvelle::display::WindowRegistry& Registry() const override;
-    orvelle::display::DisplayWindow* ActiveOfKind() const override;
-    void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;
 
 private:
     CHistogram(QMdiArea* workArea, orvelle::ApplicationSettings& settings, const QString& caption);

@@ -27,33 +27,10 @@ CNewWindow* CNewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings
     return CreateWindow<CNewWindow>(workArea, settings, settings.OutputPath, settings.OutputName);
 }
 
-std::vector<CNewWindow*> CNewWindow::List()
+void CNewWindow::RestoreAll(QMdiArea* workArea)
 {
-    std::vector<CNewWindow*> list;
-    for (DisplayWindow* window : MatrixWindows().windows)
-        list.push_back(static_cast<CNewWindow*>(window));
-    return list;
-}
-
-void CNewWindow::RestoreAll()
-{
-    for (CNewWindow* window : List())
+    for (CNewWindow* window : OpenWindows<CNewWindow>(workArea))
         window->showNormal();
-}
-
-WindowRegistry& CNewWindow::Registry() const
-{
-    return MatrixWindows();
-}
-
-DisplayWindow* CNewWindow::ActiveOfKind() const
-{
-    return settings_.ActiveMatrixWindow;
-}
-
-void CNewWindow::SetActiveOfKind(DisplayWindow* window)
-{
-    settings_.ActiveMatrixWindow = static_cast<CNewWindow*>(window);
 }
 
 void CNewWindow::MarkCorner(QPainter& painter, const PixelRect& cell)

@@ -11,16 +11,17 @@ class CNewWindow final : public orvelle::display::GridWindow {
     Q_OBJECT
 
 public:
+    static constexpr orvelle::display::DisplayKind kKind = orvelle::display::DisplayKind::Matrix;
+
     // A new matrix window of the file in OutputPath, captioned with
     // OutputName. Nothing when the file is refused or the window cannot be
     // made (the user has been told).
     static CNewWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
     ~CNewWindow() override;
 
-    // The open matrix windows, most recently opened first.
-    static std::vector<CNewWindow*> List();
-    // Returns every open matrix window to its normal size and place.
-    static void RestoreAll();
+    // Returns every open matrix window of the work area to its normal size
+    // and place.
+    static void RestoreAll(QMdiArea* workArea);
 
 protected:
     void PaintClient(QPainter& painter) override;
@@ -28,11 +29,6 @@ protected:
 private:
     // The mark of a well that holds no sample (a control, an empty well).
     static void MarkCorner(QPainter& painter, const orvelle::display::PixelRect& cell);
-
-protected:
-    orvelle::display::WindowRegistry& Registry() const override;
-    orvelle::display::DisplayWindow* ActiveOfKind() const override;
-    void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;
 
 private:
     friend class orvelle::display::GridWindow;

@@ -31,29 +31,6 @@ CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& sett
     return CreateWindow<CTableWindow>(workArea, settings, settings.InputPath, caption);
 }
 
-std::vector<CTableWindow*> CTableWindow::List()
-{
-    std::vector<CTableWindow*> list;
-    for (DisplayWindow* window : TableWindows().windows)
-        list.push_back(static_cast<CTableWindow*>(window));
-    return list;
-}
-
-WindowRegistry& CTableWindow::Registry() const
-{
-    return TableWindows();
-}
-
-DisplayWindow* CTableWindow::ActiveOfKind() const
-{
-    return settings_.ActiveTableWindow;
-}
-
-void CTableWindow::SetActiveOfKind(DisplayWindow* window)
-{
-    settings_.ActiveTableWindow = static_cast<CTableWindow*>(window);
-}
-
 void CTableWindow::PaintClient(QPainter& painter)
 {
     PaintBackgroundAndHeaders(painter);

@@ -12,19 +12,17 @@ class CTableWindow final : public orvelle::display::GridWindow {
     Q_OBJECT
 
 public:
+    static constexpr orvelle::display::DisplayKind kKind = orvelle::display::DisplayKind::Table;
+
     // A new table window of the file in InputPath. Its caption is InputName,
     // or "Sigma level per well for the file: " and InputName once the sigma
     // distribution command has been chosen.
     static CTableWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
     ~CTableWindow() override;
 
-    static std::vector<CTableWindow*> List();
 
 protected:
     void PaintClient(QPainter& painter) override;
-    orvelle::display::WindowRegistry& Registry() const override;
-    orvelle::display::DisplayWindow* ActiveOfKind() const override;
-    void SetActiveOfKind(orvelle::display::DisplayWindow* window) override;
 
 private:
     friend class orvelle::display::GridWindow;

@@ -100,7 +100,13 @@ int CKMeansAnalysis::Compute()
 
     Step();
     const std::string stem = ResultStem(settings_.InputName);
-    const int counter = ++settings_.KMeansCounter;
+    // A number none of whose reports exists yet, where earlier results are kept.
+    const int counter = NextResultNumber(settings_, settings_.KMeansCounter, [&](int k) {
+        for (const char* suffix : {".out", ".cls"})
+            if (PathExists(JoinPath(settings_.WorkingDirectory, NumberedName(stem, k, false, suffix))))
+                return true;
+        return false;
+    });
     PlaceResult(settings_, NumberedName(stem, counter, false, ".out"));
     const std::string outName = settings_.OutputName;
     const std::string outPath = settings_.OutputPath;

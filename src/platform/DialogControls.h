@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "platform/DialogUnits.h"
 
 namespace orvelle::platform {
@@ -29,7 +31,14 @@ inline QLabel* Label(QWidget* dialog, const DialogUnits& units, const char* text
 {
     auto* label = new QLabel(QString::fromUtf8(text), dialog);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return Place(label, units, -1, x, y, width, height);
+    Place(label, units, -1, x, y, width, height);
+    // A text wider in this font than in the one the layout was made for
+    // takes the room it needs to the right, up to the dialog's edge, instead
+    // of being cut off.
+    const int needed = label->sizeHint().width();
+    if (needed > label->width() && dialog != nullptr)
+        label->resize(std::min(needed, std::max(label->width(), dialog->width() - label->x())), label->height());
+    return label;
 }
 
 inline QGroupBox* Group(QWidget* dialog, const DialogUnits& units, const char* text, int x, int y, int width,

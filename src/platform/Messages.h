@@ -5,6 +5,7 @@
 // every message then lands in the recorder instead of on the screen.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/Reporting.h"
 #include "platform/RecorderStack.h"
 
+class QDialog;
 class QWidget;
 
 namespace orvelle::platform {
@@ -19,9 +21,17 @@ namespace orvelle::platform {
 enum class MessageIcon { Warning, Information };
 
 // Shows the message modally over `parent` (or the active window) and returns
-// when the user has dismissed it.
+// when the user has dismissed it. From a worker thread the box is shown by
+// the user-interface thread while the worker waits.
 void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning,
                  QWidget* parent = nullptr);
+
+// A summary of several lines (an information message holding a line break)
+// is shown as it is laid out, without wrapping: in a fixed-width font, in a
+// box as wide as its longest line, scrolling when it is taller than the
+// screen. The box, not yet shown.
+std::unique_ptr<QDialog> MakeSummaryBox(std::string_view text, QWidget* parent = nullptr);
+bool IsSummary(std::string_view text, MessageIcon icon);
 
 // While one exists, ShowMessage records instead of showing.
 class MessageRecorder final : public RecorderStack<MessageRecorder> {

@@ -5,7 +5,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
+
+#include <atomic>
+
+#include "platform/UiThread.h"
 
 namespace orvelle::platform {
 
@@ -41,7 +46,8 @@ protected:
 
 class WindowProgress final : public Progress {
 public:
-    WindowProgress(QWidget* parent, int rangeMaximum)
+    // Made on the user-interface thread.
+    WindowProgress(QWidget* parent, int rangeMaximum) : maximum_(rangeMaximum)
     {
         frame_ = new ProgressFrame(parent);
         bar_ = new QProgressBar(frame_);
@@ -54,37 +60,66 @@ public:
         frame_->move((parent->width() - kWidth) / 2, (parent->height() - kHeight) / 2);
         frame_->show();
         frame_->raise();
-        // The computation keeps the event loop waiting until it ends, so the
-        // window is painted now rather than queued.
+        // Drawn at once: a computation run on this thread keeps the event
+        // loop waiting until it ends.
         frame_->repaint();
+        // While a worker steps the bar, the event loop shows its count.
+        auto* timer = new QTimer(frame_);
+        timer->setInterval(kProgressRepaintMs);
+        QObject::connect(timer, &QTimer::timeout, frame_, [this]() { Show(); });
+        timer->start();
     }
-    ~WindowProgress() override { delete frame_.data(); }
+    ~WindowProgress() override
+    {
+        RunOnUiThread([this]() { delete frame_.data(); });
+    }
 
     void Step() override
     {
-        if (bar_.isNull())
-            return;
-        if (bar_->value() < bar_->maximum())
-            bar_->setValue(bar_->value() + 1);
-        bar_->repaint();
+        steps_.fetch_add(1, std::memory_order_relaxed);
+        // On the user-interface thread nothing else would show it.
+        if (OnUiThread())
+            Show();
     }
 
 private:
+    void Show()
+    {
+        if (bar_.isNull())
+            return;
+        const int position = ProgressPosition(steps_.load(std::memory_order_relaxed), maximum_);
+        if (bar_->value() != position)
+            bar_->setValue(position);
+    }
+
+    int maximum_;
+    std::atomic<long long> steps_{0};
     QPointer<QWidget> frame_;
     QPointer<QProgressBar> bar_;
 };
 
 }  // namespace
 
+int ProgressPosition(long long steps, int maximum)
+{
+    if (steps <= 0 || maximum <= 0)
+        return 0;
+    return static_cast<int>((steps - 1) % maximum) + 1;
+}
+
 std::unique_ptr<Progress> WindowProgressHost::CreateProgress(int rangeMaximum)
 {
     if (workArea_ == nullptr)
         return nullptr;
-    QWidget* parent = workArea_;
-    // Over a scrolling work area the window belongs to the visible part.
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(workArea_))
-        parent = area->viewport();
-    return std::make_unique<WindowProgress>(parent, rangeMaximum);
+    std::unique_ptr<Progress> progress;
+    RunOnUiThread([&]() {
+        QWidget* parent = workArea_;
+        // Over a scrolling work area the window belongs to the visible part.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(workArea_))
+            parent = area->viewport();
+        progress = std::make_unique<WindowProgress>(parent, rangeMaximum);
+    });
+    return progress;
 }
 
 }  // namespace orvelle::platform

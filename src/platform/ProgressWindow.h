@@ -1,8 +1,12 @@
 // The 260 x 90 progress window in which every computation runs: a child of
 // the work area, centred over it, filled RGB(204, 204, 183) with a black
 // outline, "Computation: please wait" at 30, 5 in RGB(11, 11, 83), and a
-// smooth progress bar (id 851) at 30, 25, 200 x 30. It is drawn directly,
-// without handing control back to the event loop.
+// smooth progress bar (id 851) at 30, 25, 200 x 30.
+//
+// The computation may step the bar from a worker thread: every step is
+// counted at once, and the user-interface thread shows the count at most
+// about 30 times a second, so a computation with many steps does not spend
+// its time repainting.
 #pragma once
 
 #include "core/Reporting.h"
@@ -11,10 +15,21 @@ class QWidget;
 
 namespace orvelle::platform {
 
+// How often a running bar is repainted at most.
+inline constexpr int kProgressRepaintMs = 33;
+
+// Where the bar stands after `steps` steps of 1 on a range 0 .. maximum:
+// past the end it starts over from the beginning, so a computation with
+// more steps than its range still shows that it is moving
+// (maximum 5: 1 2 3 4 5 1 2 ...).
+int ProgressPosition(long long steps, int maximum);
+
 class WindowProgressHost final : public ProgressHost {
 public:
     // `workArea` is the parent of the progress windows (the right view).
     explicit WindowProgressHost(QWidget* workArea) : workArea_(workArea) {}
+    // May be called from a worker thread: the window is made on the
+    // user-interface thread.
     std::unique_ptr<Progress> CreateProgress(int rangeMaximum) override;
 
 private:

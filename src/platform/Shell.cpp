@@ -10,13 +10,13 @@
 
 namespace orvelle::platform {
 
-void OpenUrl(const std::string& url)
+bool OpenUrl(const std::string& url)
 {
     if (UrlRecorder* recorder = UrlRecorder::Innermost()) {
         recorder->urls.push_back(url);
-        return;
+        return recorder->opens;
     }
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
 }
 
 void CopyImageToClipboard(const QImage& image)

@@ -10,9 +10,9 @@ class QImage;
 
 namespace orvelle::platform {
 
-// Asks the desktop to open an address with its default handler; the outcome
-// is not checked.
-void OpenUrl(const std::string& url);
+// Asks the desktop to open an address with its default handler. False when
+// no handler (no browser) could be started.
+bool OpenUrl(const std::string& url);
 
 // Puts a picture on the clipboard; the clipboard owns it from then on.
 void CopyImageToClipboard(const QImage& image);
@@ -22,6 +22,7 @@ void CopyImageToClipboard(const QImage& image);
 class UrlRecorder final : public RecorderStack<UrlRecorder> {
 public:
     std::vector<std::string> urls;
+    bool opens = true;  // what OpenUrl answers meanwhile
 };
 
 }  // namespace orvelle::platform

@@ -2,7 +2,9 @@
 // the dialogs and hooks behind the menu, the colour legend, and start-up.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -12,12 +14,13 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/KelvoraView.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
 #include "app/Pictures.h"
+#include "display/DisplayCommands.h"
+#include "display/NewWindow.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "support/Recording.h"
@@ -30,7 +33,7 @@ using testing::TempDir;
 
 class CommandsTest : public ::testing::Test {
 protected:
-    CommandsTest() : savedHooks_(Hooks())
+    CommandsTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
         frame = std::make_unique<CMainFrame>(settings);
@@ -39,14 +42,10 @@ protected:
     ~CommandsTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
@@ -78,75 +77,32 @@ TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
     }
 }
 
-TEST_F(CommandsTest, ZoomAndCopyGoToTheDisplayOnceTheWindowIsThere)
+TEST_F(CommandsTest, EveryComputationCommandReachesItsLauncher)
 {
-    // A stand-in for an open display window: only its address matters here.
-    alignas(8) char window[8];
-    std::vector<std::string> calls;
-    Hooks().ZoomActiveWindow = [&](LaunchContext& context, bool in) {
-        EXPECT_EQ(&context.settings, &settings);
-        calls.push_back(std::string(in ? "zoom in " : "zoom out ") + std::to_string(context.settings.ActiveDisplayKind));
-    };
-    Hooks().CopyWindowPicture = [&](LaunchContext&, bool histogram, bool whole) {
-        calls.push_back(std::string("copy ") + (histogram ? "histogram " : "matrix ") + (whole ? "window" : "client"));
-    };
-    MessageRecorder recorder;
-    settings.ActiveHistogramWindow = reinterpret_cast<CHistogram*>(window);
-    settings.ActiveDisplayKind = 1;
-    frame->Execute(kZoomIn);
-    frame->Execute(kCopyHistogramWindow);
-    frame->Execute(kCopyPicture);  // no matrix window
-    settings.ActiveDisplayKind = 0;
-    frame->Execute(kZoomOut);  // a table was activated last: the matrix zooms
-    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"No Matrix Window Open", "No Matrix Window Open"}));
-    settings.ActiveMatrixWindow = reinterpret_cast<CNewWindow*>(window);
-    frame->Execute(kZoomOut);
-    frame->Execute(kCopyPicture);
-    EXPECT_EQ(calls, (std::vector<std::string>{"zoom in 1", "copy histogram window", "zoom out 0",
-                                               "copy matrix client"}));
-    settings.ActiveMatrixWindow = nullptr;
-    settings.ActiveHistogramWindow = nullptr;
-}
-
-TEST_F(CommandsTest, LaterCommandsRunTheirHooksAndDoNothingWithoutOne)
-{
+    // With nothing listed each launcher says what it is missing; the display
+    // commands find nothing checked and show nothing.
     const struct {
         int command;
-        CommandHook CommandHooks::*hook;
+        const char* message;  // nullptr: nothing is shown
     } rows[] = {
-        {kApproximation, &CommandHooks::Approximation},
-        {kRemoveBackground, &CommandHooks::RemoveBackground},
-        {kWellCorrection, &CommandHooks::WellCorrection},
-        {kHitSigmaBackground, &CommandHooks::SigmaDistribution},
-        {kSelectHits, &CommandHooks::SelectHits},
-        {kKMeansPartitioning, &CommandHooks::KMeans},
-        {kShowTable, &CommandHooks::ShowTable},
-        {kShowHistogram, &CommandHooks::ShowHistogram},
-        {kInitialMatrixProperties, &CommandHooks::InitialMatrixProperties},
-        {kActiveMatrixProperties, &CommandHooks::ActiveMatrixProperties},
-        {kActiveHistogramProperties, &CommandHooks::ActiveHistogramProperties},
-        {kZoomProperties, &CommandHooks::ZoomProperties},
+        {kApproximation, "No Evaluated Background File in List"},
+        {kRemoveBackground, "Check one assay file"},
+        {kWellCorrection, "No Assay File in List"},
+        {kHitSigmaBackground, "No Assay File in List"},
+        {kSelectHits, "No Assay File in List"},
+        {kKMeansPartitioning, "No Assay File in List"},
+        {kBackgroundComputation, "No Assay File in List"},
+        {kShowTable, nullptr},
+        {kShowHistogram, nullptr},
     };
-    MessageRecorder recorder;
-    for (const auto& row : rows)
-        frame->Execute(row.command);  // nothing wired yet
-    EXPECT_TRUE(recorder.entries.empty());
-
-    std::vector<int> ran;
-    for (const auto& row : rows)
-        Hooks().*row.hook = [&ran, id = row.command, this](LaunchContext& context) {
-            EXPECT_EQ(&context.settings, &settings);
-            EXPECT_EQ(&context.workspace, &frame->leftView()->workspace());
-            EXPECT_EQ(context.workArea, frame->workArea());
-            EXPECT_EQ(context.window, frame.get());
-            ran.push_back(id);
-        };
-    std::vector<int> expected;
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        MessageRecorder recorder;
         frame->Execute(row.command);
-        expected.push_back(row.command);
+        EXPECT_EQ(recorder.Texts(), row.message == nullptr ? std::vector<std::string>{}
+                                                           : std::vector<std::string>{row.message});
     }
-    EXPECT_EQ(ran, expected);
+    EXPECT_TRUE(frame->workArea()->subWindowList().empty());
 }
 
 // Closes the modal dialog a command opens and reports its caption.
@@ -172,18 +128,76 @@ TEST_F(CommandsTest, TheMenuOpensItsDialogsModally)
         {kInitialComputationProperties, "Initial Computation Properties"},
         {kCurrentDirectory, "Change Current Directory"},
         {kAbout, "About Orvelle"},
+        {kInitialMatrixProperties, "Properties"},
+        {kActiveMatrixProperties, "Current Window Properties"},
+        {kActiveHistogramProperties, "Current Histogram Properties"},
+        {kZoomProperties, "Zoom"},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(CaptionOfDialogOpenedBy(*frame, row.command), row.caption);
+        EXPECT_EQ(CaptionOfDialogOpenedBy(*frame, row.command), row.caption) << row.command;
+}
+
+TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
+{
+    // At the default font a label's text is wider than the room the dialog
+    // layout gives it; it takes the room it needs instead of being cut.
+    const int commands[] = {kInitialComputationProperties, kCurrentDirectory, kInitialMatrixProperties,
+                            kActiveMatrixProperties, kActiveHistogramProperties, kZoomProperties};
+    for (int command : commands) {
+        std::vector<std::string> cut;
+        QTimer::singleShot(0, [&cut]() {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                for (QLabel* label : dialog->findChildren<QLabel*>())
+                    if (!label->text().isEmpty() && label->sizeHint().width() > label->width())
+                        cut.push_back(label->text().toStdString());
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        frame->Execute(command);
+        EXPECT_TRUE(cut.empty()) << command << ": " << cut.front();
+    }
+    // The k-means properties come before each run.
+    TempDir dir;
+    frame->leftView()->workspace().ToggleCheck(
+        frame->leftView()->workspace().AddFile(FileCategory::Assay, dir.Write("a.mtr", "1 1 1 1"), "a.mtr").index);
+    settings.WorkingDirectory = dir.path().string();
+    std::vector<std::string> cut;
+    bool seen = false;
+    QTimer::singleShot(0, [&]() {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            seen = dialog->windowTitle() == "K-means properties";
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->sizeHint().width() > label->width())
+                    cut.push_back(label->text().toStdString());
+            static_cast<QDialog*>(dialog)->reject();
+        }
+    });
+    MessageRecorder recorder;
+    frame->Execute(kKMeansPartitioning);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(cut.empty()) << cut.front();
 }
 
 TEST_F(CommandsTest, OnlineHelpAndHelpOnlineOpenTheHelpPage)
 {
     settings.HelpPageUrl = "file:///opt/orvelle/share/doc/orvelle/README.md";
     platform::UrlRecorder urls;
+    MessageRecorder recorder;
     frame->Execute(kOnlineHelp);
     QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
     EXPECT_EQ(urls.urls, (std::vector<std::string>{settings.HelpPageUrl, settings.HelpPageUrl}));
+    EXPECT_TRUE(recorder.entries.empty());
+
+    // No browser could be started: both say so and where the guide is.
+    urls.opens = false;
+    frame->Execute(kOnlineHelp);
+    QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
+    const std::string said =
+        "No web browser could be started to show the help page.\nThe guide is at /opt/orvelle/share/doc/orvelle/README.md";
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{said, said}));
+    settings.HelpPageUrl = "https://example.org/orvelle/guide";
+    EXPECT_EQ(NoBrowserMessage(settings.HelpPageUrl),
+              "No web browser could be started to show the help page.\nThe guide is at https://example.org/orvelle/guide");
 }
 
 TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
@@ -192,7 +206,23 @@ TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
     ASSERT_NE(toolbar, nullptr);
     EXPECT_TRUE(toolbar->isWindow());
     EXPECT_TRUE(toolbar->isVisible());
-    EXPECT_EQ(toolbar->pos(), QPoint(300, 0));
+    EXPECT_EQ(toolbar->parentWidget(), frame.get());  // owned: it stays above the frame
+    // Without a window manager the frame's menu bar lies at the top of the
+    // screen, where 300, 0 would cover its titles: the toolbar goes just to
+    // the right of the last title instead, at the bar's height.
+    QMenuBar* bar = frame->menuBar();
+    const QRect titles(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    const QPoint place = toolbar->pos();
+    if (titles.intersects(QRect(QPoint(300, 0), toolbar->frameGeometry().size()))) {
+        EXPECT_GT(place.x(), titles.left() + bar->actionGeometry(bar->actions().back()).right());
+        EXPECT_EQ(place.y(), titles.top());
+        for (QAction* title : bar->actions())
+            EXPECT_FALSE(toolbar->frameGeometry().intersects(
+                bar->actionGeometry(title).translated(titles.topLeft())))
+                << title->text().toStdString();
+    } else {
+        EXPECT_EQ(place, QPoint(300, 0));
+    }
     EXPECT_EQ(toolbar->allowedAreas(), Qt::NoToolBarArea);
     EXPECT_EQ(toolbar->iconSize(), QSize(49, 13));
     const QList<QAction*> buttons = toolbar->actions();
@@ -209,7 +239,7 @@ TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
     EXPECT_TRUE(old.isNull());
     ASSERT_NE(frame->zoomToolbar(), nullptr);
     EXPECT_TRUE(frame->zoomToolbar()->isVisible());
-    EXPECT_EQ(frame->zoomToolbar()->pos(), QPoint(300, 0));
+    EXPECT_EQ(frame->zoomToolbar()->pos(), place);
     MessageRecorder recorder;
     frame->zoomToolbar()->actions()[0]->trigger();
     EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"No Matrix Window Open"});
@@ -312,20 +342,30 @@ TEST_F(CommandsTest, SetLegendRangeRepaintsTheLabels)
     EXPECT_NE(after.copy(9, 320, 56, 14), before.copy(9, 320, 56, 14));
 }
 
-TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsOnceAndCloses)
+TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsAndCloses)
 {
-    int forgotten = 0;
-    Hooks().ForgetAllDisplayWindows = [&forgotten]() { ++forgotten; };
+    TempDir dir;
+    settings.OutputPath = dir.Write("run_1.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
+    settings.OutputName = "run_1.bgr";
+    QPointer<CNewWindow> first = display::OpenMatrixWindow(frame->workArea(), settings);
+    QPointer<CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
     frame->Execute(kExit);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->zoomToolbar()->isVisible());
+    // The lists are empty, the windows still there until the frame goes.
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(frame->workArea()).empty());
+    EXPECT_FALSE(first.isNull());
     frame.reset();
-    EXPECT_EQ(forgotten, 1);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
 }
 
 TEST(Startup, MainWindowWithCaptionAndTheGuideAsHelpPage)
 {
-    const CommandHooks saved = Hooks();
     QApplication::setQuitOnLastWindowClosed(false);
     TempDir dir;
     const std::string guide = dir.Write("README.md", "# Orvelle\n");
@@ -349,7 +389,6 @@ TEST(Startup, MainWindowWithCaptionAndTheGuideAsHelpPage)
               (std::vector<std::string>{"/opt/orvelle/bin/../share/doc/orvelle/guide.html",
                                         "/opt/orvelle/bin/../share/doc/orvelle/guide.md",
                                         "/src/orvelle/docs/guide.md"}));
-    Hooks() = saved;
 }
 
 #ifdef ORVELLE_APP
@@ -374,7 +413,7 @@ ProgramRun RunApp(const QStringList& arguments)
             process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString()};
 }
 
-TEST(Program, HelpVersionAndUnknownOptions)
+TEST(Program, HelpAndVersion)
 {
     const ProgramRun help = RunApp({"--help"});
     EXPECT_EQ(help.exitCode, 0);
@@ -382,9 +421,16 @@ TEST(Program, HelpVersionAndUnknownOptions)
     const ProgramRun version = RunApp({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("orvelle (Orvelle) ") + ORVELLE_VERSION + "\n");
-    const ProgramRun unknown = RunApp({"--frobnicate"});
-    EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_NE(unknown.err.find("unrecognized option '--frobnicate'"), std::string::npos) << unknown.err;
+}
+
+TEST(Program, StartsDespiteSwitchesItDoesNotKnow)
+{
+    // As desktop programs do: a launcher may pass switches meant for others.
+    TempDir dir;
+    const std::string picture = dir.File("window.png");
+    const ProgramRun run = RunApp({"--frobnicate", "-x", "--screenshot", QString::fromStdString(picture)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
 }
 
 TEST(Program, StartsWithAFileNamedOnTheCommandLineWithoutReadingIt)

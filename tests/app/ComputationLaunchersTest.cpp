@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -27,10 +27,9 @@ using testing::TempDir;
 
 class ComputationLaunchersTest : public ::testing::Test {
 protected:
-    ComputationLaunchersTest() : savedHooks_(Hooks())
+    ComputationLaunchersTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         settings.WorkingDirectory = dir.path().string();
@@ -44,7 +43,6 @@ protected:
     ~ComputationLaunchersTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     Workspace& workspace() const { return frame->leftView()->workspace(); }
@@ -76,9 +74,6 @@ protected:
     std::string assay;
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(ComputationLaunchersTest, ApproximationWalksTheCheckedBackgrounds)
@@ -289,6 +284,116 @@ TEST_F(ComputationLaunchersTest, SigmaShowsItsDialogBeforeEveryAssay)
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(Names(FileCategory::SigmaDistribution),
               (std::vector<std::string>{"screen_1-LOG.sgm", "b_2-LOG.sgm"}));
+}
+
+}  // namespace
+}  // namespace orvelle::app
+
+namespace orvelle::app {
+namespace {
+
+// One main window over a working directory of its own, running its
+// computations with the runner given.
+struct Session {
+    explicit Session(ComputationRunner runner)
+    {
+        frame = std::make_unique<CMainFrame>(settings, std::move(runner));
+        frame->show();
+        settings.WorkingDirectory = dir.path().string();
+    }
+    Workspace& workspace() const { return frame->leftView()->workspace(); }
+    void ListChecked(FileCategory category, const std::string& name, const std::string& text)
+    {
+        workspace().ToggleCheck(workspace().AddFile(category, dir.Write(name, text), name).index);
+    }
+
+    TempDir dir;
+    ApplicationSettings settings;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST(WorkerRuns, ShowTheSameMessagesInTheSameOrderAndWriteTheSameFilesAsDirectRuns)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    SyntheticAssayParameters q;
+    q.plates = 6;
+    q.rows = 4;
+    q.columns = 5;
+    q.edgeEffect = 5;
+    const std::string good = SyntheticAssayText(MakeSyntheticAssay(q));
+    struct Outcome {
+        std::vector<std::pair<std::string, platform::MessageIcon>> messages;
+        std::map<std::string, std::string> files;
+        std::vector<int> counters;
+    };
+    const auto run = [&](ComputationRunner runner) {
+        Session session(std::move(runner));
+        // A good assay, one whose file ends early and one of a single plate,
+        // each through every command that walks the assays.
+        session.ListChecked(FileCategory::Assay, "good.mtr", good);
+        session.ListChecked(FileCategory::Assay, "short.mtr", "3 2 2 1 2 3\n");
+        session.ListChecked(FileCategory::Assay, "single.mtr", "1 2 2 1 2 3 4\n");
+        MessageRecorder recorder;
+        FileDialogScript script;
+        script.answers = {std::nullopt, std::nullopt, std::nullopt};  // no hit lists
+        session.frame->Execute(kBackgroundComputation);
+        session.frame->Execute(kSelectHits);
+        for (int index : session.workspace().Items(FileCategory::EvaluatedBackground))
+            session.workspace().ToggleCheck(index);
+        session.frame->Execute(kApproximation);
+        Outcome outcome;
+        for (const auto& entry : recorder.entries)
+            outcome.messages.emplace_back(entry.text, entry.icon);
+        for (const auto& entry : std::filesystem::directory_iterator(session.dir.path()))
+            outcome.files[entry.path().filename().string()] = ReadFile(entry.path().string());
+        outcome.counters = {session.settings.BgrCounter, session.settings.HitCounter, session.settings.AprCounter};
+        return outcome;
+    };
+    const Outcome direct = run(RunDirectly);
+    const Outcome worker = run(RunOnWorkerThread);
+    ASSERT_FALSE(direct.messages.empty());
+    EXPECT_EQ(worker.messages, direct.messages);
+    EXPECT_EQ(worker.counters, direct.counters);
+    ASSERT_EQ(worker.files.size(), direct.files.size());
+    for (const auto& [name, text] : direct.files) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(worker.files.count(name), 1u);
+        EXPECT_EQ(worker.files.at(name), text);
+    }
+}
+
+TEST(NumberedResults, PassOverTheFilesOfAnEarlierSession)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    Session session(RunOnWorkerThread);
+    SyntheticAssayParameters q;
+    q.plates = 6;
+    q.rows = 4;
+    q.columns = 5;
+    const std::string text = SyntheticAssayText(MakeSyntheticAssay(q));
+    session.ListChecked(FileCategory::Assay, "screen.mtr", text);
+    // What an earlier session left: numbers 1 and 2 of the evaluated
+    // background, number 1 of the hit distribution without "-LOG".
+    const std::string first = session.dir.Write("screen_1-LOG.bgr", "earlier 1");
+    const std::string second = session.dir.Write("screen_2-LOG.bgr", "earlier 2");
+    const std::string hits = session.dir.Write("screen_1.hit", "earlier hits");
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {std::nullopt};  // no hit list
+    session.frame->Execute(kBackgroundComputation);
+    session.frame->Execute(kBackgroundComputation);
+    session.frame->Execute(kSelectHits);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(ReadFile(first), "earlier 1");
+    EXPECT_EQ(ReadFile(second), "earlier 2");
+    EXPECT_EQ(ReadFile(hits), "earlier hits");
+    std::vector<std::string> listed;
+    for (FileCategory category : {FileCategory::EvaluatedBackground, FileCategory::HitDistribution})
+        for (int index : session.workspace().Items(category))
+            listed.push_back(session.workspace().FindFileByIndex(index)->name);
+    // "-LOG" is on: screen_1.hit is another name, and number 1 is free.
+    EXPECT_EQ(listed, (std::vector<std::string>{"screen_3-LOG.bgr", "screen_4-LOG.bgr", "screen_1-LOG.hit"}));
+    EXPECT_EQ(session.settings.BgrCounter, 4);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/Launchers.h"
 #include "app/LeftView.h"
@@ -28,11 +27,9 @@ using testing::TempDir;
 
 class DisplayWiringTest : public ::testing::Test {
 protected:
-    DisplayWiringTest() : savedHooks_(Hooks())
+    DisplayWiringTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
-        display::ResetDisplayWindowCounts();
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
@@ -41,7 +38,6 @@ protected:
     ~DisplayWiringTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
 
@@ -49,9 +45,6 @@ protected:
     std::string background, hits;
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
@@ -59,8 +52,8 @@ TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
     MessageRecorder recorder;
     const int index = workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
-    ASSERT_EQ(CNewWindow::List().size(), 1u);
-    CNewWindow* window = CNewWindow::List()[0];
+    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 1u);
+    CNewWindow* window = display::OpenWindows<CNewWindow>(frame->workArea())[0];
     EXPECT_EQ(settings.ActiveMatrixWindow, window);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);  // the window's automatic scale
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
@@ -85,10 +78,10 @@ TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
     workspace().ToggleCheck(workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
     workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
     frame->Execute(kShowTable);
-    ASSERT_EQ(CTableWindow::List().size(), 2u);
-    EXPECT_EQ(settings.ActiveTableWindow, CTableWindow::List()[0]);  // the last one opened
+    ASSERT_EQ(display::OpenWindows<CTableWindow>(frame->workArea()).size(), 2u);
+    EXPECT_EQ(settings.ActiveTableWindow, display::OpenWindows<CTableWindow>(frame->workArea())[0]);  // the last one opened
     frame->Execute(kShowHistogram);
-    EXPECT_EQ(CHistogram::List().size(), 4u);
+    EXPECT_EQ(display::OpenWindows<CHistogram>(frame->workArea()).size(), 4u);
     EXPECT_EQ(settings.ActiveDisplayKind, 1);
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(frame->workArea()->subWindowList().size(), 6);

@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/FileCommands.h"
 #include "app/KelvoraView.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
+#include "display/NewWindow.h"
 #include "app/Pictures.h"
 #include "compute/SyntheticAssay.h"
 #include "platform/FileDialogs.h"
@@ -39,7 +39,7 @@ using testing::TempDir;
 // restored afterwards.
 class MainFrameTest : public ::testing::Test {
 protected:
-    MainFrameTest() : savedHooks_(Hooks())
+    MainFrameTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
         frame = std::make_unique<CMainFrame>(settings);
@@ -48,7 +48,6 @@ protected:
     ~MainFrameTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     CTreeFiles* tree() const { return frame->leftView()->tree(); }
@@ -79,9 +78,6 @@ protected:
 
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
@@ -113,7 +109,13 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {nullptr, 0},
           {"Copy &Histogram to Clipboard", 32795},
           {"Copy H&istogram Window to Clipboard", 32796}}},
-        {"&View", {{"Show &Table", 32804}, {nullptr, 0}, {"Show &Histogram", 32793}}},
+        {"&View",
+         {{"Show &Table", 32804},
+          {nullptr, 0},
+          {"Show &Histogram", 32793},
+          {nullptr, 0},
+          {"Zoom In", 32786},
+          {"Zoom Out", 32787}}},
         {"&Computation",
          {{"&K-means partitioning", 32802},
           {nullptr, 0},
@@ -139,6 +141,8 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {"Active &Matrix Properties", 32791},
           {"Active &Histogram Properties", 32794}}},
         {"&Tool Bar", {{"&Zoom Toolbar", 32788}, {"Zoom &Properties", 32790}}},
+        // Where desktop programs put it: just before Help.
+        {"&Window", {{"&Cascade", 57650}, {"&Tile", 57651}}},
         {"&Help", {{"&About Orvelle...", 57664}, {"Online help", 32807}}},
     };
     const QList<QAction*> menus = frame->menuBar()->actions();
@@ -461,16 +465,18 @@ TEST_F(MainFrameTest, TheDisplaysTakeTheCheckedResultsCategoryAfterCategory)
 
 TEST_F(MainFrameTest, ADoubleClickOnAResultLabelHandsItToTheMatrixDisplay)
 {
-    std::vector<std::string> shown;
-    Hooks().OpenMatrixWindow = [&](LaunchContext& context, const WorkspaceFile& file) {
-        EXPECT_EQ(&context.workspace, &workspace());
-        EXPECT_EQ(context.settings.OutputPath, file.path);
-        EXPECT_EQ(context.settings.OutputName, file.name);
-        shown.push_back(file.name);
+    TempDir dir;
+    const std::string hitFile = dir.Write("a_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
+    const auto shown = [this]() {
+        std::vector<std::string> captions;
+        for (CNewWindow* window : display::OpenWindows<CNewWindow>(frame->workArea()))
+            captions.push_back(window->windowTitle().toStdString());
+        return captions;
     };
-    Open(kOpenAssayFile, "/data/a.mtr");
-    Open(kOpenHitDistribution, "/data/a_1-LOG.hit");
+    Open(kOpenAssayFile, dir.Write("a.mtr", "1 1 1 1.0"));
+    Open(kOpenHitDistribution, hitFile);
     settings.OutputPath = settings.OutputName = " ";
+    MessageRecorder recorder;
 
     // Through the window, so the events come as the window system sends
     // them: press, release, double click, release.
@@ -483,18 +489,19 @@ TEST_F(MainFrameTest, ADoubleClickOnAResultLabelHandsItToTheMatrixDisplay)
     QTreeWidgetItem* hits = root(FileCategory::HitDistribution)->child(0);
     doubleClickLabel(assay);
     doubleClickLabel(root(FileCategory::SigmaDistribution));
-    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(settings.OutputPath, " ");
 
     doubleClickLabel(hits);
-    EXPECT_EQ(shown, std::vector<std::string>{"a_1-LOG.hit"});
-    EXPECT_EQ(settings.OutputPath, "/data/a_1-LOG.hit");
+    EXPECT_EQ(shown(), std::vector<std::string>{"a_1-LOG.hit"});
+    EXPECT_EQ(settings.OutputPath, hitFile);
     EXPECT_EQ(CTreeFiles::ImageOf(hits), kImageUnchecked);
 
     // On the icon a double click checks the file once and shows nothing.
     doubleClick(tree()->IconRect(hits).center());
-    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown().size(), 1u);
     EXPECT_EQ(CTreeFiles::ImageOf(hits), kImageChecked);
+    EXPECT_TRUE(recorder.entries.empty());
 }
 
 }  // namespace

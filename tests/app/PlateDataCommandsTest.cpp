@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -21,10 +20,9 @@ using testing::TempDir;
 
 class PlateDataCommandsTest : public ::testing::Test {
 protected:
-    PlateDataCommandsTest() : savedHooks_(Hooks())
+    PlateDataCommandsTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         settings.WorkingDirectory = dir.path().string();
@@ -32,7 +30,6 @@ protected:
     ~PlateDataCommandsTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
     std::vector<std::string> AssayNames() const
@@ -46,9 +43,6 @@ protected:
     TempDir dir;
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)

@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -30,10 +29,9 @@ using testing::TempDir;
 
 class QualityCommandsTest : public ::testing::Test {
 protected:
-    QualityCommandsTest() : savedHooks_(Hooks())
+    QualityCommandsTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         settings.WorkingDirectory = dir.path().string();
@@ -50,7 +48,6 @@ protected:
     ~QualityCommandsTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     Workspace& workspace() const { return frame->leftView()->workspace(); }
@@ -79,9 +76,6 @@ protected:
     std::string assay;
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(QualityCommandsTest, AdvisorShowsItsChoiceAndListsTheCorrectedAssays)

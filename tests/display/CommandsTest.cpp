@@ -96,7 +96,7 @@ TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
     display::ZoomOut(settings);
     display::ZoomOut(settings);
     EXPECT_EQ(matrix->record().squareSize, 1);
-    EXPECT_EQ(CTableWindow::List().front()->record().squareSize, 20);
+    EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).front()->record().squareSize, 20);
 
     // A height step of 0 leaves the plot height as it is.
     area.setActiveSubWindow(histogram);
@@ -117,8 +117,8 @@ TEST_F(CommandsTest, EveryKindOfResultFileOpensInEachWindow)
         ASSERT_TRUE(matrix && rows && settings.ActiveTableWindow);
         EXPECT_EQ(matrix->clientSize(), QSize(80, 60));
         EXPECT_EQ(rows->record().numberOfBars, 2);
-        EXPECT_EQ(CHistogram::List()[1]->record().numberOfBars, 3);
-        EXPECT_EQ(CTableWindow::List().front()->clientSize(), QSize(232, 60));
+        EXPECT_EQ(display::OpenWindows<CHistogram>(&area)[1]->record().numberOfBars, 3);
+        EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).front()->clientSize(), QSize(232, 60));
         EXPECT_EQ(display::WindowPicture(*matrix, false).size(), QSize(80, 60));
         area.closeAllSubWindows();
         QApplication::processEvents();
@@ -131,10 +131,10 @@ TEST_F(CommandsTest, ForgetAllEmptiesEveryList)
     OpenMatrix("ramp.bgr");
     OpenHistograms("means.apr");
     display::ShowTables(&area, settings, {{DisplayData("levels.sgm"), "levels.sgm"}});
-    display::ForgetAllDisplayWindows();
-    EXPECT_TRUE(CNewWindow::List().empty());
-    EXPECT_TRUE(CHistogram::List().empty());
-    EXPECT_TRUE(CTableWindow::List().empty());
+    display::ForgetAllDisplayWindows(&area);
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<CHistogram>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<CTableWindow>(&area).empty());
     // Closing the windows now activates none of the others.
     const float legend = settings.LegendMaximum;
     area.closeAllSubWindows();

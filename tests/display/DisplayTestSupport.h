@@ -41,7 +41,6 @@ protected:
     DisplayTest() : settings(StartupSettings(dir.path().string()))
     {
         settings.LeftView = &legend;
-        display::ResetDisplayWindowCounts();
         area.setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
         area.resize(kAreaWidth, kAreaHeight);
         area.show();

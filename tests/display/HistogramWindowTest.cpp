@@ -29,7 +29,7 @@ protected:
         for (const std::string& name : names)
             files.push_back({DisplayData(name), name});
         display::ShowHistograms(&area, settings, files);
-        std::vector<CHistogram*> opened = CHistogram::List();
+        std::vector<CHistogram*> opened = display::OpenWindows<CHistogram>(&area);
         std::reverse(opened.begin(), opened.end());  // in the order of opening
         return opened;
     }
@@ -152,7 +152,7 @@ TEST_F(HistogramWindowTest, ScrollingMovesThePlotAndTheBars)
         text += Format("%d  ", c + 1);
     const std::string path = files.Write("many.hit", text);
     display::ShowHistograms(&area, settings, {{path, "many.hit"}});
-    CHistogram* columns = CHistogram::List().back();
+    CHistogram* columns = display::OpenWindows<CHistogram>(&area).back();
     const display::HistogramRecord& r = columns->record();
     // Too high for the work area: the plot starts scrolled to its bottom.
     EXPECT_EQ(columns->height(), AreaSize().height());
@@ -231,7 +231,7 @@ TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
     EXPECT_EQ(settings.ActiveDisplayKind, 1);
     EXPECT_EQ(settings.InputName, "ramp.bgr");
     EXPECT_EQ(settings.LegendMaximum, 7.0f);  // a histogram leaves the legend alone
-    EXPECT_EQ(display::HistogramWindows().count, 5);
+    EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Histogram), 5);
 
     area.setActiveSubWindow(windows[0]);
     EXPECT_EQ(settings.ActiveHistogramWindow, windows[0]);
@@ -240,7 +240,7 @@ TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
     EXPECT_EQ(settings.ActiveHistogramWindow, windows[3]);
 
     display::ShowHistograms(&area, settings, {});
-    EXPECT_EQ(CHistogram::List().size(), 3u);
+    EXPECT_EQ(display::OpenWindows<CHistogram>(&area).size(), 3u);
     EXPECT_TRUE(messages.entries.empty());
 }
 

@@ -35,7 +35,6 @@ Shown ShowAll(const TempDir& dir, const std::string& path)
     ApplicationSettings settings = StartupSettings(dir.path().string());
     CountingView legend;
     settings.LeftView = &legend;
-    display::ResetDisplayWindowCounts();
     platform::MessageRecorder recorder;
     Shown shown;
     {
@@ -47,16 +46,16 @@ Shown ShowAll(const TempDir& dir, const std::string& path)
         display::ShowTables(&area, settings, {file});
         display::ShowHistograms(&area, settings, {file});
         QApplication::processEvents();
-        for (CNewWindow* w : CNewWindow::List()) {
+        for (CNewWindow* w : display::OpenWindows<CNewWindow>(&area)) {
             (void)w->grab();
             shown.matrices.push_back(w->record());
         }
-        for (CTableWindow* w : CTableWindow::List()) {
+        for (CTableWindow* w : display::OpenWindows<CTableWindow>(&area)) {
             (void)w->grab();
             shown.tables.push_back(w->record());
         }
         // Most recently opened first: the row histogram, then the column one.
-        for (CHistogram* w : CHistogram::List()) {
+        for (CHistogram* w : display::OpenWindows<CHistogram>(&area)) {
             (void)w->grab();
             shown.histograms.insert(shown.histograms.begin(), w->record().barValues);
             shown.histogramSizes.insert(shown.histogramSizes.begin(),

@@ -257,6 +257,30 @@ TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000));
 }
 
+TEST_F(MatrixWindowTest, EachWorkAreaKeepsItsOwnWindowsAndCounts)
+{
+    CNewWindow* first = Open("ramp.bgr");
+    ASSERT_NE(first, nullptr);
+    QMdiArea other;
+    other.resize(400, 300);
+    other.show();
+    ChooseResult("means.apr");
+    CNewWindow* elsewhere = CNewWindow::Create(&other, settings);
+    ASSERT_NE(elsewhere, nullptr);
+    // The second area numbers and places its first window as the first.
+    EXPECT_EQ(elsewhere->pos(), QPoint(0, 0));
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), std::vector<CNewWindow*>{first});
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&other), std::vector<CNewWindow*>{elsewhere});
+    EXPECT_EQ(display::DisplayWindows::Of(&other).Count(display::DisplayKind::Matrix), 2);
+
+    // A window destroyed without being closed leaves its list with it, and
+    // the active window of its kind is no longer it.
+    delete elsewhere;
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&other).empty());
+    EXPECT_NE(settings.ActiveMatrixWindow, elsewhere);
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), std::vector<CNewWindow*>{first});
+}
+
 TEST_F(MatrixWindowTest, WindowsCascadeFromTheTopLeftCorner)
 {
     CNewWindow* first = Open("ramp.bgr");
@@ -266,8 +290,8 @@ TEST_F(MatrixWindowTest, WindowsCascadeFromTheTopLeftCorner)
     EXPECT_EQ(first->pos(), QPoint(0, 0));
     EXPECT_EQ(second->pos(), QPoint(2, 2));
     EXPECT_EQ(second->windowTitle(), "means.apr");
-    EXPECT_EQ(display::MatrixWindows().count, 3);
-    EXPECT_EQ(CNewWindow::List(), (std::vector<CNewWindow*>{second, first}));
+    EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 3);
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), (std::vector<CNewWindow*>{second, first}));
 
     // A zoom sizes the window for the new square and moves it to the place
     // of the next window to be created.
@@ -323,7 +347,7 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     EXPECT_EQ(area.activeSubWindow(), levels);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
     EXPECT_GT(legend.repaints, repaints);
-    EXPECT_EQ(CNewWindow::List(), (std::vector<CNewWindow*>{levels, means}));
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), (std::vector<CNewWindow*>{levels, means}));
 
     levels->close();
     QApplication::processEvents();
@@ -332,8 +356,8 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     means->close();
     QApplication::processEvents();
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
-    EXPECT_TRUE(CNewWindow::List().empty());
-    EXPECT_EQ(display::MatrixWindows().count, 4);  // never decreased
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 4);  // never decreased
 }
 
 TEST_F(MatrixWindowTest, ForgottenWindowsActivateNoneWhenTheyClose)
@@ -341,12 +365,12 @@ TEST_F(MatrixWindowTest, ForgottenWindowsActivateNoneWhenTheyClose)
     CNewWindow* ramp = Open("ramp.bgr");
     CNewWindow* means = Open("means.apr");
     ASSERT_TRUE(ramp && means);
-    display::ForgetAllDisplayWindows();
+    display::ForgetAllDisplayWindows(&area);
     means->close();
     QApplication::processEvents();
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
     EXPECT_EQ(settings.LegendMaximum, 12.0f);  // nothing activated since
-    EXPECT_TRUE(CNewWindow::List().empty());
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
 }
 
 TEST_F(MatrixWindowTest, NewWindowFirstReturnsMaximizedOnesToNormal)
@@ -396,8 +420,8 @@ TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
         "The file short.bgr is incomplete: 6 values expected, 2 found",
         "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
-    EXPECT_TRUE(CNewWindow::List().empty());
-    EXPECT_EQ(display::MatrixWindows().count, 1);
+    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 1);
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
 }
 
@@ -406,7 +430,7 @@ TEST_F(MatrixWindowTest, NoWorkAreaNoWindow)
     ChooseResult("ramp.bgr");
     EXPECT_EQ(display::OpenMatrixWindow(nullptr, settings), nullptr);
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Can't create a window with these attributes"}));
-    EXPECT_EQ(display::MatrixWindows().count, 1);
+    EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 1);
 }
 
 TEST_F(MatrixWindowTest, WindowKeepsTheSettingsItWasOpenedWith)

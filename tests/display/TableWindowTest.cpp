@@ -40,7 +40,7 @@ protected:
     CTableWindow* Open(const std::string& name)
     {
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        const std::vector<CTableWindow*> list = CTableWindow::List();
+        const std::vector<CTableWindow*> list = display::OpenWindows<CTableWindow>(&area);
         return list.empty() ? nullptr : list.front();
     }
 };
@@ -106,7 +106,7 @@ TEST_F(TableWindowTest, SizedToContentWithColumnsOf3sMinus2)
         text += (k % 12 == 0 ? "\n" : "") + std::to_string(k) + "  ";
     CTableWindow* table = nullptr;
     display::ShowTables(&area, settings, {{files.Write("plate.bgr", text), "plate.bgr"}});
-    table = CTableWindow::List().front();
+    table = display::OpenWindows<CTableWindow>(&area).front();
     EXPECT_EQ(table->clientSize(), QSize(58 * 13, 9 * 20));
     EXPECT_EQ(table->pos(), QPoint(0, 0));
     // 754 pixels hold 12 columns of 3s - 2 = 58 besides the header, though
@@ -135,7 +135,7 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
     CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(matrix, nullptr);
     display::ShowTables(&area, settings, {{DisplayData("ramp.bgr"), "ramp.bgr"}, {DisplayData("levels.sgm"), "levels.sgm"}});
-    const std::vector<CTableWindow*> tables = CTableWindow::List();
+    const std::vector<CTableWindow*> tables = display::OpenWindows<CTableWindow>(&area);
     ASSERT_EQ(tables.size(), 2u);
     CTableWindow* levels = tables[0];
     CTableWindow* ramp = tables[1];
@@ -211,7 +211,7 @@ TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
     EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
         "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
     display::ShowTables(&area, settings, {});
-    EXPECT_EQ(CTableWindow::List().size(), 1u);
+    EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).size(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,21 @@
 // The platform layer: filters, dialog units, number exchange with its
 // prompts, the test doubles, and the progress window.
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <atomic>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +25,10 @@
 #include "platform/DialogUnits.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/ModalDialogs.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Shell.h"
+#include "platform/UiThread.h"
 
 namespace orvelle::platform {
 namespace {
@@ -273,11 +287,184 @@ TEST(WindowProgressHost, DrawsTheWaitWindowCentredOverTheWorkArea)
     for (int i = 0; i < 5; ++i)
         progress->Step();
     EXPECT_EQ(bar->value(), 5);
-    progress->Step();  // past the end the bar stays full
-    EXPECT_EQ(bar->value(), 5);
+    progress->Step();  // past the end the bar starts over
+    EXPECT_EQ(bar->value(), 1);
 
     progress.reset();
     EXPECT_EQ(area.findChild<QWidget*>(QStringLiteral("850")), nullptr);
+}
+
+TEST(ProgressPosition, PastTheEndTheBarStartsOver)
+{
+    const struct {
+        long long steps;
+        int maximum;
+        int position;
+    } rows[] = {
+        {0, 5, 0}, {1, 5, 1}, {5, 5, 5}, {6, 5, 1}, {10, 5, 5}, {11, 5, 1},
+        // Hit selection on 12 plates takes P + 3 steps of a range of 5.
+        {15, 5, 5}, {16, 5, 1},
+        {50, 50, 50}, {51, 50, 1}, {100, 50, 50},
+        {3, 0, 0},  // no range: nothing to fill
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ProgressPosition(row.steps, row.maximum), row.position) << row.steps << " of " << row.maximum;
+}
+
+TEST(WindowProgressHost, StepsFromAWorkerAreAllCountedAndShownByTheEventLoop)
+{
+    QMdiArea area;
+    area.resize(500, 300);
+    area.show();
+    WindowProgressHost host(&area);
+    QProgressBar* bar = nullptr;
+    const int result = RunInBackground([&]() {
+        // Made from the worker: the window still belongs to the
+        // user-interface thread.
+        auto progress = host.CreateProgress(5);
+        RunOnUiThread([&]() {
+            bar = area.findChild<QProgressBar*>(QStringLiteral("851"));
+            EXPECT_EQ(bar->thread(), area.thread());
+        });
+        for (int i = 0; i < 13; ++i)
+            progress->Step();
+        // Shown once the event loop has had its turn: 13 steps on 0 .. 5.
+        int shown = -1;
+        for (int tries = 0; tries < 200 && shown != 3; ++tries) {
+            QThread::msleep(5);
+            RunOnUiThread([&]() { shown = bar->value(); });
+        }
+        EXPECT_EQ(shown, 3);
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(area.findChild<QWidget*>(QStringLiteral("850")), nullptr);
+}
+
+TEST(RunInBackground, TheWorkRunsOffThisThreadAndItsMessagesKeepTheirOrder)
+{
+    MessageRecorder recorder;
+    std::vector<bool> onUiThread;
+    const int result = RunInBackground([&]() {
+        onUiThread.push_back(OnUiThread());
+        ShowMessage("first");
+        ShowMessage("second", MessageIcon::Information);
+        RunOnUiThread([&]() { onUiThread.push_back(OnUiThread()); });
+        ShowMessage("third");
+        return 1;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(onUiThread, (std::vector<bool>{false, true}));
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(recorder.entries[1].icon, MessageIcon::Information);
+    EXPECT_FALSE(BackgroundRunActive());
+    // A failure of the work reaches the caller.
+    EXPECT_THROW(RunInBackground([]() -> int { throw std::runtime_error("disk gone"); }), std::runtime_error);
+}
+
+TEST(RunInBackground, InputToTheWindowsOpenAtTheStartIsDroppedNotQueued)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* button = new QPushButton(QStringLiteral("Go"), &window);
+    button->setGeometry(10, 10, 80, 30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks]() { ++clicks; });
+    struct PaintCounter : QObject {
+        std::atomic<int> paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    window.installEventFilter(&counter);
+
+    std::atomic<bool> clicked = false;
+    std::atomic<bool> release = false;
+    const int result = RunInBackground([&]() {
+        // The click arrives through the window system while the work runs.
+        RunOnUiThread([&]() {
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
+            window.update();
+            clicked = true;
+        });
+        // The window keeps painting meanwhile.
+        for (int tries = 0; tries < 400 && counter.paints == 0; ++tries)
+            QThread::msleep(5);
+        release = true;
+        return counter.paints > 0 ? 1 : 0;
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(release);
+    EXPECT_EQ(result, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+    // After the run the same click works.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
+    EXPECT_EQ(clicks, 1);
+    window.removeEventFilter(&counter);
+}
+
+TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
+{
+    const std::string summary =
+        "k-means assay separation analysis finished\n"
+        "No. groups (K)    C-H pseudo-F-statistic   Group membership\n\n"
+        "      2\t\t1234.567890\t\t 10 12\n"
+        "      3\t\t987.654321\t\t 7 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22\n";
+    EXPECT_TRUE(IsSummary(summary, MessageIcon::Information));
+    EXPECT_FALSE(IsSummary(summary, MessageIcon::Warning));
+    EXPECT_FALSE(IsSummary("No Input File Open", MessageIcon::Information));
+
+    std::unique_ptr<QDialog> box = MakeSummaryBox(summary);
+    EXPECT_EQ(box->windowTitle(), "Orvelle");
+    auto* text = box->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->toPlainText().toStdString(), summary);
+    EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_TRUE(QFontInfo(text->font()).fixedPitch());
+    box->show();
+    // Every line fits: nothing to scroll sideways, nothing to scroll down.
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+
+    // Taller than the screen: the box stays on it and scrolls.
+    std::string tall;
+    for (int i = 0; i < 400; ++i)
+        tall += "      " + std::to_string(i) + "\t\t1.0\t\t 1 2 3\n";
+    std::unique_ptr<QDialog> tallBox = MakeSummaryBox(tall);
+    tallBox->show();
+    auto* tallText = tallBox->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"));
+    EXPECT_LE(tallBox->height(), QApplication::primaryScreen()->availableGeometry().height());
+    EXPECT_GT(tallText->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(tallText->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(ModalDialogs, AMinimisedModalDialogComesBackWithItsWindow)
+{
+    KeepModalDialogsOnScreen();
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    QDialog dialog(&main);
+    QDialog modeless(&main);
+    modeless.show();
+    bool restored = false, modelessLeft = false;
+    QTimer::singleShot(0, [&]() {
+        // What a window manager does with the group of a minimised dialog.
+        main.showMinimized();
+        dialog.showMinimized();
+        modeless.showMinimized();
+        restored = QTest::qWaitFor([&]() { return !dialog.isMinimized() && dialog.isVisible() && !main.isMinimized(); });
+        modelessLeft = modeless.isMinimized();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(restored);
+    EXPECT_TRUE(modelessLeft);  // only a modal dialog is brought back
 }
 
 TEST(WindowProgressHost, OverAScrollingWorkAreaTheWindowSitsInItsViewport)

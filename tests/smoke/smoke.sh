@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# GUI smoke run of the desktop application on a virtual X screen (Xvfb, no
-# window manager), driven as a user would drive it:
-#   1. start `orvelle` in an empty working directory;
+# GUI smoke run of the desktop application on a virtual X screen (Xvfb) under
+# a window manager (openbox), driven from the keyboard alone, as a user
+# without a mouse would drive it:
+#   1. start `orvelle` in an empty working directory; the floating zoom
+#      toolbar must stand above the main window;
 #   2. File > Open Assay File (Ctrl+O), type the path of a generated assay
 #      into the file dialog's name field, Enter: the assay is listed under
 #      "Assay";
-#   3. click its check box in the tree;
-#   4. Computation > Background computation: NAME_1-LOG.bgr is written into
-#      the working directory and listed under "Evaluated Background";
-#   5. double-click its label: a matrix window opens in the work area;
+#   3. in the tree (which has the keyboard), Down to the assay and Space: it
+#      is checked;
+#   4. Computation > Background computation (Alt+F, Right three times, B):
+#      NAME_1-LOG.bgr is written into the working directory and listed under
+#      "Evaluated Background";
+#   5. Down twice to the result and Enter: a matrix window opens in the work
+#      area;
 #   6. take a picture of the screen and check that the matrix is drawn where
 #      it opens (the work area's top left corner) and that the result file is
 #      the one orvelle-batch writes for the same assay;
-#   7. quit with Ctrl+Q: the application must end cleanly.
+#   7. Ctrl++ zooms the matrix in: its squares cover more of the screen;
+#   8. quit with Ctrl+Q: the application must end cleanly.
 #
 # Usage: smoke.sh ORVELLE ORVELLE_BATCH OUT_DIR
 # The picture of the last screen is left in OUT_DIR (smoke-screen.png, or
@@ -32,9 +38,9 @@ out=$(mkdir -p "$3" && cd "$3" && pwd)
 # Checks the tools and starts the inner part on a fresh virtual screen, with
 # a hard limit on the whole run.
 if [ -z "${ORVELLE_SMOKE_INNER:-}" ]; then
-  for tool in xvfb-run xdotool xauth; do
+  for tool in xvfb-run xdotool xauth openbox xprop xwininfo; do
     if ! command -v "$tool" >/dev/null; then
-      echo "smoke.sh: $tool not found: skipped (Debian packages xvfb, xauth, xdotool)" >&2
+      echo "smoke.sh: $tool not found: skipped (Debian packages xvfb, xauth, xdotool, openbox, x11-utils)" >&2
       exit 77
     fi
   done
@@ -73,10 +79,15 @@ alive() {
     && [ "$(sed 's/.*) //' "/proc/$app_pid/stat" | cut -d' ' -f1)" != Z ]
 }
 
+wm_pid=""
 cleanup() {
   if alive; then
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
+  fi
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
   fi
   rm -rf "$work"
 }
@@ -196,14 +207,21 @@ focus_main() {
   sleep 0.3
 }
 
-# The pointer waits over an empty part of the work area, where no tooltip
-# (the tree shows each file's path) can cover what the pictures look at.
-rest_pointer() { xdotool mousemove 700 500; }
+# The pointer waits outside the main window, where no tooltip (the tree
+# shows each file's path, the matrix each well's value) can cover what the
+# pictures look at. It clicks nothing: the run is driven by keys alone.
+rest_pointer() { xdotool mousemove 1000 760; }
 
 dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
 dialog_closed() { ! dialog_open; }
 
 # ------------------------------------------------------------------ steps
+step="start the window manager"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_until 20 wm_running || fail "openbox did not start"
+
 step="generate the assay"
 mkdir -p "$work/run" "$work/in" "$work/cli"
 assay="$work/in/plate_run.mtr"
@@ -219,6 +237,26 @@ main=$(timeout 20 xdotool search --sync --onlyvisible --name '^ Orvelle$' 2>/dev
 app_alive
 width=$(xdotool getdisplaygeometry | cut -d' ' -f1)
 wait_until 20 measure_rows || fail "the file tree with its five roots was not drawn"
+
+rest_pointer
+
+step="the zoom toolbar above the main window"
+toolbar=$(timeout 10 xdotool search --sync --onlyvisible --name '^Zoom$' 2>/dev/null | head -n 1) || true
+[ -n "$toolbar" ] || fail "the zoom toolbar did not appear"
+# The window manager's stacking order runs from the bottom to the top.
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+position() {
+  local i=0 id
+  for id in $stacking; do
+    [ $((id)) -eq "$1" ] && { echo "$i"; return; }
+    i=$((i + 1))
+  done
+  echo -1
+}
+main_at=$(position "$main")
+toolbar_at=$(position "$toolbar")
+[ "$main_at" -ge 0 ] && [ "$toolbar_at" -gt "$main_at" ] \
+  || fail "the toolbar is not above the main window (stacking positions $toolbar_at and $main_at)"
 
 step="open the assay through the file dialog"
 focus_main
@@ -246,12 +284,17 @@ fi
 app_alive
 wait_until 10 roots_at 1 3 4 5 6 || fail "the assay was not listed under 'Assay' (second row)"
 
-step="check the assay in the tree"
+step="check the assay with Space"
 box=$(box_left 2)
 [ -n "$box" ] || fail "no check box found in the second row of the tree"
-xdotool mousemove $((box + 5)) $((first_row + pitch)) click 1
-rest_pointer
-wait_until 5 checked "$box" 2 || fail "the assay's check box did not become checked"
+focus_main
+# The tree has the keyboard: Home selects the first root, Down the assay.
+xdotool key Home
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key space
+wait_until 5 checked "$box" 2 || fail "the assay's check box did not become checked after Space"
 
 step="run Background computation"
 focus_main
@@ -281,11 +324,13 @@ step="open the matrix window"
 # Work area: right of the left pane and below the menu bar, white where
 # nothing is drawn; found on the main window's bottom line and on a column
 # right of the floating toolbar.
-geometry=$(xdotool getwindowgeometry --shell "$main")
-win_x=$(echo "$geometry" | sed -n 's/^X=//p')
-win_y=$(echo "$geometry" | sed -n 's/^Y=//p')
-win_w=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
-win_h=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+# (xwininfo gives the absolute place; xdotool adds a window manager's frame
+# offset twice.)
+geometry=$(xwininfo -id "$main")
+win_x=$(echo "$geometry" | sed -n 's/^ *Absolute upper-left X: *//p')
+win_y=$(echo "$geometry" | sed -n 's/^ *Absolute upper-left Y: *//p')
+win_w=$(echo "$geometry" | sed -n 's/^ *Width: *//p')
+win_h=$(echo "$geometry" | sed -n 's/^ *Height: *//p')
 screen || fail "cannot take a picture of the screen"
 area_x=$(pixels "$win_x" $((win_y + win_h - 5)) "$win_w" 1 \
            | awk '!found && $1 > 100 && $3 == 255 && $4 == 255 && $5 == 255 { print $1; found = 1 }')
@@ -295,9 +340,14 @@ if [ -z "$area_x" ] || [ -z "$area_y" ]; then fail "the work area was not found"
 area_w=$((win_x + win_w - area_x))
 area_h=$((win_y + win_h - area_y))
 
-label_x=$(($(box_left 4) + 30))
-xdotool mousemove "$label_x" $((first_row + 3 * pitch)) click --repeat 2 --delay 100 1
-rest_pointer
+# The tree still has the keyboard, on the assay: Down twice to the result,
+# Enter shows it.
+focus_main
+xdotool key Down
+sleep 0.2
+xdotool key Down
+sleep 0.2
+xdotool key Return
 
 # The matrix window opens at the top left corner of the work area; its cells
 # are coloured between blue (low) and red (high): the edges of the plates
@@ -326,6 +376,19 @@ covered=$(pixels $((area_x + 40)) $((area_y + 60)) 60 60 \
 cp "$shot" "$out/smoke-screen.png"
 echo "smoke.sh: matrix drawn ($matrix_red red, $matrix_blue blue pixels, $covered of 3600 covered" \
      "where it opens); the screen is in $out/smoke-screen.png" >&2
+
+step="zoom in with Ctrl++"
+before=$((matrix_red + matrix_blue))
+zoomed() {
+  matrix_drawn || true
+  [ $((matrix_red + matrix_blue)) -gt $((before + before / 10)) ]
+}
+focus_main
+xdotool key ctrl+plus
+wait_until 10 zoomed \
+  || fail "Ctrl++ did not zoom the matrix in ($before coloured pixels before, $((matrix_red + matrix_blue)) after)"
+cp "$shot" "$out/smoke-screen.png"
+echo "smoke.sh: Ctrl++ zoomed the matrix in ($before coloured pixels before, $((matrix_red + matrix_blue)) after)" >&2
 
 step="quit"
 focus_main
