@@ -9,6 +9,7 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Layout.h"
 
 namespace orvelle {
 
@@ -270,7 +271,14 @@ int CApproximateBackground::Compute()
     everyPosition = {};
     f = {};
     Step();
-    return CommitOutput(output) ? 1 : 0;
+    if (!CommitOutput(output))
+        return 0;
+    // A background evaluated with a layout passes the roles of its
+    // positions on to its surface, for the matrix window's marks.
+    const std::optional<WellRoles> roles = LayoutOfAssay(backgroundPath, 1, R, C, error);
+    if (roles && !roles->empty() && !WriteLayoutFile(LayoutPathOf(outputPath), *roles, error))
+        return Fail(error);
+    return 1;
 }
 
 }  // namespace orvelle

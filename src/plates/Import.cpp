@@ -318,7 +318,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
                 return false;
             progress = progressHost.CreateProgress(static_cast<int>(list.size()) + 2);
             for (const PlateListEntry& entry : list) {
-                const std::string path = Directory(inputs[i]) + entry.file;
+                // Relative names are the plate list's neighbours.
+                const std::string path = entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
                 std::optional<std::string> plateText = ReadTextFile(path, error);
                 if (!plateText) {
                     error = Format("%s, line %d: %s", name, static_cast<long long>(entry.line), error);

@@ -115,6 +115,15 @@ TEST(PlateDataCli, LayoutControlsAreLeftOutOfTheBackgroundAndTheHits)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.File("c_1.bgr.csv")), "plate,barcode,well,row,column,role,value\n,,A01,1,1,sample,-0.707107\n"
                                                  ",,A02,1,2,sample,0.707107\n,,A03,1,3,neg,nan\n");
+    // Its surface keeps them too (a 5 x 5 background: the smallest a surface fits).
+    std::string five = " 5  5";
+    for (int k = 0; k < 25; ++k)
+        five += k % 5 == 0 ? "\n1  " : "1  ";
+    const std::string bgr = dir.Write("five.bgr", five);
+    dir.Write("five.layout.csv", "plate,well,role\n*,E05,pos\n");
+    run = RunTool(dir, "approximate --workdir " + Quoted(dir.File("")) + " " + Quoted(bgr));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(ReadFile(dir.File("five_1.layout.csv")).find("*,E05,pos\n"), std::string::npos);
     run = RunTool(dir, "hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " " +
                            Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;

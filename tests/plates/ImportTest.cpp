@@ -292,6 +292,20 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
     }
 }
 
+TEST(Import, APlateListNamesItsFilesBesideItOrByTheirFullPath)
+{
+    TempDir dir, elsewhere;
+    dir.Write("p1.txt", "BC1\tA01\t1\n");
+    const std::string far = elsewhere.Write("p2.txt", "BC2\tA01\t2\n");
+    const std::string list = dir.Write("list.txt", "Filename\tPlate\np1.txt\t1\n" + far + "\t2\n");
+    ImportOptions options;
+    options.wells = 6;
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({list}, options, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s.mtr")).substr(0, 10), "2 2 3\n1\t2\n");
+}
+
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
 {
     TempDir dir;
