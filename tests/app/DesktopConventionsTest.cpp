@@ -158,7 +158,6 @@ TEST_F(DesktopConventionsTest, AShortcutPressedDuringARunIsNotCarriedOutAfterIt)
 {
     ASSERT_TRUE(active);
     testing::TempDir dir;
-    settings.WorkingDirectory = dir.path().string();
     bool pressed = false;
     // Ctrl+Q arrives while the computation works.
     ComputationRunner pressing = [&](ComputationWindow& window) {
@@ -172,6 +171,7 @@ TEST_F(DesktopConventionsTest, AShortcutPressedDuringARunIsNotCarriedOutAfterIt)
     };
     frame.reset();
     frame = std::make_unique<CMainFrame>(settings, pressing);
+    settings.WorkingDirectory = dir.path().string();  // the tree set it to the process's directory
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
