@@ -1,10 +1,12 @@
 // Background evaluation (.bgr).
 #include "compute/EvaluateBackground.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/TextFormat.h"
 #include "compute/ResultName.h"
+#include "core/ThreadPool.h"
 #include "plates/Layout.h"
 
 namespace orvelle {
@@ -18,7 +20,6 @@ int CEvaluateBackground::Compute()
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
 
-    PlateMatrix plate(R, C);
     PlateMatrix sum(R, C);
     std::vector<int> outliers(size_t(R) * size_t(C), 0);  // row after row, like the plate
     // Per position, the plates on which the well is missing or holds no sample.
@@ -32,26 +33,45 @@ int CEvaluateBackground::Compute()
         return 0;
 
     const double sigma = static_cast<double>(settings_.OutlierSigma);
-    for (int p = 1; p <= P; ++p) {
-        ExtractPlate(assay, p, plate);
-        LeaveOutNonSamples(roles, p, plate);
-        StandardizePlate(plate);
-        if (settings_.RemoveOutliers == 1) {
+    const bool removeOutliers = settings_.RemoveOutliers == 1;
+    const size_t cells = size_t(R) * size_t(C);
+    // The plates are standardised on the shared pool, each on its own: its
+    // standardised values (row after row) and its outlier marks take the
+    // place of its values in the table, which nothing reads afterwards.
+    // The sums then run plate after plate, in the same order as ever.
+    std::vector<unsigned char> outlier(removeOutliers ? size_t(P) * cells : 0, 0);
+    ThreadPool::Shared().Run(size_t(P), [&](std::size_t k) {
+        const int p = static_cast<int>(k) + 1;
+        PlateMatrix standardized(R, C);
+        ExtractPlate(assay, p, standardized);
+        LeaveOutNonSamples(roles, p, standardized);
+        StandardizePlate(standardized);
+        if (removeOutliers) {
+            unsigned char* marks = outlier.data() + k * cells;
             for (int c = 1; c <= C; ++c)
                 for (int r = 1; r <= R; ++r) {
-                    double& z = plate.at(r, c);
+                    double& z = standardized.at(r, c);
                     if (z < -sigma || z > sigma) {
                         z = 0.0;
-                        ++outliers[size_t(r - 1) * size_t(C) + size_t(c - 1)];
+                        marks[size_t(r - 1) * size_t(C) + size_t(c - 1)] = 1;
                     }
                 }
-            StandardizePlate(plate);
+            StandardizePlate(standardized);
         }
-        for (size_t i = 0; i < plate.values.size(); ++i) {
-            if (std::isnan(plate.values[i]))
+        std::copy(standardized.values.begin(), standardized.values.end(), assay.Plate(p));
+    });
+    for (int p = 1; p <= P; ++p) {
+        const double* values = assay.Plate(p);
+        if (removeOutliers) {
+            const unsigned char* marks = outlier.data() + size_t(p - 1) * cells;
+            for (size_t i = 0; i < cells; ++i)
+                outliers[i] += marks[i];
+        }
+        for (size_t i = 0; i < cells; ++i) {
+            if (std::isnan(values[i]))
                 ++missing[i];
             else
-                sum.values[i] += plate.values[i];
+                sum.values[i] += values[i];
         }
     }
 

@@ -123,11 +123,20 @@ void ThreadPool::Work(Job& job)
     }
 }
 
+namespace {
+
+// The pool whose run the current thread takes part in, if any: a run
+// started from inside one of its own calls is made on the spot, since the
+// pool's threads are all taken by the outer run.
+thread_local const ThreadPool* runningIn = nullptr;
+
+}  // namespace
+
 void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& task)
 {
     if (count == 0)
         return;
-    if (workers_.empty() || count == 1) {
+    if (workers_.empty() || count == 1 || runningIn == this) {
         for (std::size_t k = 0; k < count; ++k)
             task(k);
         return;
@@ -142,7 +151,9 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
         ++generation_;
     }
     wake_.notify_all();
+    runningIn = this;
     Work(*job);
+    runningIn = nullptr;
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return job->finished.load() == count; });
     job_.reset();
@@ -150,6 +161,7 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
 
 void ThreadPool::WorkerLoop()
 {
+    runningIn = this;
     unsigned long seen = 0;
     for (;;) {
         std::shared_ptr<Job> job;

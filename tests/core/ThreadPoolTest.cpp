@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <vector>
 
 #include "core/ThreadPool.h"
 
@@ -52,6 +54,20 @@ TEST(ThreadPool, ReadsThreadCounts)
             EXPECT_EQ(threads, c.expected);
         }
     }
+}
+
+// A run started from inside a call of the same pool (a parallel step that
+// calls another) is made at once instead of waiting for threads that are
+// all taken.
+TEST(ThreadPool, RunsANestedRunOnTheSpot)
+{
+    ThreadPool pool(3);
+    std::vector<std::atomic<int>> calls(40);
+    pool.Run(8, [&](std::size_t outer) {
+        pool.Run(5, [&](std::size_t inner) { calls[outer * 5 + inner].fetch_add(1); });
+    });
+    for (size_t k = 0; k < calls.size(); ++k)
+        EXPECT_EQ(calls[k].load(), 1) << k;
 }
 
 }  // namespace
