@@ -15,9 +15,17 @@ namespace orvelle {
 namespace {
 
 // A process whose affinity mask holds fewer processors than the machine
-// (as under taskset or in a container) gets that many.
+// (as under taskset or in a container) gets that many. The shared pool is
+// sized once per process, so the narrowed mask is checked in a fresh copy of
+// this test program, started on the first allowed processor only.
 TEST(ThreadPool, UsesTheProcessorsOfTheAffinityMask)
 {
+    constexpr const char* kChildMark = "ORVELLE_TEST_ONE_PROCESSOR";
+    if (std::getenv(kChildMark) != nullptr) {
+        EXPECT_EQ(ThreadPool::UsableProcessors(), 1);
+        EXPECT_EQ(ThreadPool::SharedThreads(), 1);
+        return;
+    }
     cpu_set_t mine;
     ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
     EXPECT_EQ(ThreadPool::UsableProcessors(), CPU_COUNT(&mine));
@@ -33,7 +41,10 @@ TEST(ThreadPool, UsesTheProcessorsOfTheAffinityMask)
         if (::sched_setaffinity(0, sizeof one, &one) != 0)
             ::_exit(2);
         ::unsetenv("ORVELLE_THREADS");
-        ::_exit(ThreadPool::UsableProcessors() == 1 && ThreadPool::SharedThreads() == 1 ? 0 : 1);
+        ::setenv(kChildMark, "1", 1);
+        ::execl("/proc/self/exe", "test_core", "--gtest_filter=ThreadPool.UsesTheProcessorsOfTheAffinityMask",
+                static_cast<char*>(nullptr));
+        ::_exit(3);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
