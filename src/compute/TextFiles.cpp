@@ -86,15 +86,21 @@ std::string_view NumberScanner::Token()
     }
 }
 
-NumberScanner::Status NumberScanner::NextInt(long long& value)
+template <class T, class Parse>
+NumberScanner::Status NumberScanner::NextToken(T& value, Parse parse)
 {
     std::string_view token = Token();
     if (token.empty())
         return Status::End;
-    if (!ParseWhole(token, value))
+    if (!parse(token, value))
         return Status::NotANumber;
     position_ = tokenEnd_;
     return Status::Ok;
+}
+
+NumberScanner::Status NumberScanner::NextInt(long long& value)
+{
+    return NextToken(value, [](std::string_view token, long long& v) { return ParseWhole(token, v); });
 }
 
 NumberScanner::Status NumberScanner::NextDouble(double& value)
@@ -119,24 +125,12 @@ NumberScanner::Status NumberScanner::NextDouble(double& value)
             return Status::Ok;
         }
     }
-    std::string_view token = Token();
-    if (token.empty())
-        return Status::End;
-    if (!ParseReal(token, value))
-        return Status::NotANumber;
-    position_ = tokenEnd_;
-    return Status::Ok;
+    return NextToken(value, [](std::string_view token, double& v) { return ParseReal(token, v); });
 }
 
 NumberScanner::Status NumberScanner::NextFloat(float& value)
 {
-    std::string_view token = Token();
-    if (token.empty())
-        return Status::End;
-    if (!ParseReal(token, value))
-        return Status::NotANumber;
-    position_ = tokenEnd_;
-    return Status::Ok;
+    return NextToken(value, [](std::string_view token, float& v) { return ParseReal(token, v); });
 }
 
 std::string NumberScanner::LastToken() const

@@ -65,6 +65,9 @@ private:
     // False when the file has no more.
     bool Refill(size_t keep);
     std::string_view Token();
+    // Reads the next token whole with `parse`; the common tail of the Next calls.
+    template <class T, class Parse>
+    Status NextToken(T& value, Parse parse);
 
     std::string_view text_;
     size_t position_ = 0;
