@@ -1,6 +1,7 @@
 // The quality computations on assay files and the correction advisor.
 #include "quality/QualityComputations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -180,7 +181,7 @@ int CAssessSystematicError::Compute()
     if (RefuseOverwritingInput(context_.messages, surfacePath_, {settings_.InputPath}))
         return 0;
     HitCountMatrix counts(surface.R, surface.C);
-    counts.counts = surface.hits;
+    std::copy(surface.hits.begin(), surface.hits.end(), counts.data());
     {
         ResultFile output;
         if (!output.Open(surfacePath_))
