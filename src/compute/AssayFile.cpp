@@ -584,8 +584,9 @@ void StorePlate(const PlateMatrix& plate, Assay& assay, int p)
             target[w++] = plate.at(r, c);
 }
 
-PlateStatistics StandardizeValues(double* values, size_t n)
+PlateStatistics StandardizeValues(std::span<double> values)
 {
+    const size_t n = values.size();
     // A missing measurement (nan) takes no part in the mean or the standard
     // deviation and stays missing. Without missing values the sums run over
     // every value in the same order as ever, so the results keep their bits.
@@ -613,7 +614,7 @@ PlateStatistics StandardizePlate(PlateMatrix& plate)
 {
     // The matrix is stored row after row, so walking it in memory order sums
     // rows outer and columns inner.
-    return StandardizeValues(plate.values.data(), plate.values.size());
+    return StandardizeValues(plate.cells());
 }
 
 }  // namespace orvelle

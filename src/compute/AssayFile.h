@@ -17,11 +17,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compute/TextFiles.h"
+#include "core/Grid.h"
 #include "core/ThreadPool.h"
 #include "core/ValueTable.h"
 
@@ -43,17 +45,7 @@ struct Assay {
 };
 
 // The values of one plate by row and column, 1-based.
-struct PlateMatrix {
-    int R = 0;
-    int C = 0;
-    // Row after row: cell (r, c) at (r - 1) * C + (c - 1).
-    std::vector<double> values;
-
-    PlateMatrix() = default;
-    PlateMatrix(int rows, int columns) : R(rows), C(columns), values(size_t(rows) * size_t(columns), 0.0) {}
-    double& at(int r, int c) { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-    double at(int r, int c) const { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-};
+using PlateMatrix = Grid<double>;
 
 // Reading: each returns false and fills `error` with a message for the user
 // (naming `fileName`) when the file is not what it must be.
@@ -133,8 +125,8 @@ struct PlateStatistics {
 // stay nan; n counts the values present. With fewer than two values present
 // the standard deviation is not a number, as for a constant plate.
 PlateStatistics StandardizePlate(PlateMatrix& plate);
-// The same for n values in the order given (a column of P values is a plate of
+// The same for values in the order given (a column of P values is a plate of
 // P rows and one column).
-PlateStatistics StandardizeValues(double* values, size_t n);
+PlateStatistics StandardizeValues(std::span<double> values);
 
 }  // namespace orvelle

@@ -103,7 +103,7 @@ int CRemoveBackground::Compute()
             // The background as it stands in its file: neither transformed
             // nor standardised. Both tables run row after row.
             for (size_t i = 0; i < cells; ++i)
-                corrected.values[i] -= background.values[i];
+                corrected.cells()[i] -= background.values[i];
             StandardizePlate(corrected);
         });
         for (int p = first; p <= last; ++p) {

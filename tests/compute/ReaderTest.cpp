@@ -175,7 +175,10 @@ TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
 TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
 {
     PlateMatrix plate(2, 2);
-    plate.values = {1.0, 2.0, 3.0, 4.0};
+    plate.at(1, 1) = 1.0;
+    plate.at(1, 2) = 2.0;
+    plate.at(2, 1) = 3.0;
+    plate.at(2, 2) = 4.0;
     const PlateStatistics stats = StandardizePlate(plate);
     EXPECT_EQ(stats.mean, 2.5);
     EXPECT_DOUBLE_EQ(stats.sd, std::sqrt(5.0 / 3.0));
