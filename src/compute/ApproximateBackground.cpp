@@ -172,11 +172,11 @@ int CApproximateBackground::Compute()
     NumberScanner scanner = input->Scanner();
     std::string error;
     SingleMatrix<double> background;
-    if (!ReadSingleMatrixHeader(scanner, backgroundName, background.rows, background.columns, error))
+    int R = 0, C = 0;
+    if (!ReadSingleMatrixHeader(scanner, backgroundName, R, C, error))
         return Fail(error);
-    if (MatrixValuesMissing(scanner, backgroundName, background.rows, background.columns, error))
+    if (MatrixValuesMissing(scanner, backgroundName, R, C, error))
         return Fail(error);
-    const int R = background.rows, C = background.columns;
     WriteSingleMatrixHeader(output.File(), R, C);
     // The 15 terms of the surface are linearly dependent on a grid of fewer
     // than 5 rows or columns: the fit is not determined, and what rounding
@@ -189,7 +189,7 @@ int CApproximateBackground::Compute()
 
     const int N = R * C;
     const int T = kSurfaceTerms;
-    if (!ReadSingleMatrixValues(scanner, backgroundName, background, error))
+    if (!ReadSingleMatrixValues(scanner, backgroundName, R, C, background, error))
         return Fail(error);
     // A missing position (nan: no sample there on any plate) is left out of
     // the fit; the surface still gives it a value. Any other value that is
@@ -197,7 +197,7 @@ int CApproximateBackground::Compute()
     int fitted = 0;
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j) {
-            const double value = background.values[size_t(i - 1) * size_t(C) + size_t(j - 1)];
+            const double value = background.at(i, j);
             if (std::isnan(value))
                 continue;
             if (!std::isfinite(value))
@@ -233,7 +233,7 @@ int CApproximateBackground::Compute()
     int n = 0, k = 0;
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j) {
-            const double value = background.values[size_t(k)];
+            const double value = background.cells()[size_t(k)];
             ++k;
             SurfaceTerms(j, i, terms);
             if (M < N)
@@ -248,7 +248,7 @@ int CApproximateBackground::Compute()
             }
             y.at(n, 1) = value;
         }
-    background.values = {};
+    background = {};
 
     MultiplyMatrices(T, M, T, Xt, X, A);
     const SolveResult solved = gaussj(context_, A, T, ones, 1);

@@ -84,19 +84,15 @@ bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName
 
 // A single-matrix file in memory: rows x columns values, row by row.
 template <class T>
-struct SingleMatrix {
-    int rows = 0;
-    int columns = 0;
-    std::vector<T> values;  // row r, column c (0-based) at r * columns + c
-};
+using SingleMatrix = Grid<T>;
 
 // Reads "R C": two positive integers whose product can be held.
 bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows,
                             int& columns, std::string& error);
-// Reads the rows*columns values announced by the header.
+// Reads the rows*columns values announced by the header into `matrix`.
 template <class T>
-bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, SingleMatrix<T>& matrix,
-                            std::string& error);
+bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, int rows, int columns,
+                            SingleMatrix<T>& matrix, std::string& error);
 // Opens, reads and checks a whole single-matrix file. `error` is empty when the
 // file cannot be opened at all (the caller decides what that means).
 template <class T>

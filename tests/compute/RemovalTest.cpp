@@ -127,7 +127,7 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
             SingleMatrix<double> m;  // the values as printed
             std::string error;
             EXPECT_TRUE(ReadSingleMatrixFile(bgr, m, error));
-            return m.values;
+            return std::vector<double>(m.cells().begin(), m.cells().end());
         }();
 
         Removal rm(dir);  // UseLogTransform is 1
