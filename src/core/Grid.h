@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ValueTable.h"
@@ -20,6 +21,9 @@ public:
     Grid() = default;
     // Every cell holds `fill`.
     Grid(int rows, int columns, T fill = T{}) : rows_(rows), columns_(columns), cells_(Count(rows, columns), fill) {}
+
+    // A grid that takes over `cells`, rows x columns values row after row.
+    Grid(int rows, int columns, Storage&& cells) : rows_(rows), columns_(columns), cells_(std::move(cells)) {}
 
     // A grid whose cells are left unset, for a reader that writes every one of
     // them: a large table is then not touched twice.
@@ -59,6 +63,16 @@ public:
         cells_.resize(Count(rows, columns));
         rows_ = rows;
         columns_ = columns;
+    }
+
+    // Hands the cells over without a copy and leaves the grid empty.
+    Storage TakeCells()
+    {
+        Storage cells = std::move(cells_);
+        cells_ = Storage();
+        rows_ = 0;
+        columns_ = 0;
+        return cells;
     }
 
     friend bool operator==(const Grid& a, const Grid& b)
