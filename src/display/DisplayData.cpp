@@ -29,10 +29,8 @@ ReadOutcome ReadMatrixValues(const std::string& path, MatrixValues& out, std::st
     SingleMatrix<float> matrix;
     if (!ReadSingleMatrixFile(path, matrix, message))
         return message.empty() ? ReadOutcome::CannotOpen : ReadOutcome::Refused;
-    out.rows = matrix.rows();
-    out.columns = matrix.columns();
-    out.values.assign(matrix.cells().begin(), matrix.cells().end());
-    for (float v : out.values)
+    out.values = std::move(matrix);
+    for (float v : out.values.cells())
         out.range.Take(v);
     return ReadOutcome::Read;
 }
