@@ -1,7 +1,6 @@
 // The quality computations on assay files and the correction advisor.
 #include "quality/QualityComputations.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -180,14 +179,12 @@ int CAssessSystematicError::Compute()
     surfacePath_ = settings_.OutputPath;
     if (RefuseOverwritingInput(context_.messages, surfacePath_, {settings_.InputPath}))
         return 0;
-    HitCountMatrix counts(surface.R, surface.C);
-    std::copy(surface.hits.begin(), surface.hits.end(), counts.data());
     {
         ResultFile output;
         if (!output.Open(surfacePath_))
             return Fail(kCannotWrite);
-        WriteSingleMatrixHeader(output.File(), surface.R, surface.C);
-        WriteHitCounts(output.File(), counts);
+        WriteSingleMatrixHeader(output.File(), surface.hits.rows(), surface.hits.columns());
+        WriteHitCounts(output.File(), surface.hits);
         if (!output.Commit(error))
             return Fail(error);
     }
