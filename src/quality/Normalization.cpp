@@ -99,7 +99,7 @@ MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& op
     for (int iteration = 1; iteration <= options.maxIterations; ++iteration) {
         polish.iterations = iteration;
         for (int r = 1; r <= R; ++r) {
-            line.assign(&z.cells()[size_t(r - 1) * size_t(C)], &z.cells()[size_t(r) * size_t(C)]);
+            line.assign(z.row(r).begin(), z.row(r).end());
             const double delta = medianOrZero(line);
             for (int c = 1; c <= C; ++c)
                 z.at(r, c) -= delta;
