@@ -70,14 +70,11 @@ const KMeansData& Data()
                 patterns[size_t(f) * kWells + size_t(w)] = row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
             }
         }
-        DataMatrix x;
-        x.n = kPlates;
-        x.p = kWells;
-        x.values.resize(size_t(kPlates) * kWells);
+        DataMatrix x = DataMatrix::Unfilled(kPlates, kWells);
         for (int i = 0; i < kPlates; ++i) {
             const double* pattern = patterns.data() + size_t(i % kFamilies) * kWells;
             for (int w = 0; w < kWells; ++w)
-                x.values[size_t(i) * kWells + size_t(w)] = pattern[w] + 0.8 * random.Uniform();
+                x.cells()[size_t(i) * kWells + size_t(w)] = pattern[w] + 0.8 * random.Uniform();
         }
         std::vector<double> weights(kWells, 1.0);
         return PrepareSearch(x, weights, KeptVariables(weights));

@@ -17,17 +17,19 @@ void ReadAs(const std::string& text)
     NumberScanner scanner(text);
     SingleMatrix<T> matrix;
     std::string error;
-    if (!ReadSingleMatrixHeader(scanner, "fuzz.bgr", matrix.rows, matrix.columns, error))
+    int rows = 0, columns = 0;
+    if (!ReadSingleMatrixHeader(scanner, "fuzz.bgr", rows, columns, error))
         return;
     // The check that a computation makes before sizing its tables from the
     // header agrees with the reader, message and all.
     std::string missing;
     const bool announcedTooMany =
-        MatrixValuesMissing(scanner, "fuzz.bgr", matrix.rows, matrix.columns, missing);
-    if (ReadSingleMatrixValues(scanner, "fuzz.bgr", matrix, error)) {
+        MatrixValuesMissing(scanner, "fuzz.bgr", rows, columns, missing);
+    if (ReadSingleMatrixValues(scanner, "fuzz.bgr", rows, columns, matrix, error)) {
         if (announcedTooMany)
             std::abort();
-        if (matrix.values.size() != size_t(matrix.rows) * size_t(matrix.columns))
+        if (matrix.rows() != rows || matrix.columns() != columns
+            || matrix.size() != size_t(rows) * size_t(columns))
             std::abort();
     } else if (error.empty() || (announcedTooMany && error != missing)) {
         std::abort();

@@ -40,14 +40,14 @@ void MultiplyMatrices(int m, int k, int p, const RealMatrix& A, const RealMatrix
 {
     if (&C == &A || &C == &B)
         throw std::invalid_argument("MultiplyMatrices: the product must not overwrite a factor");
-    if (C.rows != m || C.columns != p)
+    if (C.rows() != m || C.columns() != p)
         C = RealMatrix(m, p);
     for (int i = 1; i <= m; ++i)
         for (int j = 1; j <= p; ++j) {
             double sum = 0.0;
             for (int l = 1; l <= k; ++l)
-                sum += A(i, l) * B(l, j);
-            C(i, j) = sum;
+                sum += A.at(i, l) * B.at(l, j);
+            C.at(i, j) = sum;
         }
 }
 
@@ -102,8 +102,8 @@ SolveResult gaussj(ComputationContext& context, RealMatrix& a, int n, RealMatrix
         for (int j = 1; j <= n; ++j)
             if ((*ipiv)[j] != 1)
                 for (int k = 1; k <= n; ++k)
-                    if ((*ipiv)[k] == 0 && std::fabs(a(j, k)) >= big) {
-                        big = std::fabs(a(j, k));
+                    if ((*ipiv)[k] == 0 && std::fabs(a.at(j, k)) >= big) {
+                        big = std::fabs(a.at(j, k));
                         irow = j;
                         icol = k;
                     }
@@ -116,36 +116,36 @@ SolveResult gaussj(ComputationContext& context, RealMatrix& a, int n, RealMatrix
         ++(*ipiv)[icol];
         if (irow != icol) {
             for (int l = 1; l <= n; ++l)
-                std::swap(a(irow, l), a(icol, l));
+                std::swap(a.at(irow, l), a.at(icol, l));
             for (int l = 1; l <= m; ++l)
-                std::swap(b(irow, l), b(icol, l));
+                std::swap(b.at(irow, l), b.at(icol, l));
         }
         (*indxr)[i] = irow;
         (*indxc)[i] = icol;
-        if (a(icol, icol) == 0.0) {
+        if (a.at(icol, icol) == 0.0) {
             ReportNumericalError(context, "gaussj: Singular Matrix");
             return SolveResult::Singular;
         }
-        const double pivinv = 1.0 / a(icol, icol);
-        a(icol, icol) = 1.0;
+        const double pivinv = 1.0 / a.at(icol, icol);
+        a.at(icol, icol) = 1.0;
         for (int l = 1; l <= n; ++l)
-            a(icol, l) *= pivinv;
+            a.at(icol, l) *= pivinv;
         for (int l = 1; l <= m; ++l)
-            b(icol, l) *= pivinv;
+            b.at(icol, l) *= pivinv;
         for (int ll = 1; ll <= n; ++ll)
             if (ll != icol) {
-                const double dum = a(ll, icol);
-                a(ll, icol) = 0.0;
+                const double dum = a.at(ll, icol);
+                a.at(ll, icol) = 0.0;
                 for (int l = 1; l <= n; ++l)
-                    a(ll, l) -= a(icol, l) * dum;
+                    a.at(ll, l) -= a.at(icol, l) * dum;
                 for (int l = 1; l <= m; ++l)
-                    b(ll, l) -= b(icol, l) * dum;
+                    b.at(ll, l) -= b.at(icol, l) * dum;
             }
     }
     for (int l = n; l >= 1; --l)
         if ((*indxr)[l] != (*indxc)[l])
             for (int k = 1; k <= n; ++k)
-                std::swap(a(k, (*indxr)[l]), a(k, (*indxc)[l]));
+                std::swap(a.at(k, (*indxr)[l]), a.at(k, (*indxc)[l]));
     return SolveResult::Solved;
 }
 
@@ -172,11 +172,11 @@ int CApproximateBackground::Compute()
     NumberScanner scanner = input->Scanner();
     std::string error;
     SingleMatrix<double> background;
-    if (!ReadSingleMatrixHeader(scanner, backgroundName, background.rows, background.columns, error))
+    int R = 0, C = 0;
+    if (!ReadSingleMatrixHeader(scanner, backgroundName, R, C, error))
         return Fail(error);
-    if (MatrixValuesMissing(scanner, backgroundName, background.rows, background.columns, error))
+    if (MatrixValuesMissing(scanner, backgroundName, R, C, error))
         return Fail(error);
-    const int R = background.rows, C = background.columns;
     WriteSingleMatrixHeader(output.File(), R, C);
     // The 15 terms of the surface are linearly dependent on a grid of fewer
     // than 5 rows or columns: the fit is not determined, and what rounding
@@ -189,7 +189,7 @@ int CApproximateBackground::Compute()
 
     const int N = R * C;
     const int T = kSurfaceTerms;
-    if (!ReadSingleMatrixValues(scanner, backgroundName, background, error))
+    if (!ReadSingleMatrixValues(scanner, backgroundName, R, C, background, error))
         return Fail(error);
     // A missing position (nan: no sample there on any plate) is left out of
     // the fit; the surface still gives it a value. Any other value that is
@@ -197,7 +197,7 @@ int CApproximateBackground::Compute()
     int fitted = 0;
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j) {
-            const double value = background.values[size_t(i - 1) * size_t(C) + size_t(j - 1)];
+            const double value = background.at(i, j);
             if (std::isnan(value))
                 continue;
             if (!std::isfinite(value))
@@ -233,22 +233,22 @@ int CApproximateBackground::Compute()
     int n = 0, k = 0;
     for (int i = 1; i <= R; ++i)
         for (int j = 1; j <= C; ++j) {
-            const double value = background.values[size_t(k)];
+            const double value = background.cells()[size_t(k)];
             ++k;
             SurfaceTerms(j, i, terms);
             if (M < N)
                 for (int t = 1; t <= T; ++t)
-                    everyPosition(k, t) = terms[t - 1];
+                    everyPosition.at(k, t) = terms[t - 1];
             if (std::isnan(value))
                 continue;
             ++n;
             for (int t = 1; t <= T; ++t) {
-                X(n, t) = terms[t - 1];
-                Xt(t, n) = terms[t - 1];
+                X.at(n, t) = terms[t - 1];
+                Xt.at(t, n) = terms[t - 1];
             }
-            y(n, 1) = value;
+            y.at(n, 1) = value;
         }
-    background.values = {};
+    background = {};
 
     MultiplyMatrices(T, M, T, Xt, X, A);
     const SolveResult solved = gaussj(context_, A, T, ones, 1);
@@ -265,7 +265,7 @@ int CApproximateBackground::Compute()
     MultiplyMatrices(N, T, 1, M < N ? everyPosition : X, q, f);
     Step();
 
-    WriteSingleMatrixValues(output.File(), f.values, R, C, "  ");
+    WriteSingleMatrixValues(output.File(), f.cells(), R, C, "  ");
     X = {};
     Xt = {};
     everyPosition = {};

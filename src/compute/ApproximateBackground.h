@@ -17,24 +17,13 @@
 #include <vector>
 
 #include "compute/ComputationWindow.h"
+#include "core/Grid.h"
 
 namespace orvelle {
 
 // A dense matrix of doubles indexed from 1: element (i, j) for i = 1..rows,
 // j = 1..columns, stored row after row.
-struct RealMatrix {
-    int rows = 0;
-    int columns = 0;
-    std::vector<double> values;
-
-    RealMatrix() = default;
-    RealMatrix(int rowCount, int columnCount, double fill = 0.0)
-        : rows(rowCount), columns(columnCount), values(size_t(rowCount) * size_t(columnCount), fill)
-    {
-    }
-    double& operator()(int i, int j) { return values[size_t(i - 1) * size_t(columns) + size_t(j - 1)]; }
-    double operator()(int i, int j) const { return values[size_t(i - 1) * size_t(columns) + size_t(j - 1)]; }
-};
+using RealMatrix = Grid<double>;
 
 // An integer vector indexed low..high.
 class IntVector {

@@ -80,17 +80,14 @@ bool ShortOfValues(NumberScanner scanner, std::string_view what, std::string_vie
     }
 }
 
-// Allocates `count` elements, or gives a message for a header that announces
-// more values than can be held. The elements of a value table are left
-// unwritten: the reader writes every one of them.
-template <class V>
-bool Allocate(V& values, long long count, std::string& error, const std::string& tooLarge)
+// Runs `allocate`, or gives a message for a header that announces more
+// values than can be held. The elements of a value table are left unwritten
+// (the reader writes every one of them); a single matrix starts at zero.
+template <class Allocation>
+bool Allocate(Allocation allocate, std::string& error, const std::string& tooLarge)
 {
     try {
-        if constexpr (std::is_same_v<V, ValueTable>)
-            values.resize(static_cast<size_t>(count));
-        else
-            values.assign(static_cast<size_t>(count), typename V::value_type{});
+        allocate();
     } catch (const std::bad_alloc&) {
         error = tooLarge;
         return false;
@@ -457,7 +454,7 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
         const std::string tooLarge = Format(
             "The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
             fileName, assay.P, assay.R, assay.C);
-        if (!Allocate(assay.values, total, error, tooLarge))
+        if (!Allocate([&] { assay.values.resize(static_cast<size_t>(total)); }, error, tooLarge))
             return false;
         target.table = assay.values.data();
     }
@@ -491,17 +488,17 @@ bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, i
 }
 
 template <class T>
-bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, SingleMatrix<T>& matrix,
-                            std::string& error)
+bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, int rows, int columns,
+                            SingleMatrix<T>& matrix, std::string& error)
 {
-    const long long total = static_cast<long long>(matrix.rows) * matrix.columns;
+    const long long total = static_cast<long long>(rows) * columns;
     const std::string tooLarge = Format("The file %s announces %d x %d values, more than can be held.",
-                                        fileName, matrix.rows, matrix.columns);
+                                        fileName, rows, columns);
     if (ShortOfValues(scanner, "The file", fileName, total, error))
         return false;
-    if (!Allocate(matrix.values, total, error, tooLarge))
+    if (!Allocate([&] { matrix = SingleMatrix<T>(rows, columns); }, error, tooLarge))
         return false;
-    return ReadValues(scanner, "The file", fileName, matrix.values.data(), total, error);
+    return ReadValues(scanner, "The file", fileName, matrix.data(), total, error);
 }
 
 template <class T>
@@ -513,14 +510,15 @@ bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std:
         return false;
     NumberScanner scanner = input->Scanner();
     const std::string name = FileNameOf(path);
-    if (!ReadSingleMatrixHeader(scanner, name, matrix.rows, matrix.columns, error))
+    int rows = 0, columns = 0;
+    if (!ReadSingleMatrixHeader(scanner, name, rows, columns, error))
         return false;
-    return ReadSingleMatrixValues(scanner, name, matrix, error);
+    return ReadSingleMatrixValues(scanner, name, rows, columns, matrix, error);
 }
 
-template bool ReadSingleMatrixValues<float>(NumberScanner&, std::string_view, SingleMatrix<float>&,
+template bool ReadSingleMatrixValues<float>(NumberScanner&, std::string_view, int, int, SingleMatrix<float>&,
                                             std::string&);
-template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, SingleMatrix<double>&,
+template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, int, int, SingleMatrix<double>&,
                                              std::string&);
 template bool ReadSingleMatrixFile<float>(const std::string&, SingleMatrix<float>&, std::string&);
 template bool ReadSingleMatrixFile<double>(const std::string&, SingleMatrix<double>&, std::string&);
@@ -584,8 +582,9 @@ void StorePlate(const PlateMatrix& plate, Assay& assay, int p)
             target[w++] = plate.at(r, c);
 }
 
-PlateStatistics StandardizeValues(double* values, size_t n)
+PlateStatistics StandardizeValues(std::span<double> values)
 {
+    const size_t n = values.size();
     // A missing measurement (nan) takes no part in the mean or the standard
     // deviation and stays missing. Without missing values the sums run over
     // every value in the same order as ever, so the results keep their bits.
@@ -613,7 +612,7 @@ PlateStatistics StandardizePlate(PlateMatrix& plate)
 {
     // The matrix is stored row after row, so walking it in memory order sums
     // rows outer and columns inner.
-    return StandardizeValues(plate.values.data(), plate.values.size());
+    return StandardizeValues(plate.cells());
 }
 
 }  // namespace orvelle

@@ -17,11 +17,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compute/TextFiles.h"
+#include "core/Grid.h"
 #include "core/ThreadPool.h"
 #include "core/ValueTable.h"
 
@@ -43,17 +45,7 @@ struct Assay {
 };
 
 // The values of one plate by row and column, 1-based.
-struct PlateMatrix {
-    int R = 0;
-    int C = 0;
-    // Row after row: cell (r, c) at (r - 1) * C + (c - 1).
-    std::vector<double> values;
-
-    PlateMatrix() = default;
-    PlateMatrix(int rows, int columns) : R(rows), C(columns), values(size_t(rows) * size_t(columns), 0.0) {}
-    double& at(int r, int c) { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-    double at(int r, int c) const { return values[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-};
+using PlateMatrix = Grid<double>;
 
 // Reading: each returns false and fills `error` with a message for the user
 // (naming `fileName`) when the file is not what it must be.
@@ -92,19 +84,15 @@ bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName
 
 // A single-matrix file in memory: rows x columns values, row by row.
 template <class T>
-struct SingleMatrix {
-    int rows = 0;
-    int columns = 0;
-    std::vector<T> values;  // row r, column c (0-based) at r * columns + c
-};
+using SingleMatrix = Grid<T>;
 
 // Reads "R C": two positive integers whose product can be held.
 bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows,
                             int& columns, std::string& error);
-// Reads the rows*columns values announced by the header.
+// Reads the rows*columns values announced by the header into `matrix`.
 template <class T>
-bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, SingleMatrix<T>& matrix,
-                            std::string& error);
+bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, int rows, int columns,
+                            SingleMatrix<T>& matrix, std::string& error);
 // Opens, reads and checks a whole single-matrix file. `error` is empty when the
 // file cannot be opened at all (the caller decides what that means).
 template <class T>
@@ -133,8 +121,8 @@ struct PlateStatistics {
 // stay nan; n counts the values present. With fewer than two values present
 // the standard deviation is not a number, as for a constant plate.
 PlateStatistics StandardizePlate(PlateMatrix& plate);
-// The same for n values in the order given (a column of P values is a plate of
+// The same for values in the order given (a column of P values is a plate of
 // P rows and one column).
-PlateStatistics StandardizeValues(double* values, size_t n);
+PlateStatistics StandardizeValues(std::span<double> values);
 
 }  // namespace orvelle

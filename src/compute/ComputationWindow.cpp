@@ -125,8 +125,8 @@ void ComputationWindow::LeaveOutNonSamples(const WellRoles& roles, int p, PlateM
     if (roles.empty())
         return;
     int w = 0;
-    for (int c = 1; c <= plate.C; ++c)
-        for (int r = 1; r <= plate.R; ++r)
+    for (int c = 1; c <= plate.columns(); ++c)
+        for (int r = 1; r <= plate.rows(); ++r)
             if (!roles.IsSample(p, ++w))
                 plate.at(r, c) = std::numeric_limits<double>::quiet_NaN();
 }

@@ -58,7 +58,7 @@ int CEvaluateBackground::Compute()
                 }
             StandardizePlate(standardized);
         }
-        std::copy(standardized.values.begin(), standardized.values.end(), assay.Plate(p));
+        std::copy(standardized.cells().begin(), standardized.cells().end(), assay.Plate(p));
     });
     for (int p = 1; p <= P; ++p) {
         const double* values = assay.Plate(p);
@@ -71,22 +71,22 @@ int CEvaluateBackground::Compute()
             if (std::isnan(values[i]))
                 ++missing[i];
             else
-                sum.values[i] += values[i];
+                sum.cells()[i] += values[i];
         }
     }
 
     Step();
     // The mean over the plates on which the position holds a sample; a
     // position missing on every plate has none (0 / 0).
-    for (size_t i = 0; i < sum.values.size(); ++i) {
+    for (size_t i = 0; i < sum.size(); ++i) {
         if (missing[i] == P)
-            sum.values[i] = std::nan("");  // printed "nan", as a missing value is
+            sum.cells()[i] = std::nan("");  // printed "nan", as a missing value is
         else if (P != 1)
-            sum.values[i] = sum.values[i] / static_cast<double>(P - outliers[i] - missing[i]);
+            sum.cells()[i] = sum.cells()[i] / static_cast<double>(P - outliers[i] - missing[i]);
     }
 
     Step();
-    WriteSingleMatrixValues(result.output.File(), sum.values, R, C, "  ");
+    WriteSingleMatrixValues(result.output.File(), sum.cells(), R, C, "  ");
     Step();
     assay.values = {};
     Step();

@@ -64,26 +64,27 @@ int CRemoveBackground::Compute()
     NumberScanner backgroundScanner = backgroundText->Scanner();
     const std::string backgroundName = FileNameOf(settings_.BackgroundPath);
     SingleMatrix<double> background;
-    if (!ReadSingleMatrixHeader(backgroundScanner, backgroundName, background.rows,
-                                background.columns, error))
+    int backgroundRows = 0, backgroundColumns = 0;
+    if (!ReadSingleMatrixHeader(backgroundScanner, backgroundName, backgroundRows, backgroundColumns,
+                                error))
         return Fail(error);
-    if (background.rows != R || background.columns != C) {
+    if (backgroundRows != R || backgroundColumns != C) {
         // The chosen file keeps a note of the mismatch.
         text.Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
-                          background.rows, background.columns));
+                          backgroundRows, backgroundColumns));
         CommitOutput(output);
         return Fail(kWrongMatrixParameters);
     }
-    if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, background, error))
+    if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, R, C, background, error))
         return Fail(error);
     // An infinite value would spread over its whole plate through the
     // second standardisation, and so over the whole assay. A missing
     // position (nan) leaves the wells there missing.
     for (size_t i = 0; i < cells; ++i)
-        if (std::isinf(background.values[i]))
+        if (std::isinf(background.cells()[i]))
             return Fail(Format("The background file %s holds \"%f\" at row %d, column %d: a "
                                "background holding a value that is not a finite number cannot "
-                               "be removed.", backgroundName, background.values[i],
+                               "be removed.", backgroundName, background.cells()[i],
                                int(i / size_t(C)) + 1, int(i % size_t(C)) + 1));
 
     if (!ReadValues(assayScanner, assay, 1.0))
@@ -103,7 +104,7 @@ int CRemoveBackground::Compute()
             // The background as it stands in its file: neither transformed
             // nor standardised. Both tables run row after row.
             for (size_t i = 0; i < cells; ++i)
-                corrected.values[i] -= background.values[i];
+                corrected.cells()[i] -= background.cells()[i];
             StandardizePlate(corrected);
         });
         for (int p = first; p <= last; ++p) {

@@ -12,21 +12,22 @@ void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sig
     // A plate whose values are all equal has a standard deviation of 0 and
     // z-scores of 0 / 0, not a number. NaN compares false with anything, so
     // such a plate adds no hit on either side.
-    const size_t cells = standardized.values.size();
+    const size_t cells = standardized.size();
+    const std::span<int> counts = hits.cells();
     if (inhibition) {
         for (size_t i = 0; i < cells; ++i)
-            if (standardized.values[i] < -sigma)
-                ++hits.counts[i];
+            if (standardized.cells()[i] < -sigma)
+                ++counts[i];
     } else {
         for (size_t i = 0; i < cells; ++i)
-            if (standardized.values[i] > sigma)
-                ++hits.counts[i];
+            if (standardized.cells()[i] > sigma)
+                ++counts[i];
     }
 }
 
 void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 {
-    WriteSingleMatrixValues(output, hits.counts, hits.R, hits.C, "\t");
+    WriteSingleMatrixValues(output, hits.cells(), hits.rows(), hits.columns(), "\t");
 }
 
 int CSelectHits::Compute()

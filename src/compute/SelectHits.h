@@ -12,21 +12,13 @@
 #include <vector>
 
 #include "compute/ComputationWindow.h"
+#include "core/Grid.h"
 
 namespace orvelle {
 
 // The hit count of every well position, R x C, 1-based; each count lies
 // between 0 and the number of plates.
-struct HitCountMatrix {
-    int R = 0;
-    int C = 0;
-    std::vector<int> counts;  // row after row: cell (r, c) at (r - 1) * C + (c - 1)
-
-    HitCountMatrix() = default;
-    HitCountMatrix(int rows, int columns) : R(rows), C(columns), counts(size_t(rows) * size_t(columns), 0) {}
-    int& at(int r, int c) { return counts[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-    int at(int r, int c) const { return counts[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-};
+using HitCountMatrix = Grid<int>;
 
 // Adds 1 to the count of every cell of the standardised plate that is a hit:
 // z < -sigma for an inhibition assay, z > sigma otherwise (both strict).

@@ -109,10 +109,10 @@ double LevelOf(double v, SigmaSide side)
 double MeanOf(const SigmaLevelMatrix& levels)
 {
     double sum = 0.0;
-    for (int c = 1; c <= levels.C; ++c)
-        for (int r = 1; r <= levels.R; ++r)
+    for (int c = 1; c <= levels.columns(); ++c)
+        for (int r = 1; r <= levels.rows(); ++r)
             sum += levels.at(r, c);
-    return sum / static_cast<double>(levels.R * levels.C);
+    return sum / static_cast<double>(levels.rows() * levels.columns());
 }
 
 }  // namespace
@@ -265,7 +265,7 @@ int CSigmaDistribution::Compute()
         return failWithHeader(kWrongModus);
     }
 
-    WriteSingleMatrixValues(result.output.File(), levels.levels, R, C, "  ");
+    WriteSingleMatrixValues(result.output.File(), levels.cells(), R, C, "  ");
     Step();
     assay.values = {};
     Step();

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compute/ComputationWindow.h"
+#include "core/Grid.h"
 
 namespace orvelle {
 
@@ -34,16 +35,7 @@ inline constexpr const char* kMeanSigmaNotANumber =
 enum class SigmaSide { High, Low };
 
 // The sigma level of every well position, R x C, 1-based.
-struct SigmaLevelMatrix {
-    int R = 0;
-    int C = 0;
-    std::vector<double> levels;  // row after row: cell (r, c) at (r - 1) * C + (c - 1)
-
-    SigmaLevelMatrix() = default;
-    SigmaLevelMatrix(int rows, int columns) : R(rows), C(columns), levels(size_t(rows) * size_t(columns), 0.0) {}
-    double& at(int r, int c) { return levels[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-    double at(int r, int c) const { return levels[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
-};
+using SigmaLevelMatrix = Grid<double>;
 
 // The order that a hit rate of `hitRatePercent` gives on `plates` plates:
 // plates x rate / 100 cut towards zero (10 plates at 25 % give 2, 150 at 1 %

@@ -18,8 +18,9 @@ __extension__ typedef unsigned __int128 SquareSum;
 
 }  // namespace
 
-LineFit Rem_LS_BGR(double* y, int n)
+LineFit Rem_LS_BGR(std::span<double> y)
 {
+    const int n = int(y.size());
     // Missing values (nan) are left out of the fit and stay missing.
     double sx = 0.0, sy = 0.0, sxy = 0.0;
     SquareSum sxxInteger = 0;
@@ -127,10 +128,10 @@ int CWellCorrection::Compute()
             samples = plate;
             LeaveOutNonSamples(roles, p, samples);
             const PlateStatistics statistics = StandardizePlate(samples);
-            for (size_t i = 0; i < plate.values.size(); ++i)
-                plate.values[i] = std::isnan(samples.values[i])
-                                      ? (plate.values[i] - statistics.mean) / statistics.sd
-                                      : samples.values[i];
+            for (size_t i = 0; i < plate.size(); ++i)
+                plate.cells()[i] = std::isnan(samples.cells()[i])
+                                      ? (plate.cells()[i] - statistics.mean) / statistics.sd
+                                      : samples.cells()[i];
         }
         StorePlate(plate, standardized, p);
     }
@@ -195,7 +196,7 @@ int CWellCorrection::Compute()
                 const int w = int(i) + 1;
                 for (int p = 1; p <= P; ++p)
                     y[size_t(p - 1)] = roles.IsSample(p, w) ? trimmed(p, w) : std::nan("");
-                const LineFit fit = Rem_LS_BGR(y.data(), P);
+                const LineFit fit = Rem_LS_BGR(y);
                 AppendInt(line, w);
                 line += '\t';
                 AppendFixed(line, fit.a, 12);
@@ -203,7 +204,7 @@ int CWellCorrection::Compute()
                 AppendFixed(line, fit.b, 12);
                 line += '\n';
 
-                const PlateStatistics residuals = StandardizeValues(y.data(), size_t(P));
+                const PlateStatistics residuals = StandardizeValues(y);
                 corrected += '\n';
                 for (int p = 1; p <= P; ++p) {
                     const double fitted = static_cast<double>(p) * fit.b + fit.a;

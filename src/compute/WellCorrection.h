@@ -16,6 +16,7 @@
 //   "NormMatrixRem.out"  per plate: the standardised values as they are
 #pragma once
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -32,11 +33,11 @@ struct LineFit {
     double b = 0.0;  // slope
 };
 
-// Fits y[x] = a + b x by least squares over the plates x = 1 .. n (y[0]
-// holds plate 1) and replaces every y[x] by its residual y[x] - (x b + a).
-// The sums run in increasing x; the sum of squares of x is an integer. Needs
-// n of at least 2 (for n = 1 the divisor is 0).
-LineFit Rem_LS_BGR(double* y, int n);
+// Fits y[x] = a + b x by least squares over the plates x = 1 .. n, n the
+// size of `y` (y[0] holds plate 1), and replaces every y[x] by its residual
+// y[x] - (x b + a). The sums run in increasing x; the sum of squares of x is
+// an integer. Needs n of at least 2 (for n = 1 the divisor is 0).
+LineFit Rem_LS_BGR(std::span<double> y);
 
 class CWellCorrection : public ComputationWindow {
 public:

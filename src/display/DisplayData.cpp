@@ -29,10 +29,8 @@ ReadOutcome ReadMatrixValues(const std::string& path, MatrixValues& out, std::st
     SingleMatrix<float> matrix;
     if (!ReadSingleMatrixFile(path, matrix, message))
         return message.empty() ? ReadOutcome::CannotOpen : ReadOutcome::Refused;
-    out.rows = matrix.rows;
-    out.columns = matrix.columns;
-    out.values = std::move(matrix.values);
-    for (float v : out.values)
+    out.values = std::move(matrix);
+    for (float v : out.values.cells())
         out.range.Take(v);
     return ReadOutcome::Read;
 }
@@ -43,18 +41,18 @@ ReadOutcome ReadBarValues(const std::string& path, BarsOf which, BarValues& out,
     SingleMatrix<float> matrix;
     if (!ReadSingleMatrixFile(path, matrix, message))
         return message.empty() ? ReadOutcome::CannotOpen : ReadOutcome::Refused;
-    out.rows = matrix.rows;
-    out.columns = matrix.columns;
-    const size_t columns = static_cast<size_t>(matrix.columns);
+    out.rows = matrix.rows();
+    out.columns = matrix.columns();
+    const size_t columns = static_cast<size_t>(matrix.columns());
     const bool byColumn = which == BarsOf::Columns;
-    out.bars.assign(static_cast<size_t>(byColumn ? matrix.columns : matrix.rows), 0.0f);
+    out.bars.assign(static_cast<size_t>(byColumn ? matrix.columns() : matrix.rows()), 0.0f);
     // Value k of the file belongs to column k mod columns and row k / columns.
-    for (size_t k = 0; k < matrix.values.size(); ++k) {
-        const float v = matrix.values[k];
+    for (size_t k = 0; k < matrix.size(); ++k) {
+        const float v = matrix.cells()[k];
         out.range.Take(v);
         out.bars[byColumn ? k % columns : k / columns] += v;
     }
-    const float divisor = static_cast<float>(byColumn ? matrix.rows : matrix.columns);
+    const float divisor = static_cast<float>(byColumn ? matrix.rows() : matrix.columns());
     for (float& bar : out.bars)
         bar = bar / divisor;
     return ReadOutcome::Read;

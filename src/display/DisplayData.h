@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Grid.h"
+
 namespace orvelle::display {
 
 enum class ReadOutcome {
@@ -25,9 +27,7 @@ struct ValueRange {
 };
 
 struct MatrixValues {
-    int rows = 0;
-    int columns = 0;
-    std::vector<float> values;  // row r, column c (0-based) at r * columns + c
+    Grid<float> values;
     ValueRange range;
 };
 

@@ -68,18 +68,18 @@ bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string&
     case ReadOutcome::Read:
         break;
     }
-    record.rows = data.rows;
-    record.columns = data.columns;
+    const int rows = data.values.rows(), columns = data.values.columns();
+    record.rows = rows;
+    record.columns = columns;
     record.values = std::move(data.values);
     // A layout that cannot be read marks nothing; the values still show.
     std::string layoutError;
-    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, data.rows, data.columns, layoutError);
+    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, rows, columns, layoutError);
     if (roles && !roles->empty()) {
-        record.nonSample.assign(record.values.size(), 0);
-        for (int r = 1; r <= data.rows; ++r)
-            for (int c = 1; c <= data.columns; ++c)
-                record.nonSample[size_t(r - 1) * size_t(data.columns) + size_t(c - 1)] =
-                    roles->IsSample(1, WellNumber(r, c, data.rows)) ? 0 : 1;
+        record.nonSample = Grid<unsigned char>(rows, columns);
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+                record.nonSample.at(r, c) = roles->IsSample(1, WellNumber(r, c, rows)) ? 0 : 1;
     }
     if (settings.MatrixAutoScale == 1 && data.range.found) {
         record.scaleMaximum = data.range.largest;
@@ -217,13 +217,13 @@ TipTool GridWindow::TipAt(QPoint point) const
     const std::optional<Well> well = layout.wellAt(point.x(), point.y());
     if (!well)
         return {};
-    const double value = record_.value(well->row, well->column);
+    const double value = record_.values.at(well->row + 1, well->column + 1);
     // The value (or "missing"), column x row, and the well's name.
     std::string text = std::isnan(value) ? Format("missing     %dx%d", well->column + 1, well->row + 1)
                                          : Format("%f     %dx%d", value, well->column + 1, well->row + 1);
     text += "     ";
     text += WellName(well->row + 1, well->column + 1);
-    if (record_.IsNonSample(well->row, well->column))
+    if (record_.IsNonSample(well->row + 1, well->column + 1))
         text += " (control)";
     return {layout.cellRect(well->row, well->column), QString::fromStdString(text)};
 }

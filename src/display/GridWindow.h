@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Grid.h"
 #include "display/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
 
@@ -28,20 +29,13 @@ struct GridRecord {
     int lastFirstColumn = 0;
     int visibleColumns = 0;
     std::string filePath;
-    std::vector<float> values;  // row r, column c (0-based) at r * columns + c
+    Grid<float> values;
     // Positions that hold no sample by the layout kept beside the file (see
-    // plates/Layout.h), in the order of the values; empty without a layout.
-    std::vector<unsigned char> nonSample;
+    // plates/Layout.h), 1 where a control or an empty well stands; empty
+    // without a layout.
+    Grid<unsigned char> nonSample;
 
-    float value(int row, int column) const
-    {
-        return values[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
-    }
-    bool IsNonSample(int row, int column) const
-    {
-        return !nonSample.empty() &&
-               nonSample[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)] != 0;
-    }
+    bool IsNonSample(int row, int column) const { return !nonSample.empty() && nonSample.at(row, column) != 0; }
 };
 
 class GridWindow : public DisplayWindow {

@@ -58,10 +58,10 @@ void CNewWindow::PaintClient(QPainter& painter)
     const bool squaring = record_.squaringFlag == 1;
     for (int r = record_.firstRow; r < endRow; ++r) {
         for (int c = record_.firstColumn; c < endColumn; ++c) {
-            const Rgb colour = ScaleColour(record_.value(r, c), record_.scaleMaximum, record_.scaleMinimum);
+            const Rgb colour = ScaleColour(record_.values.at(r + 1, c + 1), record_.scaleMaximum, record_.scaleMinimum);
             const PixelRect cell = layout.cellRect(r, c);
             FillOutlined(painter, cell, squaring ? Rgb{0, 0, 0} : colour, colour);
-            if (record_.IsNonSample(r, c))
+            if (record_.IsNonSample(r + 1, c + 1))
                 MarkCorner(painter, cell);
         }
     }

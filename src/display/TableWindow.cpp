@@ -44,11 +44,11 @@ void CTableWindow::PaintClient(QPainter& painter)
         for (int c = record_.firstColumn; c < endColumn; ++c) {
             const PixelRect rect = layout.cellRect(r, c);
             // A missing value shows grey, as in the matrix window.
-            const float value = record_.value(r, c);
+            const float value = record_.values.at(r + 1, c + 1);
             FillOutlined(painter, rect, Rgb{0, 0, 0}, std::isnan(value) ? kNonFiniteColour : Rgb{255, 255, 255});
             if (labels) {
                 text.clear();
-                AppendFixed(text, record_.value(r, c), 3);
+                AppendFixed(text, value, 3);
                 DrawCentred(painter, rect, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
             }
         }

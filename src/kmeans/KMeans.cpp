@@ -74,10 +74,10 @@ double PhysicalMemoryBytes()
 
 int DropIncompleteVariables(DataMatrix& x)
 {
-    const size_t p = size_t(x.p);
+    const size_t p = size_t(x.columns());
     std::vector<char> complete(p, 1);
-    for (int i = 1; i <= x.n; ++i) {
-        const double* values = x.Object(i);
+    for (int i = 1; i <= x.rows(); ++i) {
+        const double* values = x.row(i).data();
         for (size_t j = 0; j < p; ++j)
             if (std::isnan(values[j]))
                 complete[j] = 0;
@@ -87,40 +87,42 @@ int DropIncompleteVariables(DataMatrix& x)
         return 0;
     // Compacted in place: object i's kept values land at or before where
     // they were read from.
+    const int n = x.rows();
+    DataMatrix::Storage cells = x.TakeCells();
     size_t target = 0;
-    for (int i = 1; i <= x.n; ++i) {
-        const double* values = x.values.data() + size_t(i - 1) * p;
+    for (int i = 1; i <= n; ++i) {
+        const double* values = cells.data() + size_t(i - 1) * p;
         for (size_t j = 0; j < p; ++j)
             if (complete[j])
-                x.values[target++] = values[j];
+                cells[target++] = values[j];
     }
-    x.values.resize(target);
-    x.values.shrink_to_fit();
-    x.p = static_cast<int>(kept);
+    cells.resize(target);
+    cells.shrink_to_fit();
+    x = DataMatrix(n, static_cast<int>(kept), std::move(cells));
     return static_cast<int>(p - kept);
 }
 
 void NormalizeAssay(DataMatrix& x)
 {
-    for (int i = 1; i <= x.n; ++i) {
-        double* values = x.Object(i);
-        const ObjectStatistics s = Statistics(values, x.p);
-        for (int j = 0; j < x.p; ++j)
+    for (int i = 1; i <= x.rows(); ++i) {
+        double* values = x.row(i).data();
+        const ObjectStatistics s = Statistics(values, x.columns());
+        for (int j = 0; j < x.columns(); ++j)
             values[j] = s.constant ? 0.0 : (values[j] - s.mean) / s.sd;
     }
 }
 
 void ReplaceOutliers(DataMatrix& x, float sigma)
 {
-    for (int i = 1; i <= x.n; ++i) {
-        double* values = x.Object(i);
-        const ObjectStatistics s = Statistics(values, x.p);
+    for (int i = 1; i <= x.rows(); ++i) {
+        double* values = x.row(i).data();
+        const ObjectStatistics s = Statistics(values, x.columns());
         if (s.constant)
             continue;
         const double spread = static_cast<double>(sigma) * s.sd;
         const double low = s.mean - spread;
         const double high = s.mean + spread;
-        for (int j = 0; j < x.p; ++j)
+        for (int j = 0; j < x.columns(); ++j)
             if (values[j] < low || values[j] > high)
                 values[j] = s.mean;
     }
@@ -140,13 +142,13 @@ void Transform(DataMatrix& x, std::vector<double>& weights, int code, Messages& 
     if (code == kEuclidean)
         return;
 
-    const int n = x.n, p = x.p;
+    const int n = x.rows(), p = x.columns();
     std::vector<double> columnSums;
     double total = 0.0;
     if (code == kChiSquareMetric || code == kChiSquareDistance) {
         columnSums.assign(size_t(p), 0.0);
         for (int i = 1; i <= n; ++i) {
-            const double* values = x.Object(i);
+            const double* values = x.row(i).data();
             for (int j = 0; j < p; ++j) {
                 columnSums[size_t(j)] += values[j];
                 total += values[j];
@@ -159,7 +161,7 @@ void Transform(DataMatrix& x, std::vector<double>& weights, int code, Messages& 
 
     bool stopped = false;
     for (int i = 1; i <= n && !stopped; ++i) {
-        double* values = x.Object(i);
+        double* values = x.row(i).data();
         if (code == kChord) {
             double norm2 = 0.0;
             for (int j = 0; j < p; ++j)
@@ -212,11 +214,11 @@ double TotalSumOfSquares(const DataMatrix& x, const std::vector<int>& kept,
     // Plate after plate, so the data are read in memory order; each kept
     // variable still adds its objects in increasing order, so every sum is
     // the one a walk down the variable's column gives.
-    const double n = static_cast<double>(x.n);
+    const double n = static_cast<double>(x.rows());
     const size_t m = kept.size();
     std::vector<double> sums(m, 0.0), squares(m, 0.0);
-    for (int i = 1; i <= x.n; ++i) {
-        const double* values = x.Object(i);
+    for (int i = 1; i <= x.rows(); ++i) {
+        const double* values = x.row(i).data();
         for (size_t q = 0; q < m; ++q) {
             const double v = values[kept[q] - 1];
             sums[q] += v;
@@ -232,13 +234,13 @@ double TotalSumOfSquares(const DataMatrix& x, const std::vector<int>& kept,
 std::vector<double> OverallMeans(const DataMatrix& x, const std::vector<int>& kept)
 {
     std::vector<double> means(kept.size(), 0.0);
-    for (int i = 1; i <= x.n; ++i) {
-        const double* values = x.Object(i);
+    for (int i = 1; i <= x.rows(); ++i) {
+        const double* values = x.row(i).data();
         for (size_t q = 0; q < kept.size(); ++q)
             means[q] += values[kept[q] - 1];
     }
     for (double& m : means)
-        m = m / static_cast<double>(x.n);
+        m = m / static_cast<double>(x.rows());
     return means;
 }
 
@@ -246,11 +248,11 @@ KMeansData GatherKeptVariables(const DataMatrix& x, const std::vector<double>& w
                                const std::vector<int>& kept)
 {
     KMeansData data;
-    data.n = x.n;
+    data.n = x.rows();
     data.p = static_cast<int>(kept.size());
-    data.x.resize(size_t(x.n) * kept.size());
-    for (int i = 1; i <= x.n; ++i) {
-        const double* source = x.Object(i);
+    data.x.resize(size_t(x.rows()) * kept.size());
+    for (int i = 1; i <= x.rows(); ++i) {
+        const double* source = x.row(i).data();
         double* target = data.x.data() + size_t(i - 1) * kept.size();
         for (size_t q = 0; q < kept.size(); ++q)
             target[q] = source[kept[q] - 1];
@@ -263,18 +265,17 @@ KMeansData GatherKeptVariables(const DataMatrix& x, const std::vector<double>& w
 KMeansData GatherKeptVariables(DataMatrix&& x, const std::vector<double>& weights,
                                const std::vector<int>& kept)
 {
-    if (kept.size() != size_t(x.p)) {
+    if (kept.size() != size_t(x.columns())) {
         KMeansData data = GatherKeptVariables(static_cast<const DataMatrix&>(x), weights, kept);
-        x.values = {};
+        x = {};
         return data;
     }
     // Kept variables are listed in increasing order, so all of them kept is
     // every variable in its place.
     KMeansData data;
-    data.n = x.n;
-    data.p = x.p;
-    data.x = std::move(x.values);
-    x.values = {};
+    data.n = x.rows();
+    data.p = x.columns();
+    data.x = x.TakeCells();
     data.weights = weights;
     return data;
 }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/Grid.h"
 #include "core/Reporting.h"
 #include "core/ValueTable.h"
 
@@ -35,17 +36,9 @@ class ThreadPool;
 inline constexpr int kMaxGroups = 100;       // largest K
 inline constexpr int kMaxIterations = 100;   // Lloyd iterations per K
 
-// The data matrix x[i][j], objects 1..n by variables 1..p, object after object.
-struct DataMatrix {
-    int n = 0;
-    int p = 0;
-    ValueTable values;  // x[i][j] at (i - 1) * p + (j - 1)
-
-    double& at(int i, int j) { return values[size_t(i - 1) * size_t(p) + size_t(j - 1)]; }
-    double at(int i, int j) const { return values[size_t(i - 1) * size_t(p) + size_t(j - 1)]; }
-    double* Object(int i) { return values.data() + size_t(i - 1) * size_t(p); }
-    const double* Object(int i) const { return values.data() + size_t(i - 1) * size_t(p); }
-};
+// The data matrix x[i][j], objects 1..n (the rows) by variables 1..p (the
+// columns), object after object.
+using DataMatrix = Grid<double>;
 
 // Whether a search on n objects of p variables fits in `memoryBytes` beside
 // the data matrix already held: the gathered copy of the kept variables, the

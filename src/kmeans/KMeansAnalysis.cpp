@@ -67,7 +67,7 @@ int CKMeansAnalysis::Compute()
                                    settings_.InputName, assay.at(i, w), i, w));
     // A missing measurement (nan) leaves its well position out on every
     // plate, so that all plates are compared on the same wells.
-    DataMatrix x{n, p, std::move(assay.values)};
+    DataMatrix x(n, p, std::move(assay.values));
     const int missing = DropIncompleteVariables(x);
     if (missing == p)
         return Fail(Format("Every well position of the assay file %s is missing on some plate: no "
@@ -83,9 +83,10 @@ int CKMeansAnalysis::Compute()
     // The logarithm takes the smallest value of the data as its reference:
     // ln x when every value is positive, ln(x + 1 - m) otherwise.
     if (settings_.KMeansLogTransform != 0) {
-        Assay kept{n, 1, x.p, std::move(x.values)};
-        LogTransform(kept, std::numeric_limits<double>::infinity());
-        x.values = std::move(kept.values);
+        const int kept = x.columns();
+        Assay values{n, 1, kept, x.TakeCells()};
+        LogTransform(values, std::numeric_limits<double>::infinity());
+        x = DataMatrix(n, kept, std::move(values.values));
     }
 
     Step();
@@ -95,7 +96,7 @@ int CKMeansAnalysis::Compute()
         ReplaceOutliers(x, settings_.KMeansOutlierSigma);
 
     Step();
-    std::vector<double> weights(size_t(x.p), 1.0);
+    std::vector<double> weights(size_t(x.columns()), 1.0);
     Transform(x, weights, settings_.KMeansDistance, context_.messages);
 
     Step();

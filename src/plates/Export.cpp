@@ -98,20 +98,20 @@ bool ExportSingleMatrix(const std::string& path, std::string& csv, std::string& 
         return false;
     }
     // A background evaluated with a layout keeps the roles of its positions.
-    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, matrix.rows, matrix.columns, error);
+    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, matrix.rows(), matrix.columns(), error);
     if (!roles)
         return false;
     csv = kHeader;
     // One line per well position, in Orvelle's well order (down the columns).
-    for (int c = 1; c <= matrix.columns; ++c)
-        for (int r = 1; r <= matrix.rows; ++r) {
+    for (int c = 1; c <= matrix.columns(); ++c)
+        for (int r = 1; r <= matrix.rows(); ++r) {
             csv += ",,";
             AppendWell(csv, r, c);
             csv += ',';
             if (!roles->empty())
-                csv += RoleName(roles->at(1, WellNumber(r, c, matrix.rows)));
+                csv += RoleName(roles->at(1, WellNumber(r, c, matrix.rows())));
             csv += ',';
-            AppendShortest(csv, matrix.values[size_t(r - 1) * size_t(matrix.columns) + size_t(c - 1)]);
+            AppendShortest(csv, matrix.at(r, c));
             csv += '\n';
         }
     return true;

@@ -83,7 +83,7 @@ const std::vector<Normalization>& AllNormalizations()
 
 MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& options)
 {
-    const int R = plate.R, C = plate.C;
+    const int R = plate.rows(), C = plate.columns();
     MedianPolish polish;
     polish.rowEffects.assign(size_t(R), 0.0);
     polish.columnEffects.assign(size_t(C), 0.0);
@@ -99,7 +99,7 @@ MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& op
     for (int iteration = 1; iteration <= options.maxIterations; ++iteration) {
         polish.iterations = iteration;
         for (int r = 1; r <= R; ++r) {
-            line.assign(&z.values[size_t(r - 1) * size_t(C)], &z.values[size_t(r) * size_t(C)]);
+            line.assign(z.row(r).begin(), z.row(r).end());
             const double delta = medianOrZero(line);
             for (int c = 1; c <= C; ++c)
                 z.at(r, c) -= delta;
@@ -126,7 +126,7 @@ MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& op
         polish.overall += delta;
 
         double newSum = 0.0;
-        for (double v : z.values)
+        for (double v : z.cells())
             if (!std::isnan(v))
                 newSum += std::fabs(v);
         polish.converged = newSum == 0.0 || std::fabs(newSum - oldSum) < options.tolerance * newSum;
@@ -177,13 +177,15 @@ bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
                 for (int c = 1; c <= assay.C; ++c)
                     plate.at(r, c) -= polish.overall + polish.rowEffects[size_t(r - 1)]
                                       + polish.columnEffects[size_t(c - 1)];
-            const double mad = MedianAbsoluteDeviation(polish.residuals.values, 0.0);
+            const std::span<const double> residuals = polish.residuals.cells();
+            const double mad =
+                MedianAbsoluteDeviation(std::vector<double>(residuals.begin(), residuals.end()), 0.0);
             if (std::isnan(mad))
                 return Refuse(error, p, "has no measured sample well: its B-scores are not defined");
             if (!(mad > 0.0))
                 return Refuse(error, p, "has a median absolute deviation of 0 in its median polish "
                                         "residuals: its B-scores are not defined");
-            for (double& v : plate.values)
+            for (double& v : plate.cells())
                 v /= kMadScale * mad;
             StorePlate(plate, assay, p);
             break;

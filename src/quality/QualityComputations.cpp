@@ -179,14 +179,12 @@ int CAssessSystematicError::Compute()
     surfacePath_ = settings_.OutputPath;
     if (RefuseOverwritingInput(context_.messages, surfacePath_, {settings_.InputPath}))
         return 0;
-    HitCountMatrix counts(surface.R, surface.C);
-    counts.counts = surface.hits;
     {
         ResultFile output;
         if (!output.Open(surfacePath_))
             return Fail(kCannotWrite);
-        WriteSingleMatrixHeader(output.File(), surface.R, surface.C);
-        WriteHitCounts(output.File(), counts);
+        WriteSingleMatrixHeader(output.File(), surface.hits.rows(), surface.hits.columns());
+        WriteHitCounts(output.File(), surface.hits);
         if (!output.Commit(error))
             return Fail(error);
     }

@@ -97,25 +97,21 @@ PlateHits FindHits(const Assay& assay, const WellRoles& roles, const HitThreshol
 
 HitSurface SurfaceOf(const PlateHits& hits)
 {
-    HitSurface surface;
-    surface.R = hits.R;
-    surface.C = hits.C;
+    HitSurface surface{Grid<int>(hits.R, hits.C), Grid<int>(hits.R, hits.C)};
     const size_t wells = size_t(hits.R) * size_t(hits.C);
-    surface.hits.assign(wells, 0);
-    surface.measured.assign(wells, 0);
     for (int p = 0; p < hits.P; ++p)
         for (size_t w = 0; w < wells; ++w) {
-            // Well w + 1 lies in row w mod R, column w div R (0-based).
-            const size_t cell = (w % size_t(hits.R)) * size_t(hits.C) + w / size_t(hits.R);
-            surface.hits[cell] += hits.hit[size_t(p) * wells + w];
-            surface.measured[cell] += hits.measured[size_t(p) * wells + w];
+            // Well w + 1 lies in row w mod R + 1, column w div R + 1.
+            const int r = int(w % size_t(hits.R)) + 1, c = int(w / size_t(hits.R)) + 1;
+            surface.hits.at(r, c) += hits.hit[size_t(p) * wells + w];
+            surface.measured.at(r, c) += hits.measured[size_t(p) * wells + w];
         }
     return surface;
 }
 
 SystematicErrorTests TestHitSurface(const HitSurface& surface)
 {
-    const int R = surface.R, C = surface.C;
+    const int R = surface.hits.rows(), C = surface.hits.columns();
     SystematicErrorTests tests;
     std::vector<double> rowHits(size_t(R), 0.0), rowMeasured(size_t(R), 0.0);
     std::vector<double> columnHits(size_t(C), 0.0), columnMeasured(size_t(C), 0.0);
@@ -123,9 +119,8 @@ SystematicErrorTests TestHitSurface(const HitSurface& surface)
     double ringHits = 0.0, ringMeasured = 0.0, allMeasured = 0.0;
     for (int r = 1; r <= R; ++r)
         for (int c = 1; c <= C; ++c) {
-            const size_t cell = size_t(r - 1) * size_t(C) + size_t(c - 1);
-            const double h = surface.hits[cell], m = surface.measured[cell];
-            tests.hits += surface.hits[cell];
+            const double h = surface.hits.at(r, c), m = surface.measured.at(r, c);
+            tests.hits += surface.hits.at(r, c);
             rowHits[size_t(r - 1)] += h;
             rowMeasured[size_t(r - 1)] += m;
             columnHits[size_t(c - 1)] += h;

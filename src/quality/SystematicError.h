@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "compute/AssayFile.h"
+#include "core/Grid.h"
 #include "plates/WellRoles.h"
 
 namespace orvelle {
@@ -53,11 +54,8 @@ PlateHits FindHits(const Assay& assay, const WellRoles& roles, const HitThreshol
 // Per well position (row after row, like a .hit file): the plates on which it
 // is a hit and the plates on which it was measured.
 struct HitSurface {
-    int R = 0;
-    int C = 0;
-    std::vector<int> hits;
-    std::vector<int> measured;
-    int& at(int r, int c) { return hits[size_t(r - 1) * size_t(C) + size_t(c - 1)]; }
+    Grid<int> hits;
+    Grid<int> measured;
 };
 
 HitSurface SurfaceOf(const PlateHits& hits);

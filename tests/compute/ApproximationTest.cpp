@@ -2,6 +2,7 @@
 // the Gauss-Jordan solver, the numerical error report, and refused input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -226,7 +227,7 @@ struct Solver {
 RealMatrix MatrixOf(int rows, int columns, std::initializer_list<double> values)
 {
     RealMatrix m(rows, columns);
-    m.values.assign(values);
+    std::copy(values.begin(), values.end(), m.data());
     return m;
 }
 
@@ -247,23 +248,23 @@ TEST(GaussJordan, InvertsAndSolves)
     };
     for (Case& c : cases) {
         Solver s;
-        const int n = c.a.rows;
+        const int n = c.a.rows();
         const RealMatrix original = c.a;
         RealMatrix b(n, 2);
         for (int i = 1; i <= n; ++i) {
-            b(i, 1) = 1.0;
-            b(i, 2) = i;
+            b.at(i, 1) = 1.0;
+            b.at(i, 2) = i;
         }
         const RealMatrix rhs = b;
         ASSERT_EQ(gaussj(s.context, c.a, n, b, 2), SolveResult::Solved) << c.name;
         for (int i = 1; i <= n; ++i)
             for (int j = 1; j <= n; ++j)
-                EXPECT_NEAR(c.a(i, j), c.inverse(i, j), 1e-13) << c.name << " " << i << "," << j;
+                EXPECT_NEAR(c.a.at(i, j), c.inverse.at(i, j), 1e-13) << c.name << " " << i << "," << j;
         // b holds the solutions: the original matrix times them gives the right-hand sides.
         RealMatrix check;
         MultiplyMatrices(n, n, 2, original, b, check);
-        for (size_t k = 0; k < check.values.size(); ++k)
-            EXPECT_NEAR(check.values[k], rhs.values[k], 1e-13) << c.name;
+        for (size_t k = 0; k < check.size(); ++k)
+            EXPECT_NEAR(check.cells()[k], rhs.cells()[k], 1e-13) << c.name;
         EXPECT_TRUE(s.messages.all.empty());
     }
 }
@@ -277,8 +278,8 @@ TEST(GaussJordan, ReportsAZeroPivotAndAFailedAllocation)
     RealMatrix a = MatrixOf(2, 2, {1, 1, 1, 1});
     RealMatrix b = MatrixOf(2, 1, {1, 1});
     EXPECT_EQ(gaussj(s.context, a, 2, b, 1), SolveResult::Singular);
-    EXPECT_EQ(a.values, (std::vector<double>{0, -1, 1, 1}));
-    EXPECT_EQ(b.values, (std::vector<double>{0, 1}));
+    EXPECT_EQ(a, MatrixOf(2, 2, {0, -1, 1, 1}));
+    EXPECT_EQ(b, MatrixOf(2, 1, {0, 1}));
     EXPECT_EQ(s.settings.ApproximationErrorFlag, 0);
 
     // A vector too large to be held.

@@ -52,10 +52,10 @@ TEST(EvaluateBackground, WritesTheExactBytesOfA2x3Background)
 // 0.0 and the plate standardised once more.
 std::vector<double> ZScores(std::vector<double> values, int outlier = -1)
 {
-    StandardizeValues(values.data(), values.size());
+    StandardizeValues(values);
     if (outlier >= 0) {
         values[size_t(outlier)] = 0.0;
-        StandardizeValues(values.data(), values.size());
+        StandardizeValues(values);
     }
     return values;
 }

@@ -30,8 +30,9 @@ void ReplayThroughReaders(const std::string& text)
     {
         NumberScanner scanner(text);
         SingleMatrix<float> matrix;
-        if (ReadSingleMatrixHeader(scanner, "f.bgr", matrix.rows, matrix.columns, error))
-            ReadSingleMatrixValues(scanner, "f.bgr", matrix, error);
+        int rows = 0, columns = 0;
+        if (ReadSingleMatrixHeader(scanner, "f.bgr", rows, columns, error))
+            ReadSingleMatrixValues(scanner, "f.bgr", rows, columns, matrix, error);
     }
 }
 

@@ -72,7 +72,7 @@ std::vector<int> ExpectedCounts(const Assay& assay, bool inhibition, double sigm
         for (int r = 1; r <= assay.R; ++r)
             for (int c = 1; c <= assay.C; ++c)
                 z.push_back(assay.at(p, (c - 1) * assay.R + r));
-        StandardizeValues(z.data(), z.size());
+        StandardizeValues(z);
         for (size_t i = 0; i < z.size(); ++i)
             counts[i] += inhibition ? z[i] < -sigma : z[i] > sigma;
     }

@@ -74,10 +74,11 @@ TEST(MalformedInput, HeadersAnnouncingMoreThanTheFileHoldsAllocateNothing)
         if (c.text[0] == '4') {
             NumberScanner scanner(c.text);
             SingleMatrix<float> matrix;
-            ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "f.bgr", matrix.rows, matrix.columns, error));
-            EXPECT_TRUE(MatrixValuesMissing(scanner, "f.bgr", matrix.rows, matrix.columns, missing));
-            EXPECT_FALSE(ReadSingleMatrixValues(scanner, "f.bgr", matrix, error));
-            EXPECT_EQ(matrix.values.capacity(), 0u);
+            int rows = 0, columns = 0;
+            ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "f.bgr", rows, columns, error));
+            EXPECT_TRUE(MatrixValuesMissing(scanner, "f.bgr", rows, columns, missing));
+            EXPECT_FALSE(ReadSingleMatrixValues(scanner, "f.bgr", rows, columns, matrix, error));
+            EXPECT_TRUE(matrix.empty());
         } else {
             NumberScanner scanner(c.text);
             Assay assay;

@@ -126,14 +126,20 @@ TEST(SingleMatrixReader, ReadsRowsThenColumnsAsFloatOrDouble)
     NumberScanner scanner(" 2  3\n1  2  3  \n4  5  6  ");
     SingleMatrix<float> matrix;
     std::string error;
-    ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "a.bgr", matrix.rows, matrix.columns, error));
-    ASSERT_TRUE(ReadSingleMatrixValues(scanner, "a.bgr", matrix, error)) << error;
-    EXPECT_EQ(matrix.values, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    int rows = 0, columns = 0;
+    ASSERT_TRUE(ReadSingleMatrixHeader(scanner, "a.bgr", rows, columns, error));
+    ASSERT_TRUE(ReadSingleMatrixValues(scanner, "a.bgr", rows, columns, matrix, error)) << error;
+    ASSERT_EQ(matrix.rows(), 2);
+    ASSERT_EQ(matrix.columns(), 3);
+    EXPECT_EQ(matrix.at(1, 3), 3.0f);
+    EXPECT_EQ(matrix.at(2, 1), 4.0f);
+    EXPECT_EQ(std::vector<float>(matrix.cells().begin(), matrix.cells().end()),
+              (std::vector<float>{1, 2, 3, 4, 5, 6}));
 
     NumberScanner shortFile("2 3 1 2 3");
     SingleMatrix<double> partial;
-    ASSERT_TRUE(ReadSingleMatrixHeader(shortFile, "b.apr", partial.rows, partial.columns, error));
-    EXPECT_FALSE(ReadSingleMatrixValues(shortFile, "b.apr", partial, error));
+    ASSERT_TRUE(ReadSingleMatrixHeader(shortFile, "b.apr", rows, columns, error));
+    EXPECT_FALSE(ReadSingleMatrixValues(shortFile, "b.apr", rows, columns, partial, error));
     EXPECT_EQ(error, "The file b.apr is incomplete: 6 values expected, 3 found");
 }
 
@@ -175,7 +181,10 @@ TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
 TEST(PlateRoutines, StandardizeUsesTheSampleStandardDeviation)
 {
     PlateMatrix plate(2, 2);
-    plate.values = {1.0, 2.0, 3.0, 4.0};
+    plate.at(1, 1) = 1.0;
+    plate.at(1, 2) = 2.0;
+    plate.at(2, 1) = 3.0;
+    plate.at(2, 2) = 4.0;
     const PlateStatistics stats = StandardizePlate(plate);
     EXPECT_EQ(stats.mean, 2.5);
     EXPECT_DOUBLE_EQ(stats.sd, std::sqrt(5.0 / 3.0));

@@ -127,7 +127,7 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
             SingleMatrix<double> m;  // the values as printed
             std::string error;
             EXPECT_TRUE(ReadSingleMatrixFile(bgr, m, error));
-            return m.values;
+            return std::vector<double>(m.cells().begin(), m.cells().end());
         }();
 
         Removal rm(dir);  // UseLogTransform is 1
@@ -142,8 +142,8 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
         for (int p = 1; p <= 4; ++p) {
             PlateMatrix plate = ExtractPlate(logged, p);
             StandardizePlate(plate);
-            for (size_t i = 0; i < plate.values.size(); ++i)
-                plate.values[i] -= bg[i];
+            for (size_t i = 0; i < plate.size(); ++i)
+                plate.cells()[i] -= bg[i];
             if (background == &tilted)
                 StandardizePlate(plate);  // standardising once more changes only rounding
             for (int c = 1; c <= 6; ++c)
@@ -199,8 +199,8 @@ TEST(Removal, AScreenWorkedOnTheThreadPoolKeepsItsPlatesAndWellsInOrder)
                 for (int c = 1; c <= C; ++c)
                     plate.at(r, c) -= backgroundAt(r);
             StandardizePlate(plate);
-            for (size_t i = 0; i < plate.values.size(); ++i) {
-                const double v = plate.values[i];
+            for (size_t i = 0; i < plate.size(); ++i) {
+                const double v = plate.cells()[i];
                 sumAll[i] += v;
                 if (v < -1.0 || v > 1.0) {
                     ++hits[i];

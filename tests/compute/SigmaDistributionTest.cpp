@@ -26,6 +26,12 @@ namespace {
 using testing::ReadFile;
 using testing::TempDir;
 
+// The levels row after row, to compare with a list.
+std::vector<double> CellsOf(const SigmaLevelMatrix& levels)
+{
+    return std::vector<double>(levels.cells().begin(), levels.cells().end());
+}
+
 using Distribution = testing::AssayRun<CSigmaDistribution>;
 
 // An assay of one row whose wells hold the given values, plate by plate.
@@ -95,10 +101,10 @@ TEST(SigmaDistribution, LevelsOfSmallWells)
     const SortedWellValues sorted(assay);
     for (const auto& c : cases) {
         const double mean = EvaluateSigmaLevels(assay, c.k, c.side, levels);
-        EXPECT_EQ(levels.levels, c.levels) << "k " << c.k;
+        EXPECT_EQ(CellsOf(levels), c.levels) << "k " << c.k;
         EXPECT_EQ(mean, (c.levels[0] + c.levels[1] + c.levels[2]) / 3) << "k " << c.k;
         EXPECT_EQ(sorted.Evaluate(c.k, c.side, levels), mean) << "k " << c.k;
-        EXPECT_EQ(levels.levels, c.levels) << "sorted, k " << c.k;
+        EXPECT_EQ(CellsOf(levels), c.levels) << "sorted, k " << c.k;
     }
 }
 
@@ -106,7 +112,7 @@ TEST(SigmaDistribution, LevelsOfSmallWells)
 std::vector<std::uint64_t> BitsOf(const SigmaLevelMatrix& levels)
 {
     std::vector<std::uint64_t> bits;
-    for (double v : levels.levels)
+    for (double v : levels.cells())
         bits.push_back(std::bit_cast<std::uint64_t>(v));
     return bits;
 }
@@ -236,9 +242,9 @@ TEST(SigmaDistribution, LevelsIgnoreAPlateOfEqualValues)
     const Assay assay = WellsOf({{1.5, nan, 0.5}, {-1.0, nan, 2.0}});
     SigmaLevelMatrix levels(1, 2);
     EXPECT_EQ(EvaluateSigmaLevels(assay, 1, SigmaSide::High, levels), 1.75);
-    EXPECT_EQ(levels.levels, (std::vector<double>{1.5, 2.0}));
+    EXPECT_EQ(CellsOf(levels), (std::vector<double>{1.5, 2.0}));
     EvaluateSigmaLevels(assay, 1, SigmaSide::Low, levels);
-    EXPECT_EQ(levels.levels, (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(CellsOf(levels), (std::vector<double>{0.0, 1.0}));
 }
 
 TEST(SigmaDistribution, MissingWellsAreNeverCandidates)
@@ -263,9 +269,9 @@ TEST(SigmaDistribution, MissingWellsAreNeverCandidates)
     const SortedWellValues sorted(assay);
     for (const auto& c : cases) {
         EvaluateSigmaLevels(assay, c.k, c.side, levels);
-        EXPECT_EQ(levels.levels, c.levels) << "k " << c.k;
+        EXPECT_EQ(CellsOf(levels), c.levels) << "k " << c.k;
         sorted.Evaluate(c.k, c.side, levels);
-        EXPECT_EQ(levels.levels, c.levels) << "sorted, k " << c.k;
+        EXPECT_EQ(CellsOf(levels), c.levels) << "sorted, k " << c.k;
     }
 }
 
@@ -294,7 +300,7 @@ TEST(SigmaDistribution, SearchEndsOnTheOrderWhoseMeanSigmaIsJustAboveTheTarget)
     EXPECT_LT(meanAt(search.k + 1), 1.5);
     SigmaLevelMatrix expected(8, 12);
     EvaluateSigmaLevels(assay, search.k, SigmaSide::High, expected);
-    EXPECT_EQ(levels.levels, expected.levels);
+    EXPECT_EQ(levels, expected);
 
     // A target equal to the mean sigma of the first middle order ends at once.
     const long long middle = (1 + 300) / 2;

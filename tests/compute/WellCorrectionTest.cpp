@@ -81,7 +81,7 @@ TEST(WellCorrection, FitsAStraightLineAndLeavesTheResiduals)
     };
     for (const auto& c : cases) {
         std::vector<double> y = c.y;
-        const LineFit fit = Rem_LS_BGR(y.data(), int(y.size()));
+        const LineFit fit = Rem_LS_BGR(y);
         EXPECT_NEAR(fit.a, c.a, 1e-12);
         EXPECT_NEAR(fit.b, c.b, 1e-12);
         for (size_t i = 0; i < y.size(); ++i)
@@ -203,7 +203,7 @@ TEST(WellCorrection, TrimsTheOutliersOfPlateOneOnlyAndAppliesTheLineToTheUntrimm
             std::vector<double> plate;
             for (int w = 1; w <= 16; ++w)
                 plate.push_back(p == 0 ? w == 1 : p == 1 ? w == 2 : (w == 3 || w == 4));
-            StandardizeValues(plate.data(), plate.size());
+            StandardizeValues(plate);
             u.insert(u.end(), plate.begin(), plate.end());
         }
         std::vector<double> t = u;
@@ -313,9 +313,9 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
         std::vector<double> y;
         for (int p = 1; p <= P; ++p)
             y.push_back(trimmed.at(p, w));
-        const LineFit fit = Rem_LS_BGR(y.data(), P);
+        const LineFit fit = Rem_LS_BGR(y);
         lines += Format("%d\t%.12lf\t%.12lf\n", w, fit.a, fit.b);
-        const PlateStatistics residuals = StandardizeValues(y.data(), y.size());
+        const PlateStatistics residuals = StandardizeValues(y);
         corrected += "\n";
         for (int p = 1; p <= P; ++p)
             corrected += Format("%lf\t", (standardized.at(p, w) - (p * fit.b + fit.a) - residuals.mean) / residuals.sd);

@@ -35,9 +35,9 @@ TEST(DisplayData, EveryKindOfResultFileReadsAlike)
         MatrixValues matrix;
         std::string message;
         ASSERT_EQ(ReadMatrixValues(DisplayData(f.name), matrix, message), ReadOutcome::Read) << message;
-        EXPECT_EQ(matrix.rows, 2);
-        EXPECT_EQ(matrix.columns, 3);
-        EXPECT_EQ(matrix.values, f.values);
+        EXPECT_EQ(matrix.values.rows(), 2);
+        EXPECT_EQ(matrix.values.columns(), 3);
+        EXPECT_EQ(std::vector<float>(matrix.values.cells().begin(), matrix.values.cells().end()), f.values);
         EXPECT_TRUE(matrix.range.found);
         EXPECT_EQ(matrix.range.largest, f.largest);
         EXPECT_EQ(matrix.range.smallest, f.smallest);
@@ -74,8 +74,8 @@ TEST(DisplayData, ValuesThatAreNotFiniteTakeNoPartInTheRange)
     std::string message;
     ASSERT_EQ(ReadMatrixValues(DisplayData("nonfinite.sgm"), matrix, message), ReadOutcome::Read);
     ASSERT_EQ(matrix.values.size(), 3u);
-    EXPECT_TRUE(std::isnan(matrix.values[0]));
-    EXPECT_TRUE(std::isinf(matrix.values[2]));
+    EXPECT_TRUE(std::isnan(matrix.values.cells()[0]));
+    EXPECT_TRUE(std::isinf(matrix.values.cells()[2]));
     EXPECT_EQ(matrix.range.largest, 1.0f);
     EXPECT_EQ(matrix.range.smallest, 1.0f);
 
@@ -112,7 +112,7 @@ TEST(DisplayData, FileThatCannotBeOpenedGivesNoMessage)
     std::string message = "stale";
     EXPECT_EQ(ReadMatrixValues(DisplayData("missing.bgr"), matrix, message), ReadOutcome::CannotOpen);
     EXPECT_EQ(message, "");
-    EXPECT_EQ(matrix.rows, 0);
+    EXPECT_EQ(matrix.values.rows(), 0);
     EXPECT_FALSE(matrix.range.found);
 }
 

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 
 #include <cmath>
+#include <span>
 
 #include "DisplayTestSupport.h"
 #include "compute/MalformedInputs.h"
@@ -69,7 +70,7 @@ Shown ShowAll(const TempDir& dir, const std::string& path)
 }
 
 // Values equal bit for bit, nan included.
-bool Same(const std::vector<float>& a, const std::vector<float>& b)
+bool Same(std::span<const float> a, std::span<const float> b)
 {
     if (a.size() != b.size())
         return false;
@@ -126,8 +127,8 @@ TEST(MalformedDisplay, MatrixTableAndHistogramWindows)
                 EXPECT_TRUE(std::isfinite(shown.matrices[0].scaleMinimum));
                 break;
             }
-            EXPECT_TRUE(Same(shown.matrices[0].values, reference.matrices[0].values));
-            EXPECT_TRUE(Same(shown.tables[0].values, reference.tables[0].values));
+            EXPECT_TRUE(Same(shown.matrices[0].values.cells(), reference.matrices[0].values.cells()));
+            EXPECT_TRUE(Same(shown.tables[0].values.cells(), reference.tables[0].values.cells()));
             EXPECT_EQ(shown.matrices[0].scaleMaximum, reference.matrices[0].scaleMaximum);
             EXPECT_EQ(shown.matrices[0].scaleMinimum, reference.matrices[0].scaleMinimum);
             for (size_t i = 0; i < 2; ++i)

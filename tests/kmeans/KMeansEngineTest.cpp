@@ -18,26 +18,22 @@ using testing::RecordingMessages;
 
 DataMatrix Matrix(const std::vector<std::vector<double>>& rows)
 {
-    DataMatrix x;
-    x.n = static_cast<int>(rows.size());
-    x.p = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    DataMatrix::Storage cells;
     for (const auto& row : rows)
-        x.values.insert(x.values.end(), row.begin(), row.end());
-    return x;
+        cells.insert(cells.end(), row.begin(), row.end());
+    return DataMatrix(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()),
+                      std::move(cells));
 }
 
 std::vector<double> Row(const DataMatrix& x, int i)
 {
-    return std::vector<double>(x.Object(i), x.Object(i) + x.p);
+    return std::vector<double>(x.row(i).begin(), x.row(i).end());
 }
 
 // Objects of one variable each, with unit weight.
 KMeansData Line(const std::vector<double>& values)
 {
-    DataMatrix x = Matrix({});
-    x.n = static_cast<int>(values.size());
-    x.p = 1;
-    x.values.assign(values.begin(), values.end());
+    const DataMatrix x(static_cast<int>(values.size()), 1, DataMatrix::Storage(values.begin(), values.end()));
     return PrepareSearch(x, std::vector<double>(1, 1.0), {1});
 }
 
@@ -57,7 +53,7 @@ TEST(KMeansPreparation, NormalizeStandardisesEachObjectOnItsOwn)
 
     DataMatrix single = Matrix({{7}, {-2}});  // one variable: p - 1 = 0
     NormalizeAssay(single);
-    EXPECT_EQ(single.values, ValueTable(2, 0.0));
+    EXPECT_EQ(single, DataMatrix(2, 1, 0.0));
 }
 
 TEST(KMeansPreparation, ReplaceOutliersUsesStrictBoundsPerObject)
@@ -111,13 +107,13 @@ TEST(KMeansPreparation, TransformationsAndTheirMessages)
     };
     for (const Case& c : cases) {
         DataMatrix x = Matrix(c.data);
-        std::vector<double> weights(size_t(x.p), 1.0);
+        std::vector<double> weights(size_t(x.columns()), 1.0);
         RecordingMessages messages;
         Transform(x, weights, c.code, messages);
         EXPECT_EQ(messages.warnings, c.messages) << c.what;
         EXPECT_EQ(weights, c.weights) << c.what;
-        for (int i = 1; i <= x.n; ++i)
-            for (int j = 1; j <= x.p; ++j)
+        for (int i = 1; i <= x.rows(); ++i)
+            for (int j = 1; j <= x.columns(); ++j)
                 EXPECT_DOUBLE_EQ(x.at(i, j), c.expected[size_t(i - 1)][size_t(j - 1)])
                     << c.what << " object " << i << " variable " << j;
     }
@@ -180,9 +176,9 @@ TEST(KMeansPreparation, DropsEveryVariableMissingOnSomeObject)
     };
     for (Case& c : cases) {
         EXPECT_EQ(DropIncompleteVariables(c.x), c.dropped) << c.what;
-        EXPECT_EQ(c.x.n, c.expected.n) << c.what;
-        EXPECT_EQ(c.x.p, c.expected.p) << c.what;
-        EXPECT_EQ(c.x.values, c.expected.values) << c.what;
+        EXPECT_EQ(c.x.rows(), c.expected.rows()) << c.what;
+        EXPECT_EQ(c.x.columns(), c.expected.columns()) << c.what;
+        EXPECT_EQ(c.x, c.expected) << c.what;
     }
 }
 
@@ -402,15 +398,14 @@ TEST(KMeansCascade, APlantedStructureIsFoundWithTheLargestCH)
 {
     // Two well separated families of plates, interleaved: 0, 1, 2 ... and
     // 50, 51, 52 ... in three variables.
-    DataMatrix x;
-    x.n = 12;
-    x.p = 3;
+    DataMatrix::Storage cells;
     std::vector<int> planted;
     for (int i = 0; i < 12; ++i) {
         const double base = i % 2 == 0 ? 0.0 : 50.0;
-        x.values.insert(x.values.end(), {base + i % 3, base + (i * 7) % 4, base - (i % 5)});
+        cells.insert(cells.end(), {base + i % 3, base + (i * 7) % 4, base - (i % 5)});
         planted.push_back(i % 2 == 0 ? 1 : 2);
     }
+    const DataMatrix x(12, 3, std::move(cells));
     const KMeansData data = PrepareSearch(x, std::vector<double>(3, 1.0), {1, 2, 3});
     for (int iassign : {kEqualRanges, kRandomStarts}) {
         Search s(data);

@@ -31,15 +31,13 @@ DataMatrix ClusteredData(int n, int p, int patterns, std::uint64_t seed)
     for (auto& centre : centres)
         for (double& v : centre)
             v = 10.0 * uniform(engine);
-    DataMatrix x;
-    x.n = n;
-    x.p = p;
+    DataMatrix::Storage cells;
     for (int i = 0; i < n; ++i) {
         const auto& centre = centres[engine() % size_t(patterns)];
         for (int j = 0; j < p; ++j)
-            x.values.push_back(centre[size_t(j)] + 3.0 * uniform(engine));
+            cells.push_back(centre[size_t(j)] + 3.0 * uniform(engine));
     }
-    return x;
+    return DataMatrix(n, p, std::move(cells));
 }
 
 void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector<KMeansResult>& fast,
@@ -67,17 +65,15 @@ void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector
 DataMatrix LatticeData(int n, int p, int range, std::uint64_t seed)
 {
     std::mt19937_64 engine(seed);
-    DataMatrix x;
-    x.n = n;
-    x.p = p;
+    DataMatrix::Storage cells;
     for (int k = 0; k < n * p; ++k)
-        x.values.push_back(double(engine() % unsigned(range)));
-    return x;
+        cells.push_back(double(engine() % unsigned(range)));
+    return DataMatrix(n, p, std::move(cells));
 }
 
 KMeansData SearchData(const DataMatrix& x)
 {
-    const std::vector<double> weights(size_t(x.p), 1.0);
+    const std::vector<double> weights(size_t(x.columns()), 1.0);
     return PrepareSearch(x, weights, KeptVariables(weights));
 }
 
@@ -90,7 +86,7 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
     // Far from 1 the rounding margins of the bounds meet underflow and large
     // squares.
     auto scaled = [](DataMatrix x, double factor) {
-        for (double& v : x.values)
+        for (double& v : x.cells())
             v *= factor;
         return SearchData(x);
     };
@@ -249,18 +245,18 @@ TEST(KMeansParallel, TotalSumOfSquaresPlateByPlateIsTheColumnWalk)
 {
     // The reference walks each kept variable down its column of objects.
     const DataMatrix x = ClusteredData(301, 23, 4, 17);
-    std::vector<double> weights(size_t(x.p), 1.0);
+    std::vector<double> weights(size_t(x.columns()), 1.0);
     weights[3] = 0.0;
     weights[10] = 2.5;
     const std::vector<int> kept = KeptVariables(weights);
     double reference = 0.0;
     for (int j : kept) {
         double sum = 0.0, squares = 0.0;
-        for (int i = 1; i <= x.n; ++i) {
+        for (int i = 1; i <= x.rows(); ++i) {
             sum += x.at(i, j);
             squares += x.at(i, j) * x.at(i, j);
         }
-        reference += weights[size_t(j - 1)] * (squares - sum * sum / x.n);
+        reference += weights[size_t(j - 1)] * (squares - sum * sum / x.rows());
     }
     EXPECT_EQ(Bits(TotalSumOfSquares(x, kept, weights)), Bits(reference));
 }

@@ -161,7 +161,7 @@ std::vector<PolishFixture> ReadFixtures()
         int R = 0, C = 0;
         in >> f.name >> R >> C >> f.options.tolerance >> f.options.maxIterations;
         f.plate = PlateMatrix(R, C);
-        for (double& v : f.plate.values)
+        for (double& v : f.plate.cells())
             v = ReadNumber(in);
         in >> word;
         f.overall = ReadNumber(in);
@@ -191,9 +191,9 @@ TEST(Normalization, MedianPolishAgreesWithR)
             EXPECT_NEAR(polish.columnEffects[c], f.columns[c], 1e-12) << f.name << " column " << c + 1;
         for (size_t i = 0; i < f.residuals.size(); ++i) {
             if (std::isnan(f.residuals[i]))
-                EXPECT_TRUE(std::isnan(polish.residuals.values[i])) << f.name << " cell " << i;
+                EXPECT_TRUE(std::isnan(polish.residuals.cells()[i])) << f.name << " cell " << i;
             else
-                EXPECT_NEAR(polish.residuals.values[i], f.residuals[i], 1e-12) << f.name << " cell " << i;
+                EXPECT_NEAR(polish.residuals.cells()[i], f.residuals[i], 1e-12) << f.name << " cell " << i;
         }
     }
 }

@@ -18,10 +18,10 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // hits that `count(r, c)` gives.
 HitSurface Surface(int R, int C, int plates, const std::function<int(int, int)>& count)
 {
-    HitSurface s{R, C, std::vector<int>(size_t(R) * size_t(C)), std::vector<int>(size_t(R) * size_t(C), plates)};
+    HitSurface s{Grid<int>(R, C), Grid<int>(R, C, plates)};
     for (int r = 1; r <= R; ++r)
         for (int c = 1; c <= C; ++c)
-            s.at(r, c) = count(r, c);
+            s.hits.at(r, c) = count(r, c);
     return s;
 }
 
@@ -85,7 +85,7 @@ TEST(SystematicErrorTests, ShareOfAPartlyMissingRowFollowsItsMeasuredWells)
     // Row 1 measured on half as many plates, with half as many hits: no bias.
     HitSurface s = Surface(3, 4, 20, [](int r, int) { return r == 1 ? 1 : 2; });
     for (int c = 1; c <= 4; ++c)
-        s.measured[size_t(c - 1)] = 10;
+        s.measured.at(1, c) = 10;
     const SystematicErrorTests t = TestHitSurface(s);
     EXPECT_NEAR(t.rows.chiSquare, 0.0, 1e-12);
     EXPECT_NEAR(t.ring.t, 0.0, 1e-12);
@@ -118,8 +118,8 @@ TEST(SystematicErrorTests, HitsComeFromMeasuredSamplesOnTheirSide)
 
     // Well 7 lies in row 1, column 4 of the surface; well 10 (row 2, column 5) is a control.
     const HitSurface surface = SurfaceOf(FindHits(assay, roles, {1.8, HitSide::High}));
-    EXPECT_EQ(surface.hits[size_t(0 * 5 + 3)], 1);
-    EXPECT_EQ(surface.measured[size_t(1 * 5 + 4)], 0);
+    EXPECT_EQ(surface.hits.at(1, 4), 1);
+    EXPECT_EQ(surface.measured.at(2, 5), 0);
 }
 
 TEST(SystematicErrorTests, APlateWithoutSpreadScoresNoWell)
