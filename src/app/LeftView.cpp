@@ -171,9 +171,8 @@ std::vector<std::string> LocalFiles(const QMimeData* data)
     return paths;
 }
 
-}  // namespace
-
-void CTreeFiles::dragEnterEvent(QDragEnterEvent* event)
+// A drag over the tree: taken as a copy when it carries files of this computer.
+void TakeDragOfFiles(QDragMoveEvent* event)
 {
     if (LocalFiles(event->mimeData()).empty()) {
         event->ignore();
@@ -183,14 +182,16 @@ void CTreeFiles::dragEnterEvent(QDragEnterEvent* event)
     event->accept();
 }
 
+}  // namespace
+
+void CTreeFiles::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDragOfFiles(event);
+}
+
 void CTreeFiles::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (LocalFiles(event->mimeData()).empty()) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    TakeDragOfFiles(event);
 }
 
 void CTreeFiles::dropEvent(QDropEvent* event)
