@@ -19,7 +19,6 @@
 #include "app/MainFrame.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
-#include "platform/UserSettings.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -73,11 +72,7 @@ std::vector<std::string> RecentEntries(CMainFrame& frame)
 
 class DesktopHabitsTest : public ::testing::Test {
 protected:
-    DesktopHabitsTest()
-    {
-        platform::StoreRecentAssays({});
-        frame = std::make_unique<CMainFrame>(settings);
-    }
+    DesktopHabitsTest() { frame = std::make_unique<CMainFrame>(settings); }
 
     // Opens the file through its File menu command, as a user would.
     void OpenThroughMenu(CMainFrame& target, FileCategory category, const std::string& path)

@@ -12,6 +12,19 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Each test starts with nothing kept from an earlier one, as a first run.
+class FreshSettings final : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"), QStringLiteral("Orvelle"))
+            .clear();
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,6 +36,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
         QSettings::setPath(QSettings::NativeFormat, scope, settingsDir.path());
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
     // The toolkit takes the user's locale; numbers in files stay in the C form.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
