@@ -24,7 +24,9 @@ batch=$(mktemp -d)
 trap 'rm -rf "$gui" "$batch"' EXIT
 docs/worked-example.sh "$build" "$batch" >/dev/null
 cp "$batch/screen.mtr" "$gui/"
-(cd "$gui" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+# The pictures do not depend on what the user's own sessions left behind
+# (the dialogs' directory, the recent files), nor add to it.
+(cd "$gui" && XDG_CONFIG_HOME="$gui/config" xvfb-run -a -s "-screen 0 1280x1024x24" \
    "$build/docs/guide_pictures" -platform xcb screen.mtr "$docs") | grep -v "^Plate "
 
 # The desktop application numbers its results over the whole session,

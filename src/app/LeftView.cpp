@@ -1,7 +1,10 @@
 // The file tree, its buttons and the colour legend.
 #include "app/LeftView.h"
 
+#include <QDropEvent>
+#include <QFile>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QUrl>
@@ -39,6 +42,10 @@ CTreeFiles::CTreeFiles(Workspace& workspace, QWidget* parent) : QTreeWidget(pare
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Files come in from outside; items are never dragged within the tree.
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
 
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
@@ -150,6 +157,55 @@ void CTreeFiles::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
+namespace {
+
+// The local files a drag carries, in its order; none when it carries none.
+std::vector<std::string> LocalFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (data == nullptr || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    return paths;
+}
+
+// A drag over the tree: taken as a copy when it carries files of this computer.
+void TakeDragOfFiles(QDragMoveEvent* event)
+{
+    if (LocalFiles(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+}  // namespace
+
+void CTreeFiles::dragEnterEvent(QDragEnterEvent* event)
+{
+    TakeDragOfFiles(event);
+}
+
+void CTreeFiles::dragMoveEvent(QDragMoveEvent* event)
+{
+    TakeDragOfFiles(event);
+}
+
+void CTreeFiles::dropEvent(QDropEvent* event)
+{
+    const std::vector<std::string> paths = LocalFiles(event->mimeData());
+    if (paths.empty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit filesDropped(paths);
+}
+
 void CTreeFiles::keyPressEvent(QKeyEvent* event)
 {
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
@@ -245,6 +301,7 @@ CLeftView::CLeftView(ApplicationSettings& settings, QWidget* parent) : QWidget(p
     connect(help_, &QPushButton::clicked, this, &CLeftView::HelpOnline);
     connect(tree_, &CTreeFiles::labelDoubleClicked, this, &CLeftView::matrixDisplayRequested);
     connect(tree_, &CTreeFiles::dropRequested, this, &CLeftView::DropSelectedFile);
+    connect(tree_, &CTreeFiles::filesDropped, this, &CLeftView::filesDropped);
     setTabOrder(tree_, drop_);
     setTabOrder(drop_, help_);
 }

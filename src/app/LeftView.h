@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/ApplicationSettings.h"
 #include "core/Workspace.h"
@@ -19,7 +20,8 @@ namespace orvelle::app {
 
 // The tree of the workspace: one root per category, the files below it.
 // A press on an item's icon checks or unchecks a file; a double click on an
-// item's label asks for the matrix display of the selected item.
+// item's label asks for the matrix display of the selected item. Files
+// dragged from a file manager may be dropped on it, to be listed.
 class CTreeFiles final : public QTreeWidget, public WorkspaceObserver {
     Q_OBJECT
 public:
@@ -51,6 +53,9 @@ signals:
     void labelDoubleClicked(int index);
     // The Delete key: the selected file is to be dropped from the list.
     void dropRequested();
+    // Files of this computer dropped on the tree, in the order dragged; the
+    // paths are in the file system's encoding.
+    void filesDropped(const std::vector<std::string>& paths);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +64,10 @@ protected:
     // does; Delete drops it as "Drop From List" does; Enter shows it as a
     // double click on its label does.
     void keyPressEvent(QKeyEvent* event) override;
+    // A drag that carries files is taken anywhere over the tree.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QStyleOptionViewItem ItemOption(const QTreeWidgetItem* item) const;
@@ -105,6 +114,8 @@ public:
 signals:
     // The tree asks for the matrix display of the item with this index.
     void matrixDisplayRequested(int index);
+    // Files were dropped on the tree.
+    void filesDropped(const std::vector<std::string>& paths);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -167,6 +168,8 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     context_ = std::unique_ptr<LaunchContext>(new LaunchContext{settings_, left_->workspace(), messages_,
                                                                 *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
+    connect(left_, &CLeftView::filesDropped, this, &CMainFrame::OnFilesDropped);
+    FillRecentFiles();
     // The keyboard starts in the file tree.
     left_->tree()->setFocus();
 
@@ -231,6 +234,10 @@ void CMainFrame::CreateMenu()
             });
             actions_[item.id] = a;
         }
+        if (QString::fromUtf8(menu.title) == QStringLiteral("&File")) {
+            fileMenu_ = popup;
+            connect(popup, &QMenu::aboutToShow, this, &CMainFrame::FillRecentFiles);
+        }
         if (QString::fromUtf8(menu.title) == QStringLiteral("&Window")) {
             windowMenu_ = popup;
             connect(popup, &QMenu::aboutToShow, this, &CMainFrame::FillWindowMenu);
@@ -277,6 +284,44 @@ void CMainFrame::FillWindowMenu()
         windowListActions_.push_back(a);
         ++number;
     }
+}
+
+void CMainFrame::FillRecentFiles()
+{
+    // The entries of the last time are removed at once and deleted later:
+    // the menu may be refilled while one of them is being carried out.
+    for (QAction* a : recentFileActions_) {
+        fileMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    recentFileActions_.clear();
+    const std::vector<std::string> recent = RecentAssays();
+    if (recent.empty())
+        return;
+    QAction* exit = action(kExit);
+    int number = 1;
+    for (const std::string& path : recent) {
+        QString shown = QFile::decodeName(QByteArray::fromStdString(path));
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(number++).arg(shown), fileMenu_);
+        a->setMenuRole(QAction::NoRole);
+        connect(a, &QAction::triggered, this, [this, path]() {
+            if (!platform::BackgroundRunActive())
+                OpenRecentAssay(*context_, path);
+        });
+        fileMenu_->insertAction(exit, a);
+        recentFileActions_.push_back(a);
+    }
+    auto* separator = new QAction(fileMenu_);
+    separator->setSeparator(true);
+    fileMenu_->insertAction(exit, separator);
+    recentFileActions_.push_back(separator);
+}
+
+void CMainFrame::OnFilesDropped(const std::vector<std::string>& paths)
+{
+    if (!platform::BackgroundRunActive())
+        OpenDroppedFiles(*context_, paths);
 }
 
 void CMainFrame::CreateZoomToolbar()

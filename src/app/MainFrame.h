@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/Launchers.h"
@@ -43,6 +44,11 @@ public:
     QAction* action(int commandId) const;
     // The "&Window" menu, listing the open display windows when it opens.
     QMenu* windowMenu() const { return windowMenu_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    // The recent files in the File menu, numbered, then a separator, just
+    // before "E&xit"; rebuilt whenever the menu opens.
+    const std::vector<QAction*>& recentFileActions() const { return recentFileActions_; }
+    void FillRecentFiles();
     // What the launchers of this window work with.
     LaunchContext& launchContext() { return *context_; }
 
@@ -115,6 +121,7 @@ private:
     void DeleteZoomToolbar();
     void PlaceZoomToolbar();
     void FillWindowMenu();
+    void OnFilesDropped(const std::vector<std::string>& paths);
     void ForgetDisplayWindows();
 
     ApplicationSettings& settings_;
@@ -128,6 +135,8 @@ private:
     std::map<int, QAction*> actions_;
     QMenu* windowMenu_ = nullptr;
     std::vector<QAction*> windowListActions_;
+    QMenu* fileMenu_ = nullptr;
+    std::vector<QAction*> recentFileActions_;
     QPoint toolbarDragOffset_;
     bool toolbarDragged_ = false;
     bool toolbarSettled_ = false;

@@ -30,6 +30,32 @@ const CategoryInfo& InfoOf(FileCategory category)
     return kCategories[Slot(category)];
 }
 
+std::string_view DefaultPatternOf(FileCategory category)
+{
+    // "Input Files (*.mtr)|*.mtr|...": the pattern after the first bar.
+    const std::string_view filter = InfoOf(category).openFilter;
+    const size_t start = filter.find('|') + 1;
+    return filter.substr(start, filter.find('|', start) - start);
+}
+
+std::optional<FileCategory> CategoryOfFileName(std::string_view fileName)
+{
+    const size_t slash = fileName.find_last_of('/');
+    if (slash != std::string_view::npos)
+        fileName.remove_prefix(slash + 1);
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (FileCategory category : kFileCategories) {
+        const std::string_view extension = DefaultPatternOf(category).substr(1);  // ".mtr"
+        if (fileName.size() <= extension.size())
+            continue;
+        const std::string_view tail = fileName.substr(fileName.size() - extension.size());
+        if (std::equal(tail.begin(), tail.end(), extension.begin(),
+                       [&](char a, char b) { return lower(a) == lower(b); }))
+            return category;
+    }
+    return std::nullopt;
+}
+
 const WorkspaceFile& Workspace::AddFile(FileCategory category, const ApplicationSettings& settings)
 {
     if (category == FileCategory::Assay)

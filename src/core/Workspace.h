@@ -42,6 +42,13 @@ struct CategoryInfo {
 
 const CategoryInfo& InfoOf(FileCategory category);
 
+// The first pattern of the category's open filter, the files its dialog lists
+// by default: "*.mtr" for an assay.
+std::string_view DefaultPatternOf(FileCategory category);
+// The category whose open dialog lists a file of this name by default, the
+// case of the extension aside; nothing for any other extension.
+std::optional<FileCategory> CategoryOfFileName(std::string_view fileName);
+
 // The filter of the save dialog for new assay files.
 inline constexpr const char* kAssayFilter = "Input Files (*.mtr)|*.mtr|All Files (*.*)|*.*||";
 

@@ -8,6 +8,8 @@
 
 #include <vector>
 
+#include "platform/UserSettings.h"
+
 namespace orvelle::platform {
 
 namespace {
@@ -58,26 +60,25 @@ std::string QtPatterns(std::string_view classic)
     return patterns;
 }
 
-// The directory in which the last open or save dialog of this run ended; the
-// next dialog starts there. Empty until a dialog was answered: the first one
-// starts in the process's current directory.
-QString& LastDirectory()
+// The directory in which the last open or save dialog ended, in this run or
+// an earlier one; the next dialog starts there. Empty until a dialog was
+// answered: the first one starts in the process's current directory.
+void RememberDirectory(const QString& directory)
 {
-    static QString directory;
-    return directory;
+    if (!directory.isEmpty())
+        StoreDialogDirectory(directory);
 }
 
 void RememberDirectoryOf(const QString& file)
 {
-    const QString directory = QFileInfo(file).absolutePath();
-    if (!directory.isEmpty())
-        LastDirectory() = directory;
+    RememberDirectory(QFileInfo(file).absolutePath());
 }
 
 void StartWhereTheLastEnded(QFileDialog& dialog)
 {
-    if (!LastDirectory().isEmpty() && QDir(LastDirectory()).exists())
-        dialog.setDirectory(LastDirectory());
+    const QString last = StoredDialogDirectory();
+    if (!last.isEmpty() && QDir(last).exists())
+        dialog.setDirectory(last);
 }
 
 std::optional<std::string> Scripted(FileDialogScript* script, std::string_view filter, const char* dialog)
@@ -101,7 +102,7 @@ std::optional<std::string> Run(QFileDialog& dialog)
     const QStringList files = accepted ? dialog.selectedFiles() : QStringList();
     if (files.isEmpty()) {
         // A cancelled dialog ends in the directory the user went to.
-        LastDirectory() = dialog.directory().absolutePath();
+        RememberDirectory(dialog.directory().absolutePath());
         return std::nullopt;
     }
     RememberDirectoryOf(files.front());

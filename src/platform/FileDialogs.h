@@ -3,8 +3,9 @@
 // Filters are given in the classic form "Input Files (*.mtr)|*.mtr|All Files
 // (*.*)|*.*||" and converted to Qt's ("Input Files (*.mtr);;All Files (*)").
 // Tests install a FileDialogScript that answers the dialogs in turn.
-// Within a run, each dialog starts in the directory where the last one ended
-// (the directory of the file chosen, or the one shown when it was cancelled).
+// Each dialog starts in the directory where the last one ended (the directory
+// of the file chosen, or the one shown when it was cancelled), also when that
+// was in an earlier run.
 #pragma once
 
 #include <deque>

@@ -2,6 +2,7 @@
 // the walk over the checked files of a category.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,29 @@ TEST(WorkspaceCategories, RootsInTreeOrderWithKindsCommandsAndFilters)
         EXPECT_EQ(info.openCommandId, rows[i].command);
         EXPECT_STREQ(info.openFilter, rows[i].filter);
     }
+}
+
+TEST(Workspace, AFileNameFindsTheCategoryWhoseOpenDialogListsIt)
+{
+    const struct {
+        const char* name;
+        std::optional<FileCategory> category;
+    } rows[] = {
+        {"/data/run1.mtr", FileCategory::Assay},
+        {"RUN1.MTR", FileCategory::Assay},
+        {"run1_1-LOG.bgr", FileCategory::EvaluatedBackground},
+        {"run1_1-LOG_4.apr", FileCategory::ApproximatedBackground},
+        {"run1_1-LOG.Hit", FileCategory::HitDistribution},
+        {"run1_1-LOG.sgm", FileCategory::SigmaDistribution},
+        {"run1.mtr.csv", std::nullopt},
+        {"run1.txt", std::nullopt},
+        {"mtr", std::nullopt},
+        {".mtr", std::nullopt},        // a hidden file with no name before the extension
+        {"/data.mtr/run1", std::nullopt},  // the extension of a directory on the way
+        {"run1mtr", std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(CategoryOfFileName(row.name), row.category) << row.name;
 }
 
 TEST(Workspace, AddFileTakesNameAndPathFromTheStringsOfItsCategory)

@@ -1,7 +1,9 @@
-// The open and save dialogs start where the last dialog of the run ended.
+// The open and save dialogs start where the last dialog ended, in this run
+// or an earlier one.
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QSettings>
 #include <QTimer>
 
 #include <functional>
@@ -98,6 +100,42 @@ TEST(FileDialogDirectory, AVanishedDirectoryIsNotImposed)
     EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
     EXPECT_NE(start, Path(dir, "gone"));
     EXPECT_TRUE(QDir(start).exists());
+}
+
+// The directory as a later run reads it: from the stored settings, not from
+// anything this process holds.
+QString StoredDirectoryAsANewRunReadsIt()
+{
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"),
+                       QStringLiteral("Orvelle"));
+    return settings.value(QStringLiteral("FileDialogs/Directory")).toString();
+}
+
+TEST(FileDialogDirectory, TheDirectoryOutlastsTheRun)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(Path(dir, "plates")));
+    ASSERT_TRUE(QDir().mkpath(Path(dir, "results")));
+    {
+        FileDialogScript script;
+        script.answers = {dir.File("plates/run1.mtr")};
+        ASSERT_TRUE(AskOpenFileName(kAssayFilter).has_value());
+    }
+    EXPECT_EQ(StoredDirectoryAsANewRunReadsIt(), Path(dir, "plates"));
+
+    // An earlier run ended in results/: the first dialog of this one starts there.
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"),
+                           QStringLiteral("Orvelle"));
+        settings.setValue(QStringLiteral("FileDialogs/Directory"), Path(dir, "results"));
+    }
+    QString start;
+    WhenNextDialogShows([&](QFileDialog& dialog) {
+        start = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    EXPECT_EQ(AskSaveFileName(kAssayFilter), std::nullopt);
+    EXPECT_EQ(start, Path(dir, "results"));
 }
 
 }  // namespace

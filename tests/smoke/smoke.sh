@@ -66,6 +66,9 @@ fi
 # ------------------------------------------------------------- inner part
 deadline=100  # seconds; the outer limit of 120 is the last resort
 work=$(mktemp -d)
+# What the application keeps between runs (the dialogs' directory, the recent
+# files) starts empty and stays out of the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 app_pid=""
 step="start"
 shot="$work/screen.png"
