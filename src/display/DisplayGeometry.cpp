@@ -198,16 +198,16 @@ int LabelPixelHeight(GridKind kind, int s)
 
 PixelRect GridCreationRect(int rows, int columns, int squareSize, int windowCount)
 {
-    const long long c2 = 2LL * windowCount;
+    const long long at = 2 + static_cast<long long>(kCascadeStep) * (windowCount - 1LL);
     const long long s = squareSize;
-    return MakeRect(c2, c2, (static_cast<long long>(columns) + 1) * s + c2 + 27,
-                    (static_cast<long long>(rows) + 1) * s + c2 + 38);
+    return MakeRect(at, at, (static_cast<long long>(columns) + 1) * s + at + 27,
+                    (static_cast<long long>(rows) + 1) * s + at + 38);
 }
 
 WindowPlacement SizeToContent(long long contentWidth, long long contentHeight, int frameWidth,
                               int frameHeight, int areaWidth, int areaHeight, int windowCount)
 {
-    long long offset = 2LL * windowCount - 2;
+    long long offset = static_cast<long long>(kCascadeStep) * (windowCount - 1LL);
     long long width = contentWidth + frameWidth;
     long long height = contentHeight + frameHeight;
     if (width > areaWidth) {

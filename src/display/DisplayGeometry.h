@@ -143,13 +143,19 @@ int LabelPixelHeight(GridKind kind, int squareSize);
 // Labels are drawn only when a square is larger than 12 pixels.
 inline bool LabelsShown(int squareSize) { return squareSize > 12; }
 
+// Each new window of a kind is placed this far right of and below the one
+// before it, about a caption bar's height, so that the captions of a stack of
+// windows can each be seen and clicked.
+inline constexpr int kCascadeStep = 22;
+
 // The rectangle a new grid window is created with, in work area coordinates
-// (right and bottom exclusive), for the window count c.
+// (right and bottom exclusive), for the window count c: the first at 2, 2,
+// each later one a cascade step further.
 PixelRect GridCreationRect(int rows, int columns, int squareSize, int windowCount);
 
 // Size to content: the outer size is the content plus the frame, cut to the
 // work area (which also drops the cascade offset), at the cascade offset of
-// the window count.
+// the window count (0, 0 for the first window).
 WindowPlacement SizeToContent(long long contentWidth, long long contentHeight, int frameWidth,
                               int frameHeight, int areaWidth, int areaHeight, int windowCount);
 

@@ -30,9 +30,6 @@ DisplayWindow::DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSe
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
-    // The window is as small as its content asks for, even when that is
-    // narrower than its caption bar wants to be.
-    setMinimumSize(1, 1);
 
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
@@ -111,6 +108,16 @@ void DisplayWindow::ApplyLayout()
         body->invalidate();
         body->activate();
     }
+}
+
+void DisplayWindow::KeepRoomForCaption()
+{
+    // However small the plate, the frame keeps room for the caption bar with
+    // its icon, the start of the caption and the minimize, maximize and close
+    // boxes. Measured in the work area with the scroll bars hidden, this is
+    // what the caption bar alone asks for; a smaller content leaves white
+    // space in the client area, drawn at the same square size.
+    setMinimumSize(QMdiSubWindow::minimumSizeHint());
 }
 
 void DisplayWindow::Place(const WindowPlacement& placement)

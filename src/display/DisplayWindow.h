@@ -64,6 +64,9 @@ public:
     // Moves and sizes the window (frame included) in the work area, and lets
     // the client area take its new size at once.
     void Place(const WindowPlacement& placement);
+    // Once in the work area: no placement makes the window too small to show
+    // its caption and close box.
+    void KeepRoomForCaption();
     // Brings the window to the top of the work area and gives it the focus.
     void BringToTop();
 

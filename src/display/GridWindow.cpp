@@ -91,6 +91,7 @@ bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string&
 void GridWindow::Finish()
 {
     workArea()->addSubWindow(this);
+    KeepRoomForCaption();
     const PixelRect r = GridCreationRect(record_.rows, record_.columns, record_.squareSize, Windows().Count(displayKind()));
     setGeometry(r.left, r.top, r.width(), r.height());
     show();

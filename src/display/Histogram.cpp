@@ -77,6 +77,7 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
     const int initialWidth = WorkAreaSize(workArea).width() - 5;
     auto* window = new CHistogram(workArea, settings, QString::fromStdString(settings.InputName));
     workArea->addSubWindow(window);
+    window->KeepRoomForCaption();
     window->setGeometry(0, 0, std::max(0, initialWidth), kInitialHeight);
     window->show();
     window->ApplyLayout();

@@ -211,6 +211,43 @@ TEST_F(MainFrameTest, WindowPanesAndStartupState)
     EXPECT_EQ(settings.RightView, nullptr);
 }
 
+TEST_F(MainFrameTest, TreeAndButtonsFollowTheLeftPane)
+{
+    CLeftView* pane = frame->leftView();
+    QSplitterHandle* handle = frame->splitter()->handle(1);
+    ASSERT_NE(handle, nullptr);
+    // The user drags the splitter 150 pixels to the right.
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(handle, grip + QPoint(150, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip + QPoint(150, 0));
+    QApplication::processEvents();
+    ASSERT_GT(pane->width(), 148);
+
+    // Then the window grows taller, as when maximised, and returns to its
+    // default size. Up to the default height the parts keep their places;
+    // a taller pane gives the tree the room and moves the buttons down.
+    for (const QSize size : {QSize(800, 610), QSize(1200, 1000), QSize(800, 610)}) {
+        SCOPED_TRACE(size.height());
+        frame->resize(size);
+        QApplication::processEvents();
+        const int width = pane->width();
+        const int extra = std::max(0, pane->height() - 610);
+        EXPECT_EQ(size.height() > 610, extra > 0);
+        EXPECT_EQ(tree()->geometry(), QRect(0, 30, width, 236 + extra));
+        EXPECT_EQ(pane->dropButton()->geometry(), QRect(0, 268 + extra, width, 30));
+        EXPECT_EQ(pane->helpButton()->geometry(), QRect(0, 520 + extra, width, 30));
+        EXPECT_LE(pane->helpButton()->geometry().bottom(), pane->height());
+    }
+
+    // Dragged back narrower than the default, the parts keep their default
+    // width rather than clip their texts.
+    frame->splitter()->setSizes({60, 740});
+    QApplication::processEvents();
+    EXPECT_EQ(tree()->geometry(), QRect(0, 30, 148, 236));
+    EXPECT_EQ(pane->dropButton()->geometry(), QRect(0, 268, 148, 30));
+}
+
 TEST_F(MainFrameTest, TheTreeShowsTheFiveRootsInOrderWithTheCategorySymbol)
 {
     ASSERT_EQ(tree()->topLevelItemCount(), 5);

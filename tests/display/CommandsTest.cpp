@@ -54,7 +54,7 @@ TEST_F(CommandsTest, PictureOfTheClientAreaOrOfTheWholeWindow)
         QSize size;
     };
     const Case cases[] = {
-        {PictureOf::Matrix, false, QSize(80, 60)},
+        {PictureOf::Matrix, false, ClientFor(*matrix, QSize(80, 60))},
         {PictureOf::Matrix, true, matrix->size()},
         {PictureOf::Histogram, false, histogram->clientSize()},
         {PictureOf::Histogram, true, QSize(250, 410)},
@@ -85,7 +85,7 @@ TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
     EXPECT_EQ(histogram->record().plotHeight, 330);
     EXPECT_EQ(matrix->record().squareSize, 20);
     // The picture of the matrix window is still the matrix window's.
-    EXPECT_EQ(display::CopyWindowPicture(settings, PictureOf::Matrix, false).size(), QSize(80, 60));
+    EXPECT_EQ(display::CopyWindowPicture(settings, PictureOf::Matrix, false).size(), ClientFor(*matrix, QSize(80, 60)));
 
     // A table made active sends the zoom to the active matrix window.
     display::ShowTables(&area, settings, {{DisplayData("levels.sgm"), "levels.sgm"}});
@@ -115,11 +115,11 @@ TEST_F(CommandsTest, EveryKindOfResultFileOpensInEachWindow)
         CHistogram* rows = OpenHistograms(name);
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
         ASSERT_TRUE(matrix && rows && settings.ActiveTableWindow);
-        EXPECT_EQ(matrix->clientSize(), QSize(80, 60));
+        EXPECT_EQ(matrix->clientSize(), ClientFor(*matrix, QSize(80, 60)));
         EXPECT_EQ(rows->record().numberOfBars, 2);
         EXPECT_EQ(display::OpenWindows<CHistogram>(&area)[1]->record().numberOfBars, 3);
         EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).front()->clientSize(), QSize(232, 60));
-        EXPECT_EQ(display::WindowPicture(*matrix, false).size(), QSize(80, 60));
+        EXPECT_EQ(display::WindowPicture(*matrix, false).size(), ClientFor(*matrix, QSize(80, 60)));
         area.closeAllSubWindows();
         QApplication::processEvents();
     }

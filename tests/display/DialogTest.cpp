@@ -313,7 +313,7 @@ TEST_F(DialogTest, CurrentWindowSquareBelowOneBecomesOne)
         Type(dialog, 1019, square);
         PressOk(dialog);
         EXPECT_EQ(window->record().squareSize, 1) << square;
-        EXPECT_EQ(window->clientSize(), QSize(4, 3));
+        EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(4, 3)));
     }
 }
 

@@ -80,6 +80,15 @@ inline QImage ClientPicture(const display::DisplayWindow& window)
     return window.client()->grab().toImage();
 }
 
+// The client size of a window whose content asks for `content`: a plate too
+// small for the caption bar gets a client area as large as the window's
+// smallest frame leaves, the content drawn at its top left.
+inline QSize ClientFor(const display::DisplayWindow& window, QSize content)
+{
+    const QSize smallest = window.minimumSize() - window.frameExtent();
+    return content.expandedTo(smallest);
+}
+
 inline display::Rgb PixelAt(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);

@@ -189,10 +189,13 @@ TEST(MatrixLayout, LabelHeights)
 TEST(GridPlacement, CreationRectangleAndSizeToContentCascade)
 {
     EXPECT_EQ(GridCreationRect(2, 3, 20, 1), (PixelRect{2, 2, 109, 100}));
-    EXPECT_EQ(GridCreationRect(2, 3, 20, 2), (PixelRect{4, 4, 111, 102}));
-    // The first window goes to 0, 0 and the second to 2, 2.
+    EXPECT_EQ(GridCreationRect(2, 3, 20, 2), (PixelRect{24, 24, 131, 122}));
+    EXPECT_EQ(GridCreationRect(2, 3, 20, 3), (PixelRect{46, 46, 153, 144}));
+    // The first window goes to 0, 0 and each later one a caption's height
+    // further, so that every caption of the cascade stays in sight.
     EXPECT_EQ(SizeToContent(80, 60, 8, 30, 800, 600, 1), (WindowPlacement{0, 0, 88, 90}));
-    EXPECT_EQ(SizeToContent(80, 60, 8, 30, 800, 600, 2), (WindowPlacement{2, 2, 88, 90}));
+    EXPECT_EQ(SizeToContent(80, 60, 8, 30, 800, 600, 2), (WindowPlacement{22, 22, 88, 90}));
+    EXPECT_EQ(SizeToContent(80, 60, 8, 30, 800, 600, 3), (WindowPlacement{44, 44, 88, 90}));
     // Too wide or too high for the work area: cut to it, at offset 0.
     EXPECT_EQ(SizeToContent(980, 60, 8, 30, 800, 600, 5), (WindowPlacement{0, 0, 800, 90}));
     EXPECT_EQ(SizeToContent(80, 660, 8, 30, 800, 600, 5), (WindowPlacement{0, 0, 88, 600}));

@@ -1,6 +1,8 @@
 // The matrix display window on screen: colours, headers and labels, its
 // place in the work area, scrolling, the tooltip, activation and closing.
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -130,7 +132,7 @@ TEST_F(MatrixWindowTest, HeaderSquaresCarryNumbersFromSquareSize13On)
         settings.MatrixSquareSize = s;
         CNewWindow* window = Open("ramp.bgr");
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->clientSize(), QSize(4 * s, 3 * s));
+        EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(4 * s, 3 * s)));
         const QImage image = ClientPicture(*window);
         const display::MatrixLayout layout = window->Layout();
         // Header squares: a black outline around the header colour.
@@ -288,7 +290,7 @@ TEST_F(MatrixWindowTest, WindowsCascadeFromTheTopLeftCorner)
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->pos(), QPoint(0, 0));
-    EXPECT_EQ(second->pos(), QPoint(2, 2));
+    EXPECT_EQ(second->pos(), QPoint(22, 22));
     EXPECT_EQ(second->windowTitle(), "means.apr");
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 3);
     EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), (std::vector<CNewWindow*>{second, first}));
@@ -297,13 +299,46 @@ TEST_F(MatrixWindowTest, WindowsCascadeFromTheTopLeftCorner)
     // of the next window to be created.
     first->ZoomIn(2);
     EXPECT_EQ(first->record().squareSize, 22);
-    EXPECT_EQ(first->clientSize(), QSize(88, 66));
-    EXPECT_EQ(first->pos(), QPoint(4, 4));
+    EXPECT_EQ(first->clientSize(), ClientFor(*first, QSize(88, 66)));
+    EXPECT_EQ(first->pos(), QPoint(44, 44));
     first->ZoomOut(30);
     EXPECT_EQ(first->record().squareSize, 1);
     first->ZoomIn(1);
     first->ZoomOut(2);
     EXPECT_EQ(first->record().squareSize, 1);
+}
+
+TEST_F(MatrixWindowTest, ATinyPlateKeepsItsCaptionAndCloseBoxInSight)
+{
+    // A 2 x 3 plate at the default square and zoomed out to squares of 1.
+    for (int s : {20, 1}) {
+        SCOPED_TRACE(s);
+        settings.MatrixSquareSize = s;
+        CNewWindow* window = Open("ramp.bgr");
+        ASSERT_NE(window, nullptr);
+        QStyleOptionTitleBar bar;
+        bar.initFrom(window);
+        bar.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window));
+        bar.text = window->windowTitle();
+        bar.titleBarFlags = window->windowFlags();
+        bar.subControls = QStyle::SC_All;
+        const auto part = [&](QStyle::SubControl control) {
+            return window->style()->subControlRect(QStyle::CC_TitleBar, &bar, control, window);
+        };
+        const QRect icon = part(QStyle::SC_TitleBarSysMenu);
+        const QRect caption = part(QStyle::SC_TitleBarLabel);
+        const QRect close = part(QStyle::SC_TitleBarCloseButton);
+        EXPECT_TRUE(bar.rect.contains(close)) << close.x() << " in " << bar.rect.width();
+        EXPECT_GT(close.left(), icon.right());
+        EXPECT_GT(caption.width(), window->fontMetrics().horizontalAdvance(QStringLiteral("m...")));
+        // The squares keep their size; the room is white beside them.
+        EXPECT_EQ(window->record().squareSize, s);
+        EXPECT_EQ(window->Layout().contentWidth(), 4 * s);
+        const QImage image = ClientPicture(*window);
+        EXPECT_EQ(PixelAt(image, image.width() - 2, 1), kWhite);
+        window->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(MatrixWindowTest, WindowLargerThanTheWorkAreaIsCutToIt)
@@ -397,7 +432,7 @@ TEST_F(MatrixWindowTest, FitInFullScreenMaximizesAndFitsTheSquares)
     EXPECT_GT(window->record().squareSize, 20);
     // Restored, it takes its creation rectangle.
     window->showNormal();
-    EXPECT_EQ(window->geometry(), QRect(2, 2, 4 * 20 + 27, 3 * 20 + 38));
+    EXPECT_EQ(window->geometry(), QRect(QPoint(2, 2), QSize(4 * 20 + 27, 3 * 20 + 38).expandedTo(window->minimumSize())));
 }
 
 TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
@@ -409,7 +444,7 @@ TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
     EXPECT_EQ(window->record().columns, 0);
     EXPECT_EQ(window->record().scaleMaximum, 3.0f);
     EXPECT_EQ(window->record().scaleMinimum, -3.0f);
-    EXPECT_EQ(window->clientSize(), QSize(20, 20));
+    EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(20, 20)));
     EXPECT_EQ(PixelAt(ClientPicture(*window), 5, 5), display::kHeaderColour);
 }
 

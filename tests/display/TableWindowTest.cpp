@@ -125,7 +125,7 @@ TEST_F(TableWindowTest, CaptionAnnouncesSigmaLevelsOnceTheSigmaCommandWasChosen)
     CTableWindow* sigma = Open("ramp.bgr");
     ASSERT_NE(sigma, nullptr);
     EXPECT_EQ(sigma->windowTitle(), "Sigma level per well for the file: ramp.bgr");
-    EXPECT_EQ(sigma->pos(), QPoint(2, 2));
+    EXPECT_EQ(sigma->pos(), QPoint(22, 22));
     EXPECT_EQ(plain->windowTitle(), "levels.sgm");
 }
 
@@ -204,7 +204,7 @@ TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(table->record().rows, 0);
     EXPECT_EQ(table->record().filePath, DisplayData("missing.hit"));
-    EXPECT_EQ(table->clientSize(), QSize(58, 20));
+    EXPECT_EQ(table->clientSize(), ClientFor(*table, QSize(58, 20)));
     EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), display::kHeaderColour);
 
     EXPECT_EQ(Open("garbled.hit"), table);  // no new window
