@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 
 # What building, running and testing need (the tests' own tools among them:
 # no test installs anything itself).
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick time fonts-dejavu-core
           python3-markdown dpkg-dev desktop-file-utils snakemake libboost-dev)
 # What only the benchmarks need: Google Benchmark, scikit-learn with

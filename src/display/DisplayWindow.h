@@ -17,8 +17,9 @@
 
 #include <deque>
 
-#include "display/DisplayGeometry.h"
 #include "display/DisplayWindows.h"
+#include "render/DisplayGeometry.h"
+#include "render/Painting.h"
 
 class QMdiArea;
 class QPainter;
@@ -149,13 +150,5 @@ private:
     DisplayWindow* owner_;
 };
 
-// Fills a rectangle and draws its one-pixel outline along the inside edge.
-void FillOutlined(QPainter& painter, const PixelRect& rect, const Rgb& outline, const Rgb& fill);
-// Text on one line, centred in a rectangle, with a transparent background.
-void DrawCentred(QPainter& painter, const PixelRect& rect, const QString& text);
-// Text whose top-left corner is at a point, with a transparent background.
-void DrawAt(QPainter& painter, int x, int y, const QString& text);
-// "Arial", normal weight, the given pixel height.
-QFont LabelFont(int pixelHeight);
 
 }  // namespace orvelle::display

@@ -13,7 +13,7 @@
 #include "core/TextFormat.h"
 #include "plates/Layout.h"
 #include "plates/WellNames.h"
-#include "display/DisplayData.h"
+#include "render/DisplayData.h"
 #include "platform/Messages.h"
 
 namespace orvelle::display {
@@ -22,9 +22,6 @@ namespace {
 
 // Far beyond any screen; keeps every sum of square sizes within an int.
 constexpr int kLargestSquare = 1 << 20;
-
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
 
 }  // namespace
 
@@ -106,8 +103,7 @@ void GridWindow::Finish()
 
 MatrixLayout GridWindow::Layout() const
 {
-    return MatrixLayout(kind_, record_.rows, record_.columns, record_.squareSize, record_.firstRow,
-                        record_.firstColumn);
+    return GridLayoutOf(kind_, record_);
 }
 
 void GridWindow::SizeToContent()
@@ -257,35 +253,6 @@ void GridWindow::ScrolledTo(Qt::Orientation orientation, int position)
     else
         record_.firstColumn = position;
     client()->update();
-}
-
-void GridWindow::PaintBackgroundAndHeaders(QPainter& painter) const
-{
-    const QSize size = clientSize();
-    FillOutlined(painter, {0, 0, size.width(), size.height()}, kWhite, kWhite);
-
-    const int s = record_.squareSize;
-    painter.setFont(LabelFont(LabelPixelHeight(kind_, s)));
-    painter.setPen(Qt::black);
-    const bool labels = LabelsShown(s);
-    const MatrixLayout layout = Layout();
-
-    FillOutlined(painter, layout.cornerRect(), kBlack, kHeaderColour);
-    const int columns = std::min(layout.columnHeaderCount(),
-                                 layout.endColumnWithin(size.width()) - record_.firstColumn);
-    for (int k = 1; k <= columns; ++k) {
-        const PixelRect rect = layout.columnHeaderRect(k);
-        FillOutlined(painter, rect, kBlack, kHeaderColour);
-        if (labels)
-            DrawCentred(painter, rect, QString::number(record_.firstColumn + k));
-    }
-    const int rows = std::min(layout.rowHeaderCount(), layout.endRowWithin(size.height()) - record_.firstRow);
-    for (int k = 1; k <= rows; ++k) {
-        const PixelRect rect = layout.rowHeaderRect(k);
-        FillOutlined(painter, rect, kBlack, kHeaderColour);
-        if (labels)
-            DrawCentred(painter, rect, QString::number(record_.firstRow + k));
-    }
 }
 
 }  // namespace orvelle::display

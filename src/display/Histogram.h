@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
 
 namespace orvelle::display {

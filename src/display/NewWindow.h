@@ -27,10 +27,6 @@ protected:
     void PaintClient(QPainter& painter) override;
 
 private:
-    // The mark of a well that holds no sample (a control, an empty well).
-    static void MarkCorner(QPainter& painter, const orvelle::display::PixelRect& cell);
-
-private:
     friend class orvelle::display::GridWindow;
     CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
                orvelle::display::GridRecord record, const QString& caption);
