@@ -11,19 +11,12 @@
 #include "compute/ComputationWindow.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
-#include "plates/Layout.h"
 #include "plates/WellNames.h"
 #include "render/DisplayData.h"
+#include "render/GridRecords.h"
 #include "platform/Messages.h"
 
 namespace orvelle::display {
-
-namespace {
-
-// Far beyond any screen; keeps every sum of square sizes within an int.
-constexpr int kLargestSquare = 1 << 20;
-
-}  // namespace
 
 QSize WorkAreaSize(const QMdiArea* workArea)
 {
@@ -45,43 +38,12 @@ GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& s
 
 bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record)
 {
-    record = GridRecord{};
-    record.filePath = path;
-    record.scaleMaximum = settings.MatrixScaleMax;
-    record.scaleMinimum = settings.MatrixScaleMin;
-    record.squareSize = std::clamp(settings.MatrixSquareSize, 1, kLargestSquare);
-    record.fitFlag = settings.MatrixFitScreen;
-    record.squaringFlag = settings.MatrixSquaring;
-
-    MatrixValues data;
     std::string message;
-    switch (ReadMatrixValues(path, data, message)) {
-    case ReadOutcome::Refused:
+    if (ReadGridRecord(settings, path, record, message) == ReadOutcome::Refused) {
         platform::ShowMessage(message);
         return false;
-    case ReadOutcome::CannotOpen:
-        // The window opens empty, on the scale of the settings.
-        return true;
-    case ReadOutcome::Read:
-        break;
     }
-    const int rows = data.values.rows(), columns = data.values.columns();
-    record.rows = rows;
-    record.columns = columns;
-    record.values = std::move(data.values);
-    // A layout that cannot be read marks nothing; the values still show.
-    std::string layoutError;
-    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, rows, columns, layoutError);
-    if (roles && !roles->empty()) {
-        record.nonSample = Grid<unsigned char>(rows, columns);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= columns; ++c)
-                record.nonSample.at(r, c) = roles->IsSample(1, WellNumber(r, c, rows)) ? 0 : 1;
-    }
-    if (settings.MatrixAutoScale == 1 && data.range.found) {
-        record.scaleMaximum = data.range.largest;
-        record.scaleMinimum = data.range.smallest;
-    }
+    // A file that cannot be opened gives an empty window on the settings' scale.
     return true;
 }
 
