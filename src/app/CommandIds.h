@@ -16,6 +16,7 @@ enum CommandId : int {
     kImportPlateData = 32900,
     kOpenLayout = 32901,
     kExportCsv = 32902,
+    kSavePicture = 32910,
     // Copy
     kCopyPicture = 32779,
     kCopyPictureWindow = 32780,

@@ -65,6 +65,7 @@ const std::vector<Menu>& MenuBar()
           {"&Import Plate Data...", kImportPlateData, &CMainFrame::OnImportPlateData},
           {"Open &Layout...", kOpenLayout, &CMainFrame::OnOpenLayout},
           {"Export As CS&V...", kExportCsv, &CMainFrame::OnExportCsv},
+          {"Save &Picture As...", kSavePicture, &CMainFrame::OnSavePicture},
           kSeparator,
           {"&Current Directory", kCurrentDirectory, &CMainFrame::OnCurrentDirectory},
           kSeparator,

@@ -20,6 +20,7 @@
 #include "display/DisplayWindows.h"
 #include "render/DisplayGeometry.h"
 #include "render/Painting.h"
+#include "render/Picture.h"
 
 class QMdiArea;
 class QPainter;
@@ -73,6 +74,10 @@ public:
 
     // Makes the window the active one of its kind.
     virtual void Activate() = 0;
+    // What the client area shows, whole (every row, column or bar, not only
+    // the part scrolled into view) at the current zoom: the picture that
+    // File > Save Picture As... saves.
+    virtual Picture WholePicture() const = 0;
     // Whether the window is in the list of open windows of its kind.
     bool IsListed() const;
     DisplayKind displayKind() const { return displayKind_; }

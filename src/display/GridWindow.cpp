@@ -170,6 +170,11 @@ void GridWindow::Activate()
     settings_.SetLegendRange(record_.scaleMaximum, record_.scaleMinimum);
 }
 
+Picture GridWindow::WholePicture() const
+{
+    return GridPicture(kind_, record_);
+}
+
 TipTool GridWindow::TipAt(QPoint point) const
 {
     const MatrixLayout layout = Layout();

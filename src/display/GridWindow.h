@@ -38,6 +38,7 @@ public:
     void ReadProperties(int& squareSize, float& maximum, float& minimum) const;
 
     void Activate() override;
+    Picture WholePicture() const override;
 
     // What the one tooltip tool holds for a client point: the well's square
     // and "%f     %dx%d" with its value, column and row, or nothing.

@@ -232,6 +232,11 @@ void CHistogram::ScrolledTo(Qt::Orientation orientation, int position)
     client()->update();
 }
 
+Picture CHistogram::WholePicture() const
+{
+    return HistogramPicture(Geometry(), record_.barValues);
+}
+
 void CHistogram::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();

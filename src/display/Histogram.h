@@ -81,6 +81,7 @@ public:
     void SetProperties(const orvelle::display::HistogramProperties& properties);
 
     void Activate() override;
+    orvelle::display::Picture WholePicture() const override;
 
     // The first laid-out bar whose rectangle holds the point, edges included,
     // with "C:%d     %f" or "R:%d     %f"; nothing elsewhere.

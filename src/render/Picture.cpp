@@ -31,6 +31,8 @@ std::string Bytes(const QByteArray& bytes)
 
 Picture GridPicture(GridKind kind, GridRecord record)
 {
+    if (record.rows <= 0 || record.columns <= 0 || record.values.empty())
+        return {};  // a window on a file it could not open shows nothing worth saving
     record.firstRow = 0;
     record.firstColumn = 0;
     const MatrixLayout layout = GridLayoutOf(kind, record);
@@ -60,6 +62,8 @@ Picture GridPicture(GridKind kind, GridRecord record)
 
 Picture HistogramPicture(HistogramLayout layout, std::vector<float> barValues)
 {
+    if (barValues.empty())
+        return {};
     layout.verticalOffset = 0;
     Picture picture;
     // The plot with its margins, and room below it for the minimum and the

@@ -26,7 +26,7 @@ inline constexpr int kLargestPictureSide = 16384;
 
 // The whole grid of a matrix or table window at its square size and scale,
 // from the first row and column; a matrix picture has the colour legend of
-// its scale beside it.
+// its scale beside it. A record without values gives an empty picture.
 Picture GridPicture(GridKind kind, GridRecord record);
 // The whole histogram of a layout (its zero line placed) and its bar values,
 // at the window's bar width, spacing and plot height.

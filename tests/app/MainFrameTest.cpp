@@ -97,6 +97,7 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {"&Import Plate Data...", 32900},
           {"Open &Layout...", 32901},
           {"Export As CS&V...", 32902},
+          {"Save &Picture As...", 32910},
           {nullptr, 0},
           {"&Current Directory", 32773},
           {nullptr, 0},

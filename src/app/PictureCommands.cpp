@@ -1,0 +1,47 @@
+// Saving the active display window as a picture.
+#include "app/PictureCommands.h"
+
+#include <QMdiArea>
+
+#include "app/FileCommands.h"
+#include "app/MainFrame.h"
+#include "display/DisplayWindow.h"
+#include "plates/TableText.h"
+#include "platform/FileDialogs.h"
+#include "render/Picture.h"
+
+namespace orvelle::app {
+
+int PictureScaleOf(const std::string& name)
+{
+    const std::string lower = LowerCase(name);
+    const std::string_view suffix = "@2x.png";
+    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0
+               ? 2
+               : 1;
+}
+
+void SavePictureCommand(LaunchContext& context)
+{
+    auto* window = context.workArea == nullptr
+                       ? nullptr
+                       : qobject_cast<display::DisplayWindow*>(context.workArea->activeSubWindow());
+    if (window == nullptr) {
+        context.messages.Warning(kNoDisplayWindowOpen);
+        return;
+    }
+    const std::optional<std::string> chosen = platform::AskSaveFileName(kPictureFilter, context.window);
+    if (!chosen)
+        return;
+    const std::string path = FullPath(*chosen);
+    std::string error;
+    if (!display::SavePicture(window->WholePicture(), path, PictureScaleOf(path), error))
+        context.messages.Warning(error);
+}
+
+void CMainFrame::OnSavePicture()
+{
+    SavePictureCommand(launchContext());
+}
+
+}  // namespace orvelle::app

@@ -1,0 +1,24 @@
+// "Save Picture As..." of the File menu: the active display window, whole,
+// as a PNG or SVG picture.
+#pragma once
+
+#include <string>
+
+#include "app/Launchers.h"
+
+namespace orvelle::app {
+
+inline constexpr const char* kNoDisplayWindowOpen = "No Display Window Open";
+inline constexpr const char* kPictureFilter =
+    "PNG Picture (*.png)|*.png|PNG Picture at Double Size (*@2x.png)|*@2x.png|SVG Picture (*.svg)|*.svg||";
+
+// The PNG scale of a picture name: 2 for NAME@2x.png, 1 otherwise.
+int PictureScaleOf(const std::string& name);
+
+// Asks for a picture name and saves the active matrix, table or histogram
+// window in it (at double size for NAME@2x.png); "No Display Window Open"
+// without one. A picture that cannot be saved is reported; nothing else
+// changes.
+void SavePictureCommand(LaunchContext& context);
+
+}  // namespace orvelle::app
