@@ -45,7 +45,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 // Painting needs a QGuiApplication (fonts); without a display it runs on
 // Qt's offscreen platform, whatever the environment says.
-QGuiApplication& PaintingApplication()
+void StartPainting()
 {
     qInstallMessageHandler(QuietQt);
     static int argc = 1;
@@ -53,7 +53,6 @@ QGuiApplication& PaintingApplication()
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(argc, argv);
-    return application;
 }
 
 int RunRender(int argc, char** argv, int first)
@@ -97,7 +96,7 @@ int RunRender(int argc, char** argv, int first)
         std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, request.path).c_str());
         return 1;
     }
-    PaintingApplication();
+    StartPainting();
     const ApplicationSettings settings = BatchSettings();
     display::Picture picture;
     std::string error;

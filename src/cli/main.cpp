@@ -33,6 +33,7 @@ const Command kCommands[] = {
     {"advise", "run every correction on an assay and recommend one", RunAdvise},
 #ifdef ORVELLE_PICTURES
     {"render", "draw an assay, a plate or a result as a PNG or SVG picture", RunRender},
+    {"report", "write a one-file HTML report of a screen", RunReport},
 #endif
 };
 
