@@ -239,10 +239,14 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += Format("<tr><th>missing wells</th><td>%d (%.2f%%)</td></tr>\n", missing,
                    wells == 0 ? 0.0 : 100.0 * static_cast<double>(missing) / static_cast<double>(wells));
     if (!roles->empty()) {
-        for (WellRole role : {WellRole::Negative, WellRole::Positive, WellRole::Empty, WellRole::Other}) {
+        const std::pair<WellRole, const char*> kinds[] = {{WellRole::Negative, "negative control wells"},
+                                                          {WellRole::Positive, "positive control wells"},
+                                                          {WellRole::Empty, "empty wells"},
+                                                          {WellRole::Other, "other wells"}};
+        for (const auto& [role, label] : kinds) {
             const long long count = std::count(roles->roles.begin(), roles->roles.end(), role);
             if (count > 0)
-                html += Format("<tr><th>%s wells</th><td>%d</td></tr>\n", RoleName(role), count);
+                html += Format("<tr><th>%s</th><td>%d</td></tr>\n", label, count);
         }
         html += "<tr><th>layout</th><td>" + Escaped(FileNameOf(layout)) + "</td></tr>\n";
     }
