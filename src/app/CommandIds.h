@@ -17,6 +17,7 @@ enum CommandId : int {
     kOpenLayout = 32901,
     kExportCsv = 32902,
     kSavePicture = 32910,
+    kSaveReport = 32911,
     // Copy
     kCopyPicture = 32779,
     kCopyPictureWindow = 32780,

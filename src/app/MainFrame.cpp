@@ -66,6 +66,7 @@ const std::vector<Menu>& MenuBar()
           {"Open &Layout...", kOpenLayout, &CMainFrame::OnOpenLayout},
           {"Export As CS&V...", kExportCsv, &CMainFrame::OnExportCsv},
           {"Save &Picture As...", kSavePicture, &CMainFrame::OnSavePicture},
+          {"Save &Report...", kSaveReport, &CMainFrame::OnSaveReport},
           kSeparator,
           {"&Current Directory", kCurrentDirectory, &CMainFrame::OnCurrentDirectory},
           kSeparator,

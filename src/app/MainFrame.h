@@ -66,6 +66,7 @@ public slots:
     void OnOpenLayout();       // PlateDataCommands.cpp
     void OnExportCsv();        // PlateDataCommands.cpp
     void OnSavePicture();      // PictureCommands.cpp
+    void OnSaveReport();       // PictureCommands.cpp
     void OnCurrentDirectory();
     void OnClearAllFiles();
     void OnExit();

@@ -9,6 +9,7 @@
 #include "plates/TableText.h"
 #include "platform/FileDialogs.h"
 #include "render/Picture.h"
+#include "render/Report.h"
 
 namespace orvelle::app {
 
@@ -37,6 +38,30 @@ void SavePictureCommand(LaunchContext& context)
     std::string error;
     if (!display::SavePicture(window->WholePicture(), path, PictureScaleOf(path), error))
         context.messages.Warning(error);
+}
+
+void SaveReportCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> assays;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    if (assays.empty()) {
+        context.messages.Warning(kNoAssayFileInList);
+        return;
+    }
+    for (const WorkspaceFile& assay : assays) {
+        const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
+        if (!chosen)
+            continue;
+        std::string error;
+        const display::ReportRequest request{assay.path, std::string(), FullPath(*chosen)};
+        if (!display::WriteScreenReport(context.settings, request, context.messages, error))
+            context.messages.Warning(error);
+    }
+}
+
+void CMainFrame::OnSaveReport()
+{
+    SaveReportCommand(launchContext());
 }
 
 void CMainFrame::OnSavePicture()

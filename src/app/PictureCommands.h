@@ -1,5 +1,6 @@
-// "Save Picture As..." of the File menu: the active display window, whole,
-// as a PNG or SVG picture.
+// "Save Picture As..." and "Save Report..." of the File menu: the active
+// display window, whole, as a PNG or SVG picture, and the one-file HTML
+// report of a checked assay.
 #pragma once
 
 #include <string>
@@ -20,5 +21,13 @@ int PictureScaleOf(const std::string& name);
 // without one. A picture that cannot be saved is reported; nothing else
 // changes.
 void SavePictureCommand(LaunchContext& context);
+
+inline constexpr const char* kReportFilter = "HTML Reports (*.html)|*.html|All Files (*.*)|*.*||";
+
+// Asks for a report name for every checked assay and writes its report
+// there, as `orvelle-batch report` does (the assay's own layout and plate
+// list are used); kNoAssayFileInList without a checked assay. A report that
+// cannot be made is reported.
+void SaveReportCommand(LaunchContext& context);
 
 }  // namespace orvelle::app

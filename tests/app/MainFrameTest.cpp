@@ -98,6 +98,7 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {"Open &Layout...", 32901},
           {"Export As CS&V...", 32902},
           {"Save &Picture As...", 32910},
+          {"Save &Report...", 32911},
           {nullptr, 0},
           {"&Current Directory", 32773},
           {nullptr, 0},

@@ -6,6 +6,7 @@
 
 #include "app/CommandHooks.h"
 #include "app/CommandIds.h"
+#include "app/LeftView.h"
 #include "app/MainFrame.h"
 #include "app/PictureCommands.h"
 #include "display/DisplayCommands.h"
@@ -92,6 +93,32 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
     frame->Execute(kSavePicture);  // cancelled: nothing is said or written
     EXPECT_EQ(recorder.entries.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("plate.gif")));
+}
+
+TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
+{
+    {
+        MessageRecorder recorder;
+        FileDialogScript script;
+        frame->Execute(kSaveReport);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{kNoAssayFileInList});
+    }
+    Workspace& workspace = frame->leftView()->workspace();
+    const std::string good = dir.Write("run.mtr", "3 2 2\n1 2 3\n4 5 7\n2 2 9\n1 8 3\n");
+    const std::string single = dir.Write("one.mtr", "1 2 2\n1\n2\n3\n4\n");
+    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, good, "run.mtr").index);
+    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, single, "one.mtr").index);
+
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("run.html"), dir.File("one.html")};
+    frame->Execute(kSaveReport);
+    EXPECT_EQ(script.lastFilter, kReportFilter);
+    EXPECT_EQ(ReadFile(dir.File("run.html")).rfind("<!DOCTYPE html>", 0), 0u);
+    // A single plate cannot be corrected well by well: said, and no report.
+    ASSERT_FALSE(recorder.entries.empty());
+    EXPECT_EQ(recorder.Texts().back(), "The well correction for the report failed.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("one.html")));
 }
 
 }  // namespace
