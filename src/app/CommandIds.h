@@ -26,6 +26,7 @@ enum CommandId : int {
     // View
     kShowTable = 32804,
     kShowHistogram = 32793,
+    kScreenOverview = 32912,
     // Computation
     kKMeansPartitioning = 32802,
     kBackgroundComputation = 32776,

@@ -86,7 +86,9 @@ const std::vector<Menu>& MenuBar()
           kSeparator,
           // The zoom toolbar's buttons are these two items.
           {"Zoom In", kZoomIn, &CMainFrame::OnZoomIn, {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}},
-          {"Zoom Out", kZoomOut, &CMainFrame::OnZoomOut, {Qt::CTRL | Qt::Key_Minus}}}},
+          {"Zoom Out", kZoomOut, &CMainFrame::OnZoomOut, {Qt::CTRL | Qt::Key_Minus}},
+          kSeparator,
+          {"Screen &Overview", kScreenOverview, &CMainFrame::OnScreenOverview}}},
         {"&Computation",
          {{"&K-means partitioning", kKMeansPartitioning, &CMainFrame::OnKMeansPartitioning},
           kSeparator,

@@ -67,6 +67,7 @@ public slots:
     void OnExportCsv();        // PlateDataCommands.cpp
     void OnSavePicture();      // PictureCommands.cpp
     void OnSaveReport();       // PictureCommands.cpp
+    void OnScreenOverview();   // PictureCommands.cpp
     void OnCurrentDirectory();
     void OnClearAllFiles();
     void OnExit();

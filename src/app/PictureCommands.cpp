@@ -6,6 +6,7 @@
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
 #include "display/DisplayWindow.h"
+#include "display/OverviewWindow.h"
 #include "plates/TableText.h"
 #include "platform/FileDialogs.h"
 #include "render/Picture.h"
@@ -24,10 +25,13 @@ int PictureScaleOf(const std::string& name)
 
 void SavePictureCommand(LaunchContext& context)
 {
-    auto* window = context.workArea == nullptr
-                       ? nullptr
-                       : qobject_cast<display::DisplayWindow*>(context.workArea->activeSubWindow());
-    if (window == nullptr) {
+    QMdiSubWindow* active = context.workArea == nullptr ? nullptr : context.workArea->activeSubWindow();
+    std::optional<display::Picture> picture;
+    if (auto* window = qobject_cast<display::DisplayWindow*>(active))
+        picture = window->WholePicture();
+    else if (auto* overview = qobject_cast<display::COverviewWindow*>(active))
+        picture = overview->WholePicture();
+    if (!picture) {
         context.messages.Warning(kNoDisplayWindowOpen);
         return;
     }
@@ -36,8 +40,25 @@ void SavePictureCommand(LaunchContext& context)
         return;
     const std::string path = FullPath(*chosen);
     std::string error;
-    if (!display::SavePicture(window->WholePicture(), path, PictureScaleOf(path), error))
+    if (!display::SavePicture(*picture, path, PictureScaleOf(path), error))
         context.messages.Warning(error);
+}
+
+void ScreenOverviewCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> assays;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    if (assays.empty()) {
+        context.messages.Warning(kNoAssayFileInList);
+        return;
+    }
+    for (const WorkspaceFile& assay : assays)
+        display::COverviewWindow::Create(context.workArea, context.settings, assay.path, assay.name);
+}
+
+void CMainFrame::OnScreenOverview()
+{
+    ScreenOverviewCommand(launchContext());
 }
 
 void SaveReportCommand(LaunchContext& context)

@@ -16,11 +16,15 @@ inline constexpr const char* kPictureFilter =
 // The PNG scale of a picture name: 2 for NAME@2x.png, 1 otherwise.
 int PictureScaleOf(const std::string& name);
 
-// Asks for a picture name and saves the active matrix, table or histogram
-// window in it (at double size for NAME@2x.png); "No Display Window Open"
+// Asks for a picture name and saves the active matrix, table, histogram or
+// overview window in it (at double size for NAME@2x.png); "No Display Window Open"
 // without one. A picture that cannot be saved is reported; nothing else
 // changes.
 void SavePictureCommand(LaunchContext& context);
+
+// "Screen Overview" of the View menu: an overview window for every checked
+// assay; kNoAssayFileInList without one.
+void ScreenOverviewCommand(LaunchContext& context);
 
 inline constexpr const char* kReportFilter = "HTML Reports (*.html)|*.html|All Files (*.*)|*.*||";
 

@@ -58,6 +58,10 @@ protected:
     template <class Window>
     static Window* CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
                                 const std::string& path, const std::string& caption);
+    // The same steps for a record already made (a plate of an assay).
+    template <class Window>
+    static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                                  const std::string& caption);
 
     void ClientMouseMoved(QPoint point) override;
     void ClientResized() override;
@@ -88,6 +92,13 @@ Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settin
     GridRecord record;
     if (!PrepareRecord(settings, path, record))
         return nullptr;
+    return CreateWindowOf<Window>(workArea, settings, std::move(record), caption);
+}
+
+template <class Window>
+Window* GridWindow::CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                                   const std::string& caption)
+{
     if (workArea == nullptr) {
         ShowCannotCreate();
         return nullptr;

@@ -27,6 +27,12 @@ CNewWindow* CNewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings
     return CreateWindow<CNewWindow>(workArea, settings, settings.OutputPath, settings.OutputName);
 }
 
+CNewWindow* CNewWindow::CreatePlate(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                                    const std::string& caption)
+{
+    return CreateWindowOf<CNewWindow>(workArea, settings, std::move(record), caption);
+}
+
 void CNewWindow::RestoreAll(QMdiArea* workArea)
 {
     for (CNewWindow* window : OpenWindows<CNewWindow>(workArea))

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/CommandHooks.h"
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -26,10 +25,9 @@ using testing::TempDir;
 
 class PictureCommandsTest : public ::testing::Test {
 protected:
-    PictureCommandsTest() : savedHooks_(Hooks())
+    PictureCommandsTest()
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        InstallCommandHooks(Hooks());
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
         settings.WorkingDirectory = dir.path().string();
@@ -37,15 +35,11 @@ protected:
     ~PictureCommandsTest() override
     {
         frame.reset();
-        Hooks() = savedHooks_;
     }
 
     TempDir dir;
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
     std::unique_ptr<CMainFrame> frame;
-
-private:
-    CommandHooks savedHooks_;
 };
 
 TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)

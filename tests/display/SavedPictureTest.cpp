@@ -48,8 +48,8 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
         ExpectSamePixels(*matrix, static_cast<int>(layout.contentWidth()), static_cast<int>(layout.contentHeight()));
 
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        ASSERT_FALSE(CTableWindow::List().empty());
-        CTableWindow* table = CTableWindow::List().front();
+        ASSERT_FALSE(display::OpenWindows<CTableWindow>(&area).empty());
+        CTableWindow* table = display::OpenWindows<CTableWindow>(&area).front();
         const display::MatrixLayout grid = table->Layout();
         ExpectSamePixels(*table, static_cast<int>(grid.contentWidth()), static_cast<int>(grid.contentHeight()));
     }
@@ -58,8 +58,8 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
 TEST_F(SavedPictureTest, HistogramPicturesAreTheWindowsPixels)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("crossing.bgr"), "crossing.bgr"}});
-    ASSERT_EQ(CHistogram::List().size(), 2u);
-    for (CHistogram* window : CHistogram::List()) {
+    ASSERT_EQ(display::OpenWindows<CHistogram>(&area).size(), 2u);
+    for (CHistogram* window : display::OpenWindows<CHistogram>(&area)) {
         // The plot and its labels; the window's ground goes on beyond them.
         const display::Picture picture = window->WholePicture();
         ExpectSamePixels(*window, picture.width, picture.height);
