@@ -128,7 +128,6 @@ void COverviewWindow::Rebuild()
 {
     const int across = OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C, OverviewPixelsPerWell(assay_.R, assay_.C));
     overview_ = MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum, settings_.LegendMinimum);
-    // Plate quality flags would frame their plates here (overview_.labels.flagged).
     canvas_->Resize();
     canvas_->update();
 }

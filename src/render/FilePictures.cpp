@@ -10,6 +10,7 @@
 #include "plates/Import.h"
 #include "plates/Layout.h"
 #include "plates/TableText.h"
+#include "quality/PlateQuality.h"
 #include "render/GridRecords.h"
 
 namespace orvelle::display {
@@ -74,6 +75,13 @@ ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPa
     overview.maximum = maximum;
     overview.minimum = minimum;
     const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
+    // With the controls of a layout beside the assay, a plate whose Z'-factor
+    // falls short is framed.
+    std::string layoutError;
+    const std::optional<WellRoles> roles = LayoutOfAssay(assayPath, assay.P, assay.R, assay.C, layoutError);
+    if (roles && HasControls(*roles))
+        for (const PlateQuality& quality : AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold))
+            overview.labels.flagged.push_back(quality.flagged);
     overview.images.reserve(size_t(assay.P));
     overview.labels.captions.reserve(size_t(assay.P));
     for (int p = 1; p <= assay.P; ++p) {

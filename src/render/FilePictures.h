@@ -30,7 +30,9 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
                    std::string& error);
 
 // The thumbnails and labels of every plate of an assay on one scale, the
-// barcodes taken from the plate list beside `assayPath`.
+// barcodes taken from the plate list beside `assayPath`; with the controls
+// of the layout beside it, the plates whose Z'-factor lies below the
+// default threshold are flagged.
 struct ScreenOverview {
     OverviewLayout layout{0, 0, 0, 1, 1};
     std::vector<QImage> images;

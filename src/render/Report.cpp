@@ -23,6 +23,8 @@
 #include "plates/Layout.h"
 #include "plates/TableText.h"
 #include "plates/WellRoles.h"
+#include "quality/PlateQuality.h"
+#include "quality/SystematicError.h"
 #include "render/FilePictures.h"
 
 namespace orvelle::display {
@@ -255,6 +257,23 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += SectionOverview(assay, copy, "Screen overview before correction", true);
     html += SectionOverview(corrected, settings.InputPath, "Screen overview after the well correction", false);
 
+    // The hits per row, column and edge of the raw and the corrected screen,
+    // tested for systematic error as orvelle-batch assess does.
+    const HitThreshold threshold{static_cast<double>(kReportHitSigma),
+                                 given.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
+    html += "<h2>Systematic error</h2>\n<pre>" + Escaped(TestsTableHeader());
+    html += Escaped(TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)))));
+    html += Escaped(TestsTableRow(correctedName, TestHitSurface(SurfaceOf(FindHits(corrected, *roles, threshold)))));
+    html += "</pre>\n";
+    const bool controls = HasControls(*roles);
+    if (controls) {
+        const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);
+        html += Format("<h2>Plate quality</h2>\n<p>From the layout's controls; plates with a Z'-factor below %.6g "
+                       "are flagged (and framed in the overview).</p>\n<pre>",
+                       kDefaultZPrimeThreshold);
+        html += Escaped(PlateQualityTable(quality, kDefaultZPrimeThreshold)) + "</pre>\n";
+    }
+
     int hitCount = 0;
     const std::string table = HitTable(*hitCsv, hitCount);
     html += Format("<h2>Hits after the well correction</h2>\n<p>%d wells lie more than %.6g standard deviations "
@@ -271,6 +290,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += Escaped(Format("orvelle-batch hits --no-log %s--hit-sigma %.6g --list %s %s\n",
                            given.InhibitionAssay == 1 ? "" : "--no-inhibition ", static_cast<double>(kReportHitSigma),
                            hitsName, correctedName));
+    html += Escaped(Format("orvelle-batch assess --hit-z %.6g %s%s %s\n", static_cast<double>(kReportHitSigma),
+                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ", name, correctedName));
+    if (controls)
+        html += Escaped(Format("orvelle-batch qc %s\n", name));
     html += Escaped(Format("orvelle-batch render --overview --output before.png %s\n", name));
     html += Escaped(Format("orvelle-batch render --overview --output after.png %s\n", correctedName));
     html += "</pre>\n";

@@ -1,8 +1,9 @@
 // The screen report: one self-contained HTML file that a colleague opens in
 // any browser. It holds the screen summary (plates, wells, plate format,
 // missing wells, the layout's controls), the screen overview before and
-// after the well correction, the hits of the corrected screen with their
-// well names, and the orvelle-batch commands and settings that reproduce
+// after the well correction, the systematic-error tests of both, the plate
+// quality when the layout has controls, the hits of the corrected screen
+// with their well names, and the orvelle-batch commands and settings that reproduce
 // every part. The pictures are inline PNG data; the page loads nothing else.
 #pragma once
 

@@ -70,6 +70,10 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
                               Expected{"Screen overview before correction"},
                               Expected{"Screen overview after the well correction"},
                               Expected{"<td>BC-0002</td>"},
+                              Expected{"<h2>Systematic error</h2>"},
+                              Expected{"<h2>Plate quality</h2>"},
+                              Expected{"orvelle-batch qc run.mtr"},
+                              Expected{"orvelle-batch assess --hit-z 3 run.mtr run_corrected.mtr"},
                               Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_corrected.mtr run.mtr"},
                               Expected{"orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_corrected.mtr"}})
         EXPECT_NE(html.find(e.text), std::string::npos) << e.text;

@@ -197,6 +197,30 @@ TEST(PictureTest, TheOverviewFindsEachPlateUnderItsThumbnail)
     }
 }
 
+TEST(PictureTest, PlatesWhoseControlsFailAreFramedInTheOverview)
+{
+    TempDir dir;
+    // 2 plates of 1 x 4 wells: wells 1-2 negative, 3-4 positive controls.
+    // Plate 1 separates them well, plate 2 not at all.
+    const std::string path = dir.Write("qc.mtr", "2 1 4\n0 0\n0.1 5\n10 0.2\n10.1 5.1\n");
+    dir.Write("qc.layout.csv", "plate,well,role\n*,A01,neg\n*,A02,neg\n*,A03,pos\n*,A04,pos\n");
+    Assay assay;
+    std::string error;
+    ASSERT_TRUE(display::ReadAssayForPicture(path, assay, error)) << error;
+    const display::ScreenOverview overview = display::MakeScreenOverview(assay, path, 2, true, 0.0f, 0.0f);
+    EXPECT_EQ(overview.labels.flagged, (std::vector<bool>{false, true}));
+    const display::Picture picture = display::OverviewPicture(overview.layout, overview.images, overview.labels,
+                                                              overview.maximum, overview.minimum);
+    const QImage image = display::PictureImage(picture, 1);
+    for (int p = 1; p <= 2; ++p) {
+        const PixelRect t = overview.layout.thumbnailRect(p);
+        EXPECT_EQ(PixelAt(image, t.left - 2, t.top + 1) == (Rgb{255, 0, 0}), p == 2) << "plate " << p;
+    }
+    // Without a layout beside the assay nothing is flagged.
+    const std::string bare = dir.Write("bare.mtr", "2 1 4\n0 0\n0.1 5\n10 0.2\n10.1 5.1\n");
+    EXPECT_TRUE(display::MakeScreenOverview(assay, bare, 2, true, 0.0f, 0.0f).labels.flagged.empty());
+}
+
 TEST(PictureTest, SavingRefusesWhatCannotBecomeAPicture)
 {
     TempDir dir;
