@@ -1,9 +1,10 @@
 // orvelle-batch report: one self-contained HTML file, made without touching
 // the files beside the assay, and its refusals.
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,16 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
 
     const std::string html = ReadFile(report);
     // Every reference is inline data or a place in the page itself.
-    const std::regex reference(R"re((src|href)\s*=\s*["']?([^"' >]*))re", std::regex::icase);
     int pictures = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), reference); it != std::sregex_iterator(); ++it) {
-        const std::string target = (*it)[2].str();
-        EXPECT_TRUE(target.rfind("data:", 0) == 0 || target.rfind("#", 0) == 0) << target.substr(0, 60);
-        pictures += target.rfind("data:image/png;base64,", 0) == 0 ? 1 : 0;
+    for (const char* attribute : {"src=", "href=", "SRC=", "HREF="}) {
+        for (size_t at = html.find(attribute); at != std::string::npos; at = html.find(attribute, at + 1)) {
+            size_t start = at + std::string_view(attribute).size();
+            if (start < html.size() && (html[start] == '"' || html[start] == '\''))
+                ++start;
+            const std::string target = html.substr(start, 60);
+            EXPECT_TRUE(target.rfind("data:", 0) == 0 || target.rfind("#", 0) == 0) << target;
+            pictures += target.rfind("data:image/png;base64,", 0) == 0 ? 1 : 0;
+        }
     }
     EXPECT_EQ(pictures, 2) << "the overview before and after the correction";
     for (const char* absent : {"<script", "<link", "<iframe", "@import", "url("})
@@ -77,12 +82,20 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
                               Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_corrected.mtr run.mtr"},
                               Expected{"orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_corrected.mtr"}})
         EXPECT_NE(html.find(e.text), std::string::npos) << e.text;
-    // Hits carry their well names; the controls are never among them.
-    const std::regex hitRow(R"(<tr><td>\d+</td><td>[^<]*</td><td>([A-H]\d\d)</td>)");
+    // Hits carry their well names; the controls are never among them. A hit
+    // row is plate, barcode, well, value, z, side.
     int hits = 0;
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), hitRow); it != std::sregex_iterator(); ++it) {
+    const std::string side = "<td>low</td></tr>";
+    for (size_t end = html.find(side); end != std::string::npos; end = html.find(side, end + 1)) {
+        const size_t row = html.rfind("<tr>", end);
+        std::vector<std::string> cells;
+        for (size_t at = html.find("<td>", row); at != std::string::npos && at < end + side.size();
+             at = html.find("<td>", at + 1))
+            cells.push_back(html.substr(at + 4, html.find("</td>", at) - at - 4));
+        ASSERT_EQ(cells.size(), 6u);
+        const std::string& well = cells[2];
         ++hits;
-        const std::string well = (*it)[1].str();
+        EXPECT_TRUE(well.size() == 3 && well[0] >= 'A' && well[0] <= 'H') << well;
         EXPECT_TRUE(well != "A01" && well != "B01" && well != "H12") << well;
     }
     EXPECT_GT(hits, 0);
