@@ -79,7 +79,7 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
     ASSERT_EQ(r.columns, 3);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
-            EXPECT_FLOAT_EQ(r.value(row, col), static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
+            EXPECT_FLOAT_EQ(r.values.at(row + 1, col + 1), static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
     // Between the thumbnails nothing opens.
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.right + 2, t.top + 1));
     EXPECT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
