@@ -11,9 +11,12 @@ cd "$(dirname "$0")"
 
 # What building, running and testing need (the tests' own tools among them:
 # no test installs anything itself).
-PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
           libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick time fonts-dejavu-core
           python3-markdown dpkg-dev desktop-file-utils snakemake libboost-dev)
+# What only the tests need: Chromium, which shows the screen report as a
+# browser does.
+TEST_PACKAGES=(chromium)
 # What only the benchmarks need: Google Benchmark, scikit-learn with
 # OpenBLAS and threadpoolctl for the k-means comparison, gnuplot for the plot
 # of the corrections' simulation.
@@ -54,7 +57,7 @@ case "${1:-}" in
     exec ./build/src/app/orvelle "${@:2}"
     ;;
   test)
-    install_missing
+    install_missing "${TEST_PACKAGES[@]}"
     build build
     run_tests build
     echo "orvelle.sh: the same suite under AddressSanitizer and UndefinedBehaviorSanitizer" >&2

@@ -5,6 +5,7 @@
 #   MODULE/X.h      engine   (MODULE one of ORVELLE_ENGINE_MODULES)
 #   MODULE/gui/X.h  dialogs
 #   platform/X.h    platform
+#   render/X.h      render   (painting without widgets: QtGui and QtSvg only)
 #   display/X.h     display
 #   app/X.h         app
 #   cli/X.h         cli
@@ -19,9 +20,10 @@
 set(ORVELLE_LAYER_engine engine)
 set(ORVELLE_LAYER_platform engine platform)
 set(ORVELLE_LAYER_dialogs engine platform dialogs)
-set(ORVELLE_LAYER_display engine platform display)
-set(ORVELLE_LAYER_app engine platform dialogs display app)
-set(ORVELLE_LAYER_cli engine cli)
+set(ORVELLE_LAYER_render engine render)
+set(ORVELLE_LAYER_display engine platform render display)
+set(ORVELLE_LAYER_app engine platform dialogs render display app)
+set(ORVELLE_LAYER_cli engine render cli)
 set(ORVELLE_LAYER_fuzz engine)  # the fuzz targets
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -105,7 +107,7 @@ foreach(file ${files})
       set(layer_of_header dialogs)
     elseif(header MATCHES "^([^/]+)/[^/]+$" AND CMAKE_MATCH_1 IN_LIST modules)
       set(layer_of_header engine)
-    elseif(header MATCHES "^(platform|display|app|cli)/[^/]+$")
+    elseif(header MATCHES "^(platform|render|display|app|cli)/[^/]+$")
       set(layer_of_header ${CMAKE_MATCH_1})
     else()
       list(APPEND faults "${name}: \"${header}\" is in no layer (a new engine module is one more name in ORVELLE_ENGINE_MODULES)")

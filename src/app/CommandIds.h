@@ -16,6 +16,8 @@ enum CommandId : int {
     kImportPlateData = 32900,
     kOpenLayout = 32901,
     kExportCsv = 32902,
+    kSavePicture = 32910,
+    kSaveReport = 32911,
     // Copy
     kCopyPicture = 32779,
     kCopyPictureWindow = 32780,
@@ -24,6 +26,7 @@ enum CommandId : int {
     // View
     kShowTable = 32804,
     kShowHistogram = 32793,
+    kScreenOverview = 32912,
     // Computation
     kKMeansPartitioning = 32802,
     kBackgroundComputation = 32776,

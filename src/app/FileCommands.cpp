@@ -14,14 +14,14 @@
 
 namespace orvelle::app {
 
-namespace {
-
 std::string FullPath(const std::string& chosen)
 {
     std::error_code error;
     const std::filesystem::path full = std::filesystem::absolute(chosen, error);
     return error ? chosen : full.string();
 }
+
+namespace {
 
 // The stored list holds paths as text; the engine opens files by their bytes.
 std::string EncodedPath(const QString& path)

@@ -10,6 +10,10 @@ class QWidget;
 
 namespace orvelle::app {
 
+// A name chosen in a file dialog as an absolute path (as chosen when the
+// current directory cannot be found).
+std::string FullPath(const std::string& chosen);
+
 // Asks for one existing file with the category's filter and lists it under
 // the category (its name and full path first go to InputName / InputPath
 // for an assay, to OutputName / OutputPath otherwise). The file is not read.

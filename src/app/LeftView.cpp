@@ -268,15 +268,6 @@ void CTreeFiles::Cleared()
 
 // ----------------------------------------------------------------- CLeftView
 
-std::array<std::string, 5> LegendLabels(float maximum, float minimum)
-{
-    const float mid = (maximum + minimum) / 2.0f;
-    const float upper = (mid + maximum) / 2.0f;
-    const float lower = (mid + minimum) / 2.0f;
-    return {Format("%0.3f", maximum), Format("%0.3f", upper), Format("%0.3f", mid), Format("%0.3f", lower),
-            Format("%0.3f", minimum)};
-}
-
 CLeftView::CLeftView(ApplicationSettings& settings, QWidget* parent) : QWidget(parent), settings_(settings)
 {
     settings_.LeftView = this;

@@ -13,6 +13,7 @@
 
 #include "core/ApplicationSettings.h"
 #include "core/Workspace.h"
+#include "render/Painting.h"
 
 class QPushButton;
 
@@ -79,9 +80,8 @@ private:
     std::array<QIcon, 3> images_;
 };
 
-// The five legend labels from top to bottom, "%0.3f": the maximum, halfway
-// to the middle, the middle, halfway to the minimum, the minimum.
-std::array<std::string, 5> LegendLabels(float maximum, float minimum);
+// The five legend labels from top to bottom (shared with the pictures).
+using display::LegendLabels;
 // The top of each label; every label starts at x 9.
 inline constexpr std::array<int, 5> kLegendLabelTop = {320, 362, 405, 448, 490};
 

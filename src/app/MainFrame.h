@@ -65,6 +65,9 @@ public slots:
     void OnImportPlateData();  // PlateDataCommands.cpp
     void OnOpenLayout();       // PlateDataCommands.cpp
     void OnExportCsv();        // PlateDataCommands.cpp
+    void OnSavePicture();      // PictureCommands.cpp
+    void OnSaveReport();       // PictureCommands.cpp
+    void OnScreenOverview();   // PictureCommands.cpp
     void OnCurrentDirectory();
     void OnClearAllFiles();
     void OnExit();

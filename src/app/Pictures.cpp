@@ -76,14 +76,6 @@ QPixmap ZoomPicture(bool zoomIn)
     return pixmap;
 }
 
-QColor LegendStripColor(int i)
-{
-    if (i <= 85)
-        return QColor(255, 3 * i, 3 * i);
-    const int fade = 255 - 3 * (i - 85);
-    return QColor(fade, fade, 255);
-}
-
 QIcon ApplicationIcon()
 {
     // The PNG sizes rendered from packaging/orvelle.svg, the same pictures

@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include "render/Painting.h"
+
 namespace orvelle::app {
 
 // 16 x 16 images of the file tree: 0 an empty check box, 1 a checked box,
@@ -23,8 +25,7 @@ inline constexpr int kApplicationIconSizes[] = {16, 32, 48, 128, 256};
 // of kApplicationIconSizes (built into the program from packaging/icons).
 QIcon ApplicationIcon();
 
-// The colour of legend strip i (0 .. 169): red at the top through white at
-// strip 85 to blue at the bottom.
-QColor LegendStripColor(int i);
+// The colour of legend strip i, shared with the pictures of the display.
+using display::LegendStripColor;
 
 }  // namespace orvelle::app

@@ -1,8 +1,7 @@
 // The File menu's commands for plate-reader data.
 #include "app/PlateDataCommands.h"
 
-#include <filesystem>
-
+#include "app/FileCommands.h"
 #include "app/MainFrame.h"
 #include "compute/AssayFile.h"
 #include "compute/ResultName.h"
@@ -22,13 +21,6 @@ constexpr const char* kPlateDataFilter =
 constexpr const char* kLayoutFilter = "Layouts (*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*||";
 constexpr const char* kCsvFilter = "CSV Tables (*.csv)|*.csv|All Files (*.*)|*.*||";
 constexpr const char* kNoFileChecked = "No File Checked";
-
-std::string FullPath(const std::string& chosen)
-{
-    std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(chosen, error);
-    return error ? chosen : full.string();
-}
 
 // The shape of an assay from its header, for fitting a layout to it.
 bool AssayShape(const std::string& path, Assay& assay, std::string& error)

@@ -24,5 +24,12 @@ int RunNormalize(int argc, char** argv, int first);
 int RunAssess(int argc, char** argv, int first);
 int RunQc(int argc, char** argv, int first);
 int RunAdvise(int argc, char** argv, int first);
+#ifdef ORVELLE_PICTURES
+int RunRender(int argc, char** argv, int first);
+int RunReport(int argc, char** argv, int first);
+// Makes the process ready to paint pictures: Qt's offscreen platform, so no
+// display is needed, and Qt's own notes kept off standard error.
+void StartPainting();
+#endif
 
 }  // namespace orvelle::cli

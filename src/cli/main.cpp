@@ -31,6 +31,10 @@ const Command kCommands[] = {
     {"assess", "test assays for systematic error in their hits", RunAssess},
     {"qc", "plate quality from the controls of a layout (Z'-factor, SSMD)", RunQc},
     {"advise", "run every correction on an assay and recommend one", RunAdvise},
+#ifdef ORVELLE_PICTURES
+    {"render", "draw an assay, a plate or a result as a PNG or SVG picture", RunRender},
+    {"report", "write a one-file HTML report of a screen", RunReport},
+#endif
 };
 
 void PrintHelp()

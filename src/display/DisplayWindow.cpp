@@ -325,41 +325,4 @@ void DisplayCanvas::resizeEvent(QResizeEvent* event)
         owner_->ClientResized();
 }
 
-// ---------------------------------------------------------------------------
-
-void FillOutlined(QPainter& painter, const PixelRect& rect, const Rgb& outline, const Rgb& fill)
-{
-    if (rect.empty())
-        return;
-    const QRect whole(rect.left, rect.top, rect.width(), rect.height());
-    const QColor outlineColour(outline.red, outline.green, outline.blue);
-    if (outline == fill || rect.width() <= 2 || rect.height() <= 2) {
-        // Nothing of the fill is left inside an outline this narrow.
-        painter.fillRect(whole, outlineColour);
-        return;
-    }
-    painter.fillRect(whole, outlineColour);
-    painter.fillRect(whole.adjusted(1, 1, -1, -1), QColor(fill.red, fill.green, fill.blue));
-}
-
-void DrawCentred(QPainter& painter, const PixelRect& rect, const QString& text)
-{
-    painter.drawText(QRect(rect.left, rect.top, rect.width(), rect.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine, text);
-}
-
-void DrawAt(QPainter& painter, int x, int y, const QString& text)
-{
-    painter.drawText(QRect(x, y, 4096, 1024), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-}
-
-QFont LabelFont(int pixelHeight)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelHeight);
-    font.setWeight(QFont::Normal);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
-
 }  // namespace orvelle::display

@@ -17,8 +17,10 @@
 
 #include <deque>
 
-#include "display/DisplayGeometry.h"
 #include "display/DisplayWindows.h"
+#include "render/DisplayGeometry.h"
+#include "render/Painting.h"
+#include "render/Picture.h"
 
 class QMdiArea;
 class QPainter;
@@ -72,6 +74,10 @@ public:
 
     // Makes the window the active one of its kind.
     virtual void Activate() = 0;
+    // What the client area shows, whole (every row, column or bar, not only
+    // the part scrolled into view) at the current zoom: the picture that
+    // File > Save Picture As... saves.
+    virtual Picture WholePicture() const = 0;
     // Whether the window is in the list of open windows of its kind.
     bool IsListed() const;
     DisplayKind displayKind() const { return displayKind_; }
@@ -149,13 +155,5 @@ private:
     DisplayWindow* owner_;
 };
 
-// Fills a rectangle and draws its one-pixel outline along the inside edge.
-void FillOutlined(QPainter& painter, const PixelRect& rect, const Rgb& outline, const Rgb& fill);
-// Text on one line, centred in a rectangle, with a transparent background.
-void DrawCentred(QPainter& painter, const PixelRect& rect, const QString& text);
-// Text whose top-left corner is at a point, with a transparent background.
-void DrawAt(QPainter& painter, int x, int y, const QString& text);
-// "Arial", normal weight, the given pixel height.
-QFont LabelFont(int pixelHeight);
 
 }  // namespace orvelle::display

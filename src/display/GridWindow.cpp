@@ -11,22 +11,12 @@
 #include "compute/ComputationWindow.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
-#include "plates/Layout.h"
 #include "plates/WellNames.h"
-#include "display/DisplayData.h"
+#include "render/DisplayData.h"
+#include "render/GridRecords.h"
 #include "platform/Messages.h"
 
 namespace orvelle::display {
-
-namespace {
-
-// Far beyond any screen; keeps every sum of square sizes within an int.
-constexpr int kLargestSquare = 1 << 20;
-
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kBlack{0, 0, 0};
-
-}  // namespace
 
 QSize WorkAreaSize(const QMdiArea* workArea)
 {
@@ -48,43 +38,12 @@ GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& s
 
 bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record)
 {
-    record = GridRecord{};
-    record.filePath = path;
-    record.scaleMaximum = settings.MatrixScaleMax;
-    record.scaleMinimum = settings.MatrixScaleMin;
-    record.squareSize = std::clamp(settings.MatrixSquareSize, 1, kLargestSquare);
-    record.fitFlag = settings.MatrixFitScreen;
-    record.squaringFlag = settings.MatrixSquaring;
-
-    MatrixValues data;
     std::string message;
-    switch (ReadMatrixValues(path, data, message)) {
-    case ReadOutcome::Refused:
+    if (ReadGridRecord(settings, path, record, message) == ReadOutcome::Refused) {
         platform::ShowMessage(message);
         return false;
-    case ReadOutcome::CannotOpen:
-        // The window opens empty, on the scale of the settings.
-        return true;
-    case ReadOutcome::Read:
-        break;
     }
-    const int rows = data.values.rows(), columns = data.values.columns();
-    record.rows = rows;
-    record.columns = columns;
-    record.values = std::move(data.values);
-    // A layout that cannot be read marks nothing; the values still show.
-    std::string layoutError;
-    const std::optional<WellRoles> roles = LayoutOfAssay(path, 1, rows, columns, layoutError);
-    if (roles && !roles->empty()) {
-        record.nonSample = Grid<unsigned char>(rows, columns);
-        for (int r = 1; r <= rows; ++r)
-            for (int c = 1; c <= columns; ++c)
-                record.nonSample.at(r, c) = roles->IsSample(1, WellNumber(r, c, rows)) ? 0 : 1;
-    }
-    if (settings.MatrixAutoScale == 1 && data.range.found) {
-        record.scaleMaximum = data.range.largest;
-        record.scaleMinimum = data.range.smallest;
-    }
+    // A file that cannot be opened gives an empty window on the settings' scale.
     return true;
 }
 
@@ -106,8 +65,7 @@ void GridWindow::Finish()
 
 MatrixLayout GridWindow::Layout() const
 {
-    return MatrixLayout(kind_, record_.rows, record_.columns, record_.squareSize, record_.firstRow,
-                        record_.firstColumn);
+    return GridLayoutOf(kind_, record_);
 }
 
 void GridWindow::SizeToContent()
@@ -212,6 +170,11 @@ void GridWindow::Activate()
     settings_.SetLegendRange(record_.scaleMaximum, record_.scaleMinimum);
 }
 
+Picture GridWindow::WholePicture() const
+{
+    return GridPicture(kind_, record_);
+}
+
 TipTool GridWindow::TipAt(QPoint point) const
 {
     const MatrixLayout layout = Layout();
@@ -257,35 +220,6 @@ void GridWindow::ScrolledTo(Qt::Orientation orientation, int position)
     else
         record_.firstColumn = position;
     client()->update();
-}
-
-void GridWindow::PaintBackgroundAndHeaders(QPainter& painter) const
-{
-    const QSize size = clientSize();
-    FillOutlined(painter, {0, 0, size.width(), size.height()}, kWhite, kWhite);
-
-    const int s = record_.squareSize;
-    painter.setFont(LabelFont(LabelPixelHeight(kind_, s)));
-    painter.setPen(Qt::black);
-    const bool labels = LabelsShown(s);
-    const MatrixLayout layout = Layout();
-
-    FillOutlined(painter, layout.cornerRect(), kBlack, kHeaderColour);
-    const int columns = std::min(layout.columnHeaderCount(),
-                                 layout.endColumnWithin(size.width()) - record_.firstColumn);
-    for (int k = 1; k <= columns; ++k) {
-        const PixelRect rect = layout.columnHeaderRect(k);
-        FillOutlined(painter, rect, kBlack, kHeaderColour);
-        if (labels)
-            DrawCentred(painter, rect, QString::number(record_.firstColumn + k));
-    }
-    const int rows = std::min(layout.rowHeaderCount(), layout.endRowWithin(size.height()) - record_.firstRow);
-    for (int k = 1; k <= rows; ++k) {
-        const PixelRect rect = layout.rowHeaderRect(k);
-        FillOutlined(painter, rect, kBlack, kHeaderColour);
-        if (labels)
-            DrawCentred(painter, rect, QString::number(record_.firstRow + k));
-    }
 }
 
 }  // namespace orvelle::display

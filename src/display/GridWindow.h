@@ -8,35 +8,11 @@
 #include <vector>
 
 #include "core/Grid.h"
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
+#include "render/Painting.h"
 
 namespace orvelle::display {
-
-// The record of a matrix or table window, in this order.
-struct GridRecord {
-    int squareSize = 0;
-    float scaleMaximum = 0.0f;
-    float scaleMinimum = 0.0f;
-    int rows = 0;
-    int columns = 0;
-    int fitFlag = 0;
-    int squaringFlag = 0;
-    int firstRow = 0;
-    int lastFirstRow = 0;
-    int visibleRows = 0;
-    int firstColumn = 0;
-    int lastFirstColumn = 0;
-    int visibleColumns = 0;
-    std::string filePath;
-    Grid<float> values;
-    // Positions that hold no sample by the layout kept beside the file (see
-    // plates/Layout.h), 1 where a control or an empty well stands; empty
-    // without a layout.
-    Grid<unsigned char> nonSample;
-
-    bool IsNonSample(int row, int column) const { return !nonSample.empty() && nonSample.at(row, column) != 0; }
-};
 
 class GridWindow : public DisplayWindow {
     Q_OBJECT
@@ -62,6 +38,7 @@ public:
     void ReadProperties(int& squareSize, float& maximum, float& minimum) const;
 
     void Activate() override;
+    Picture WholePicture() const override;
 
     // What the one tooltip tool holds for a client point: the well's square
     // and "%f     %dx%d" with its value, column and row, or nothing.
@@ -81,15 +58,16 @@ protected:
     template <class Window>
     static Window* CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
                                 const std::string& path, const std::string& caption);
+    // The same steps for a record already made (a plate of an assay).
+    template <class Window>
+    static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                                  const std::string& caption);
 
     void ClientMouseMoved(QPoint point) override;
     void ClientResized() override;
     int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) override;
     void ScrolledTo(Qt::Orientation orientation, int position) override;
 
-    // The white client area, the empty corner and the header squares of the
-    // visible columns and rows with their numbers.
-    void PaintBackgroundAndHeaders(QPainter& painter) const;
 
     GridRecord record_;
 
@@ -114,6 +92,13 @@ Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settin
     GridRecord record;
     if (!PrepareRecord(settings, path, record))
         return nullptr;
+    return CreateWindowOf<Window>(workArea, settings, std::move(record), caption);
+}
+
+template <class Window>
+Window* GridWindow::CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                                   const std::string& caption)
+{
     if (workArea == nullptr) {
         ShowCannotCreate();
         return nullptr;

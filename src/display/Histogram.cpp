@@ -8,7 +8,7 @@
 
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
-#include "display/DisplayData.h"
+#include "render/DisplayData.h"
 #include "display/GridWindow.h"
 #include "platform/Messages.h"
 
@@ -22,20 +22,9 @@ constexpr int kSmallestPlotHeight = 100;
 // Far beyond any screen; keeps the sums of the layout within an int.
 constexpr int kLargestExtent = 1 << 20;
 
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kRed{255, 0, 0};
-constexpr Rgb kBlue{0, 0, 255};
-constexpr Rgb kColumnBackground{177, 252, 250};
-constexpr Rgb kRowBackground{213, 216, 217};
-
 int Limited(long long v, int smallest)
 {
     return static_cast<int>(std::clamp<long long>(v, smallest, kLargestExtent));
-}
-
-QString Fixed4(float value)
-{
-    return QString::fromStdString(Format("%0.4f", value));
 }
 
 }  // namespace
@@ -243,44 +232,14 @@ void CHistogram::ScrolledTo(Qt::Orientation orientation, int position)
     client()->update();
 }
 
+Picture CHistogram::WholePicture() const
+{
+    return HistogramPicture(Geometry(), record_.barValues);
+}
+
 void CHistogram::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();
-    const Rgb background = record_.mode == HistogramMode::Rows ? kRowBackground : kColumnBackground;
-    FillOutlined(painter, {0, 0, size.width(), size.height()}, background, background);
-
-    painter.setFont(LabelFont(12));
-    painter.setPen(Qt::black);
-    const HistogramLayout g = Geometry();
-    const auto drawAt = [&painter](PixelPoint at, const QString& text) { DrawAt(painter, at.x, at.y, text); };
-
-    FillOutlined(painter, g.axisRect(), kBlack, kBlack);
-    FillOutlined(painter, g.zeroLineRect(), kBlack, kBlack);
-    drawAt(g.zeroLabelAt(), QStringLiteral("0"));
-
-    for (const auto& lines : {g.gridLinesAbove(), g.gridLinesBelow()}) {
-        for (const GridLine& line : lines) {
-            FillOutlined(painter, g.gridLineRect(line), kBlack, kBlack);
-            if (line.labelled)
-                drawAt(g.gridLabelAt(line), Fixed4(line.value));
-        }
-    }
-
-    for (size_t k = 0; k < record_.barRects.size(); ++k) {
-        const PixelRect& r = record_.barRects[k];
-        if (r.left >= size.width())
-            break;  // this bar and every later one lie beyond the client area
-        const int bar = record_.firstVisibleBar + static_cast<int>(k);
-        const float v = record_.barValues[static_cast<size_t>(bar)];
-        const Rgb colour = !std::isfinite(v) ? kNonFiniteColour : (v >= 0 ? kRed : kBlue);
-        FillOutlined(painter, r, colour, colour);
-        if (g.barNumbersShown())
-            drawAt(g.barNumberAt(r), QString::number(bar + 1));
-    }
-
-    if (g.scaleMaximum > 0)
-        drawAt(g.maximumLabelAt(), Fixed4(g.scaleMaximum));
-    if (g.scaleMinimum < 0)
-        drawAt(g.minimumLabelAt(), Fixed4(g.scaleMinimum));
-    drawAt(g.captionAt(), record_.mode == HistogramMode::Rows ? QStringLiteral("Rows") : QStringLiteral("Columns"));
+    PaintHistogram(painter, Geometry(), record_.barValues, record_.firstVisibleBar, record_.barRects, size.width(),
+                   size.height());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
 
 namespace orvelle::display {
@@ -81,6 +81,7 @@ public:
     void SetProperties(const orvelle::display::HistogramProperties& properties);
 
     void Activate() override;
+    orvelle::display::Picture WholePicture() const override;
 
     // The first laid-out bar whose rectangle holds the point, edges included,
     // with "C:%d     %f" or "R:%d     %f"; nothing elsewhere.

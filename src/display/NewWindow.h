@@ -3,6 +3,7 @@
 // well, with the row and column numbers around it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "display/GridWindow.h"
@@ -17,6 +18,9 @@ public:
     // OutputName. Nothing when the file is refused or the window cannot be
     // made (the user has been told).
     static CNewWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
+    // A new matrix window of a plate already read (from the screen overview).
+    static CNewWindow* CreatePlate(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
+                                   orvelle::display::GridRecord record, const std::string& caption);
     ~CNewWindow() override;
 
     // Returns every open matrix window of the work area to its normal size
@@ -25,10 +29,6 @@ public:
 
 protected:
     void PaintClient(QPainter& painter) override;
-
-private:
-    // The mark of a well that holds no sample (a control, an empty well).
-    static void MarkCorner(QPainter& painter, const orvelle::display::PixelRect& cell);
 
 private:
     friend class orvelle::display::GridWindow;

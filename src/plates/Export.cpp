@@ -175,6 +175,8 @@ bool ExportClasses(const std::string& path, std::string& csv, std::string& error
     return true;
 }
 
+}  // namespace
+
 bool WriteText(const std::string& output, const std::string& text, std::string& error)
 {
     ResultFile file;
@@ -185,8 +187,6 @@ bool WriteText(const std::string& output, const std::string& text, std::string& 
     file.File().Write(text);
     return file.Commit(error);
 }
-
-}  // namespace
 
 void AppendCsvCell(std::string& out, std::string_view cell)
 {

@@ -23,6 +23,9 @@ namespace orvelle {
 // The CSV text of the file at `path`. False, with a message naming the
 // file, when it cannot be read.
 bool ExportTable(const std::string& path, std::string& csv, std::string& error);
+// Writes `text` (any bytes) as the whole file `output` through the result
+// writer. False, with a message naming `output`, when it cannot be written.
+bool WriteText(const std::string& output, const std::string& text, std::string& error);
 // Writes it to `output` through the result writer.
 bool ExportFile(const std::string& path, const std::string& output, std::string& error);
 // The name an export takes by default: the file's name with ".csv" added

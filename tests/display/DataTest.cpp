@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "DisplayTestSupport.h"
-#include "display/DisplayData.h"
+#include "render/DisplayData.h"
 
 namespace orvelle::display {
 namespace {

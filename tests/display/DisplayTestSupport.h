@@ -14,7 +14,7 @@
 
 #include "core/ApplicationSettings.h"
 #include "display/DisplayCommands.h"
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
 #include "platform/Messages.h"
 #include "support/Recording.h"

@@ -8,7 +8,7 @@
 
 #include "DisplayTestSupport.h"
 #include "core/TextFormat.h"
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 
 namespace orvelle::display {
 namespace {

@@ -1,5 +1,5 @@
 // Reading the values of a display window.
-#include "display/DisplayData.h"
+#include "render/DisplayData.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Geometry and colours of the display windows.
-#include "display/DisplayGeometry.h"
+#include "render/DisplayGeometry.h"
 
 #include <algorithm>
 #include <climits>

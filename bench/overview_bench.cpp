@@ -1,0 +1,126 @@
+// The screen overview of 2,000 plates of 32 x 48 wells (1,536), offscreen.
+//   BM_OverviewPage        paints one page (1100 x 800 pixels, mid-screen)
+//                          from the ready thumbnails: the window's paint.
+//   BM_OverviewPageByWell  paints the same page well by well, colouring each
+//                          square as it goes: what a paint would cost
+//                          without the cache. The ratio of the two is the
+//                          figure to watch; the page must stay under 16 ms.
+//   BM_OverviewThumbnails  makes all 2,000 thumbnails: the one-time cost when
+//                          the window opens or its scale changes.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "compute/AssayFile.h"
+#include "plates/WellNames.h"
+#include "render/FilePictures.h"
+#include "render/Overview.h"
+
+namespace {
+
+using namespace orvelle;
+using namespace orvelle::display;
+
+constexpr int kPlates = 2000, kRows = 32, kColumns = 48;
+constexpr int kPageWidth = 1100, kPageHeight = 800;
+
+const Assay& Screen()
+{
+    static const Assay assay = [] {
+        Assay a;
+        a.P = kPlates;
+        a.R = kRows;
+        a.C = kColumns;
+        a.values.resize(size_t(a.P) * size_t(a.Wells()));
+        for (size_t k = 0; k < a.values.size(); ++k)
+            a.values[k] = std::sin(static_cast<double>(k) * 0.37) * 2.0;
+        return a;
+    }();
+    return assay;
+}
+
+int Across()
+{
+    return OverviewLayout::AcrossFor(kPageWidth, kColumns, OverviewPixelsPerWell(kRows, kColumns));
+}
+
+std::vector<QImage> Thumbnails()
+{
+    std::vector<QImage> images;
+    images.reserve(kPlates);
+    const int k = OverviewPixelsPerWell(kRows, kColumns);
+    for (int p = 1; p <= kPlates; ++p)
+        images.push_back(ThumbnailImage(Screen(), p, 3.0f, -3.0f, k));
+    return images;
+}
+
+void BM_OverviewPage(benchmark::State& state)
+{
+    const OverviewLayout layout(kPlates, kRows, kColumns, OverviewPixelsPerWell(kRows, kColumns), Across());
+    const std::vector<QImage> images = Thumbnails();
+    OverviewLabels labels;
+    for (int p = 1; p <= kPlates; ++p)
+        labels.captions.push_back(OverviewCaption(p, "BC" + std::to_string(p)));
+    QImage page(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    const long long top = layout.contentHeight() / 2;
+    for (auto _ : state) {
+        QPainter painter(&page);
+        PaintOverview(painter, layout, images, labels, top, kPageWidth, kPageHeight);
+        painter.end();
+        benchmark::DoNotOptimize(page.constBits());
+    }
+}
+
+void BM_OverviewPageByWell(benchmark::State& state)
+{
+    const int k = OverviewPixelsPerWell(kRows, kColumns);
+    const OverviewLayout layout(kPlates, kRows, kColumns, k, Across());
+    const Assay& assay = Screen();
+    QImage page(kPageWidth, kPageHeight, QImage::Format_RGB32);
+    const long long top = layout.contentHeight() / 2;
+    for (auto _ : state) {
+        QPainter painter(&page);
+        painter.fillRect(page.rect(), Qt::white);
+        for (int p = layout.firstPlateFrom(top); p < layout.endPlateWithin(top, kPageHeight); ++p) {
+            const PixelRect t = layout.thumbnailRect(p);
+            for (int r = 1; r <= kRows; ++r)
+                for (int c = 1; c <= kColumns; ++c) {
+                    const Rgb colour =
+                        ScaleColour(static_cast<float>(assay.at(p, WellNumber(r, c, kRows))), 3.0f, -3.0f);
+                    painter.fillRect(QRect(t.left + (c - 1) * k, t.top - static_cast<int>(top) + (r - 1) * k, k, k),
+                                     QColor(colour.red, colour.green, colour.blue));
+                }
+        }
+        painter.end();
+        benchmark::DoNotOptimize(page.constBits());
+    }
+}
+
+void BM_OverviewThumbnails(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<QImage> images = Thumbnails();
+        benchmark::DoNotOptimize(images.data());
+    }
+}
+
+BENCHMARK(BM_OverviewPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewPageByWell)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverviewThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

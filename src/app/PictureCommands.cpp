@@ -1,0 +1,93 @@
+// Saving the active display window as a picture.
+#include "app/PictureCommands.h"
+
+#include <QMdiArea>
+
+#include "app/FileCommands.h"
+#include "app/MainFrame.h"
+#include "display/DisplayWindow.h"
+#include "display/OverviewWindow.h"
+#include "plates/TableText.h"
+#include "platform/FileDialogs.h"
+#include "render/Picture.h"
+#include "render/Report.h"
+
+namespace orvelle::app {
+
+int PictureScaleOf(const std::string& name)
+{
+    const std::string lower = LowerCase(name);
+    const std::string_view suffix = "@2x.png";
+    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0
+               ? 2
+               : 1;
+}
+
+void SavePictureCommand(LaunchContext& context)
+{
+    QMdiSubWindow* active = context.workArea == nullptr ? nullptr : context.workArea->activeSubWindow();
+    std::optional<display::Picture> picture;
+    if (auto* window = qobject_cast<display::DisplayWindow*>(active))
+        picture = window->WholePicture();
+    else if (auto* overview = qobject_cast<display::COverviewWindow*>(active))
+        picture = overview->WholePicture();
+    if (!picture) {
+        context.messages.Warning(kNoDisplayWindowOpen);
+        return;
+    }
+    const std::optional<std::string> chosen = platform::AskSaveFileName(kPictureFilter, context.window);
+    if (!chosen)
+        return;
+    const std::string path = FullPath(*chosen);
+    std::string error;
+    if (!display::SavePicture(*picture, path, PictureScaleOf(path), error))
+        context.messages.Warning(error);
+}
+
+void ScreenOverviewCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> assays;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    if (assays.empty()) {
+        context.messages.Warning(kNoAssayFileInList);
+        return;
+    }
+    for (const WorkspaceFile& assay : assays)
+        display::COverviewWindow::Create(context.workArea, context.settings, assay.path, assay.name);
+}
+
+void CMainFrame::OnScreenOverview()
+{
+    ScreenOverviewCommand(launchContext());
+}
+
+void SaveReportCommand(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> assays;
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    if (assays.empty()) {
+        context.messages.Warning(kNoAssayFileInList);
+        return;
+    }
+    for (const WorkspaceFile& assay : assays) {
+        const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
+        if (!chosen)
+            continue;
+        std::string error;
+        const display::ReportRequest request{assay.path, std::string(), FullPath(*chosen)};
+        if (!display::WriteScreenReport(context.settings, request, context.messages, error))
+            context.messages.Warning(error);
+    }
+}
+
+void CMainFrame::OnSaveReport()
+{
+    SaveReportCommand(launchContext());
+}
+
+void CMainFrame::OnSavePicture()
+{
+    SavePictureCommand(launchContext());
+}
+
+}  // namespace orvelle::app

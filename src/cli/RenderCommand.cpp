@@ -1,0 +1,111 @@
+// orvelle-batch render: pictures of assays and results, without a display.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/OutputGuard.h"
+#include "compute/ResultName.h"
+#include "render/FilePictures.h"
+#include "render/Picture.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch render FILE --output PICTURE [OPTION]...\n"
+    "Draw an assay (.mtr, corrected assays, group files) or a result (.bgr, .apr,\n"
+    ".hit, .sgm) as the desktop application's matrix window draws it, with the\n"
+    "colour legend beside it, into a PNG or SVG picture (by the extension of\n"
+    "PICTURE). An assay is drawn plate by plate (plate 1 unless --plate says\n"
+    "otherwise) or, with --overview, as the screen overview: every plate a small\n"
+    "heat map on the screen's own colour scale, with plate number and barcode.\n"
+    "No display is needed.\n\n"
+    "  -o, --output PICTURE  the picture to write (.png or .svg)\n"
+    "  --plate N             the plate of an assay to draw (default 1)\n"
+    "  --scale S             PNG pixels per window pixel: 1 (default) or 2\n"
+    "  --overview            every plate of an assay at once\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the picture could not be made, 2 for a usage error.\n";
+
+// Qt's own notes (a missing runtime directory of the session, font
+// fallbacks) are no concern of a pipeline: only our messages reach standard
+// error.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "orvelle-batch: %s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
+// Painting needs a QGuiApplication (fonts); without a display it runs on
+// Qt's offscreen platform, whatever the environment says.
+void StartPainting()
+{
+    qInstallMessageHandler(QuietQt);
+    static int argc = 1;
+    static char name[] = "orvelle-batch";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(argc, argv);
+}
+
+int RunRender(int argc, char** argv, int first)
+{
+    display::FilePictureRequest request;
+    std::vector<std::string> files;
+    std::string output;
+    long long plate = 0;
+    long long scale = 1;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (args.Flag("--overview")) {
+                request.overview = true;
+                continue;
+            }
+            if (!args.Value("--output", output) && !args.Value("-o", output) && !args.Integer("--plate", plate)
+                && !args.Integer("--scale", scale))
+                args.Operand(files);
+        }
+        if (files.size() != 1)
+            throw UsageError{files.empty() ? "no file to render named" : "render takes one file"};
+        if (output.empty())
+            throw UsageError{"no picture named: --output PICTURE"};
+        if (display::PictureFormatOf(output) == display::PictureFormat::Unknown)
+            throw UsageError{"the picture must end in .png or .svg"};
+        if (scale != 1 && scale != 2)
+            throw UsageError{"--scale is 1 or 2"};
+        if (plate < 0 || plate > 1000000000)
+            throw UsageError{"--plate is a plate number from 1"};
+        if (request.overview && plate != 0)
+            throw UsageError{"--overview draws every plate: leave out --plate"};
+    } catch (const UsageError& error) {
+        return ReportUsage("render", error);
+    }
+    request.path = files.front();
+    request.plate = static_cast<int>(plate);
+    if (SameFile(request.path, output)) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, request.path).c_str());
+        return 1;
+    }
+    StartPainting();
+    const ApplicationSettings settings = BatchSettings();
+    display::Picture picture;
+    std::string error;
+    if (!display::PictureOfFile(settings, request, picture, error)
+        || !display::SavePicture(picture, output, static_cast<int>(scale), error)) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+        return 1;
+    }
+    return PrintResultPath(output) ? 0 : 1;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,79 @@
+// orvelle-batch report: a one-file HTML report of a screen.
+#include <cstdio>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "compute/OutputGuard.h"
+#include "compute/ResultName.h"
+#include "render/Report.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch report ASSAY --output REPORT.html [OPTION]...\n"
+    "Write one self-contained HTML file about a screen, for colleagues without\n"
+    "Orvelle: the screen summary (plates, wells, plate format, missing wells, the\n"
+    "layout's controls), the screen overview before and after the well correction,\n"
+    "the hits of the corrected screen (beyond 3 standard deviations) with their well\n"
+    "names and barcodes, and the orvelle-batch commands that reproduce each part.\n"
+    "The pictures are inline; the page loads no other file. The computations run on\n"
+    "copies in a temporary directory: nothing is written beside the assay.\n\n"
+    "  -o, --output FILE     the report to write (.html)\n"
+    "  --layout FILE         the plate layout (default: ASSAY's NAME.layout.csv, if any)\n"
+    "  --no-log              well correction without the log transformation\n"
+    "  --no-inhibition       hits above the plate mean instead of below it\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the report could not be made, 2 for a usage error.\n";
+
+}  // namespace
+
+int RunReport(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    display::ReportRequest request;
+    std::vector<std::string> files;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (args.Flag("--no-log")) {
+                settings.UseLogTransform = 0;
+                continue;
+            }
+            if (args.Flag("--no-inhibition")) {
+                settings.InhibitionAssay = 0;
+                continue;
+            }
+            if (!args.Value("--output", request.output) && !args.Value("-o", request.output)
+                && !args.Value("--layout", request.layout))
+                args.Operand(files);
+        }
+        if (files.size() != 1)
+            throw UsageError{files.empty() ? "no assay file named" : "report takes one assay file"};
+        if (request.output.empty())
+            throw UsageError{"no report named: --output REPORT.html"};
+    } catch (const UsageError& error) {
+        return ReportUsage("report", error);
+    }
+    request.assay = files.front();
+    for (const std::string& input : {request.assay, request.layout})
+        if (!input.empty() && SameFile(input, request.output)) {
+            std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(request.output, input).c_str());
+            return 1;
+        }
+    StartPainting();
+    TerminalMessages messages;
+    messages.subject = request.assay;
+    std::string error;
+    if (!display::WriteScreenReport(settings, request, messages, error)) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+        return 1;
+    }
+    return PrintResultPath(request.output) ? 0 : 1;
+}
+
+}  // namespace orvelle::cli

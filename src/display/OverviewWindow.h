@@ -1,0 +1,71 @@
+// The screen overview window (View > Screen Overview): every plate of an
+// assay as a small heat map in a scrolling grid, under one colour scale (the
+// legend's range, or the screen's own range by the switch above the grid),
+// with plate number and barcode beneath each. A click on a plate opens its
+// matrix window.
+//
+// The thumbnails are made once, when the window opens or the scale changes,
+// never while painting: a paint draws only the ready images of the plates in
+// view, so scrolling a screen of thousands of plates stays smooth.
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <memory>
+#include <string>
+
+#include "compute/AssayFile.h"
+#include "plates/WellRoles.h"
+#include "render/FilePictures.h"
+
+class QCheckBox;
+class QMdiArea;
+class QScrollArea;
+
+namespace orvelle {
+struct ApplicationSettings;
+}
+
+namespace orvelle::display {
+
+class OverviewCanvas;
+
+class COverviewWindow final : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    // The overview of the assay at `path`, named `name`, in the work area.
+    // Nothing (after a message) when the file is refused.
+    static COverviewWindow* Create(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
+                                   const std::string& name);
+
+    const ScreenOverview& overview() const { return overview_; }
+    bool ownRange() const;
+    // Switches between the legend's range and the screen's own range; the
+    // thumbnails are made again.
+    void SetOwnRange(bool own);
+    // The whole overview with its legend, for Save Picture As.
+    Picture WholePicture() const;
+    // Opens the matrix window of plate p (1-based); nothing for no such plate.
+    void OpenPlate(int p);
+    // The canvas that shows the thumbnails (for tests: its clicks and paint).
+    QWidget* canvas() const;
+
+private:
+    COverviewWindow(QMdiArea* workArea, ApplicationSettings& settings, Assay assay, WellRoles roles,
+                    std::string path, const std::string& name);
+    void Rebuild();
+
+    QMdiArea* workArea_;
+    ApplicationSettings& settings_;
+    Assay assay_;
+    WellRoles roles_;
+    std::string path_;
+    std::string name_;
+    ScreenOverview overview_;
+    QCheckBox* ownRange_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    OverviewCanvas* canvas_ = nullptr;
+};
+
+}  // namespace orvelle::display

@@ -1,0 +1,145 @@
+// Pictures of assay and result files.
+#include "render/FilePictures.h"
+
+#include <optional>
+
+#include "compute/AssayFile.h"
+#include "compute/TextFiles.h"
+#include "core/ApplicationSettings.h"
+#include "core/TextFormat.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
+#include "plates/TableText.h"
+#include "quality/PlateQuality.h"
+#include "render/GridRecords.h"
+
+namespace orvelle::display {
+
+namespace {
+
+enum class FileKind { Assay, SingleMatrix, Report };
+
+bool EndsWith(const std::string& name, std::string_view suffix)
+{
+    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+FileKind KindOf(const std::string& path)
+{
+    const std::string name = LowerCase(FileNameOf(path));
+    if (EndsWith(name, ".bgr") || EndsWith(name, ".apr") || EndsWith(name, ".hit") || EndsWith(name, ".sgm"))
+        return FileKind::SingleMatrix;
+    if (EndsWith(name, ".cls") || EndsWith(name, ".out"))
+        return FileKind::Report;
+    return FileKind::Assay;
+}
+
+// The thumbnails per row of an overview picture: about a page wide.
+constexpr int kOverviewPictureWidth = 1200;
+
+}  // namespace
+
+bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& error)
+{
+    std::optional<InputText> input = InputText::Open(path);
+    if (!input) {
+        error = Format("The file %s cannot be opened for reading.", path);
+        return false;
+    }
+    NumberScanner scanner = input->Scanner();
+    const std::string name = FileNameOf(path);
+    return ReadAssayHeader(scanner, name, assay, error) && ReadAssayValues(scanner, name, assay, error);
+}
+
+int OverviewPixelsPerWell(int rows, int columns)
+{
+    const long long wells = static_cast<long long>(rows) * columns;
+    return wells <= 384 ? 4 : wells <= 1536 ? 3 : 2;
+}
+
+ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPath, int across, bool ownRange,
+                                  float maximum, float minimum)
+{
+    ScreenOverview overview;
+    const int ppw = OverviewPixelsPerWell(assay.R, assay.C);
+    overview.layout = OverviewLayout(assay.P, assay.R, assay.C, ppw, across);
+    if (ownRange) {
+        ValueRange range;
+        for (double v : assay.values)
+            range.Take(static_cast<float>(v));
+        if (range.found) {
+            maximum = range.largest;
+            minimum = range.smallest;
+        }
+    }
+    overview.maximum = maximum;
+    overview.minimum = minimum;
+    const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
+    // With the controls of a layout beside the assay, a plate whose Z'-factor
+    // falls short is framed.
+    std::string layoutError;
+    const std::optional<WellRoles> roles = LayoutOfAssay(assayPath, assay.P, assay.R, assay.C, layoutError);
+    if (roles && HasControls(*roles))
+        for (const PlateQuality& quality : AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold))
+            overview.labels.flagged.push_back(quality.flagged);
+    overview.images.reserve(size_t(assay.P));
+    overview.labels.captions.reserve(size_t(assay.P));
+    for (int p = 1; p <= assay.P; ++p) {
+        overview.images.push_back(ThumbnailImage(assay, p, maximum, minimum, ppw));
+        overview.labels.captions.push_back(
+            OverviewCaption(p, size_t(p) <= plates.size() ? plates[size_t(p - 1)].barcode : std::string()));
+    }
+    return overview;
+}
+
+bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest& request, Picture& picture,
+                   std::string& error)
+{
+    const std::string name = FileNameOf(request.path);
+    switch (KindOf(request.path)) {
+    case FileKind::Report:
+        error = Format("The file %s is a k-means report and holds no plate values to draw.", name);
+        return false;
+    case FileKind::SingleMatrix: {
+        if (request.overview || request.plate > 1) {
+            error = Format("The file %s holds one matrix: it has no plates to choose or overview.", name);
+            return false;
+        }
+        GridRecord record;
+        const ReadOutcome outcome = ReadGridRecord(settings, request.path, record, error);
+        if (outcome == ReadOutcome::CannotOpen) {
+            error = Format("The file %s cannot be opened for reading.", request.path);
+            return false;
+        }
+        if (outcome == ReadOutcome::Refused)
+            return false;
+        picture = GridPicture(GridKind::Matrix, std::move(record));
+        return true;
+    }
+    case FileKind::Assay:
+        break;
+    }
+    Assay assay;
+    if (!ReadAssayForPicture(request.path, assay, error))
+        return false;
+    if (request.overview) {
+        const int across = OverviewLayout::AcrossFor(kOverviewPictureWidth, assay.C,
+                                                     OverviewPixelsPerWell(assay.R, assay.C));
+        ScreenOverview overview = MakeScreenOverview(assay, request.path, across, true, 0.0f, 0.0f);
+        picture = OverviewPicture(overview.layout, std::move(overview.images), std::move(overview.labels),
+                                  overview.maximum, overview.minimum);
+        return true;
+    }
+    const int plate = request.plate == 0 ? 1 : request.plate;
+    if (plate < 1 || plate > assay.P) {
+        error = Format("The assay %s has %d plates: there is no plate %d.", name, assay.P, plate);
+        return false;
+    }
+    // A layout that cannot be read marks nothing; the values still show.
+    std::string layoutError;
+    const std::optional<WellRoles> roles = LayoutOfAssay(request.path, assay.P, assay.R, assay.C, layoutError);
+    picture = GridPicture(GridKind::Matrix, PlateGridRecord(settings, assay, roles ? *roles : WellRoles{}, plate));
+    return true;
+}
+
+}  // namespace orvelle::display

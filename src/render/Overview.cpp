@@ -1,0 +1,188 @@
+// The screen overview's layout, thumbnails and painting.
+#include "render/Overview.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "compute/AssayFile.h"
+#include "core/TextFormat.h"
+#include "plates/WellNames.h"
+
+namespace orvelle::display {
+
+namespace {
+
+int Clamped(long long v)
+{
+    return static_cast<int>(std::clamp<long long>(v, 0, kLargestPictureSide * 16LL));
+}
+
+}  // namespace
+
+OverviewLayout::OverviewLayout(int plates, int rows, int columns, int pixelsPerWell, int across)
+    : plates_(std::max(0, plates)),
+      rows_(std::max(0, rows)),
+      columns_(std::max(0, columns)),
+      ppw_(std::max(1, pixelsPerWell)),
+      across_(std::max(1, across))
+{
+}
+
+int OverviewLayout::AcrossFor(int width, int columns, int pixelsPerWell)
+{
+    const long long cell = static_cast<long long>(std::max(0, columns)) * std::max(1, pixelsPerWell) + kGap;
+    return static_cast<int>(std::max<long long>(1, (static_cast<long long>(width) - kGap) / cell));
+}
+
+int OverviewLayout::thumbnailWidth() const
+{
+    return Clamped(static_cast<long long>(columns_) * ppw_);
+}
+
+int OverviewLayout::thumbnailHeight() const
+{
+    return Clamped(static_cast<long long>(rows_) * ppw_);
+}
+
+long long OverviewLayout::cellWidth() const
+{
+    return static_cast<long long>(std::max(thumbnailWidth(), 60)) + kGap;
+}
+
+long long OverviewLayout::cellHeight() const
+{
+    return static_cast<long long>(thumbnailHeight()) + kLabelHeight + kGap;
+}
+
+long long OverviewLayout::contentWidth() const
+{
+    return kGap + static_cast<long long>(std::min(across_, std::max(1, plates_))) * cellWidth();
+}
+
+long long OverviewLayout::contentHeight() const
+{
+    const long long lines = (static_cast<long long>(plates_) + across_ - 1) / across_;
+    return kGap + lines * cellHeight();
+}
+
+PixelRect OverviewLayout::thumbnailRect(int p) const
+{
+    const long long index = p - 1;
+    const long long left = kGap + (index % across_) * cellWidth();
+    const long long top = kGap + (index / across_) * cellHeight();
+    return {Clamped(left), Clamped(top), Clamped(left + thumbnailWidth()), Clamped(top + thumbnailHeight())};
+}
+
+PixelRect OverviewLayout::labelRect(int p) const
+{
+    const PixelRect t = thumbnailRect(p);
+    return {t.left, t.bottom, Clamped(static_cast<long long>(t.left) + cellWidth() - kGap), t.bottom + kLabelHeight};
+}
+
+std::optional<int> OverviewLayout::plateAt(long long x, long long y) const
+{
+    if (x < kGap || y < kGap)
+        return std::nullopt;
+    const long long column = (x - kGap) / cellWidth();
+    const long long line = (y - kGap) / cellHeight();
+    if (column >= across_)
+        return std::nullopt;
+    const long long p = line * across_ + column + 1;
+    if (p > plates_)
+        return std::nullopt;
+    const PixelRect t = thumbnailRect(static_cast<int>(p));
+    if (x >= t.right || y >= t.bottom)
+        return std::nullopt;
+    return static_cast<int>(p);
+}
+
+int OverviewLayout::firstPlateFrom(long long top) const
+{
+    const long long line = std::max<long long>(0, top - kGap) / cellHeight();
+    return static_cast<int>(std::min<long long>(plates_ + 1LL, line * across_ + 1));
+}
+
+int OverviewLayout::endPlateWithin(long long top, long long height) const
+{
+    const long long bottom = std::max<long long>(0, top + height - kGap);
+    const long long lines = bottom / cellHeight() + 1;
+    return static_cast<int>(std::min<long long>(plates_ + 1LL, lines * across_ + 1));
+}
+
+QImage ThumbnailImage(const Assay& assay, int p, float maximum, float minimum, int pixelsPerWell)
+{
+    const int k = std::max(1, pixelsPerWell);
+    QImage image(assay.C * k, assay.R * k, QImage::Format_RGB32);
+    for (int r = 1; r <= assay.R; ++r) {
+        for (int c = 1; c <= assay.C; ++c) {
+            const Rgb colour =
+                ScaleColour(static_cast<float>(assay.at(p, WellNumber(r, c, assay.R))), maximum, minimum);
+            const QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
+            for (int y = (r - 1) * k; y < r * k; ++y) {
+                auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+                std::fill(line + (c - 1) * k, line + c * k, pixel);
+            }
+        }
+    }
+    return image;
+}
+
+std::string OverviewCaption(int p, const std::string& barcode)
+{
+    return barcode.empty() ? Format("%d", p) : Format("%d  %s", p, barcode);
+}
+
+void PaintOverview(QPainter& painter, const OverviewLayout& layout, const std::vector<QImage>& images,
+                   const OverviewLabels& labels, long long top, int width, int height)
+{
+    painter.fillRect(QRect(0, 0, width, height), Qt::white);
+    painter.setFont(LabelFont(11));
+    painter.setPen(Qt::black);
+    const int first = layout.firstPlateFrom(top);
+    const int end = layout.endPlateWithin(top, height);
+    const int shift = static_cast<int>(top);
+    for (int p = first; p < end; ++p) {
+        const PixelRect t = layout.thumbnailRect(p);
+        const QRect target(t.left, t.top - shift, t.width(), t.height());
+        if (size_t(p) <= images.size())
+            painter.drawImage(target.topLeft(), images[size_t(p - 1)]);
+        if (size_t(p) <= labels.flagged.size() && labels.flagged[size_t(p - 1)]) {
+            // A frame two pixels wide just outside the thumbnail.
+            painter.fillRect(target.adjusted(-3, -3, 3, -target.height() - 1), Qt::red);
+            painter.fillRect(target.adjusted(-3, target.height() + 1, 3, 3), Qt::red);
+            painter.fillRect(target.adjusted(-3, -3, -target.width() - 1, 3), Qt::red);
+            painter.fillRect(target.adjusted(target.width() + 1, -3, 3, 3), Qt::red);
+        }
+        const PixelRect l = layout.labelRect(p);
+        const std::string caption =
+            size_t(p) <= labels.captions.size() && !labels.captions[size_t(p - 1)].empty()
+                ? labels.captions[size_t(p - 1)]
+                : OverviewCaption(p, "");
+        painter.drawText(QRect(l.left, l.top - shift + 2, l.width(), l.height() - 2),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(caption));
+    }
+}
+
+Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images, OverviewLabels labels,
+                        float maximum, float minimum)
+{
+    constexpr int kGap = 10;
+    const long long contentWidth = layout.contentWidth();
+    const long long contentHeight = layout.contentHeight();
+    Picture picture;
+    picture.width = Clamped(contentWidth + kGap + kLegendWidth);
+    picture.height = Clamped(std::max<long long>(contentHeight, kLegendHeight));
+    const int width = picture.width;
+    const int height = picture.height;
+    const int gridWidth = Clamped(contentWidth);
+    picture.paint = [layout, images = std::move(images), labels = std::move(labels), maximum, minimum, width,
+                     height, gridWidth](QPainter& painter) {
+        painter.fillRect(QRect(0, 0, width, height), Qt::white);
+        PaintOverview(painter, layout, images, labels, 0, gridWidth, height);
+        PaintLegend(painter, width - kLegendWidth, 0, maximum, minimum);
+    };
+    return picture;
+}
+
+}  // namespace orvelle::display

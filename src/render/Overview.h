@@ -1,0 +1,89 @@
+// The screen overview: every plate of an assay as a small heat map, in rows
+// of thumbnails under one colour scale, each with its plate number and
+// barcode beneath it and, for a plate that failed its quality check, a frame.
+// The thumbnails are images made once (off the paint path); painting a page
+// only draws the images that reach into it.
+#pragma once
+
+#include <QImage>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/Picture.h"
+
+namespace orvelle {
+struct Assay;
+}
+
+namespace orvelle::display {
+
+class OverviewLayout {
+public:
+    static constexpr int kGap = 8;
+    static constexpr int kLabelHeight = 30;
+
+    // `across` thumbnails per row (at least 1); each well `pixelsPerWell`
+    // pixels square (at least 1).
+    OverviewLayout(int plates, int rows, int columns, int pixelsPerWell, int across);
+
+    // The thumbnails per row that fit into a width, at least 1.
+    static int AcrossFor(int width, int columns, int pixelsPerWell);
+
+    int plates() const { return plates_; }
+    int across() const { return across_; }
+    int pixelsPerWell() const { return ppw_; }
+    int thumbnailWidth() const;
+    int thumbnailHeight() const;
+    long long contentWidth() const;
+    long long contentHeight() const;
+    // The thumbnail of plate p (1-based) and its label below it, in content
+    // pixels.
+    PixelRect thumbnailRect(int p) const;
+    PixelRect labelRect(int p) const;
+    // The plate whose thumbnail holds a content point, or nothing.
+    std::optional<int> plateAt(long long x, long long y) const;
+    // The plates (1-based, exclusive end) whose thumbnails or labels reach
+    // into the content rows top .. top + height.
+    int firstPlateFrom(long long top) const;
+    int endPlateWithin(long long top, long long height) const;
+
+private:
+    long long cellWidth() const;
+    long long cellHeight() const;
+
+    int plates_;
+    int rows_;
+    int columns_;
+    int ppw_;
+    int across_;
+};
+
+// Plate p of the assay as an image of R x C squares of `pixelsPerWell`
+// pixels, each in its colour on the scale maximum .. minimum (missing wells
+// grey), as the matrix window colours them.
+QImage ThumbnailImage(const Assay& assay, int p, float maximum, float minimum, int pixelsPerWell);
+
+// What the overview shows beside the thumbnails.
+struct OverviewLabels {
+    std::vector<std::string> captions;  // one line per plate: "12  BC0012" (empty: the number)
+    std::vector<bool> flagged;          // one per plate: framed red; empty: none
+};
+
+// The caption of plate p: its number and, when the plate list names one, its
+// barcode.
+std::string OverviewCaption(int p, const std::string& barcode);
+
+// Paints the content rows top .. top + height of the overview into a client
+// area of width x height pixels (its top at content row `top`). The
+// thumbnails of `images` (one per plate, in plate order) are drawn as they
+// are.
+void PaintOverview(QPainter& painter, const OverviewLayout& layout, const std::vector<QImage>& images,
+                   const OverviewLabels& labels, long long top, int width, int height);
+
+// The whole overview as a picture, with the legend of its scale beside it.
+Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images, OverviewLabels labels,
+                        float maximum, float minimum);
+
+}  // namespace orvelle::display

@@ -1,0 +1,308 @@
+// The one-file HTML report of a screen.
+#include "render/Report.h"
+
+#include <QByteArray>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+
+#include "compute/AssayFile.h"
+#include "compute/ResultName.h"
+#include "compute/SelectHits.h"
+#include "compute/TextFiles.h"
+#include "compute/WellCorrection.h"
+#include "core/ApplicationSettings.h"
+#include "core/Reporting.h"
+#include "core/TextFormat.h"
+#include "plates/Export.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
+#include "plates/TableText.h"
+#include "plates/WellRoles.h"
+#include "quality/PlateQuality.h"
+#include "quality/SystematicError.h"
+#include "render/FilePictures.h"
+
+namespace orvelle::display {
+
+namespace {
+
+// The report's own directory for the copies and the computations' results,
+// removed with everything in it when the report is done.
+class WorkDirectory {
+public:
+    WorkDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-report-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~WorkDirectory()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    WorkDirectory(const WorkDirectory&) = delete;
+    WorkDirectory& operator=(const WorkDirectory&) = delete;
+    bool made() const { return !path_.empty(); }
+    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string Escaped(std::string_view text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string PngDataImage(const Picture& picture, const std::string& alt)
+{
+    const std::string png = PicturePng(picture, 1);
+    const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
+    return Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,", Escaped(alt),
+                  picture.width, picture.height) +
+           std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
+}
+
+std::string PlateFormat(int rows, int columns)
+{
+    const int wells = rows * columns;
+    if (wells == 96 || wells == 384 || wells == 1536)
+        return Format("%d-well plates (%d rows x %d columns)", wells, rows, columns);
+    return Format("plates of %d rows x %d columns (%d wells)", rows, columns, wells);
+}
+
+bool CopyFile(const std::string& from, const std::string& to, std::string& error)
+{
+    std::error_code failure;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, failure);
+    if (failure)
+        error = Format("The file %s cannot be copied for the report: %s.", from, failure.message());
+    return !failure;
+}
+
+// Collects the warnings of the computations to pass them on once the report
+// knows it has failed.
+class CollectedMessages final : public Messages {
+public:
+    void Warning(std::string_view text) override { warnings.emplace_back(text); }
+    void Information(std::string_view) override {}
+    std::vector<std::string> warnings;
+};
+
+bool RunComputation(ComputationWindow& computation, CollectedMessages& collected, Messages& messages,
+                    const char* what, std::string& error)
+{
+    if (computation.Run() == 1)
+        return true;
+    for (const std::string& warning : collected.warnings)
+        messages.Warning(warning);
+    error = Format("The %s for the report failed.", what);
+    return false;
+}
+
+// The overview of an assay on the screen's own range or, for standardised
+// values, on the legend's starting range -3 .. 3.
+std::string SectionOverview(const Assay& assay, const std::string& path, const std::string& title, bool ownRange)
+{
+    const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
+    ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
+    const Picture picture = OverviewPicture(overview.layout, std::move(overview.images), std::move(overview.labels),
+                                            overview.maximum, overview.minimum);
+    return "<h2>" + Escaped(title) + "</h2>\n" +
+           Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
+                           : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
+                  overview.minimum, overview.maximum) +
+           PngDataImage(picture, title);
+}
+
+std::string HitTable(const std::string& csv, int& hitCount)
+{
+    const std::vector<TextLine> lines = SplitLines(csv);
+    constexpr size_t kShownHits = 500;
+    std::string html = "<table>\n<tr><th>plate</th><th>barcode</th><th>well</th><th>value</th><th>z</th><th>side</th></tr>\n";
+    hitCount = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
+    for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
+        const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
+        html += "<tr>";
+        for (int c = 0; c < 6; ++c)
+            html += "<td>" + Escaped(CellAt(cells, c)) + "</td>";
+        html += "</tr>\n";
+    }
+    html += "</table>\n";
+    if (static_cast<size_t>(hitCount) > kShownHits)
+        html += Format("<p>The first %d of %d hits; the command below lists them all.</p>\n", int(kShownHits), hitCount);
+    return html;
+}
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;margin:24px;color:#222;max-width:1300px}"
+    "table{border-collapse:collapse;margin:8px 0}td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}"
+    "th{background:#eee}pre{background:#f4f4f4;padding:8px;overflow-x:auto}img{display:block;margin:8px 0}";
+
+}  // namespace
+
+bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& request, Messages& messages,
+                       std::string& error)
+{
+    Assay assay;
+    if (!ReadAssayForPicture(request.assay, assay, error))
+        return false;
+    WorkDirectory work;
+    if (!work.made()) {
+        error = "No directory for the report's computations can be made in the temporary directory.";
+        return false;
+    }
+    // The computations see the copies, with the layout and plate list beside
+    // them under the names they look for.
+    const std::string name = FileNameOf(request.assay);
+    const std::string copy = work.File(name);
+    if (!CopyFile(request.assay, copy, error))
+        return false;
+    const std::string layout = request.layout.empty() ? LayoutPathOf(request.assay) : request.layout;
+    const bool hasLayout = std::filesystem::exists(layout);
+    if (!request.layout.empty() && !hasLayout) {
+        error = Format("The layout %s cannot be found.", request.layout);
+        return false;
+    }
+    if (hasLayout && !CopyFile(layout, LayoutPathOf(copy), error))
+        return false;
+    if (std::filesystem::exists(PlateListPathOf(request.assay)) &&
+        !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
+        return false;
+    const std::optional<WellRoles> roles = LayoutOfAssay(copy, assay.P, assay.R, assay.C, error);
+    if (!roles)
+        return false;
+
+    ApplicationSettings settings = given;
+    settings.WorkingDirectory = work.path();
+    CollectedMessages collected;
+    SilentProgressHost progress;
+    ComputationContext context{settings, collected, progress, nullptr, nullptr};
+
+    const std::string correctedName = ResultStem(name) + "_corrected.mtr";
+    settings.InputPath = copy;
+    settings.InputName = name;
+    settings.OutputPath = work.File(correctedName);
+    settings.OutputName = correctedName;
+    CWellCorrection correction(context, work.path());
+    if (!RunComputation(correction, collected, messages, "well correction", error))
+        return false;
+    Assay corrected;
+    if (!ReadAssayForPicture(settings.OutputPath, corrected, error))
+        return false;
+    // The corrected plate list travels with the corrected assay.
+    if (std::filesystem::exists(PlateListPathOf(copy)) &&
+        !CopyFile(PlateListPathOf(copy), PlateListPathOf(settings.OutputPath), error))
+        return false;
+
+    const std::string hitsName = ResultStem(name) + "_hits.csv";
+    settings.InputPath = work.File(correctedName);
+    settings.InputName = correctedName;
+    settings.UseLogTransform = 0;
+    settings.HitSigma = kReportHitSigma;
+    CSelectHits hits(context);
+    hits.SetHitList(work.File(hitsName));
+    if (!RunComputation(hits, collected, messages, "hit selection", error))
+        return false;
+    const std::optional<std::string> hitCsv = ReadTextFile(work.File(hitsName), error);
+    if (!hitCsv)
+        return false;
+
+    long long missing = 0;
+    for (double v : assay.values)
+        missing += std::isnan(v) ? 1 : 0;
+    const long long wells = static_cast<long long>(assay.P) * assay.Wells();
+
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Screen report: " +
+                       Escaped(name) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    html += "<h1>Screen report: " + Escaped(name) + "</h1>\n";
+    html += "<h2>Screen summary</h2>\n<table>\n";
+    html += Format("<tr><th>plates</th><td>%d</td></tr>\n", assay.P);
+    html += "<tr><th>format</th><td>" + Escaped(PlateFormat(assay.R, assay.C)) + "</td></tr>\n";
+    html += Format("<tr><th>wells</th><td>%d</td></tr>\n", wells);
+    html += Format("<tr><th>missing wells</th><td>%d (%.2f%%)</td></tr>\n", missing,
+                   wells == 0 ? 0.0 : 100.0 * static_cast<double>(missing) / static_cast<double>(wells));
+    if (!roles->empty()) {
+        const std::pair<WellRole, const char*> kinds[] = {{WellRole::Negative, "negative control wells"},
+                                                          {WellRole::Positive, "positive control wells"},
+                                                          {WellRole::Empty, "empty wells"},
+                                                          {WellRole::Other, "other wells"}};
+        for (const auto& [role, label] : kinds) {
+            const long long count = std::count(roles->roles.begin(), roles->roles.end(), role);
+            if (count > 0)
+                html += Format("<tr><th>%s</th><td>%d</td></tr>\n", label, count);
+        }
+        html += "<tr><th>layout</th><td>" + Escaped(FileNameOf(layout)) + "</td></tr>\n";
+    }
+    html += "</table>\n";
+
+    html += SectionOverview(assay, copy, "Screen overview before correction", true);
+    html += SectionOverview(corrected, settings.InputPath, "Screen overview after the well correction", false);
+
+    // The hits per row, column and edge of the raw and the corrected screen,
+    // tested for systematic error as orvelle-batch assess does.
+    const HitThreshold threshold{static_cast<double>(kReportHitSigma),
+                                 given.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
+    html += "<h2>Systematic error</h2>\n<pre>" + Escaped(TestsTableHeader());
+    html += Escaped(TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)))));
+    html += Escaped(TestsTableRow(correctedName, TestHitSurface(SurfaceOf(FindHits(corrected, *roles, threshold)))));
+    html += "</pre>\n";
+    const bool controls = HasControls(*roles);
+    if (controls) {
+        const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);
+        html += Format("<h2>Plate quality</h2>\n<p>From the layout's controls; plates with a Z'-factor below %.6g "
+                       "are flagged (and framed in the overview).</p>\n<pre>",
+                       kDefaultZPrimeThreshold);
+        html += Escaped(PlateQualityTable(quality, kDefaultZPrimeThreshold)) + "</pre>\n";
+    }
+
+    int hitCount = 0;
+    const std::string table = HitTable(*hitCsv, hitCount);
+    html += Format("<h2>Hits after the well correction</h2>\n<p>%d wells lie more than %.6g standard deviations "
+                   "%s their corrected plate's mean.</p>\n",
+                   hitCount, static_cast<double>(kReportHitSigma), given.InhibitionAssay == 1 ? "below" : "above");
+    html += table;
+
+    html += "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run on the "
+            "assay as given (with its layout and plate list beside it):</p>\n<pre>";
+    const std::string correctionOptions = std::string(given.UseLogTransform == 1 ? "" : "--no-log ") +
+                                          (given.RemoveOutliers == 1 ? "" : "--no-outliers ");
+    html += Escaped(Format("orvelle-batch well-correction %s--outlier-sigma %.6g --output %s %s\n", correctionOptions,
+                           static_cast<double>(given.OutlierSigma), correctedName, name));
+    html += Escaped(Format("orvelle-batch hits --no-log %s--hit-sigma %.6g --list %s %s\n",
+                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ", static_cast<double>(kReportHitSigma),
+                           hitsName, correctedName));
+    html += Escaped(Format("orvelle-batch assess --hit-z %.6g %s%s %s\n", static_cast<double>(kReportHitSigma),
+                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ", name, correctedName));
+    if (controls)
+        html += Escaped(Format("orvelle-batch qc %s\n", name));
+    html += Escaped(Format("orvelle-batch render --overview --output before.png %s\n", name));
+    html += Escaped(Format("orvelle-batch render --overview --output after.png %s\n", correctedName));
+    html += "</pre>\n";
+    html += Format("<p>Settings: well correction %s log transformation, %s outliers of plate 1 beyond &plusmn;%.6g; "
+                   "hits in an %s assay.</p>\n",
+                   given.UseLogTransform == 1 ? "with" : "without", given.RemoveOutliers == 1 ? "leaving out" : "keeping",
+                   static_cast<double>(given.OutlierSigma), given.InhibitionAssay == 1 ? "inhibition" : "activation");
+    html += "<p>Made by Orvelle " ORVELLE_VERSION ".</p>\n</body>\n</html>\n";
+    return WriteText(request.output, html, error);
+}
+
+}  // namespace orvelle::display

@@ -1,0 +1,119 @@
+// File > Save Picture As... through the main frame.
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandIds.h"
+#include "app/LeftView.h"
+#include "app/MainFrame.h"
+#include "app/PictureCommands.h"
+#include "display/DisplayCommands.h"
+#include "display/DisplayWindow.h"
+#include "display/NewWindow.h"
+#include "platform/FileDialogs.h"
+#include "platform/Messages.h"
+#include "support/Recording.h"
+
+namespace orvelle::app {
+namespace {
+
+using platform::FileDialogScript;
+using platform::MessageRecorder;
+using testing::ReadFile;
+using testing::TempDir;
+
+class PictureCommandsTest : public ::testing::Test {
+protected:
+    PictureCommandsTest()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        frame = std::make_unique<CMainFrame>(settings);
+        frame->show();
+        settings.WorkingDirectory = dir.path().string();
+    }
+    ~PictureCommandsTest() override
+    {
+        frame.reset();
+    }
+
+    TempDir dir;
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
+{
+    {
+        MessageRecorder recorder;
+        FileDialogScript script;
+        frame->Execute(kSavePicture);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{kNoDisplayWindowOpen});
+        EXPECT_EQ(script.shown, 0);
+    }
+    const std::string plate = dir.Write("run_1.bgr", " 2  3\n1.0 2.0 3.0\n4.0 5.0 6.0\n");
+    display::DisplayWindow* window = display::OpenMatrixWindow(frame->workArea(), settings, {plate, "run_1.bgr"});
+    ASSERT_NE(window, nullptr);
+    const display::Picture picture = window->WholePicture();
+
+    struct Case {
+        const char* name;
+        QSize size;  // of the PNG; empty for an SVG
+    };
+    const Case cases[] = {
+        {"plate.png", QSize(picture.width, picture.height)},
+        {"plate@2x.png", QSize(2 * picture.width, 2 * picture.height)},
+        {"plate.svg", QSize()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageRecorder recorder;
+        FileDialogScript script;
+        script.answers = {dir.File(c.name)};
+        frame->Execute(kSavePicture);
+        EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts()[0];
+        EXPECT_EQ(script.lastFilter, kPictureFilter);
+        if (c.size.isEmpty())
+            EXPECT_NE(ReadFile(dir.File(c.name)).find("<svg"), std::string::npos);
+        else
+            EXPECT_EQ(QImage(QString::fromStdString(dir.File(c.name))).size(), c.size);
+    }
+
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("plate.gif"), std::nullopt};
+    frame->Execute(kSavePicture);
+    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"The picture plate.gif needs the extension .png or .svg."});
+    frame->Execute(kSavePicture);  // cancelled: nothing is said or written
+    EXPECT_EQ(recorder.entries.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("plate.gif")));
+}
+
+TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
+{
+    {
+        MessageRecorder recorder;
+        FileDialogScript script;
+        frame->Execute(kSaveReport);
+        EXPECT_EQ(recorder.Texts(), std::vector<std::string>{kNoAssayFileInList});
+    }
+    Workspace& workspace = frame->leftView()->workspace();
+    const std::string good = dir.Write("run.mtr", "3 2 2\n1 2 3\n4 5 7\n2 2 9\n1 8 3\n");
+    const std::string single = dir.Write("one.mtr", "1 2 2\n1\n2\n3\n4\n");
+    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, good, "run.mtr").index);
+    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, single, "one.mtr").index);
+
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("run.html"), dir.File("one.html")};
+    frame->Execute(kSaveReport);
+    EXPECT_EQ(script.lastFilter, kReportFilter);
+    EXPECT_EQ(ReadFile(dir.File("run.html")).rfind("<!DOCTYPE html>", 0), 0u);
+    // A single plate cannot be corrected well by well: said, and no report.
+    ASSERT_FALSE(recorder.entries.empty());
+    EXPECT_EQ(recorder.Texts().back(), "The well correction for the report failed.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("one.html")));
+}
+
+}  // namespace
+}  // namespace orvelle::app

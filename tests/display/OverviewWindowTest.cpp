@@ -1,0 +1,98 @@
+// The screen overview window: its thumbnails on the shared scale, the switch
+// to the screen's own range, and a click that opens the plate.
+#include <QCheckBox>
+#include <QTest>
+
+#include <cmath>
+
+#include "DisplayTestSupport.h"
+#include "core/TextFormat.h"
+#include "display/NewWindow.h"
+#include "display/OverviewWindow.h"
+#include "plates/WellNames.h"
+
+namespace orvelle::testing {
+namespace {
+
+class OverviewWindowTest : public DisplayTest {
+protected:
+    // 3 plates of 2 x 3 wells; well w of plate p holds p + w / 10, plate 2's
+    // well 4 is missing and plate 3 has a list barcode.
+    std::string WriteAssay()
+    {
+        std::string text = "3 2 3\n";
+        for (int w = 1; w <= 6; ++w) {
+            for (int p = 1; p <= 3; ++p)
+                text += p == 2 && w == 4 ? "nan " : Format("%f ", p + w / 10.0);
+            text += "\n";
+        }
+        dir.Write("screen.plates.csv", "plate,barcode\n1,\n2,\n3,PL-3\n");
+        return dir.Write("screen.mtr", text);
+    }
+    static double Value(int p, int w) { return p + w / 10.0; }
+};
+
+TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
+{
+    settings.SetLegendRange(3.0f, 1.0f);
+    display::COverviewWindow* window = display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
+    ASSERT_NE(window, nullptr);
+    QApplication::processEvents();
+    struct Case {
+        bool ownRange;
+        float maximum, minimum;
+    };
+    for (const Case& c : {Case{false, 3.0f, 1.0f}, Case{true, 3.6f, 1.1f}}) {
+        SCOPED_TRACE(c.ownRange ? "own range" : "legend range");
+        window->SetOwnRange(c.ownRange);
+        const display::ScreenOverview& o = window->overview();
+        EXPECT_FLOAT_EQ(o.maximum, c.maximum);
+        EXPECT_FLOAT_EQ(o.minimum, c.minimum);
+        const QImage shown = window->canvas()->grab().toImage();
+        const int k = o.layout.pixelsPerWell();
+        for (int p = 1; p <= 3; ++p) {
+            const display::PixelRect t = o.layout.thumbnailRect(p);
+            for (int r = 1; r <= 2; ++r)
+                for (int col = 1; col <= 3; ++col) {
+                    const int w = WellNumber(r, col, 2);
+                    const float v = p == 2 && w == 4 ? std::nanf("") : static_cast<float>(Value(p, w));
+                    EXPECT_EQ(PixelAt(shown, t.left + (col - 1) * k + k / 2, t.top + (r - 1) * k + k / 2),
+                              display::ScaleColour(v, c.maximum, c.minimum))
+                        << "plate " << p << " well " << w;
+                }
+        }
+        EXPECT_EQ(o.labels.captions, (std::vector<std::string>{"1", "2", "3  PL-3"}));
+    }
+}
+
+TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
+{
+    display::COverviewWindow* window = display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
+    ASSERT_NE(window, nullptr);
+    const display::PixelRect t = window->overview().layout.thumbnailRect(3);
+    QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.left + 1, t.top + 1));
+    ASSERT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
+    CNewWindow* plate = display::OpenWindows<CNewWindow>(&area).front();
+    EXPECT_EQ(plate->windowTitle(), QStringLiteral("screen.mtr plate 3"));
+    const display::GridRecord& r = plate->record();
+    ASSERT_EQ(r.rows, 2);
+    ASSERT_EQ(r.columns, 3);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            EXPECT_FLOAT_EQ(r.values.at(row + 1, col + 1), static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
+    // Between the thumbnails nothing opens.
+    QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.right + 2, t.top + 1));
+    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
+}
+
+TEST_F(OverviewWindowTest, ARefusedAssayOpensNoWindow)
+{
+    const std::string path = dir.Write("short.mtr", "3 2 3\n1 2 3\n");
+    EXPECT_EQ(display::COverviewWindow::Create(&area, settings, path, "short.mtr"), nullptr);
+    ASSERT_EQ(messages.entries.size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("short.mtr"), std::string::npos);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+}
+
+}  // namespace
+}  // namespace orvelle::testing
