@@ -46,8 +46,8 @@ void SelectHits(benchmark::State& state, ComputationRunner runner)
     QApplication::processEvents();
     settings.WorkingDirectory = Directory().string();
     Workspace& workspace = frame.leftView()->workspace();
-    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, (Directory() / "screen.mtr").string(),
-                                            "screen.mtr").index);
+    workspace.ToggleCheck(
+        workspace.AddFile(FileCategory::Assay, (Directory() / "screen.mtr").string(), "screen.mtr").index);
     platform::MessageRecorder messages;
     for (auto _ : state) {
         platform::FileDialogScript script;

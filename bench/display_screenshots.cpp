@@ -68,7 +68,8 @@ int main(int argc, char** argv)
 
     auto histogramArea = WorkArea();
     orvelle::display::ShowHistograms(histogramArea.get(), settings, {{path, name}});
-    const std::vector<CHistogram*> histograms = orvelle::display::OpenWindows<CHistogram>(histogramArea.get());
+    const std::vector<CHistogram*> histograms =
+        orvelle::display::OpenWindows<CHistogram>(histogramArea.get());
     ok &= Save(histograms.empty() ? nullptr : histograms.back(), directory + "/histogram-window.png");
 
     auto tableArea = WorkArea();

@@ -76,14 +76,16 @@ void BM_ToChars(benchmark::State& state)
 
 void BM_AppendFixed(benchmark::State& state)
 {
-    FormatAll(state, [](std::string& out, double v, int decimals) { orvelle::AppendFixed(out, v, decimals); });
+    FormatAll(state,
+              [](std::string& out, double v, int decimals) { orvelle::AppendFixed(out, v, decimals); });
 }
 
 // 0: scores at %lf, 1: readings at %lf, 2: coefficients at %.12lf.
 void Kinds(benchmark::internal::Benchmark* b)
 {
     b->ArgName("values")->DenseRange(0, 2);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("min",
+                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 BENCHMARK(BM_Snprintf)->Apply(Kinds);
 BENCHMARK(BM_ToChars)->Apply(Kinds);

@@ -67,7 +67,8 @@ const KMeansData& Data()
             for (int w = 0; w < kWells; ++w) {
                 const int r = w % 16, c = w / 16;
                 const bool outer = r == 0 || r == 15 || c == 0 || c == 23;
-                patterns[size_t(f) * kWells + size_t(w)] = row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
+                patterns[size_t(f) * kWells + size_t(w)] =
+                    row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
             }
         }
         DataMatrix x = DataMatrix::Unfilled(kPlates, kWells);
@@ -113,9 +114,18 @@ void LloydIteration(benchmark::State& state, bool accelerated, SimdLevel simd)
     state.counters["threads"] = accelerated ? ThreadPool::Shared().Threads() : 1;
 }
 
-void BM_LloydIterationPlain(benchmark::State& state) { LloydIteration(state, false, SimdLevel::Generic); }
-void BM_LloydIterationGeneric(benchmark::State& state) { LloydIteration(state, true, SimdLevel::Generic); }
-void BM_LloydIteration(benchmark::State& state) { LloydIteration(state, true, BestSimdLevel()); }
+void BM_LloydIterationPlain(benchmark::State& state)
+{
+    LloydIteration(state, false, SimdLevel::Generic);
+}
+void BM_LloydIterationGeneric(benchmark::State& state)
+{
+    LloydIteration(state, true, SimdLevel::Generic);
+}
+void BM_LloydIteration(benchmark::State& state)
+{
+    LloydIteration(state, true, BestSimdLevel());
+}
 
 std::vector<KMeansResult> plainResults, parallelResults;
 
@@ -157,8 +167,14 @@ void Cascade(benchmark::State& state, KMeansExecution execution, int k2, ThreadP
         (execution == KMeansExecution::Plain ? plainResults : parallelResults) = std::move(results);
 }
 
-void BM_FitK100(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared()); }
-void BM_FitK100OneThread(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, kGroups, OneThread()); }
+void BM_FitK100(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared());
+}
+void BM_FitK100OneThread(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread());
+}
 void BM_FitK100Unpruned(benchmark::State& state)
 {
     Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared(), false);
@@ -167,22 +183,31 @@ void BM_FitK100UnprunedOneThread(benchmark::State& state)
 {
     Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), false);
 }
-void BM_RunKMeans(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, 2, ThreadPool::Shared()); }
-void BM_RunKMeansOneThread(benchmark::State& state) { Cascade(state, KMeansExecution::Parallel, 2, OneThread()); }
+void BM_RunKMeans(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, 2, ThreadPool::Shared());
+}
+void BM_RunKMeansOneThread(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, 2, OneThread());
+}
 void BM_RunKMeansUnpruned(benchmark::State& state)
 {
     Cascade(state, KMeansExecution::Parallel, 2, ThreadPool::Shared(), false);
 }
-void BM_RunKMeansPlain(benchmark::State& state) { Cascade(state, KMeansExecution::Plain, 2, OneThread()); }
+void BM_RunKMeansPlain(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Plain, 2, OneThread());
+}
 
 bool SameBits(const std::vector<KMeansResult>& a, const std::vector<KMeansResult>& b)
 {
     for (int K = 2; K <= kGroups; ++K) {
         const KMeansResult& x = a[size_t(K)];
         const KMeansResult& y = b[size_t(K)];
-        if (std::bit_cast<std::uint64_t>(x.ch) != std::bit_cast<std::uint64_t>(y.ch) ||
-            std::bit_cast<std::uint64_t>(x.sse) != std::bit_cast<std::uint64_t>(y.sse) ||
-            x.iterations != y.iterations || x.labels != y.labels || x.sizes != y.sizes)
+        if (std::bit_cast<std::uint64_t>(x.ch) != std::bit_cast<std::uint64_t>(y.ch)
+            || std::bit_cast<std::uint64_t>(x.sse) != std::bit_cast<std::uint64_t>(y.sse)
+            || x.iterations != y.iterations || x.labels != y.labels || x.sizes != y.sizes)
             return false;
     }
     return true;
@@ -205,8 +230,9 @@ int Export(const std::string& directory)
     std::vector<double> centroids;
     ComputeCentroids(data, kGroups, EqualRanges(), centroids);
     std::FILE* shape = std::fopen((directory + "/kmeans_shape.txt").c_str(), "w");
-    if (shape == nullptr || !WriteDoubles(directory + "/kmeans_x.f64", std::vector<double>(data.x.begin(), data.x.end())) ||
-        !WriteDoubles(directory + "/kmeans_centroids.f64", centroids)) {
+    if (shape == nullptr
+        || !WriteDoubles(directory + "/kmeans_x.f64", std::vector<double>(data.x.begin(), data.x.end()))
+        || !WriteDoubles(directory + "/kmeans_centroids.f64", centroids)) {
         std::fprintf(stderr, "bench_kmeans: cannot write into %s\n", directory.c_str());
         return 1;
     }

@@ -92,8 +92,9 @@ void BM_OverviewPageByWell(benchmark::State& state)
                 for (int c = 1; c <= kColumns; ++c) {
                     const Rgb colour =
                         ScaleColour(static_cast<float>(assay.at(p, WellNumber(r, c, kRows))), 3.0f, -3.0f);
-                    painter.fillRect(QRect(t.left + (c - 1) * k, t.top - static_cast<int>(top) + (r - 1) * k, k, k),
-                                     QColor(colour.red, colour.green, colour.blue));
+                    painter.fillRect(
+                        QRect(t.left + (c - 1) * k, t.top - static_cast<int>(top) + (r - 1) * k, k, k),
+                        QColor(colour.red, colour.green, colour.blue));
                 }
         }
         painter.end();

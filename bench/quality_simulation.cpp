@@ -76,10 +76,14 @@ double ErrorAt(const Scenario& s, int p, int P, int r, int c)
 {
     const int R = s.rows, C = s.columns;
     switch (s.error) {
-    case Error::None: return 0.0;
-    case Error::Row: return r == 2 || r == R - 1 ? -s.size : 0.0;
-    case Error::Column: return c == 3 || c == C - 2 ? -s.size : 0.0;
-    case Error::Edge: return OnRing(r, c, R, C) ? -s.size : 0.0;
+    case Error::None:
+        return 0.0;
+    case Error::Row:
+        return r == 2 || r == R - 1 ? -s.size : 0.0;
+    case Error::Column:
+        return c == 3 || c == C - 2 ? -s.size : 0.0;
+    case Error::Edge:
+        return OnRing(r, c, R, C) ? -s.size : 0.0;
     case Error::Gradient:
         return -s.size * (double(c - 1) / double(C - 1) + double(r - 1) / double(R - 1)) / 2.0;
     case Error::Drift: {
@@ -100,7 +104,8 @@ Screen MakeScreen(const Scenario& s, int plates, std::uint64_t seed)
 {
     Random random(seed);
     Screen screen;
-    screen.assay = Assay{plates, s.rows, s.columns, ValueTable(size_t(plates) * size_t(s.rows * s.columns), 0.0)};
+    screen.assay =
+        Assay{plates, s.rows, s.columns, ValueTable(size_t(plates) * size_t(s.rows * s.columns), 0.0)};
     screen.planted.assign(screen.assay.values.size(), 0);
     for (int p = 1; p <= plates; ++p)
         for (int w = 1; w <= s.rows * s.columns; ++w) {
@@ -193,7 +198,8 @@ int main(int argc, char** argv)
             dataPath = argv[i + 1];
     }
     if (plates < 2 || repetitions < 1 || threads < 1) {
-        std::fprintf(stderr, "usage: quality_simulation [--plates N] [--repetitions N] [--threads N] [--data FILE]\n");
+        std::fprintf(
+            stderr, "usage: quality_simulation [--plates N] [--repetitions N] [--threads N] [--data FILE]\n");
         return 2;
     }
 
@@ -276,10 +282,11 @@ int main(int argc, char** argv)
     }
     if (data != nullptr)
         std::fclose(data);
-    std::printf("\nThe advisor's choice is within 5 %% of the best correction's true-positive rate in %d of %zu "
-                "scenarios (%.0f %%); %d plates per screen, %d repetitions, hits at %.0f %% with effect %.0f, "
-                "hit threshold z < -%.0f.\n",
-                within, scenarios.size(), 100.0 * within / double(scenarios.size()), plates, repetitions,
-                100.0 * kHitRate, kHitEffect, kThreshold);
+    std::printf(
+        "\nThe advisor's choice is within 5 %% of the best correction's true-positive rate in %d of %zu "
+        "scenarios (%.0f %%); %d plates per screen, %d repetitions, hits at %.0f %% with effect %.0f, "
+        "hit threshold z < -%.0f.\n",
+        within, scenarios.size(), 100.0 * within / double(scenarios.size()), plates, repetitions,
+        100.0 * kHitRate, kHitEffect, kThreshold);
     return 0;
 }

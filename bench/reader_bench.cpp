@@ -52,16 +52,18 @@ const std::string& AssayPath(const Screen& s)
     q.columns = s.columns;
     q.edgeEffect = 10;
     q.hitRate = 0.01;
-    const std::string path = (std::filesystem::temp_directory_path()
-                              / ("orvelle-bench-" + std::to_string(getpid()) + "-" + std::to_string(key) + ".mtr"))
-                                 .string();
+    const std::string path =
+        (std::filesystem::temp_directory_path()
+         / ("orvelle-bench-" + std::to_string(getpid()) + "-" + std::to_string(key) + ".mtr"))
+            .string();
     std::ofstream(path, std::ios::binary) << SyntheticAssayText(MakeSyntheticAssay(q));
     return paths.emplace(key, path).first->second;
 }
 
 Screen ScreenOf(const benchmark::State& state)
 {
-    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
+    return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+            static_cast<int>(state.range(2))};
 }
 
 void SetBytes(benchmark::State& state, const std::string& path)

@@ -121,7 +121,8 @@ void Sizes(benchmark::internal::Benchmark* b)
         for (int inhibition : {1, 0})
             b->Args({plates, inhibition});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("min",
+                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 // The hit rate in percent as a third argument: the default 1 % on every
@@ -135,7 +136,8 @@ void HitRateSizes(benchmark::internal::Benchmark* b)
             b->Args({plates, inhibition, 1});
     b->Args({10000, 1, 25});
     b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    b->ComputeStatistics("min",
+                         [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 // Old and new run on the same screens, made once per size.

@@ -56,8 +56,9 @@ bool SaveScreenArea(QRect area, const QString& path)
 {
     Settle();
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QPixmap shot = screen == nullptr ? QPixmap()
-                                           : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    const QPixmap shot = screen == nullptr
+                             ? QPixmap()
+                             : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     if (shot.isNull() || !shot.save(path, "PNG")) {
         std::fprintf(stderr, "guide_pictures: cannot take %s\n", qPrintable(path));
         return false;
@@ -123,7 +124,10 @@ public:
     }
 
     // The main window (the zoom toolbar floats apart from it).
-    bool SaveMainWindow(const char* name) { return SaveScreenArea(frame_.frameGeometry(), pictures_ + "/" + name); }
+    bool SaveMainWindow(const char* name)
+    {
+        return SaveScreenArea(frame_.frameGeometry(), pictures_ + "/" + name);
+    }
 
     // A rectangle that holds both windows, for a picture of the pair.
     bool SavePair(QWidget* first, QWidget* second, const char* name)
@@ -193,7 +197,8 @@ int main(int argc, char** argv)
     walk.Run(kShowHistogram);
     // The column histogram and then the row histogram open over each other;
     // the row histogram goes beside the other, and both are zoomed in once.
-    const std::vector<CHistogram*> histograms = orvelle::display::OpenWindows<CHistogram>(frame->workArea());  // newest first
+    const std::vector<CHistogram*> histograms =
+        orvelle::display::OpenWindows<CHistogram>(frame->workArea());  // newest first
     if (histograms.size() >= 2) {
         CHistogram* rows = histograms[0];
         CHistogram* columns = histograms[1];

@@ -30,7 +30,8 @@ inline void CheckAssembly(const ImportedData& imported, const std::vector<FlagEn
         const std::string text = AssayText(a);
         NumberScanner scanner(text);
         Assay back;
-        if (!ReadAssayHeader(scanner, "back.mtr", back, error) || !ReadAssayValues(scanner, "back.mtr", back, error))
+        if (!ReadAssayHeader(scanner, "back.mtr", back, error)
+            || !ReadAssayValues(scanner, "back.mtr", back, error))
             std::abort();
         for (size_t i = 0; i < a.values.size(); ++i)
             if (!(back.values[i] == a.values[i] || (std::isnan(back.values[i]) && std::isnan(a.values[i]))))

@@ -30,7 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool blocksRead = ReadAssayValues(again, "fuzz.mtr", inBlocks, blockError, {&three, 1 + size % 23});
     const bool read = ReadAssayValues(scanner, "fuzz.mtr", assay, error, {&three, 0});
     if (blocksRead != read || blockError != error || inBlocks.values.size() != assay.values.size()
-        || (read && std::memcmp(inBlocks.values.data(), assay.values.data(), assay.values.size() * sizeof(double)) != 0)
+        || (read
+            && std::memcmp(inBlocks.values.data(), assay.values.data(), assay.values.size() * sizeof(double))
+                   != 0)
         || again.Offset() != scanner.Offset())
         std::abort();
     if (read) {

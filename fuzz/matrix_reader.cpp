@@ -23,8 +23,7 @@ void ReadAs(const std::string& text)
     // The check that a computation makes before sizing its tables from the
     // header agrees with the reader, message and all.
     std::string missing;
-    const bool announcedTooMany =
-        MatrixValuesMissing(scanner, "fuzz.bgr", rows, columns, missing);
+    const bool announcedTooMany = MatrixValuesMissing(scanner, "fuzz.bgr", rows, columns, missing);
     if (ReadSingleMatrixValues(scanner, "fuzz.bgr", rows, columns, matrix, error)) {
         if (announcedTooMany)
             std::abort();

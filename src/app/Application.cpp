@@ -6,7 +6,6 @@
 
 #include "platform/ModalDialogs.h"
 
-
 namespace orvelle::app {
 
 std::string HelpPageUrlFor(const std::vector<std::string>& guides)
@@ -32,7 +31,8 @@ std::vector<std::string> GuideLocations(const std::string& applicationDir, const
     return guides;
 }
 
-std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings, const std::vector<std::string>& guides)
+std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings,
+                                            const std::vector<std::string>& guides)
 {
     platform::KeepModalDialogsOnScreen();
     auto frame = std::make_unique<CMainFrame>(settings);

@@ -22,6 +22,7 @@ std::vector<std::string> GuideLocations(const std::string& applicationDir, const
 // Creates the main window with both panes (the file tree records the working
 // directory, the work area assigns every default), points HelpPageUrl at the
 // guide, shows the window and gives it its caption " Orvelle".
-std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings, const std::vector<std::string>& guides);
+std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings,
+                                            const std::vector<std::string>& guides);
 
 }  // namespace orvelle::app

@@ -41,15 +41,16 @@ int LaunchApproximation(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
     const FileCategory category = FileCategory::EvaluatedBackground;
-    return ForEachCheckedFile(context, category, kNoEvaluatedBackgroundInList, [&](const WorkspaceFile& background) {
-        // The approximation reads the background through the output strings
-        // and names its result after it; the input strings keep their values.
-        context.settings.OutputPath = background.path;
-        context.settings.OutputName = background.name;
-        CApproximateBackground window(computation);
-        if (context.Run(window) == 1)
-            ListResult(context, FileCategory::ApproximatedBackground);
-    });
+    return ForEachCheckedFile(context, category, kNoEvaluatedBackgroundInList,
+                              [&](const WorkspaceFile& background) {
+                                  // The approximation reads the background through the output strings
+                                  // and names its result after it; the input strings keep their values.
+                                  context.settings.OutputPath = background.path;
+                                  context.settings.OutputName = background.name;
+                                  CApproximateBackground window(computation);
+                                  if (context.Run(window) == 1)
+                                      ListResult(context, FileCategory::ApproximatedBackground);
+                              });
 }
 
 int LaunchRemoveBackground(LaunchContext& context)
@@ -108,29 +109,31 @@ int LaunchRemoveBackground(LaunchContext& context)
 int LaunchSelectHits(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        SetInput(context.settings, assay);
-        CSelectHits window(computation);
-        window.SetHitList(AskHitListName(context));
-        if (context.Run(window) == 1)
-            ListResult(context, FileCategory::HitDistribution);
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  SetInput(context.settings, assay);
+                                  CSelectHits window(computation);
+                                  window.SetHitList(AskHitListName(context));
+                                  if (context.Run(window) == 1)
+                                      ListResult(context, FileCategory::HitDistribution);
+                              });
 }
 
 int LaunchWellCorrection(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        SetInput(context.settings, assay);
-        // A cancelled name skips this assay; the walk goes on.
-        if (AskSaveAssayName(context.settings, context.window) == 0) {
-            context.messages.Warning(kNoSaveFileSelected);
-            return;
-        }
-        CWellCorrection window(computation);
-        if (context.Run(window) == 1)
-            ListResult(context, FileCategory::Assay);
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  SetInput(context.settings, assay);
+                                  // A cancelled name skips this assay; the walk goes on.
+                                  if (AskSaveAssayName(context.settings, context.window) == 0) {
+                                      context.messages.Warning(kNoSaveFileSelected);
+                                      return;
+                                  }
+                                  CWellCorrection window(computation);
+                                  if (context.Run(window) == 1)
+                                      ListResult(context, FileCategory::Assay);
+                              });
 }
 
 int LaunchSigmaDistribution(LaunchContext& context)
@@ -139,15 +142,16 @@ int LaunchSigmaDistribution(LaunchContext& context)
     // command stops here.
     context.settings.TableCaptionKind = kSigmaTableCaption;
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        // The computation follows however the dialog is closed.
-        CSigmaBgrPap dialog(context.settings, context.window);
-        dialog.exec();
-        SetInput(context.settings, assay);
-        CSigmaDistribution window(computation);
-        if (context.Run(window) == 1)
-            ListResult(context, FileCategory::SigmaDistribution);
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  // The computation follows however the dialog is closed.
+                                  CSigmaBgrPap dialog(context.settings, context.window);
+                                  dialog.exec();
+                                  SetInput(context.settings, assay);
+                                  CSigmaDistribution window(computation);
+                                  if (context.Run(window) == 1)
+                                      ListResult(context, FileCategory::SigmaDistribution);
+                              });
 }
 
 int LaunchKMeans(LaunchContext& context)
@@ -155,17 +159,18 @@ int LaunchKMeans(LaunchContext& context)
     ComputationContext computation = context.Computation();
     DialogGroupsChooser dialog(context.window);
     UiThreadGroupsChooser chooser(dialog);
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        // The properties are confirmed before every run, however the dialog
-        // is closed.
-        CAssaySeparationProp properties(context.settings, context.window);
-        properties.exec();
-        SetInput(context.settings, assay);
-        // Its reports and group files stay in the working directory; nothing
-        // is listed.
-        CKMeansAnalysis window(computation, chooser);
-        context.Run(window);
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  // The properties are confirmed before every run, however the dialog
+                                  // is closed.
+                                  CAssaySeparationProp properties(context.settings, context.window);
+                                  properties.exec();
+                                  SetInput(context.settings, assay);
+                                  // Its reports and group files stay in the working directory; nothing
+                                  // is listed.
+                                  CKMeansAnalysis window(computation, chooser);
+                                  context.Run(window);
+                              });
 }
 
 }  // namespace orvelle::app

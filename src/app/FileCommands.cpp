@@ -99,7 +99,8 @@ void ListOpenedFile(LaunchContext& context, FileCategory category, const std::st
 
 void OpenFileCommand(LaunchContext& context, FileCategory category)
 {
-    const std::optional<std::string> chosen = platform::AskOpenFileName(InfoOf(category).openFilter, context.window);
+    const std::optional<std::string> chosen =
+        platform::AskOpenFileName(InfoOf(category).openFilter, context.window);
     if (!chosen)
         return;
     ListOpenedFile(context, category, *chosen);

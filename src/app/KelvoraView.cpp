@@ -3,7 +3,8 @@
 
 namespace orvelle::app {
 
-CKelvoraView::CKelvoraView(ApplicationSettings& settings, QWidget* parent) : QMdiArea(parent), settings_(settings)
+CKelvoraView::CKelvoraView(ApplicationSettings& settings, QWidget* parent)
+    : QMdiArea(parent), settings_(settings)
 {
     setObjectName(QStringLiteral("workArea"));
     setBackground(palette().brush(QPalette::Base));

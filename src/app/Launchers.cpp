@@ -47,12 +47,13 @@ void SetInput(ApplicationSettings& settings, const WorkspaceFile& assay)
 int LaunchBackgroundEvaluation(LaunchContext& context)
 {
     ComputationContext computation = context.Computation();
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        SetInput(context.settings, assay);
-        CEvaluateBackground window(computation);
-        if (context.Run(window) == 1)
-            ListResult(context, FileCategory::EvaluatedBackground);
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  SetInput(context.settings, assay);
+                                  CEvaluateBackground window(computation);
+                                  if (context.Run(window) == 1)
+                                      ListResult(context, FileCategory::EvaluatedBackground);
+                              });
 }
 
 std::vector<WorkspaceFile> CheckedResultFiles(const Workspace& workspace)

@@ -4,12 +4,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
-#include <QMimeData>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
-#include <QUrl>
 #include <QPainter>
 #include <QPushButton>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -372,8 +372,7 @@ void CLeftView::paintEvent(QPaintEvent*)
     const std::array<std::string, 5> labels = LegendLabels(settings_.LegendMaximum, settings_.LegendMinimum);
     for (size_t k = 0; k < labels.size(); ++k)
         painter.drawText(QRect(9, kLegendLabelTop[k] + extra, 56, textHeight),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                         QString::fromStdString(labels[k]));
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(labels[k]));
 }
 
 }  // namespace orvelle::app

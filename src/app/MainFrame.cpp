@@ -56,7 +56,8 @@ const std::vector<Menu>& MenuBar()
     static const std::vector<Menu> menus = {
         {"&File",
          {{"&Open Assay File", kOpenAssayFile, &CMainFrame::OnOpenAssayFile, {Qt::CTRL | Qt::Key_O}},
-          {"Open &Evaluated Background File", kOpenEvaluatedBackground, &CMainFrame::OnOpenEvaluatedBackground},
+          {"Open &Evaluated Background File", kOpenEvaluatedBackground,
+           &CMainFrame::OnOpenEvaluatedBackground},
           {"Open &Approximated Background File", kOpenApproximatedBackground,
            &CMainFrame::OnOpenApproximatedBackground},
           {"Open &Hit Distribution File", kOpenHitDistribution, &CMainFrame::OnOpenHitDistribution},
@@ -103,7 +104,8 @@ const std::vector<Menu>& MenuBar()
           {"&Select hits", kSelectHits, &CMainFrame::OnSelectHits},
           kSeparator,
           {"&Normalize...", kNormalize, &CMainFrame::OnNormalize},
-          {"Systematic &Error Assessment", kSystematicErrorAssessment, &CMainFrame::OnSystematicErrorAssessment},
+          {"Systematic &Error Assessment", kSystematicErrorAssessment,
+           &CMainFrame::OnSystematicErrorAssessment},
           {"Plate &Quality", kPlateQuality, &CMainFrame::OnPlateQuality},
           {"Correction Ad&visor", kCorrectionAdvisor, &CMainFrame::OnCorrectionAdvisor}}},
         {"&Properties",
@@ -113,7 +115,8 @@ const std::vector<Menu>& MenuBar()
           {"&Initial Matrix &Properties", kInitialMatrixProperties, &CMainFrame::OnInitialMatrixProperties},
           kSeparator,
           {"Active &Matrix Properties", kActiveMatrixProperties, &CMainFrame::OnActiveMatrixProperties},
-          {"Active &Histogram Properties", kActiveHistogramProperties, &CMainFrame::OnActiveHistogramProperties}}},
+          {"Active &Histogram Properties", kActiveHistogramProperties,
+           &CMainFrame::OnActiveHistogramProperties}}},
         {"&Tool Bar",
          {{"&Zoom Toolbar", kZoomToolbar, &CMainFrame::OnZoomToolbar},
           {"Zoom &Properties", kZoomProperties, &CMainFrame::OnZoomProperties}}},
@@ -169,8 +172,8 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     // The record of the open display windows, owned through the work area.
     new display::DisplayWindows(right_);
     progressHost_ = std::make_unique<platform::WindowProgressHost>(right_);
-    context_ = std::unique_ptr<LaunchContext>(new LaunchContext{settings_, left_->workspace(), messages_,
-                                                                *progressHost_, this, right_, std::move(runner)});
+    context_ = std::unique_ptr<LaunchContext>(new LaunchContext{
+        settings_, left_->workspace(), messages_, *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
     connect(left_, &CLeftView::filesDropped, this, &CMainFrame::OnFilesDropped);
     FillRecentFiles();
@@ -272,7 +275,8 @@ void CMainFrame::FillWindowMenu()
     windowListActions_.push_back(windowMenu_->addSeparator());
     int number = 1;
     for (QMdiSubWindow* window : shown) {
-        const QString prefix = number <= 9 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
+        const QString prefix =
+            number <= 9 ? QStringLiteral("&%1 ").arg(number) : QStringLiteral("%1 ").arg(number);
         QAction* a = windowMenu_->addAction(prefix + window->windowTitle());
         a->setCheckable(true);
         a->setChecked(window == right_->activeSubWindow());
@@ -381,8 +385,8 @@ void CMainFrame::PlaceZoomToolbar()
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_ &&
-        windowHandle()->isExposed()) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_
+        && windowHandle()->isExposed()) {
         // The frame is on the screen now, and a window manager has taken it
         // in: only a tool window mapped after that is kept above it (mapped
         // before, it is stacked as a window of its own, and the frame comes

@@ -31,8 +31,8 @@ class CMainFrame final : public QMainWindow {
 public:
     // `runner` runs each computation: on a worker thread in the application;
     // tests may run them directly to compare.
-    explicit CMainFrame(ApplicationSettings& settings = Settings(), ComputationRunner runner = RunOnWorkerThread,
-                        QWidget* parent = nullptr);
+    explicit CMainFrame(ApplicationSettings& settings = Settings(),
+                        ComputationRunner runner = RunOnWorkerThread, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     CLeftView* leftView() const { return left_; }

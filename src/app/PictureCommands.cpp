@@ -18,7 +18,8 @@ int PictureScaleOf(const std::string& name)
 {
     const std::string lower = LowerCase(name);
     const std::string_view suffix = "@2x.png";
-    return lower.size() >= suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0
+    return lower.size() >= suffix.size()
+                   && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0
                ? 2
                : 1;
 }
@@ -47,7 +48,8 @@ void SavePictureCommand(LaunchContext& context)
 void ScreenOverviewCommand(LaunchContext& context)
 {
     std::vector<WorkspaceFile> assays;
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    context.workspace.CheckedFiles(FileCategory::Assay,
+                                   [&](const WorkspaceFile& file) { assays.push_back(file); });
     if (assays.empty()) {
         context.messages.Warning(kNoAssayFileInList);
         return;
@@ -64,7 +66,8 @@ void CMainFrame::OnScreenOverview()
 void SaveReportCommand(LaunchContext& context)
 {
     std::vector<WorkspaceFile> assays;
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    context.workspace.CheckedFiles(FileCategory::Assay,
+                                   [&](const WorkspaceFile& file) { assays.push_back(file); });
     if (assays.empty()) {
         context.messages.Warning(kNoAssayFileInList);
         return;

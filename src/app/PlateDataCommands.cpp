@@ -7,10 +7,10 @@
 #include "compute/ResultName.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
-#include "platform/FileDialogs.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
+#include "platform/FileDialogs.h"
 
 namespace orvelle::app {
 
@@ -63,7 +63,8 @@ void ImportPlateDataCommand(LaunchContext& context)
 void OpenLayoutCommand(LaunchContext& context)
 {
     std::vector<WorkspaceFile> assays;
-    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { assays.push_back(file); });
+    context.workspace.CheckedFiles(FileCategory::Assay,
+                                   [&](const WorkspaceFile& file) { assays.push_back(file); });
     if (assays.empty()) {
         context.messages.Warning(kNoFileChecked);
         return;
@@ -75,9 +76,9 @@ void OpenLayoutCommand(LaunchContext& context)
         Assay shape;
         WellRoles roles;
         std::string error;
-        if (!AssayShape(assay.path, shape, error) ||
-            !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error) ||
-            !WriteLayoutFile(LayoutPathOf(assay.path), roles, error)) {
+        if (!AssayShape(assay.path, shape, error)
+            || !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error)
+            || !WriteLayoutFile(LayoutPathOf(assay.path), roles, error)) {
             context.messages.Warning(error);
             continue;
         }

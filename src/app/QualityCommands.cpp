@@ -32,13 +32,14 @@ bool LayoutOf(LaunchContext& context, const WorkspaceFile& assay, WellRoles& rol
 int ForEachCheckedAssay(LaunchContext& context,
                         const std::function<void(const WorkspaceFile&, WellRoles&&)>& run)
 {
-    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList, [&](const WorkspaceFile& assay) {
-        WellRoles roles;
-        if (!LayoutOf(context, assay, roles))
-            return;
-        SetInput(context.settings, assay);
-        run(assay, std::move(roles));
-    });
+    return ForEachCheckedFile(context, FileCategory::Assay, kNoAssayFileInList,
+                              [&](const WorkspaceFile& assay) {
+                                  WellRoles roles;
+                                  if (!LayoutOf(context, assay, roles))
+                                      return;
+                                  SetInput(context.settings, assay);
+                                  run(assay, std::move(roles));
+                              });
 }
 
 HitThreshold ThresholdOf(const ApplicationSettings& settings)
@@ -109,7 +110,8 @@ int LaunchPlateQuality(LaunchContext& context)
         std::vector<double> zPrimes;
         for (const PlateQuality& q : window.Plates())
             zPrimes.push_back(q.zPrime);
-        ShowZPrimeChart(context.workArea, Title("Z' per plate", assay.name), std::move(zPrimes), window.Threshold());
+        ShowZPrimeChart(context.workArea, Title("Z' per plate", assay.name), std::move(zPrimes),
+                        window.Threshold());
     });
 }
 
@@ -135,7 +137,8 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     if (context.Run(window) != 1)
         return 0;
     const Advice& advice = window.Result();
-    std::string text = AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";
+    std::string text =
+        AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";
     for (size_t i = 1; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
@@ -147,7 +150,8 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     }
     SetInput(context.settings, chosen);
     if (context.workArea != nullptr)
-        ShowQualityTable(context.workArea, Title("Correction Advisor", chosen.name), QString::fromStdString(text));
+        ShowQualityTable(context.workArea, Title("Correction Advisor", chosen.name),
+                         QString::fromStdString(text));
     return 1;
 }
 
@@ -159,8 +163,8 @@ void CMainFrame::OnNormalize()
     for (Normalization method : AllNormalizations())
         names << QString::fromUtf8(NormalizationName(method).data(), int(NormalizationName(method).size()));
     bool accepted = false;
-    const QString name = QInputDialog::getItem(this, QStringLiteral("Normalize"), QStringLiteral("Method:"), names,
-                                               0, false, &accepted);
+    const QString name = QInputDialog::getItem(this, QStringLiteral("Normalize"), QStringLiteral("Method:"),
+                                               names, 0, false, &accepted);
     if (!accepted)
         return;
     if (std::optional<Normalization> method = NormalizationByName(name.toStdString()))

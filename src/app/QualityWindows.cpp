@@ -2,11 +2,11 @@
 #include "app/QualityWindows.h"
 
 #include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -36,10 +36,11 @@ QMdiSubWindow* ShowQualityTable(QMdiArea* workArea, const QString& title, const 
 QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
                                      const std::vector<PlateQuality>& plates, const QString& note)
 {
-    const QStringList headings = {QStringLiteral("Plate"),   QStringLiteral("Neg mean"), QStringLiteral("Neg SD"),
-                                  QStringLiteral("Neg CV %"), QStringLiteral("Pos mean"), QStringLiteral("Pos SD"),
-                                  QStringLiteral("Pos CV %"), QStringLiteral("Z'"),       QStringLiteral("SSMD"),
-                                  QStringLiteral("S/B"),      QStringLiteral("Flagged")};
+    const QStringList headings = {
+        QStringLiteral("Plate"),    QStringLiteral("Neg mean"), QStringLiteral("Neg SD"),
+        QStringLiteral("Neg CV %"), QStringLiteral("Pos mean"), QStringLiteral("Pos SD"),
+        QStringLiteral("Pos CV %"), QStringLiteral("Z'"),       QStringLiteral("SSMD"),
+        QStringLiteral("S/B"),      QStringLiteral("Flagged")};
     auto* table = new QTableWidget(int(plates.size()), int(headings.size()));
     table->setObjectName(QStringLiteral("plateQualityTable"));
     table->setHorizontalHeaderLabels(headings);
@@ -47,8 +48,9 @@ QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int row = 0; row < int(plates.size()); ++row) {
         const PlateQuality& q = plates[size_t(row)];
-        const double figures[] = {q.negative.mean, q.negative.sd, q.negative.cv, q.positive.mean, q.positive.sd,
-                                  q.positive.cv, q.zPrime, q.ssmd, q.signalToBackground};
+        const double figures[] = {q.negative.mean, q.negative.sd, q.negative.cv,
+                                  q.positive.mean, q.positive.sd, q.positive.cv,
+                                  q.zPrime,        q.ssmd,        q.signalToBackground};
         auto* plate = new QTableWidgetItem;
         plate->setData(Qt::DisplayRole, q.plate);
         table->setItem(row, 0, plate);

@@ -98,8 +98,9 @@ int main(int argc, char** argv)
             screenshot = arg.substr(std::strlen("--screenshot="));
         } else if (options && arg == "--screenshot") {
             if (i + 1 >= arguments.size()) {
-                std::fprintf(stderr, "orvelle: option '--screenshot' requires an argument\n"
-                                     "Try 'orvelle --help' for more information.\n");
+                std::fprintf(stderr,
+                             "orvelle: option '--screenshot' requires an argument\n"
+                             "Try 'orvelle --help' for more information.\n");
                 return 2;
             }
             screenshot = arguments[++i].toStdString();
@@ -110,8 +111,8 @@ int main(int argc, char** argv)
     }
 
     const std::string applicationDir = QCoreApplication::applicationDirPath().toStdString();
-    auto frame = orvelle::app::StartMainWindow(orvelle::Settings(),
-                                               orvelle::app::GuideLocations(applicationDir, ORVELLE_SOURCE_DIR));
+    auto frame = orvelle::app::StartMainWindow(
+        orvelle::Settings(), orvelle::app::GuideLocations(applicationDir, ORVELLE_SOURCE_DIR));
 
     if (!screenshot.empty()) {
         QTimer::singleShot(1000, frame.get(), [&frame, &screenshot]() {

@@ -38,7 +38,7 @@ void TerminalMessages::Information(std::string_view text)
 struct TerminalProgressHost::Line {
     std::FILE* stream;
     bool drawBar;
-    std::string bar;           // the bar as last drawn, empty when none is shown
+    std::string bar;  // the bar as last drawn, empty when none is shown
     bool traceAtLineStart = true;
 
     void Draw(const std::string& text)
@@ -235,8 +235,8 @@ void SetThreads(const std::string& text)
 {
     int threads = 0;
     if (!ThreadPool::ParseThreads(text.c_str(), threads))
-        throw UsageError{Format("--threads needs a whole number from 1 to %d, not '%s'",
-                                ThreadPool::kMostThreads, text)};
+        throw UsageError{
+            Format("--threads needs a whole number from 1 to %d, not '%s'", ThreadPool::kMostThreads, text)};
     ThreadPool::SetSharedThreads(threads);
 }
 

@@ -51,7 +51,8 @@ int RunExport(int argc, char** argv, int first)
     }
     int status = 0;
     for (const std::string& file : files) {
-        const std::string path = output.empty() ? JoinPath(settings.WorkingDirectory, ExportNameOf(file)) : output;
+        const std::string path =
+            output.empty() ? JoinPath(settings.WorkingDirectory, ExportNameOf(file)) : output;
         std::string error;
         if (!ExportFile(file, path, error)) {
             std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());

@@ -45,8 +45,7 @@ int RunHits(int argc, char** argv, int first)
             else if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
             else if (!args.Single("--hit-sigma", settings.HitSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory)
-                     && !args.Value("--list", list))
+                     && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list))
                 args.Operand(assays);
         }
         if (assays.empty())

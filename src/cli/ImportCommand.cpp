@@ -73,9 +73,8 @@ int RunImport(int argc, char** argv, int first)
                        && !args.Value("--replicate-column", options.columns.replicate)
                        && !args.Value("--channel-column", options.columns.channel)
                        && !args.Value("--layout", options.layoutPath)
-                       && !args.Value("--flags", options.flagsPath)
-                       && !args.Value("--output", output) && !args.Value("-o", output)
-                       && !args.Value("--workdir", settings.WorkingDirectory)) {
+                       && !args.Value("--flags", options.flagsPath) && !args.Value("--output", output)
+                       && !args.Value("-o", output) && !args.Value("--workdir", settings.WorkingDirectory)) {
                 args.Operand(inputs);
             }
         }
@@ -86,7 +85,8 @@ int RunImport(int argc, char** argv, int first)
     }
     if (output.empty())
         output = ResultStem(FileNameOf(inputs.front()));
-    options.outputBase = output.find('/') != std::string::npos ? output : JoinPath(settings.WorkingDirectory, output);
+    options.outputBase =
+        output.find('/') != std::string::npos ? output : JoinPath(settings.WorkingDirectory, output);
 
     TerminalProgressHost progress;
     std::vector<std::string> written;

@@ -111,21 +111,20 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
                 settings.KMeansRemoveOutliers = 0;
             } else if (args.Number("--outlier-sigma", number)) {
                 if (!(number >= 0 && number <= 100))
-                    throw UsageError{Format("--outlier-sigma needs a number between 0 and 100, not %.*g",
-                                            6, number)};
+                    throw UsageError{
+                        Format("--outlier-sigma needs a number between 0 and 100, not %.*g", 6, number)};
                 settings.KMeansOutlierSigma = static_cast<float>(number);
             } else if (args.Value("--distance", text)) {
-                settings.KMeansDistance = Choice("--distance", text,
-                                                 {"euclidean", "chord", "chi-square-metric",
-                                                  "chi-square-distance"});
+                settings.KMeansDistance = Choice(
+                    "--distance", text, {"euclidean", "chord", "chi-square-metric", "chi-square-distance"});
             } else if (args.Value("--start", text)) {
                 settings.KMeansStart = Choice("--start", text, {"equal-ranges", "random"});
             } else if (args.Integer("--random-starts", integer)) {
                 settings.KMeansRandomStarts = Bounded("--random-starts", integer, 0, 1000000);
             } else if (args.Integer("--seed", integer)) {
                 if (integer < 0 || integer > 4294967295LL)
-                    throw UsageError{Format("--seed needs an integer between 0 and 4294967295, not %d",
-                                            integer)};
+                    throw UsageError{
+                        Format("--seed needs an integer between 0 and 4294967295, not %d", integer)};
                 seed.seed = static_cast<std::uint32_t>(integer);
             } else if (args.Integer("--min-groups", integer)) {
                 settings.KMeansMinGroups = Bounded("--min-groups", integer, 2, kMaxGroups);

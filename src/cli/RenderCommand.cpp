@@ -71,8 +71,8 @@ int RunRender(int argc, char** argv, int first)
                 request.overview = true;
                 continue;
             }
-            if (!args.Value("--output", output) && !args.Value("-o", output) && !args.Integer("--plate", plate)
-                && !args.Integer("--scale", scale))
+            if (!args.Value("--output", output) && !args.Value("-o", output)
+                && !args.Integer("--plate", plate) && !args.Integer("--scale", scale))
                 args.Operand(files);
         }
         if (files.size() != 1)

@@ -62,7 +62,8 @@ int RunReport(int argc, char** argv, int first)
     request.assay = files.front();
     for (const std::string& input : {request.assay, request.layout})
         if (!input.empty() && SameFile(input, request.output)) {
-            std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(request.output, input).c_str());
+            std::fprintf(stderr, "orvelle-batch: %s\n",
+                         OverwritingInputMessage(request.output, input).c_str());
             return 1;
         }
     StartPainting();

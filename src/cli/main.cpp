@@ -39,22 +39,24 @@ const Command kCommands[] = {
 
 void PrintHelp()
 {
-    std::printf("Usage: orvelle-batch COMMAND [OPTION]... [FILE]...\n"
-                "Detect and remove systematic error in high-throughput screening assays.\n"
-                "Results are written as by the desktop application Orvelle.\n\n"
-                "Commands:\n");
+    std::printf(
+        "Usage: orvelle-batch COMMAND [OPTION]... [FILE]...\n"
+        "Detect and remove systematic error in high-throughput screening assays.\n"
+        "Results are written as by the desktop application Orvelle.\n\n"
+        "Commands:\n");
     for (const Command& command : kCommands)
         std::printf("  %-18s %s\n", command.name, command.summary);
-    std::printf("\n  --threads N        compute on N threads, given before or after the command\n"
-                "                     (default: ORVELLE_THREADS, else every processor this\n"
-                "                     process may use)\n"
-                "  -h, --help         show this help and exit\n"
-                "  -V, --version      show the version and exit\n\n"
-                "'orvelle-batch COMMAND --help' describes a command.\n"
-                "A numbered result (NAME_1-LOG.bgr and its kin) replaces a file of the same\n"
-                "name, as pipelines expect fixed names; the desktop application instead\n"
-                "numbers on past files that an earlier session wrote.\n"
-                "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
+    std::printf(
+        "\n  --threads N        compute on N threads, given before or after the command\n"
+        "                     (default: ORVELLE_THREADS, else every processor this\n"
+        "                     process may use)\n"
+        "  -h, --help         show this help and exit\n"
+        "  -V, --version      show the version and exit\n\n"
+        "'orvelle-batch COMMAND --help' describes a command.\n"
+        "A numbered result (NAME_1-LOG.bgr and its kin) replaces a file of the same\n"
+        "name, as pipelines expect fixed names; the desktop application instead\n"
+        "numbers on past files that an earlier session wrote.\n"
+        "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n");
 }
 
 // An interrupted run (Ctrl-C, a pipeline or a batch system ending it) leaves
@@ -96,8 +98,9 @@ int RunCommand(int argc, char** argv)
         if (const char* fromEnvironment = std::getenv("ORVELLE_THREADS")) {
             int threads = 0;
             if (!orvelle::ThreadPool::ParseThreads(fromEnvironment, threads))
-                throw UsageError{orvelle::Format("ORVELLE_THREADS needs a whole number from 1 to %d, not '%s'",
-                                                 orvelle::ThreadPool::kMostThreads, fromEnvironment)};
+                throw UsageError{
+                    orvelle::Format("ORVELLE_THREADS needs a whole number from 1 to %d, not '%s'",
+                                    orvelle::ThreadPool::kMostThreads, fromEnvironment)};
         }
         // --threads before the command.
         while (first < argc && std::strncmp(argv[first], "--threads", 9) == 0

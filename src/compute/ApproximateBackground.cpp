@@ -71,8 +71,8 @@ std::optional<IntVector> ivector(ComputationContext& context, long long low, lon
         if (high < low - 1)
             throw std::length_error("ivector: negative size");
         // high - low + 1 without overflow.
-        const unsigned long long count = static_cast<unsigned long long>(high) -
-                                         static_cast<unsigned long long>(low) + 1ULL;
+        const unsigned long long count =
+            static_cast<unsigned long long>(high) - static_cast<unsigned long long>(low) + 1ULL;
         if (count > std::vector<int>().max_size())
             throw std::length_error("ivector: too large");
         return IntVector(low, std::vector<int>(static_cast<size_t>(count), 0));
@@ -149,8 +149,7 @@ SolveResult gaussj(ComputationContext& context, RealMatrix& a, int n, RealMatrix
     return SolveResult::Solved;
 }
 
-CApproximateBackground::CApproximateBackground(ComputationContext& context)
-    : ComputationWindow(context)
+CApproximateBackground::CApproximateBackground(ComputationContext& context) : ComputationWindow(context)
 {
     settings_.ApproximationErrorFlag = 0;
 }
@@ -182,10 +181,10 @@ int CApproximateBackground::Compute()
     // than 5 rows or columns: the fit is not determined, and what rounding
     // lets the solver return is no approximation of anything.
     if (R < kSurfaceDegree + 1 || C < kSurfaceDegree + 1)
-        return Fail(Format("The background %s is %d x %d (rows x columns): a surface of degree %d "
-                           "needs at least %d rows and %d columns, so it is not approximated.",
-                           backgroundName, R, C, kSurfaceDegree, kSurfaceDegree + 1,
-                           kSurfaceDegree + 1));
+        return Fail(
+            Format("The background %s is %d x %d (rows x columns): a surface of degree %d "
+                   "needs at least %d rows and %d columns, so it is not approximated.",
+                   backgroundName, R, C, kSurfaceDegree, kSurfaceDegree + 1, kSurfaceDegree + 1));
 
     const int N = R * C;
     const int T = kSurfaceTerms;
@@ -201,9 +200,11 @@ int CApproximateBackground::Compute()
             if (std::isnan(value))
                 continue;
             if (!std::isfinite(value))
-                return Fail(Format("The file %s holds \"%f\" at row %d, column %d: a background "
-                                   "holding a value that is not a finite number cannot be "
-                                   "approximated.", backgroundName, value, i, j));
+                return Fail(
+                    Format("The file %s holds \"%f\" at row %d, column %d: a background "
+                           "holding a value that is not a finite number cannot be "
+                           "approximated.",
+                           backgroundName, value, i, j));
             ++fitted;
         }
     const int M = fitted;

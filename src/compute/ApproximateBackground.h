@@ -65,8 +65,8 @@ std::optional<IntVector> ivector(ComputationContext& context, long long low, lon
 
 enum class SolveResult {
     Solved,
-    Singular,         // a pivot came out exactly 0.0; a is partly reduced
-    NoWorkStorage,    // a work vector could not be allocated; a and b untouched
+    Singular,       // a pivot came out exactly 0.0; a is partly reduced
+    NoWorkStorage,  // a work vector could not be allocated; a and b untouched
 };
 
 // Gauss-Jordan elimination with full pivoting. a (n x n) is replaced by its

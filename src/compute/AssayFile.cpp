@@ -33,13 +33,13 @@ bool ReadPositiveInts(NumberScanner& scanner, int* out, int count)
 
 // The message for value k (0-based) of `count` that could not be read.
 // `what` is "The assay file" or "The file".
-std::string ValueError(NumberScanner::Status status, const NumberScanner& scanner,
-                       std::string_view what, std::string_view fileName, long long k, long long count)
+std::string ValueError(NumberScanner::Status status, const NumberScanner& scanner, std::string_view what,
+                       std::string_view fileName, long long k, long long count)
 {
     if (status == NumberScanner::Status::End)
         return Format("%s %s is incomplete: %d values expected, %d found", what, fileName, count, k);
-    return Format("%s %s holds \"%s\" where value %d of %d should stand: it is not a number.", what,
-                  fileName, scanner.LastToken(), k + 1, count);
+    return Format("%s %s holds \"%s\" where value %d of %d should stand: it is not a number.", what, fileName,
+                  scanner.LastToken(), k + 1, count);
 }
 
 // Reads `count` values into `out`.
@@ -64,8 +64,8 @@ bool ReadValues(NumberScanner& scanner, std::string_view what, std::string_view 
 // True, with the message that reading the values would give, when the rest
 // of the text cannot hold `count` values; the scanner itself is left where
 // it is.
-bool ShortOfValues(NumberScanner scanner, std::string_view what, std::string_view fileName,
-                   long long count, std::string& error)
+bool ShortOfValues(NumberScanner scanner, std::string_view what, std::string_view fileName, long long count,
+                   std::string& error)
 {
     if (static_cast<unsigned long long>(count) <= (scanner.Remaining() + 1) / 2)
         return false;
@@ -105,8 +105,8 @@ constexpr long long kMostValues = (1LL << 40);  // far beyond any screen; keeps 
 bool AssayValuesMissing(const NumberScanner& scanner, std::string_view fileName, const Assay& assay,
                         std::string& error)
 {
-    return ShortOfValues(scanner, "The assay file", fileName,
-                         static_cast<long long>(assay.Wells()) * assay.P, error);
+    return ShortOfValues(scanner, "The assay file", fileName, static_cast<long long>(assay.Wells()) * assay.P,
+                         error);
 }
 
 bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName, int rows, int columns,
@@ -115,21 +115,24 @@ bool MatrixValuesMissing(const NumberScanner& scanner, std::string_view fileName
     return ShortOfValues(scanner, "The file", fileName, static_cast<long long>(rows) * columns, error);
 }
 
-bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay,
-                     std::string& error)
+bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay, std::string& error)
 {
     int counts[3] = {0, 0, 0};
     if (!ReadPositiveInts(scanner, counts, 3)) {
-        error = Format("The assay file %s does not start with three positive integers "
-                       "(plates, rows, columns).", fileName);
+        error = Format(
+            "The assay file %s does not start with three positive integers "
+            "(plates, rows, columns).",
+            fileName);
         return false;
     }
     // Rows and columns are below 2^31 each, so their product fits; the plates
     // times that may not, hence the division.
     const long long wells = static_cast<long long>(counts[1]) * counts[2];
     if (wells > INT_MAX || wells > kMostValues / counts[0]) {
-        error = Format("The assay file %s announces %d plates of %d x %d wells, "
-                       "more values than can be held.", fileName, counts[0], counts[1], counts[2]);
+        error = Format(
+            "The assay file %s announces %d plates of %d x %d wells, "
+            "more values than can be held.",
+            fileName, counts[0], counts[1], counts[2]);
         return false;
     }
     assay.P = counts[0];
@@ -257,7 +260,9 @@ void ParseBlock(std::uint64_t first, long long start, const Target& target, bool
         const char* const after = ScanReal(p, stop, v);
         // One comparison lets every usable value (nan included) through.
         if (after == nullptr || std::fabs(v) > kLargestValue) {
-            block.flaw = after == nullptr ? Flaw::NotANumber : std::isinf(v) ? Flaw::NotFinite : Flaw::TooLarge;
+            block.flaw = after == nullptr ? Flaw::NotANumber
+                         : std::isinf(v)  ? Flaw::NotFinite
+                                          : Flaw::TooLarge;
             const char* tokenEnd = p;
             const char* const shownEnd = std::min(stop, p + 64);
             while (tokenEnd < shownEnd && !IsBlank(*tokenEnd))
@@ -388,14 +393,20 @@ bool ReadBlocks(NumberScanner& scanner, std::uint64_t first, std::uint64_t size,
                 const long long plate = done % target.P + 1;
                 const long long well = done / target.P + 1;
                 if (block.flaw == Flaw::NotANumber)
-                    error = Format("The assay file %s holds \"%s\" where value %d of %d should stand: it is "
-                                   "not a number.", fileName, block.token, done + 1, target.total);
+                    error = Format(
+                        "The assay file %s holds \"%s\" where value %d of %d should stand: it is "
+                        "not a number.",
+                        fileName, block.token, done + 1, target.total);
                 else if (block.flaw == Flaw::NotFinite)
-                    error = Format("The assay file %s holds \"%s\" at plate %d, well %d: it is not a finite "
-                                   "number.", fileName, block.token, plate, well);
+                    error = Format(
+                        "The assay file %s holds \"%s\" at plate %d, well %d: it is not a finite "
+                        "number.",
+                        fileName, block.token, plate, well);
                 else
-                    error = Format("The assay file %s holds \"%s\" at plate %d, well %d: values beyond 1e150 in "
-                                   "magnitude cannot be standardised.", fileName, block.token, plate, well);
+                    error = Format(
+                        "The assay file %s holds \"%s\" at plate %d, well %d: values beyond 1e150 in "
+                        "magnitude cannot be standardised.",
+                        fileName, block.token, plate, well);
                 return false;
             }
             if (done == target.total) {
@@ -432,8 +443,8 @@ bool ShowsValues(const NumberScanner& scanner, std::uint64_t first, std::uint64_
 
 }  // namespace
 
-bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay,
-                     std::string& error, const BlockReading& reading)
+bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay, std::string& error,
+                     const BlockReading& reading)
 {
     const long long wells = assay.Wells();
     const long long total = wells * assay.P;
@@ -444,16 +455,16 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
     const std::uint64_t first = scanner.Offset();
     const std::uint64_t size = std::max(scanner.Size(), first);
     const std::uint64_t threads = static_cast<std::uint64_t>(pool.Threads());
-    const std::uint64_t blockBytes = reading.blockBytes != 0
-                                         ? reading.blockBytes
-                                         : std::clamp((size - first) / (4 * threads) + 1, kSmallestBlock, kBlockBytes);
+    const std::uint64_t blockBytes =
+        reading.blockBytes != 0 ? reading.blockBytes
+                                : std::clamp((size - first) / (4 * threads) + 1, kSmallestBlock, kBlockBytes);
     Target target{nullptr, assay.P, wells, total};
     // A file that cannot hold the values is only checked, for the message of
     // its first flaw or its end; the table is made for one that shows them.
     if (ShowsValues(scanner, first, size, std::min(total, kValuesBeforeTable))) {
-        const std::string tooLarge = Format(
-            "The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
-            fileName, assay.P, assay.R, assay.C);
+        const std::string tooLarge =
+            Format("The assay file %s announces %d plates of %d x %d wells, more values than can be held.",
+                   fileName, assay.P, assay.R, assay.C);
         if (!Allocate([&] { assay.values.resize(static_cast<size_t>(total)); }, error, tooLarge))
             return false;
         target.table = assay.values.data();
@@ -468,18 +479,17 @@ bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& a
     return true;
 }
 
-bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows,
-                            int& columns, std::string& error)
+bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows, int& columns,
+                            std::string& error)
 {
     int counts[2] = {0, 0};
     if (!ReadPositiveInts(scanner, counts, 2)) {
-        error = Format("The file %s does not start with two positive integers (rows, columns).",
-                       fileName);
+        error = Format("The file %s does not start with two positive integers (rows, columns).", fileName);
         return false;
     }
     if (static_cast<long long>(counts[0]) * counts[1] > INT_MAX) {
-        error = Format("The file %s announces %d x %d values, more than can be held.", fileName,
-                       counts[0], counts[1]);
+        error = Format("The file %s announces %d x %d values, more than can be held.", fileName, counts[0],
+                       counts[1]);
         return false;
     }
     rows = counts[0];
@@ -492,8 +502,8 @@ bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, i
                             SingleMatrix<T>& matrix, std::string& error)
 {
     const long long total = static_cast<long long>(rows) * columns;
-    const std::string tooLarge = Format("The file %s announces %d x %d values, more than can be held.",
-                                        fileName, rows, columns);
+    const std::string tooLarge =
+        Format("The file %s announces %d x %d values, more than can be held.", fileName, rows, columns);
     if (ShortOfValues(scanner, "The file", fileName, total, error))
         return false;
     if (!Allocate([&] { matrix = SingleMatrix<T>(rows, columns); }, error, tooLarge))
@@ -518,8 +528,8 @@ bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std:
 
 template bool ReadSingleMatrixValues<float>(NumberScanner&, std::string_view, int, int, SingleMatrix<float>&,
                                             std::string&);
-template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, int, int, SingleMatrix<double>&,
-                                             std::string&);
+template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, int, int,
+                                             SingleMatrix<double>&, std::string&);
 template bool ReadSingleMatrixFile<float>(const std::string&, SingleMatrix<float>&, std::string&);
 template bool ReadSingleMatrixFile<double>(const std::string&, SingleMatrix<double>&, std::string&);
 

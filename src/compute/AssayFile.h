@@ -51,8 +51,7 @@ using PlateMatrix = Grid<double>;
 // (naming `fileName`) when the file is not what it must be.
 
 // Reads "P R C": three positive integers whose product can be held.
-bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay,
-                     std::string& error);
+bool ReadAssayHeader(NumberScanner& scanner, std::string_view fileName, Assay& assay, std::string& error);
 // How the values of an assay are read: the text is cut into blocks at white
 // space, the blocks are parsed on the threads of `pool` (the shared pool when
 // none is given) and stored in plate order. `blockBytes` 0 lets the reader
@@ -68,8 +67,8 @@ struct BlockReading {
 // infinity, a number beyond the range of a double and any value beyond 1e150
 // in magnitude (whose square the plate statistics could not hold) are
 // refused, naming the plate and well.
-bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay,
-                     std::string& error, const BlockReading& reading = {});
+bool ReadAssayValues(NumberScanner& scanner, std::string_view fileName, Assay& assay, std::string& error,
+                     const BlockReading& reading = {});
 
 // A header may announce far more values than the rest of its file holds: the
 // few bytes "1 50000 50000" announce 2.5e9. The value readers check this
@@ -87,8 +86,8 @@ template <class T>
 using SingleMatrix = Grid<T>;
 
 // Reads "R C": two positive integers whose product can be held.
-bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows,
-                            int& columns, std::string& error);
+bool ReadSingleMatrixHeader(NumberScanner& scanner, std::string_view fileName, int& rows, int& columns,
+                            std::string& error);
 // Reads the rows*columns values announced by the header into `matrix`.
 template <class T>
 bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, int rows, int columns,

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/TextFormat.h"
 #include "compute/ResultName.h"
+#include "core/TextFormat.h"
 #include "core/ThreadPool.h"
 #include "plates/Layout.h"
 

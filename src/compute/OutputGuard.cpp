@@ -78,8 +78,10 @@ int CreateTemporary(const std::string& target, std::string& temporary)
 
 std::string OverwritingInputMessage(const std::string& output, const std::string& input)
 {
-    return Format("The result cannot be written to %s: it is the input file %s and would be "
-                  "destroyed. Choose another file name.", output, input);
+    return Format(
+        "The result cannot be written to %s: it is the input file %s and would be "
+        "destroyed. Choose another file name.",
+        output, input);
 }
 
 const std::string* InputNamedBy(const std::string& output, std::initializer_list<std::string> inputs)
@@ -155,8 +157,8 @@ bool ResultFile::Commit(std::string& error)
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
         const int renameError = errno;
         Discard();
-        error = Format("The result file %s could not be put in place: %s.", shown_,
-                       std::strerror(renameError));
+        error =
+            Format("The result file %s could not be put in place: %s.", shown_, std::strerror(renameError));
         return false;
     }
     ForgetTemporary(slot_);

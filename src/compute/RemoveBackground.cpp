@@ -65,8 +65,7 @@ int CRemoveBackground::Compute()
     const std::string backgroundName = FileNameOf(settings_.BackgroundPath);
     SingleMatrix<double> background;
     int backgroundRows = 0, backgroundColumns = 0;
-    if (!ReadSingleMatrixHeader(backgroundScanner, backgroundName, backgroundRows, backgroundColumns,
-                                error))
+    if (!ReadSingleMatrixHeader(backgroundScanner, backgroundName, backgroundRows, backgroundColumns, error))
         return Fail(error);
     if (backgroundRows != R || backgroundColumns != C) {
         // The chosen file keeps a note of the mismatch.
@@ -82,10 +81,11 @@ int CRemoveBackground::Compute()
     // position (nan) leaves the wells there missing.
     for (size_t i = 0; i < cells; ++i)
         if (std::isinf(background.cells()[i]))
-            return Fail(Format("The background file %s holds \"%f\" at row %d, column %d: a "
-                               "background holding a value that is not a finite number cannot "
-                               "be removed.", backgroundName, background.cells()[i],
-                               int(i / size_t(C)) + 1, int(i % size_t(C)) + 1));
+            return Fail(Format(
+                "The background file %s holds \"%f\" at row %d, column %d: a "
+                "background holding a value that is not a finite number cannot "
+                "be removed.",
+                backgroundName, background.cells()[i], int(i / size_t(C)) + 1, int(i % size_t(C)) + 1));
 
     if (!ReadValues(assayScanner, assay, 1.0))
         return 0;

@@ -33,7 +33,8 @@ void PlaceResult(ApplicationSettings& settings, std::string name);
 
 // Increases `counter` by one and, with KeepEarlierResults, on past every
 // number whose result `taken` says exists already; returns the new value.
-int NextResultNumber(const ApplicationSettings& settings, int& counter, const std::function<bool(int)>& taken);
+int NextResultNumber(const ApplicationSettings& settings, int& counter,
+                     const std::function<bool(int)>& taken);
 
 // Whether a file (or anything else) exists at the path.
 bool PathExists(const std::string& path);

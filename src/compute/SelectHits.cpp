@@ -66,7 +66,8 @@ int CSelectHits::Compute()
                     const double z = plate.at(r, c);
                     if (inhibition ? z < -sigma : z > sigma) {
                         const int w = (c - 1) * R + r;
-                        list.push_back({p, w, untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)],
+                        list.push_back({p, w,
+                                        untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)],
                                         z, inhibition});
                     }
                 }

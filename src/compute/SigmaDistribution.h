@@ -73,16 +73,16 @@ public:
     double Evaluate(long long k, SigmaSide side, SigmaLevelMatrix& levels) const;
 
 private:
-    Assay assay_;                // per well, its numbers first in ascending order
-    std::vector<int> numbers_;   // per well, how many of its values are numbers
+    Assay assay_;               // per well, its numbers first in ascending order
+    std::vector<int> numbers_;  // per well, how many of its values are numbers
 };
 
 // The search of the order whose mean sigma comes closest to `target`.
 struct MeanSigmaSearch {
     enum class Outcome { Searched, TooBig, TooSmall } outcome = Outcome::Searched;
-    long long k = 0;           // the order of the last evaluation
-    double meanSigma = 0.0;    // its mean sigma
-    int loopEvaluations = 0;   // evaluations of the bisection, at most 100
+    long long k = 0;          // the order of the last evaluation
+    double meanSigma = 0.0;   // its mean sigma
+    int loopEvaluations = 0;  // evaluations of the bisection, at most 100
 };
 
 // Checks the target against the mean sigma at k = 1 (TooBig when it is

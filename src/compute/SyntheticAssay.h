@@ -18,15 +18,15 @@ struct SyntheticAssayParameters {
     int rows = 8;
     int columns = 12;
     std::uint64_t seed = 1;
-    double base = 100.0;        // level of an unaffected well
-    double noise = 5.0;         // standard deviation of the well-to-well noise
-    double rowEffect = 0.0;     // added per row step: row r gets (r - 1) * rowEffect
-    double columnEffect = 0.0;  // added per column step: column c gets (c - 1) * columnEffect
-    double edgeEffect = 0.0;    // added to every well of the outer rows and columns
+    double base = 100.0;          // level of an unaffected well
+    double noise = 5.0;           // standard deviation of the well-to-well noise
+    double rowEffect = 0.0;       // added per row step: row r gets (r - 1) * rowEffect
+    double columnEffect = 0.0;    // added per column step: column c gets (c - 1) * columnEffect
+    double edgeEffect = 0.0;      // added to every well of the outer rows and columns
     std::vector<int> driftWells;  // wells (1-based, down the columns) that drift
-    double drift = 0.0;         // added per plate to a drifting well: plate p gets (p - 1) * drift
-    double hitRate = 0.0;       // share of wells (0..1) that are hits on each plate
-    double hitEffect = -30.0;   // added to a hit well (negative: an inhibition)
+    double drift = 0.0;           // added per plate to a drifting well: plate p gets (p - 1) * drift
+    double hitRate = 0.0;         // share of wells (0..1) that are hits on each plate
+    double hitEffect = -30.0;     // added to a hit well (negative: an inhibition)
 };
 
 // The assay in memory.

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -185,8 +185,7 @@ std::string_view NumberScanner::Bytes(std::uint64_t offset, size_t length, std::
     storage.resize(length);
     size_t got = 0;
     while (got < length) {
-        const ssize_t n = ::pread(fd_, storage.data() + got, length - got,
-                                  static_cast<off_t>(offset + got));
+        const ssize_t n = ::pread(fd_, storage.data() + got, length - got, static_cast<off_t>(offset + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -120,8 +120,16 @@ public:
     void Open(int fd);
     bool IsOpen() const { return fd_ >= 0; }
 
-    void Write(std::string_view text) { buffer_ += text; FlushIfLarge(); }
-    void Write(char c) { buffer_ += c; FlushIfLarge(); }
+    void Write(std::string_view text)
+    {
+        buffer_ += text;
+        FlushIfLarge();
+    }
+    void Write(char c)
+    {
+        buffer_ += c;
+        FlushIfLarge();
+    }
     // "%*d": the integer right-aligned in at least `width` characters.
     void WriteInt(long long value, int width = 0);
     // "%.*f": fixed point with `decimals` decimals.
@@ -137,7 +145,11 @@ public:
 
 private:
     static constexpr size_t kFlushSize = 1 << 20;
-    void FlushIfLarge() { if (buffer_.size() >= kFlushSize) Flush(); }
+    void FlushIfLarge()
+    {
+        if (buffer_.size() >= kFlushSize)
+            Flush();
+    }
     void Flush();
     void Failed(int code);
 

@@ -130,8 +130,8 @@ int CWellCorrection::Compute()
             const PlateStatistics statistics = StandardizePlate(samples);
             for (size_t i = 0; i < plate.size(); ++i)
                 plate.cells()[i] = std::isnan(samples.cells()[i])
-                                      ? (plate.cells()[i] - statistics.mean) / statistics.sd
-                                      : samples.cells()[i];
+                                       ? (plate.cells()[i] - statistics.mean) / statistics.sd
+                                       : samples.cells()[i];
         }
         StorePlate(plate, standardized, p);
     }

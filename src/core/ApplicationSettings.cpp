@@ -8,8 +8,7 @@
 namespace orvelle {
 
 // The project's own guide; the desktop application opens it in the browser.
-static constexpr const char* kDefaultHelpPageUrl =
-    "https://orvelle.example/docs/guide.html";
+static constexpr const char* kDefaultHelpPageUrl = "https://orvelle.example/docs/guide.html";
 
 void ApplicationSettings::SetLegendRange(float maximum, float minimum)
 {

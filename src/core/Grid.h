@@ -20,7 +20,10 @@ public:
 
     Grid() = default;
     // Every cell holds `fill`.
-    Grid(int rows, int columns, T fill = T{}) : rows_(rows), columns_(columns), cells_(Count(rows, columns), fill) {}
+    Grid(int rows, int columns, T fill = T{})
+        : rows_(rows), columns_(columns), cells_(Count(rows, columns), fill)
+    {
+    }
 
     // A grid that takes over `cells`, rows x columns values row after row.
     Grid(int rows, int columns, Storage&& cells) : rows_(rows), columns_(columns), cells_(std::move(cells)) {}
@@ -82,7 +85,10 @@ public:
 
 private:
     static std::size_t Count(int rows, int columns) { return std::size_t(rows) * std::size_t(columns); }
-    std::size_t Index(int r, int c) const { return std::size_t(r - 1) * std::size_t(columns_) + std::size_t(c - 1); }
+    std::size_t Index(int r, int c) const
+    {
+        return std::size_t(r - 1) * std::size_t(columns_) + std::size_t(c - 1);
+    }
 
     int rows_ = 0;
     int columns_ = 0;

@@ -5,10 +5,10 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -202,17 +202,26 @@ void AppendFixed(std::string& out, double value, int decimals)
         // The sign stays on a negative value that rounds to zero, and on -0.0.
         const bool negative = std::signbit(value);
         switch (decimals) {
-        case 6: AppendScaled<6>(out, negative, scaled, 6); break;
-        case 12: AppendScaled<12>(out, negative, scaled, 12); break;
-        case 4: AppendScaled<4>(out, negative, scaled, 4); break;
-        case 3: AppendScaled<3>(out, negative, scaled, 3); break;
-        default: AppendScaled<-1>(out, negative, scaled, decimals); break;
+        case 6:
+            AppendScaled<6>(out, negative, scaled, 6);
+            break;
+        case 12:
+            AppendScaled<12>(out, negative, scaled, 12);
+            break;
+        case 4:
+            AppendScaled<4>(out, negative, scaled, 4);
+            break;
+        case 3:
+            AppendScaled<3>(out, negative, scaled, 3);
+            break;
+        default:
+            AppendScaled<-1>(out, negative, scaled, decimals);
+            break;
         }
         return;
     }
     char buffer[kBufferSize];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::fixed, decimals);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (ec != std::errc())
         throw std::runtime_error("number too long to format");
     out.append(buffer, end);
@@ -225,8 +234,8 @@ void AppendGeneral(std::string& out, double value, int precision)
         return;
     }
     char buffer[kBufferSize];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                   std::chars_format::general, precision == 0 ? 1 : precision);
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                   precision == 0 ? 1 : precision);
     if (ec != std::errc())
         throw std::runtime_error("number too long to format");
     out.append(buffer, end);

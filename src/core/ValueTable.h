@@ -67,7 +67,10 @@ public:
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 
-    friend bool operator==(const TableAllocator&, const TableAllocator&) noexcept { return true; }
+    friend bool operator==(const TableAllocator&, const TableAllocator&) noexcept
+    {
+        return true;
+    }
 
 private:
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;

@@ -78,7 +78,8 @@ const Workspace::Item* Workspace::FindItem(int index, FileCategory* category) co
 {
     for (FileCategory c : kFileCategories) {
         const auto& items = children_[Slot(c)];
-        auto it = std::find_if(items.begin(), items.end(), [index](const Item& item) { return item.index == index; });
+        auto it = std::find_if(items.begin(), items.end(),
+                               [index](const Item& item) { return item.index == index; });
         if (it != items.end()) {
             if (category != nullptr)
                 *category = c;
@@ -116,7 +117,8 @@ bool Workspace::DropFile(int index)
     if (FindItem(index, &category) == nullptr)
         return false;
     auto& items = children_[Slot(category)];
-    items.erase(std::find_if(items.begin(), items.end(), [index](const Item& item) { return item.index == index; }));
+    items.erase(
+        std::find_if(items.begin(), items.end(), [index](const Item& item) { return item.index == index; }));
     files_.erase(std::find_if(files_.begin(), files_.end(),
                               [index](const WorkspaceFile& file) { return file.index == index; }));
     if (observer_ != nullptr)
@@ -136,7 +138,8 @@ void Workspace::ClearAllFiles()
 
 const WorkspaceFile* Workspace::FindFileByIndex(int index) const
 {
-    auto it = std::find_if(files_.begin(), files_.end(), [index](const WorkspaceFile& file) { return file.index == index; });
+    auto it = std::find_if(files_.begin(), files_.end(),
+                           [index](const WorkspaceFile& file) { return file.index == index; });
     return it == files_.end() ? nullptr : &*it;
 }
 
@@ -164,10 +167,12 @@ bool Workspace::HasFiles(FileCategory category) const
 int Workspace::CheckedCount(FileCategory category) const
 {
     const auto& items = children_[Slot(category)];
-    return static_cast<int>(std::count_if(items.begin(), items.end(), [](const Item& item) { return item.checked; }));
+    return static_cast<int>(
+        std::count_if(items.begin(), items.end(), [](const Item& item) { return item.checked; }));
 }
 
-void Workspace::CheckedFiles(FileCategory category, const std::function<void(const WorkspaceFile&)>& visit) const
+void Workspace::CheckedFiles(FileCategory category,
+                             const std::function<void(const WorkspaceFile&)>& visit) const
 {
     const auto& items = children_[Slot(category)];
     if (items.empty())
@@ -176,12 +181,14 @@ void Workspace::CheckedFiles(FileCategory category, const std::function<void(con
     while (true) {
         // Find the current item again: the list may have changed while the
         // previous file was processed.
-        auto it = std::find_if(items.begin(), items.end(), [current](const Item& item) { return item.index == current; });
+        auto it = std::find_if(items.begin(), items.end(),
+                               [current](const Item& item) { return item.index == current; });
         if (it == items.end())
             return;
         const bool checked = it->checked;
         const auto next = std::next(it);
-        const std::optional<int> nextIndex = next == items.end() ? std::nullopt : std::optional<int>(next->index);
+        const std::optional<int> nextIndex =
+            next == items.end() ? std::nullopt : std::optional<int>(next->index);
         if (checked) {
             if (const WorkspaceFile* node = FindFileByIndex(current)) {
                 const WorkspaceFile file = *node;  // the walk may change the list

@@ -34,10 +34,10 @@ inline constexpr std::array<FileCategory, kCategoryCount> kFileCategories = {
     FileCategory::HitDistribution, FileCategory::SigmaDistribution};
 
 struct CategoryInfo {
-    const char* rootText;     // the root item's text
-    int nodeKind;             // 0 for assays, 1 for single-matrix results
-    int openCommandId;        // the File menu command that opens such a file
-    const char* openFilter;   // filter list of its open dialog, classic form
+    const char* rootText;    // the root item's text
+    int nodeKind;            // 0 for assays, 1 for single-matrix results
+    int openCommandId;       // the File menu command that opens such a file
+    const char* openFilter;  // filter list of its open dialog, classic form
 };
 
 const CategoryInfo& InfoOf(FileCategory category);

@@ -9,9 +9,9 @@
 
 #include "core/ApplicationSettings.h"
 #include "display/DialogParts.h"
-#include "platform/DialogControls.h"
 #include "display/Histogram.h"
 #include "platform/DataExchange.h"
+#include "platform/DialogControls.h"
 #include "platform/DialogUnits.h"
 
 using namespace orvelle;
@@ -76,8 +76,8 @@ void CCurrentHistogram::accept()
     unsigned typedWidth = 0;
     unsigned typedSpace = 0;
     if (!platform::ReadFloat(maximumEdit_, typedMaximum) || !platform::ReadFloat(minimumEdit_, typedMinimum)
-        || !platform::ReadUnsigned(heightEdit_, typedHeight) || !platform::ReadUnsigned(widthEdit_, typedWidth)
-        || !platform::ReadUnsigned(spaceEdit_, typedSpace))
+        || !platform::ReadUnsigned(heightEdit_, typedHeight)
+        || !platform::ReadUnsigned(widthEdit_, typedWidth) || !platform::ReadUnsigned(spaceEdit_, typedSpace))
         return;
     maximum = typedMaximum;
     minimum = typedMinimum;
@@ -92,7 +92,8 @@ void CCurrentHistogram::accept()
         p.minimum = minimum;
         p.space = AsInt(space);
         p.barWidth = barWidth == 0 ? 1 : AsInt(barWidth);
-        p.plotHeight = plotHeight < kSmallestPlotHeight ? static_cast<int>(kSmallestPlotHeight) : AsInt(plotHeight);
+        p.plotHeight =
+            plotHeight < kSmallestPlotHeight ? static_cast<int>(kSmallestPlotHeight) : AsInt(plotHeight);
         window->SetProperties(p);
     }
     QDialog::accept();

@@ -5,9 +5,9 @@
 
 #include "core/ApplicationSettings.h"
 #include "display/DialogParts.h"
-#include "platform/DialogControls.h"
 #include "display/NewWindow.h"
 #include "platform/DataExchange.h"
+#include "platform/DialogControls.h"
 #include "platform/DialogUnits.h"
 
 using namespace orvelle;

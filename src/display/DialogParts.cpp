@@ -25,8 +25,8 @@ void SetUpDialog(QDialog* dialog, const platform::DialogUnits& units, const QStr
     platform::SetDialogGeometry(dialog, units, width, height);
 }
 
-QComboBox* DropDownList(QDialog* dialog, const platform::DialogUnits& units, int id, const QStringList& entries,
-                        int x, int y, int width, int height)
+QComboBox* DropDownList(QDialog* dialog, const platform::DialogUnits& units, int id,
+                        const QStringList& entries, int x, int y, int width, int height)
 {
     auto* list = new QComboBox(dialog);
     list->setEditable(false);

@@ -22,8 +22,8 @@ void SetUpDialog(QDialog* dialog, const platform::DialogUnits& units, const QStr
 // A drop-down list with the control id `id` and the entries in the order
 // given (not sorted). `height` is the height of the opened list; the closed
 // control is as tall as an edit of the templates.
-QComboBox* DropDownList(QDialog* dialog, const platform::DialogUnits& units, int id, const QStringList& entries,
-                        int x, int y, int width, int height);
+QComboBox* DropDownList(QDialog* dialog, const platform::DialogUnits& units, int id,
+                        const QStringList& entries, int x, int y, int width, int height);
 
 // The default button "OK" (id 1), which accepts the dialog.
 QPushButton* AcceptButton(QDialog* dialog, const platform::DialogUnits& units, int x, int y, int width,

@@ -83,7 +83,8 @@ public:
     DisplayKind displayKind() const { return displayKind_; }
 
 protected:
-    DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSettings& settings, const QString& caption);
+    DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSettings& settings,
+                  const QString& caption);
 
     // What the client area shows, painted whole.
     virtual void PaintClient(QPainter& painter) = 0;
@@ -154,6 +155,5 @@ protected:
 private:
     DisplayWindow* owner_;
 };
-
 
 }  // namespace orvelle::display

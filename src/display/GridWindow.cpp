@@ -12,9 +12,9 @@
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "plates/WellNames.h"
+#include "platform/Messages.h"
 #include "render/DisplayData.h"
 #include "render/GridRecords.h"
-#include "platform/Messages.h"
 
 namespace orvelle::display {
 
@@ -28,9 +28,10 @@ void ShowCannotCreate()
     platform::ShowMessage(kCannotCreateWindow);
 }
 
-GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
-                       GridRecord record, const QString& caption)
-    : DisplayWindow(kind == GridKind::Matrix ? DisplayKind::Matrix : DisplayKind::Table, workArea, settings, caption),
+GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+                       const QString& caption)
+    : DisplayWindow(kind == GridKind::Matrix ? DisplayKind::Matrix : DisplayKind::Table, workArea, settings,
+                    caption),
       record_(std::move(record)),
       kind_(kind)
 {
@@ -51,7 +52,8 @@ void GridWindow::Finish()
 {
     workArea()->addSubWindow(this);
     KeepRoomForCaption();
-    const PixelRect r = GridCreationRect(record_.rows, record_.columns, record_.squareSize, Windows().Count(displayKind()));
+    const PixelRect r =
+        GridCreationRect(record_.rows, record_.columns, record_.squareSize, Windows().Count(displayKind()));
     setGeometry(r.left, r.top, r.width(), r.height());
     show();
     ApplyLayout();
@@ -83,8 +85,8 @@ void GridWindow::SizeToContent()
     const QSize frame = frameExtent();
     const QSize area = WorkAreaSize(workArea());
     const MatrixLayout layout = Layout();
-    Place(display::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(),
-                                 frame.height(), area.width(), area.height(), Windows().Count(displayKind())));
+    Place(display::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(), frame.height(),
+                                 area.width(), area.height(), Windows().Count(displayKind())));
     recomputing_ = false;
     update();
     RecomputeScrollState();
@@ -127,9 +129,9 @@ void GridWindow::FitInFullScreen()
     ApplyLayout();
     RecomputeScrollState();
     const QSize size = clientSize();
-    record_.squareSize = std::min(
-        MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
-        kLargestSquare);
+    record_.squareSize =
+        std::min(MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
+                 kLargestSquare);
     RecomputeScrollState();
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/Grid.h"
-#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
+#include "render/DisplayGeometry.h"
 #include "render/Painting.h"
 
 namespace orvelle::display {
@@ -56,8 +56,8 @@ protected:
     // Nothing when the file is refused or no window can be made; the user
     // has then been told why.
     template <class Window>
-    static Window* CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
-                                const std::string& path, const std::string& caption);
+    static Window* CreateWindow(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
+                                const std::string& caption);
     // The same steps for a record already made (a plate of an assay).
     template <class Window>
     static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
@@ -67,7 +67,6 @@ protected:
     void ClientResized() override;
     int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) override;
     void ScrolledTo(Qt::Orientation orientation, int position) override;
-
 
     GridRecord record_;
 
@@ -86,8 +85,8 @@ QSize WorkAreaSize(const QMdiArea* workArea);
 void ShowCannotCreate();
 
 template <class Window>
-Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settings,
-                                 const std::string& path, const std::string& caption)
+Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
+                                 const std::string& caption)
 {
     GridRecord record;
     if (!PrepareRecord(settings, path, record))

@@ -8,9 +8,9 @@
 
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
-#include "render/DisplayData.h"
 #include "display/GridWindow.h"
 #include "platform/Messages.h"
+#include "render/DisplayData.h"
 
 using namespace orvelle;
 using namespace orvelle::display;
@@ -47,9 +47,9 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
     // file opens no window at all.
     BarValues data;
     std::string message;
-    const ReadOutcome outcome = ReadBarValues(
-        settings.InputPath, histogramMode == HistogramMode::Rows ? BarsOf::Rows : BarsOf::Columns, data,
-        message);
+    const ReadOutcome outcome =
+        ReadBarValues(settings.InputPath,
+                      histogramMode == HistogramMode::Rows ? BarsOf::Rows : BarsOf::Columns, data, message);
     if (outcome == ReadOutcome::Refused) {
         platform::ShowMessage(message);
         if (made != nullptr)
@@ -162,7 +162,8 @@ void CHistogram::RebuildBars()
 void CHistogram::ZoomIn(int widthStep, int heightStep)
 {
     record_.barWidth = Limited(static_cast<long long>(record_.barWidth) + widthStep, 1);
-    record_.plotHeight = Limited(static_cast<long long>(record_.plotHeight) + heightStep, kSmallestPlotHeight);
+    record_.plotHeight =
+        Limited(static_cast<long long>(record_.plotHeight) + heightStep, kSmallestPlotHeight);
     Layout();
 }
 
@@ -170,7 +171,8 @@ void CHistogram::ZoomOut(int widthStep, int heightStep)
 {
     const long long width = static_cast<long long>(record_.barWidth) - widthStep;
     record_.barWidth = width <= 0 ? 1 : Limited(width, 1);
-    record_.plotHeight = Limited(static_cast<long long>(record_.plotHeight) - heightStep, kSmallestPlotHeight);
+    record_.plotHeight =
+        Limited(static_cast<long long>(record_.plotHeight) - heightStep, kSmallestPlotHeight);
     Layout();
 }
 
@@ -240,6 +242,6 @@ Picture CHistogram::WholePicture() const
 void CHistogram::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();
-    PaintHistogram(painter, Geometry(), record_.barValues, record_.firstVisibleBar, record_.barRects, size.width(),
-                   size.height());
+    PaintHistogram(painter, Geometry(), record_.barValues, record_.firstVisibleBar, record_.barRects,
+                   size.width(), size.height());
 }

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
+#include "render/DisplayGeometry.h"
 
 namespace orvelle::display {
 
@@ -21,7 +21,7 @@ struct HistogramRecord {
     float scaleMinimum = 0.0f;  // smallest single value of the file
     int plotHeight = 300;
     int plotWidth = 0;
-    int clientHeight = 0;       // measured by the last layout; the vertical page step
+    int clientHeight = 0;  // measured by the last layout; the vertical page step
     int barWidth = 10;
     int space = 5;
     std::string filePath;
@@ -67,7 +67,6 @@ public:
     static CHistogram* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings, int mode,
                               Made* made = nullptr);
     ~CHistogram() override;
-
 
     const orvelle::display::HistogramRecord& record() const { return record_; }
     orvelle::display::HistogramLayout Geometry() const;

@@ -31,10 +31,7 @@ constexpr int kInitialHeight = 640;
 
 class OverviewCanvas final : public QWidget {
 public:
-    explicit OverviewCanvas(COverviewWindow* owner) : owner_(owner)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    explicit OverviewCanvas(COverviewWindow* owner) : owner_(owner) { setAttribute(Qt::WA_OpaquePaintEvent); }
     void Resize()
     {
         const OverviewLayout& layout = owner_->overview().layout;
@@ -62,8 +59,8 @@ private:
     COverviewWindow* owner_;
 };
 
-COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
-                                         const std::string& name)
+COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings,
+                                         const std::string& path, const std::string& name)
 {
     Assay assay;
     std::string error;
@@ -78,8 +75,8 @@ COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings
         ShowCannotCreate();
         return nullptr;
     }
-    auto* window = new COverviewWindow(workArea, settings, std::move(assay), roles ? std::move(*roles) : WellRoles{},
-                                       path, name);
+    auto* window = new COverviewWindow(workArea, settings, std::move(assay),
+                                       roles ? std::move(*roles) : WellRoles{}, path, name);
     workArea->addSubWindow(window);
     window->resize(std::min(kInitialWidth, workArea->viewport()->width()),
                    std::min(kInitialHeight, workArea->viewport()->height()));
@@ -88,8 +85,8 @@ COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings
     return window;
 }
 
-COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settings, Assay assay, WellRoles roles,
-                                 std::string path, const std::string& name)
+COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settings, Assay assay,
+                                 WellRoles roles, std::string path, const std::string& name)
     : workArea_(workArea),
       settings_(settings),
       assay_(std::move(assay)),
@@ -126,15 +123,18 @@ void COverviewWindow::SetOwnRange(bool own)
 
 void COverviewWindow::Rebuild()
 {
-    const int across = OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C, OverviewPixelsPerWell(assay_.R, assay_.C));
-    overview_ = MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum, settings_.LegendMinimum);
+    const int across =
+        OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C, OverviewPixelsPerWell(assay_.R, assay_.C));
+    overview_ = MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum,
+                                   settings_.LegendMinimum);
     canvas_->Resize();
     canvas_->update();
 }
 
 Picture COverviewWindow::WholePicture() const
 {
-    return OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum, overview_.minimum);
+    return OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum,
+                           overview_.minimum);
 }
 
 void COverviewWindow::OpenPlate(int p)

@@ -9,8 +9,8 @@
 
 #include "core/ApplicationSettings.h"
 #include "display/DialogParts.h"
-#include "platform/DialogControls.h"
 #include "platform/DataExchange.h"
+#include "platform/DialogControls.h"
 #include "platform/DialogUnits.h"
 
 using namespace orvelle;
@@ -44,7 +44,8 @@ Qt::CheckState Checked(int flag)
 
 }  // namespace
 
-CProperties::CProperties(ApplicationSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+CProperties::CProperties(ApplicationSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings)
 {
     const platform::DialogUnits units;
     SetUpDialog(this, units, QStringLiteral("Properties"), 212, 196);

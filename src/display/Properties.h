@@ -23,12 +23,10 @@ public:
 
     // The entries of the "Maximum" list; the "Minimum" list holds them
     // negated, with a minus sign.
-    static constexpr std::array<float, 15> kScaleValues = {0.005f, 0.05f, 0.25f, 0.5f, 0.75f,
-                                                           1.0f,   2.0f,  3.0f,  4.0f, 5.0f,
-                                                           6.0f,   7.0f,  8.0f,  9.0f, 10.0f};
-    static constexpr const char* kScaleTexts[15] = {"0,005", "0,05", "0,25", "0,5", "0,75",
-                                                    "1",     "2",    "3",    "4",   "5",
-                                                    "6",     "7",    "8",    "9",   "10"};
+    static constexpr std::array<float, 15> kScaleValues = {
+        0.005f, 0.05f, 0.25f, 0.5f, 0.75f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
+    static constexpr const char* kScaleTexts[15] = {"0,005", "0,05", "0,25", "0,5", "0,75", "1", "2", "3",
+                                                    "4",     "5",    "6",    "7",   "8",    "9", "10"};
     // Both lists open on "3" and "-3", whatever the settings hold.
     static constexpr int kOpeningScalePosition = 7;
 

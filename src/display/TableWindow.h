@@ -20,7 +20,6 @@ public:
     static CTableWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
     ~CTableWindow() override;
 
-
 protected:
     void PaintClient(QPainter& painter) override;
 

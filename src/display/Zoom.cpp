@@ -29,9 +29,9 @@ int Position(int value, int step, int count)
     return std::clamp(value / step, 0, count - 1);
 }
 
-constexpr int kMatrixSteps = 15;   // 1 .. 15 pixels
-constexpr int kWidthSteps = 11;    // 0, 2, .. 20 pixels
-constexpr int kHeightSteps = 16;   // 0, 10, .. 150 pixels
+constexpr int kMatrixSteps = 15;  // 1 .. 15 pixels
+constexpr int kWidthSteps = 11;   // 0, 2, .. 20 pixels
+constexpr int kHeightSteps = 16;  // 0, 10, .. 150 pixels
 
 }  // namespace
 

@@ -54,7 +54,8 @@ KMeansCapacity CheckCapacity(long long n, long long p, double memoryBytes)
     // Per object: its gathered values, the bounds and nearest-group record of
     // the search (about two doubles per group) and a label in the best
     // partition of every K.
-    const double perObject = 8.0 * variables + 8.0 * (2.0 * kMaxGroups + 4.0) + 4.0 * (kMaxGroups + 1.0) * 2.0;
+    const double perObject =
+        8.0 * variables + 8.0 * (2.0 * kMaxGroups + 4.0) + 4.0 * (kMaxGroups + 1.0) * 2.0;
     // Per variable: the centroids, their sums and their transposed copy.
     const double perVariable = 8.0 * 4.0 * kMaxGroups + 8.0 * 4.0;
     const double needed = objects * perObject + variables * perVariable;
@@ -447,8 +448,8 @@ void Merge(Partition& partition, int K, int g1, int g2)
 
 }  // namespace
 
-std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& search,
-                                    KMeansRandom& random, Messages& messages)
+std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& search, KMeansRandom& random,
+                                    Messages& messages)
 {
     const int n = data.n;
     if (search.k2 < 1 || search.k1 < search.k2 || search.k1 > kMaxGroups)

@@ -33,8 +33,8 @@ class ThreadPool;
 
 // The tables of a run are sized from the data; only the number of groups and
 // of iterations have fixed bounds.
-inline constexpr int kMaxGroups = 100;       // largest K
-inline constexpr int kMaxIterations = 100;   // Lloyd iterations per K
+inline constexpr int kMaxGroups = 100;      // largest K
+inline constexpr int kMaxIterations = 100;  // Lloyd iterations per K
 
 // The data matrix x[i][j], objects 1..n (the rows) by variables 1..p (the
 // columns), object after object.
@@ -72,10 +72,10 @@ void ReplaceOutliers(DataMatrix& x, float sigma);
 
 // The transformations of the data before the search.
 enum TransformationCode : int {
-    kEuclidean = 0,           // "Euclidian distance": none
-    kChord = 1,               // "Chord distance": each object divided by its Euclidean norm
-    kChiSquareMetric = 2,     // "Chi-square metric"
-    kChiSquareDistance = 3,   // "Chi-square distance"
+    kEuclidean = 0,          // "Euclidian distance": none
+    kChord = 1,              // "Chord distance": each object divided by its Euclidean norm
+    kChiSquareMetric = 2,    // "Chi-square metric"
+    kChiSquareDistance = 3,  // "Chi-square distance"
 };
 
 // Transforms x in place. `weights` (p values, all 1.0 before the call) gets
@@ -97,10 +97,10 @@ std::vector<double> OverallMeans(const DataMatrix& x, const std::vector<int>& ke
 // overall means and SST of the run.
 struct KMeansData {
     int n = 0;
-    int p = 0;                     // p', the number of kept variables
-    ValueTable x;                  // n x p', object after object
-    std::vector<double> weights;   // w[L[q]]
-    std::vector<double> means;     // m[q]
+    int p = 0;                    // p', the number of kept variables
+    ValueTable x;                 // n x p', object after object
+    std::vector<double> weights;  // w[L[q]]
+    std::vector<double> means;    // m[q]
     double sst = 0.0;
 
     const double* Object(int i) const { return x.data() + size_t(i - 1) * size_t(p); }
@@ -186,8 +186,8 @@ double CalinskiHarabasz(double sst, double sse, int n, int K);
 struct KMeansResult {
     double ch = 0.0;
     double sse = 0.0;
-    int iterations = 0;    // the iteration at which it stopped
-    int randomStart = 0;   // the start (1-based) that produced it
+    int iterations = 0;       // the iteration at which it stopped
+    int randomStart = 0;      // the start (1-based) that produced it
     std::vector<int> labels;  // n labels, all 0 while nothing is stored
     std::vector<int> sizes;   // K sizes
 };
@@ -199,8 +199,8 @@ enum class KMeansExecution {
 };
 
 struct KMeansSearch {
-    int k1 = 0;            // largest K
-    int k2 = 0;            // smallest K
+    int k1 = 0;  // largest K
+    int k2 = 0;  // smallest K
     int iassign = kEqualRanges;
     int randomStarts = 1;  // R; 1 with equal ranges
     SeedSource seed;
@@ -217,8 +217,8 @@ struct KMeansSearch {
 // The cascade from k1 down to k2 for every random start. Returns the best
 // result of every K = 0..kMaxGroups (index K); those outside k2..k1 and those
 // for which no start gave a positive C-H stay all zero.
-std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& search,
-                                    KMeansRandom& random, Messages& messages);
+std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& search, KMeansRandom& random,
+                                    Messages& messages);
 
 // The message texts of the engine.
 inline constexpr const char* kWrongTransformation = "Wrong transformation parameter";

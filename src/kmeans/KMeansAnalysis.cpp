@@ -62,17 +62,19 @@ int CKMeansAnalysis::Compute()
     for (int i = 1; i <= n; ++i)
         for (int w = 1; w <= p; ++w)
             if (std::isinf(assay.at(i, w)))
-                return Fail(Format("The assay file %s holds \"%f\" at plate %d, well %d: plates holding "
-                                   "a value that is not a finite number cannot be partitioned.",
-                                   settings_.InputName, assay.at(i, w), i, w));
+                return Fail(
+                    Format("The assay file %s holds \"%f\" at plate %d, well %d: plates holding "
+                           "a value that is not a finite number cannot be partitioned.",
+                           settings_.InputName, assay.at(i, w), i, w));
     // A missing measurement (nan) leaves its well position out on every
     // plate, so that all plates are compared on the same wells.
     DataMatrix x(n, p, std::move(assay.values));
     const int missing = DropIncompleteVariables(x);
     if (missing == p)
-        return Fail(Format("Every well position of the assay file %s is missing on some plate: no "
-                           "well is left to partition the plates by.",
-                           settings_.InputName));
+        return Fail(
+            Format("Every well position of the assay file %s is missing on some plate: no "
+                   "well is left to partition the plates by.",
+                   settings_.InputName));
     if (missing > 0)
         context_.messages.Information(
             missing == 1 ? std::string("1 well position is missing on some plates and is left out of "
@@ -169,9 +171,10 @@ int CKMeansAnalysis::Compute()
 
     // The .out report, the summary and the proposed number of groups.
     std::string report;
-    report += Format("\nBest result for each number of groups (K)\n out of %d random starts for file "
-                     "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
-                     R, settings_.InputName);
+    report += Format(
+        "\nBest result for each number of groups (K)\n out of %d random starts for file "
+        "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
+        R, settings_.InputName);
     std::string summary = "k-means assay separation analysis finished\n";
     summary += "No. groups (K)    C-H pseudo-F-statistic   Group membership\n\n";
     int proposal = k2;
@@ -185,19 +188,20 @@ int CKMeansAnalysis::Compute()
         if (result.ch > results[size_t(proposal)].ch)
             proposal = K;
     }
-    report += "\nC-H = [R-square/(K-1)]/[(1-R-square)/(n-K)] is the Calinski-Harabasz (1974)\n "
-              "pseudo-F-statistic. Use the partition for which C-H is maximum.\n\n";
+    report +=
+        "\nC-H = [R-square/(K-1)]/[(1-R-square)/(n-K)] is the Calinski-Harabasz (1974)\n "
+        "pseudo-F-statistic. Use the partition for which C-H is maximum.\n\n";
     report += "Detailed results of group membership:";
     for (int K = k2; K <= k1; ++K) {
         const KMeansResult& result = results[size_t(K)];
-        report += Format("\n\nK = %d, groups: SSE = %lf, C-H = %lf, (%d iterations) (Random start %d), "
-                         "\nGroup membership:",
-                         K, result.sse, result.ch, result.iterations, result.randomStart);
+        report += Format(
+            "\n\nK = %d, groups: SSE = %lf, C-H = %lf, (%d iterations) (Random start %d), "
+            "\nGroup membership:",
+            K, result.sse, result.ch, result.iterations, result.randomStart);
         for (int size : result.sizes)
             report += Format(" %d", size);
     }
-    summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName,
-                      clsName);
+    summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName, clsName);
     // The reports are complete on disk before the user is sent to read them.
     out.File().Write(report);
     if (!CommitOutput(out))

@@ -46,8 +46,8 @@ int PaddedGroups(int K)
 // (x[i][q] - c[g][q])^2 * w[q], exactly as the plain loop does; with unit
 // weights the product by 1.0 (which changes no value) is left out.
 template <int Objects, int Vectors, bool UnitWeights>
-ORVELLE_INLINE void DistanceBlock(const double* const* x, const double* weights, const double* cT,
-                                  int p, int paddedK, int g0, double* distances)
+ORVELLE_INLINE void DistanceBlock(const double* const* x, const double* weights, const double* cT, int p,
+                                  int paddedK, int g0, double* distances)
 {
     Vec4 acc[Objects][Vectors] = {};  // every lane starts at 0.0, as the plain sum
     for (int q = 0; q < p; ++q) {
@@ -166,10 +166,7 @@ struct Margins {
     static constexpr double kDown = 1.0 - 0x1p-48;
     static constexpr double kUp = 1.0 + 0x1p-48;
 
-    explicit Margins(int p)
-        : rho((double(p) + 8.0) * 0x1p-50), alpha((double(p) + 8.0) * DBL_MIN)
-    {
-    }
+    explicit Margins(int p) : rho((double(p) + 8.0) * 0x1p-50), alpha((double(p) + 8.0) * DBL_MIN) {}
     // At most the true distance whose computed square is d.
     double Lower(double d) const
     {
@@ -204,15 +201,15 @@ struct Pass {
     const double* cT;         // p' x paddedK
     int K;
     int paddedK;
-    const int* labels;        // the groups before this pass
+    const int* labels;  // the groups before this pass
     double* nearest;
     int* best;
     // Bounds: null when they are not kept.
-    double* lower;            // n x K
-    const double* between;    // K x K
-    const double* moved;      // K
+    double* lower;          // n x K
+    const double* between;  // K x K
+    const double* moved;    // K
     const Margins* margins;
-    long long* computed;      // per task
+    long long* computed;  // per task
 };
 
 // The nearest group of object i from its row of distances, as the plain
@@ -275,8 +272,7 @@ ORVELLE_INLINE void FullRange(const Pass& s, size_t begin, size_t end, double* s
 // full, then only the groups that the bounds do not rule out. An object for
 // which most groups remain goes through the tiled kernel instead.
 template <int Objects, bool UnitWeights>
-ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double* scratch,
-                                 int* candidates)
+ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates)
 {
     const KMeansData& data = *s.data;
     const int p = data.p, K = s.K;
@@ -377,8 +373,8 @@ ORVELLE_INLINE void Range(const Pass& s, size_t begin, size_t end, double* scrat
     }
 }
 
-void RangeGeneric(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
-                  bool bounded, bool unitWeights)
+void RangeGeneric(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates, bool bounded,
+                  bool unitWeights)
 {
     Range<2>(s, begin, end, scratch, candidates, bounded, unitWeights);
 }
@@ -406,8 +402,7 @@ void CentreDistancesGeneric(const double* c, const double* const* others, const 
 }
 
 __attribute__((target("avx2"))) void CentreDistancesAvx2(const double* c, const double* const* others,
-                                                         const double* w, int p, bool unitWeights,
-                                                         double* d)
+                                                         const double* w, int p, bool unitWeights, double* d)
 {
     CentreDistances(c, others, w, p, unitWeights, d);
 }
@@ -544,8 +539,7 @@ void KMeansAccelerator::MergeGroups(int K, int g1, int g2)
     boundK_ = K - 1;
 }
 
-bool KMeansAccelerator::Prunable(const KMeansData& data, const std::vector<double>& centroids,
-                                 int K) const
+bool KMeansAccelerator::Prunable(const KMeansData& data, const std::vector<double>& centroids, int K) const
 {
     if (!pruning_ || K < 2)
         return false;
@@ -561,7 +555,8 @@ void KMeansAccelerator::Transpose(const std::vector<double>& centroids, int K, i
     transposed_.assign(size_t(p) * size_t(paddedK), 0.0);
     for (int g = 0; g < K; ++g)
         for (int q = 0; q < p; ++q)
-            transposed_[size_t(q) * size_t(paddedK) + size_t(g)] = centroids[size_t(g) * size_t(p) + size_t(q)];
+            transposed_[size_t(q) * size_t(paddedK) + size_t(g)] =
+                centroids[size_t(g) * size_t(p) + size_t(q)];
 }
 
 double KMeansAccelerator::Collect(int K, Partition& partition)
@@ -582,8 +577,8 @@ double KMeansAccelerator::Collect(int K, Partition& partition)
     return sse;
 }
 
-double KMeansAccelerator::AssignToNearest(const KMeansData& data, const std::vector<double>& centroids,
-                                          int K, Partition& partition)
+double KMeansAccelerator::AssignToNearest(const KMeansData& data, const std::vector<double>& centroids, int K,
+                                          Partition& partition)
 {
     const size_t n = size_t(data.n);
     const int p = data.p;
@@ -617,9 +612,19 @@ double KMeansAccelerator::FullPass(const KMeansData& data, int K, Partition& par
     const Margins margins(data.p);
     const bool unitWeights =
         std::all_of(data.weights.begin(), data.weights.end(), [](double w) { return w == 1.0; });
-    const Pass pass{&data, nullptr, transposed_.data(), K, PaddedGroups(K), partition.labels.data(),
-                    nearest_.data(), best_.data(), keepBounds ? lower_.data() : nullptr, nullptr,
-                    nullptr, &margins, nullptr};
+    const Pass pass{&data,
+                    nullptr,
+                    transposed_.data(),
+                    K,
+                    PaddedGroups(K),
+                    partition.labels.data(),
+                    nearest_.data(),
+                    best_.data(),
+                    keepBounds ? lower_.data() : nullptr,
+                    nullptr,
+                    nullptr,
+                    &margins,
+                    nullptr};
     const SimdLevel simd = simd_;
     Share(pool_, taskComputed_.size(), double(n) * K * data.p, [&](size_t task) {
         thread_local std::vector<double> scratch;
@@ -673,8 +678,9 @@ double KMeansAccelerator::PrunedPass(const KMeansData& data, const std::vector<d
             between_[g * size_t(K) + h] = between_[h * size_t(K) + g];
     previous_ = centroids;
 
-    const Pass pass{&data, centroids.data(), transposed_.data(), K, PaddedGroups(K), partition.labels.data(),
-                    nearest_.data(), best_.data(), lower_.data(), between_.data(), moved_.data(), &margins,
+    const Pass pass{&data,           centroids.data(),        transposed_.data(), K,
+                    PaddedGroups(K), partition.labels.data(), nearest_.data(),    best_.data(),
+                    lower_.data(),   between_.data(),         moved_.data(),      &margins,
                     nullptr};
     Share(pool_, taskComputed_.size(), double(n) * (p + K), [&](size_t task) {
         thread_local std::vector<double> scratch;

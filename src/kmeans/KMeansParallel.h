@@ -30,8 +30,8 @@
 
 #include <vector>
 
-#include "kmeans/KMeans.h"
 #include "core/ThreadPool.h"
+#include "kmeans/KMeans.h"
 
 namespace orvelle {
 
@@ -46,8 +46,8 @@ SimdLevel BestSimdLevel();
 class KMeansAccelerator {
 public:
     // Without `pruning` every distance is computed, as in the plain scan.
-    explicit KMeansAccelerator(ThreadPool& pool = ThreadPool::Shared(),
-                               SimdLevel simd = BestSimdLevel(), bool pruning = true);
+    explicit KMeansAccelerator(ThreadPool& pool = ThreadPool::Shared(), SimdLevel simd = BestSimdLevel(),
+                               bool pruning = true);
 
     void ComputeCentroids(const KMeansData& data, int K, const Partition& partition,
                           std::vector<double>& centroids);

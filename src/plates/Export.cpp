@@ -23,7 +23,8 @@ FileKind KindOf(const std::string& path)
 {
     const std::string name = LowerCase(FileNameOf(path));
     auto endsWith = [&name](std::string_view suffix) {
-        return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        return name.size() >= suffix.size()
+               && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
     };
     if (endsWith(".bgr") || endsWith(".apr") || endsWith(".hit") || endsWith(".sgm"))
         return FileKind::SingleMatrix;
@@ -134,8 +135,8 @@ bool ExportClasses(const std::string& path, std::string& csv, std::string& error
         if (cell.empty())
             continue;
         int k = 0;
-        if (cell.size() < 4 || cell.substr(cell.size() - 3) != "-Gr" ||
-            !ParseCount(std::string_view(cell).substr(0, cell.size() - 3), k)) {
+        if (cell.size() < 4 || cell.substr(cell.size() - 3) != "-Gr"
+            || !ParseCount(std::string_view(cell).substr(0, cell.size() - 3), k)) {
             error = Format("%s, line %d: \"%s\" is no number of groups (such as 3-Gr).", name,
                            static_cast<long long>(lines[0].number), std::string_view(cell).substr(0, 40));
             return false;
@@ -206,9 +207,12 @@ void AppendCsvCell(std::string& out, std::string_view cell)
 bool ExportTable(const std::string& path, std::string& csv, std::string& error)
 {
     switch (KindOf(path)) {
-    case FileKind::SingleMatrix: return ExportSingleMatrix(path, csv, error);
-    case FileKind::Classes: return ExportClasses(path, csv, error);
-    case FileKind::Assay: break;
+    case FileKind::SingleMatrix:
+        return ExportSingleMatrix(path, csv, error);
+    case FileKind::Classes:
+        return ExportClasses(path, csv, error);
+    case FileKind::Assay:
+        break;
     }
     return ExportAssay(path, csv, error);
 }

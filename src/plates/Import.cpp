@@ -54,8 +54,7 @@ std::string Directory(const std::string& path)
 }  // namespace
 
 bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
-                    std::string_view flagsName, std::vector<ImportedAssay>& assays,
-                    std::string& error)
+                    std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error)
 {
     assays.clear();
     if (data.entries.empty()) {
@@ -105,9 +104,9 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         format = *given;
         for (const PlateEntry& entry : data.entries)
             if (entry.row > format.rows || entry.column > format.columns) {
-                error = Format("%s: the well %s of %s lies outside the %d-well plate format.",
-                               At(data, entry), WellName(entry.row, entry.column),
-                               PlateNamed(KeyOf(entry)), wells);
+                error =
+                    Format("%s: the well %s of %s lies outside the %d-well plate format.", At(data, entry),
+                           WellName(entry.row, entry.column), PlateNamed(KeyOf(entry)), wells);
                 return false;
             }
     } else {
@@ -117,9 +116,10 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
             const std::optional<PlateFormat> fits = SmallestPlateFormat(extent.rows, extent.columns);
             const PlateEntry& entry = data.entries[extent.entry];
             if (!fits) {
-                error = Format("%s: the well %s of %s lies outside every plate format (at most "
-                               "48 rows and 72 columns).", At(data, entry),
-                               WellName(entry.row, entry.column), PlateNamed(key));
+                error = Format(
+                    "%s: the well %s of %s lies outside every plate format (at most "
+                    "48 rows and 72 columns).",
+                    At(data, entry), WellName(entry.row, entry.column), PlateNamed(key));
                 return false;
             }
             if (firstKey == nullptr) {
@@ -127,10 +127,11 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
                 firstKey = &key;
             } else if (fits->Wells() != format.Wells()) {
                 const PlateEntry& first = data.entries[extents[*firstKey].entry];
-                error = Format("The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
-                               "a %d-well plate. Give the format if they share one.",
-                               PlateNamed(*firstKey), At(data, first), format.Wells(), PlateNamed(key),
-                               At(data, entry), fits->Wells());
+                error = Format(
+                    "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
+                    "a %d-well plate. Give the format if they share one.",
+                    PlateNamed(*firstKey), At(data, first), format.Wells(), PlateNamed(key), At(data, entry),
+                    fits->Wells());
                 return false;
             }
         }
@@ -151,8 +152,10 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     // A few lines naming many plates of a large format would otherwise ask
     // for more memory than any screen needs.
     if (cells * assayOf.size() > kMostImportedValues) {
-        error = Format("The import announces %d assays of %d plates of %d wells, more values than an "
-                       "import can hold.", static_cast<long long>(assayOf.size()), P, R * C);
+        error = Format(
+            "The import announces %d assays of %d plates of %d wells, more values than an "
+            "import can hold.",
+            static_cast<long long>(assayOf.size()), P, R * C);
         return false;
     }
     size_t n = 0;
@@ -167,7 +170,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         assay.assay.values.assign(cells, std::numeric_limits<double>::quiet_NaN());
         assay.plates.resize(size_t(P));
         for (int p = 1; p <= P; ++p)
-            assay.plates[size_t(p - 1)].plate = order[size_t(p - 1)].number > 0 ? order[size_t(p - 1)].number : p;
+            assay.plates[size_t(p - 1)].plate =
+                order[size_t(p - 1)].number > 0 ? order[size_t(p - 1)].number : p;
         assays.push_back(std::move(assay));
         seen.emplace_back(cells, 0);
     }
@@ -218,8 +222,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
             return false;
         }
         for (ImportedAssay& assay : assays)
-            if ((flag.replicate == 0 || flag.replicate == assay.replicate) &&
-                (flag.channel == 0 || flag.channel == assay.channel))
+            if ((flag.replicate == 0 || flag.replicate == assay.replicate)
+                && (flag.channel == 0 || flag.channel == assay.channel))
                 assay.assay.at(p, WellNumber(flag.row, flag.column, R)) =
                     std::numeric_limits<double>::quiet_NaN();
     }
@@ -299,9 +303,11 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         if (!format) {
             format = DetectImportFormat(*text);
             if (!format) {
-                error = Format("The file %s is neither a long table (with columns plate or barcode, "
-                               "well and value), a plate list (Filename, Plate, ...) nor plate-map "
-                               "grids; name its format.", inputs[i]);
+                error = Format(
+                    "The file %s is neither a long table (with columns plate or barcode, "
+                    "well and value), a plate list (Filename, Plate, ...) nor plate-map "
+                    "grids; name its format.",
+                    inputs[i]);
                 return false;
             }
         }
@@ -319,15 +325,16 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             progress = progressHost.CreateProgress(static_cast<int>(list.size()) + 2);
             for (const PlateListEntry& entry : list) {
                 // Relative names are the plate list's neighbours.
-                const std::string path = entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
+                const std::string path =
+                    entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
                 std::optional<std::string> plateText = ReadTextFile(path, error);
                 if (!plateText) {
                     error = Format("%s, line %d: %s", name, static_cast<long long>(entry.line), error);
                     return false;
                 }
                 readPaths.push_back(path);
-                if (!ReadPlateFile(*plateText, entry.file, entry.plate, entry.replicate, entry.channel,
-                                   data, error))
+                if (!ReadPlateFile(*plateText, entry.file, entry.plate, entry.replicate, entry.channel, data,
+                                   error))
                     return false;
                 if (progress)
                     progress->Step();
@@ -363,8 +370,9 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
 
     // The names of the results, each checked against every input before
     // anything is written.
-    const bool replicates = std::any_of(assays.begin(), assays.end(),
-                                        [&](const ImportedAssay& a) { return a.replicate != assays[0].replicate; });
+    const bool replicates = std::any_of(assays.begin(), assays.end(), [&](const ImportedAssay& a) {
+        return a.replicate != assays[0].replicate;
+    });
     const bool channels = std::any_of(assays.begin(), assays.end(),
                                       [&](const ImportedAssay& a) { return a.channel != assays[0].channel; });
     std::vector<std::string> outputs;
@@ -400,8 +408,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         return true;
     };
     for (const ImportedAssay& assay : assays) {
-        if (!write(assay.path, AssayText(assay.assay)) ||
-            !write(PlateListPathOf(assay.path), PlateListText(assay.plates)))
+        if (!write(assay.path, AssayText(assay.assay))
+            || !write(PlateListPathOf(assay.path), PlateListText(assay.plates)))
             return false;
         if (!roles.empty() && !WriteLayoutFile(LayoutPathOf(assay.path), roles, error))
             return false;

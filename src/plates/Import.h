@@ -27,9 +27,9 @@ struct ImportOptions {
     std::optional<ImportFormat> format;  // detected from the first file when not given
     int wells = 0;                       // the plate format; 0: told from the wells named
     LongTableColumns columns;
-    std::string layoutPath;   // optional
-    std::string flagsPath;    // optional; a screen log is one
-    std::string outputBase;   // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
+    std::string layoutPath;  // optional
+    std::string flagsPath;   // optional; a screen log is one
+    std::string outputBase;  // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
 };
 
 // One plate of an imported assay, as its plate list keeps it.
@@ -54,8 +54,7 @@ struct ImportedAssay {
 // `wells`, or else told from the wells each plate names), plates of mixed
 // formats, or flags naming a plate the import does not hold.
 bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
-                    std::string_view flagsName, std::vector<ImportedAssay>& assays,
-                    std::string& error);
+                    std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error);
 
 // The text of an assay file: "P R C", then per well the values of its plates.
 std::string AssayText(const Assay& assay);

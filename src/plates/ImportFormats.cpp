@@ -174,8 +174,8 @@ bool ReadLongTable(std::string_view text, std::string_view fileName, const LongT
     return true;
 }
 
-bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, int replicate,
-                   int channel, ImportedData& data, std::string& error)
+bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, int replicate, int channel,
+                   ImportedData& data, std::string& error)
 {
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
@@ -204,8 +204,8 @@ bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, 
             return false;
         }
         entry.barcode = cells[0];
-        if (!ParseMeasurement(cells.size() == 3 ? std::string_view(cells[2]) : std::string_view(),
-                              false, entry.value)) {
+        if (!ParseMeasurement(cells.size() == 3 ? std::string_view(cells[2]) : std::string_view(), false,
+                              entry.value)) {
             error = Format("%s: the value \"%s\" is not a number.", At(fileName, line.number),
                            std::string_view(cells[2]).substr(0, 40));
             return false;
@@ -215,8 +215,8 @@ bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, 
     return true;
 }
 
-bool ReadPlateList(std::string_view text, std::string_view fileName,
-                   std::vector<PlateListEntry>& entries, std::string& error)
+bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector<PlateListEntry>& entries,
+                   std::string& error)
 {
     const std::vector<TextLine> lines = SplitLines(text);
     if (lines.empty()) {
@@ -230,8 +230,8 @@ bool ReadPlateList(std::string_view text, std::string_view fileName,
     const int replicateColumn = FindColumn(header, "", {"replicate", "sample"});
     const int channelColumn = FindColumn(header, "", {"channel"});
     if (fileColumn < 0 || plateColumn < 0) {
-        error = Format("%s: a plate list needs the columns Filename and Plate.",
-                       At(fileName, lines[0].number));
+        error =
+            Format("%s: a plate list needs the columns Filename and Plate.", At(fileName, lines[0].number));
         return false;
     }
     for (size_t k = 1; k < lines.size(); ++k) {
@@ -249,14 +249,14 @@ bool ReadPlateList(std::string_view text, std::string_view fileName,
             int& value;
             const char* what;
         };
-        for (const Count& count : {Count{plateColumn, entry.plate, "plate"},
-                                   Count{replicateColumn, entry.replicate, "replicate"},
-                                   Count{channelColumn, entry.channel, "channel"}}) {
+        for (const Count& count :
+             {Count{plateColumn, entry.plate, "plate"}, Count{replicateColumn, entry.replicate, "replicate"},
+              Count{channelColumn, entry.channel, "channel"}}) {
             if (count.column < 0)
                 continue;
             if (!ParseCount(cell(count.column), count.value)) {
-                error = Format("%s: the %s \"%s\" is not a positive whole number.",
-                               At(fileName, entry.line), count.what, cell(count.column).substr(0, 40));
+                error = Format("%s: the %s \"%s\" is not a positive whole number.", At(fileName, entry.line),
+                               count.what, cell(count.column).substr(0, 40));
                 return false;
             }
         }
@@ -265,8 +265,7 @@ bool ReadPlateList(std::string_view text, std::string_view fileName,
     return true;
 }
 
-bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data,
-               std::string& error)
+bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data, std::string& error)
 {
     const std::vector<TextLine> lines = SplitLines(text);
     const int source = static_cast<int>(data.sources.size());
@@ -297,8 +296,8 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
         }
         if (isRow) {
             if (row != rowsRead + 1) {
-                error = Format("%s: row %s comes where row %s should.", At(fileName, line.number),
-                               cells[0], RowName(rowsRead + 1));
+                error = Format("%s: row %s comes where row %s should.", At(fileName, line.number), cells[0],
+                               RowName(rowsRead + 1));
                 return false;
             }
             rowsRead = row;
@@ -307,8 +306,7 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
                 count = size_t(columns);  // a trailing separator
             if (count != size_t(columns)) {
                 error = Format("%s: row %s holds %d values, the grid has %d columns.",
-                               At(fileName, line.number), cells[0], static_cast<long long>(count),
-                               columns);
+                               At(fileName, line.number), cells[0], static_cast<long long>(count), columns);
                 return false;
             }
             for (int c = 1; c <= columns; ++c) {
@@ -321,7 +319,8 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
                 entry.line = line.number;
                 if (!ParseMeasurement(cells[size_t(c)], separator == ';', entry.value)) {
                     error = Format("%s: the value \"%s\" in column %d is not a number.",
-                                   At(fileName, line.number), std::string_view(cells[size_t(c)]).substr(0, 40), c);
+                                   At(fileName, line.number),
+                                   std::string_view(cells[size_t(c)]).substr(0, 40), c);
                     return false;
                 }
                 data.entries.push_back(std::move(entry));
@@ -333,8 +332,7 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
         columns = 0;
     }
     if (plates == 0) {
-        error = Format("The file %s holds no plate-map grid (a line of column numbers 1, 2, ...).",
-                       fileName);
+        error = Format("The file %s holds no plate-map grid (a line of column numbers 1, 2, ...).", fileName);
         return false;
     }
     return true;

@@ -58,12 +58,11 @@ std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
 // when the text is not of its form.
 bool ReadLongTable(std::string_view text, std::string_view fileName, const LongTableColumns& columns,
                    ImportedData& data, std::string& error);
-bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data,
-               std::string& error);
+bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data, std::string& error);
 // One plate's file, for the plate, replicate and channel that the plate
 // list gives it.
-bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, int replicate,
-                   int channel, ImportedData& data, std::string& error);
+bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, int replicate, int channel,
+                   ImportedData& data, std::string& error);
 
 // A line of a plate list.
 struct PlateListEntry {
@@ -73,7 +72,7 @@ struct PlateListEntry {
     int channel = 1;
     size_t line = 0;
 };
-bool ReadPlateList(std::string_view text, std::string_view fileName,
-                   std::vector<PlateListEntry>& entries, std::string& error);
+bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector<PlateListEntry>& entries,
+                   std::string& error);
 
 }  // namespace orvelle

@@ -1,8 +1,8 @@
 // Plate layouts and flagged wells.
 #include "plates/Layout.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 #include <tuple>
 
 #include "compute/OutputGuard.h"
@@ -110,24 +110,28 @@ bool FindHeader(const std::vector<TextLine>& lines, size_t& header, char& separa
 const char* RoleName(WellRole role)
 {
     switch (role) {
-    case WellRole::Sample: return "sample";
-    case WellRole::Negative: return "neg";
-    case WellRole::Positive: return "pos";
-    case WellRole::Empty: return "empty";
-    case WellRole::Other: return "other";
+    case WellRole::Sample:
+        return "sample";
+    case WellRole::Negative:
+        return "neg";
+    case WellRole::Positive:
+        return "pos";
+    case WellRole::Empty:
+        return "empty";
+    case WellRole::Other:
+        return "other";
     }
     return "other";
 }
 
-bool ReadLayoutRules(std::string_view text, std::string_view fileName,
-                     std::vector<LayoutRule>& rules, std::string& error)
+bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vector<LayoutRule>& rules,
+                     std::string& error)
 {
     const std::vector<TextLine> lines = SplitLines(text);
     size_t header = 0;
     char separator = ',';
     if (!FindHeader(lines, header, separator)) {
-        error = Format("The layout %s has no header row naming the columns plate, well and role.",
-                       fileName);
+        error = Format("The layout %s has no header row naming the columns plate, well and role.", fileName);
         return false;
     }
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
@@ -146,8 +150,8 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName,
         rule.line = lines[k].number;
         const std::string_view plate = cell(plateColumn);
         if (plate != "*" && !ParseCount(plate, rule.plate)) {
-            error = Format("%s: the plate \"%s\" is neither a plate number nor *.",
-                           At(fileName, rule.line), plate.substr(0, 40));
+            error = Format("%s: the plate \"%s\" is neither a plate number nor *.", At(fileName, rule.line),
+                           plate.substr(0, 40));
             return false;
         }
         rule.well = std::string(cell(wellColumn));
@@ -169,8 +173,8 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName,
     return true;
 }
 
-bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R,
-                   int C, WellRoles& roles, std::string& error)
+bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
+                   WellRoles& roles, std::string& error)
 {
     roles.P = P;
     roles.R = R;
@@ -185,8 +189,8 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
             names.push_back(WellName(r, c));
     for (const LayoutRule& rule : rules) {
         if (rule.plate > P) {
-            error = Format("%s: plate %d is beyond the %d plates of the assay.",
-                           At(fileName, rule.line), rule.plate, P);
+            error = Format("%s: plate %d is beyond the %d plates of the assay.", At(fileName, rule.line),
+                           rule.plate, P);
             return false;
         }
         const int first = rule.plate == 0 ? 1 : rule.plate;
@@ -269,8 +273,7 @@ std::string LayoutPathOf(const std::string& assayPath)
     return (hasExtension ? assayPath.substr(0, dot) : assayPath) + ".layout.csv";
 }
 
-std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C,
-                                       std::string& error)
+std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C, std::string& error)
 {
     const std::string path = LayoutPathOf(assayPath);
     struct stat info {};
@@ -289,8 +292,7 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
     size_t header = 0;
     char separator = ',';
     if (!FindHeader(lines, header, separator)) {
-        error = Format("The flag file %s has no header row naming the columns plate and well.",
-                       fileName);
+        error = Format("The flag file %s has no header row naming the columns plate and well.", fileName);
         return false;
     }
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
@@ -325,8 +327,8 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
             if (column < 0 || cell(column).empty() || cell(column) == "*")
                 continue;
             if (!ParseCount(cell(column), *value)) {
-                error = Format("%s: the %s \"%s\" is not a positive whole number.",
-                               At(fileName, flag.line), what, cell(column).substr(0, 40));
+                error = Format("%s: the %s \"%s\" is not a positive whole number.", At(fileName, flag.line),
+                               what, cell(column).substr(0, 40));
                 return false;
             }
         }

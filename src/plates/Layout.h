@@ -42,15 +42,14 @@ struct LayoutRule {
 
 // The rules of a layout file's text. False, naming the file and the line,
 // for a line it cannot read.
-bool ReadLayoutRules(std::string_view text, std::string_view fileName,
-                     std::vector<LayoutRule>& rules, std::string& error);
+bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vector<LayoutRule>& rules,
+                     std::string& error);
 // The roles of every well of P plates of R x C wells. False for a plate
 // number beyond P, a well outside the plate or a pattern that names no well.
-bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R,
-                   int C, WellRoles& roles, std::string& error);
+bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
+                   WellRoles& roles, std::string& error);
 // Reads a layout file for an assay of P plates of R x C wells.
-bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles,
-                    std::string& error);
+bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error);
 // Writes `roles` as a layout file: one line per well for every plate when
 // all plates share their layout, one line per well of each plate otherwise.
 bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error);
@@ -64,17 +63,16 @@ std::string LayoutPathOf(const std::string& assayPath);
 // message naming the layout file in `error`, when the layout cannot be read
 // or does not fit the assay; a computation then stops rather than treat
 // controls as samples.
-std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C,
-                                       std::string& error);
+std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C, std::string& error);
 
 // The word for a role in layout files: "sample", "neg", "pos", "empty", "other".
 const char* RoleName(WellRole role);
 
 struct FlagEntry {
-    int plate = 0;        // the plate number, 0 when given by barcode
+    int plate = 0;  // the plate number, 0 when given by barcode
     std::string barcode;
-    int replicate = 0;    // 0 for every replicate
-    int channel = 0;      // 0 for every channel
+    int replicate = 0;  // 0 for every replicate
+    int channel = 0;    // 0 for every channel
     int row = 0;
     int column = 0;
     size_t line = 0;

@@ -1,13 +1,13 @@
 // Delimited text of plate-reader exports.
 #include "plates/TableText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
@@ -16,7 +16,10 @@ namespace orvelle {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text, char separator)
 {
@@ -113,7 +116,8 @@ std::vector<std::string> SplitCells(std::string_view line, char separator)
 
 std::string_view CellAt(const std::vector<std::string>& cells, int index)
 {
-    return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)]) : std::string_view();
+    return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])
+                                                      : std::string_view();
 }
 
 int FindColumn(const std::vector<std::string>& header, std::string_view wanted,

@@ -14,9 +14,18 @@ constexpr PlateFormat kFormats[] = {{2, 3}, {3, 4}, {4, 6}, {6, 8}, {8, 12}, {16
 // Far beyond any plate; keeps the arithmetic of a hostile name in range.
 constexpr int kLargestIndex = 100000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-int LetterValue(char c) { return (c >= 'a' ? c - 'a' : c - 'A') + 1; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+int LetterValue(char c)
+{
+    return (c >= 'a' ? c - 'a' : c - 'A') + 1;
+}
 
 // The decimal number text[from, to); false when it is empty or too large.
 bool Digits(std::string_view text, size_t from, size_t to, int& value)
@@ -88,8 +97,8 @@ bool ParseWellName(std::string_view name, int& row, int& column, std::string& er
         size_t c = 1;
         while (c < n && IsDigit(name[c]))
             ++c;
-        if (c > 1 && c < n && (name[c] == 'c' || name[c] == 'C') && Digits(name, 1, c, row) &&
-            Digits(name, c + 1, n, column) && row > 0 && column > 0)
+        if (c > 1 && c < n && (name[c] == 'c' || name[c] == 'C') && Digits(name, 1, c, row)
+            && Digits(name, c + 1, n, column) && row > 0 && column > 0)
             return true;
     }
     // A01: row letters, then the column number.
@@ -102,19 +111,17 @@ bool ParseWellName(std::string_view name, int& row, int& column, std::string& er
             row = row * 26 + LetterValue(name[i]);
         return true;
     }
-    error = Format("\"%s\" is not a well name (such as A01, B7, AF48 or r01c01).",
-                   name.substr(0, 40));
+    error = Format("\"%s\" is not a well name (such as A01, B7, AF48 or r01c01).", name.substr(0, 40));
     return false;
 }
 
-bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& column,
-                   std::string& error)
+bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& column, std::string& error)
 {
     if (!ParseWellName(name, row, column, error))
         return false;
     if (row > rows || column > columns) {
-        error = Format("The well %s lies outside a plate of %d rows (A to %s) and %d columns.",
-                       name, rows, RowName(rows), columns);
+        error = Format("The well %s lies outside a plate of %d rows (A to %s) and %d columns.", name, rows,
+                       RowName(rows), columns);
         return false;
     }
     return true;

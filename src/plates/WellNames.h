@@ -32,14 +32,16 @@ std::string RowName(int row);
 // The well's name with its column in at least two digits: "A01", "P24", "AF48".
 std::string WellName(int row, int column);
 // Orvelle's well number of (row, column) on a plate of `rows` rows.
-inline int WellNumber(int row, int column, int rows) { return (column - 1) * rows + row; }
+inline int WellNumber(int row, int column, int rows)
+{
+    return (column - 1) * rows + row;
+}
 
 // Reads a well name without checking it against a plate: "A1", "A01",
 // "A001", "af48" (any case), or "r16c24" / "R16C24". False, with a message
 // in `error`, for anything else.
 bool ParseWellName(std::string_view name, int& row, int& column, std::string& error);
 // The same, refusing a well outside a plate of `rows` x `columns`.
-bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& column,
-                   std::string& error);
+bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& column, std::string& error);
 
 }  // namespace orvelle

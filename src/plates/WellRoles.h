@@ -26,7 +26,8 @@ struct WellRoles {
     std::vector<WellRole> roles;
 
     bool empty() const { return roles.empty(); }
-    WellRole at(int p, int w) const {
+    WellRole at(int p, int w) const
+    {
         return roles.empty() ? WellRole::Sample
                              : roles[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)];
     }

@@ -64,14 +64,16 @@ bool ReadFloat(QLineEdit* edit, float& value, std::optional<double> minimum, std
 {
     double parsed = 0.0;
     // "inf", "nan" and numbers beyond the float range are no usable numbers.
-    if (!ParseNumber(TextOf(edit), parsed) || !std::isfinite(parsed) ||
-        std::fabs(parsed) > static_cast<double>(std::numeric_limits<float>::max()))
+    if (!ParseNumber(TextOf(edit), parsed) || !std::isfinite(parsed)
+        || std::fabs(parsed) > static_cast<double>(std::numeric_limits<float>::max()))
         return Refuse(edit, kEnterNumber);
     const float result = static_cast<float>(parsed);
-    if ((minimum && static_cast<double>(result) < *minimum) || (maximum && static_cast<double>(result) > *maximum)) {
+    if ((minimum && static_cast<double>(result) < *minimum)
+        || (maximum && static_cast<double>(result) > *maximum)) {
         const double low = minimum.value_or(-static_cast<double>(std::numeric_limits<float>::max()));
         const double high = maximum.value_or(static_cast<double>(std::numeric_limits<float>::max()));
-        return Refuse(edit, Bounds("Please enter a number between %1 and %2.", General(low, 6), General(high, 6)));
+        return Refuse(edit,
+                      Bounds("Please enter a number between %1 and %2.", General(low, 6), General(high, 6)));
     }
     value = result;
     return true;
@@ -89,8 +91,8 @@ bool ReadDouble(QLineEdit* edit, double& value)
 bool ReadInt(QLineEdit* edit, int& value, std::optional<int> minimum, std::optional<int> maximum)
 {
     long long parsed = 0;
-    if (!ParseInteger(TextOf(edit), parsed) || parsed < std::numeric_limits<int>::min() ||
-        parsed > std::numeric_limits<int>::max())
+    if (!ParseInteger(TextOf(edit), parsed) || parsed < std::numeric_limits<int>::min()
+        || parsed > std::numeric_limits<int>::max())
         return Refuse(edit, kEnterInteger);
     if ((minimum && parsed < *minimum) || (maximum && parsed > *maximum)) {
         std::string low, high;
@@ -105,8 +107,8 @@ bool ReadInt(QLineEdit* edit, int& value, std::optional<int> minimum, std::optio
 bool ReadUnsigned(QLineEdit* edit, unsigned& value)
 {
     long long parsed = 0;
-    if (!ParseInteger(TextOf(edit), parsed) || parsed < 0 ||
-        parsed > static_cast<long long>(std::numeric_limits<unsigned>::max()))
+    if (!ParseInteger(TextOf(edit), parsed) || parsed < 0
+        || parsed > static_cast<long long>(std::numeric_limits<unsigned>::max()))
         return Refuse(edit, kEnterPositiveInteger);
     value = static_cast<unsigned>(parsed);
     return true;

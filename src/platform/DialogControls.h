@@ -37,7 +37,8 @@ inline QLabel* Label(QWidget* dialog, const DialogUnits& units, const char* text
     // of being cut off.
     const int needed = label->sizeHint().width();
     if (needed > label->width() && dialog != nullptr)
-        label->resize(std::min(needed, std::max(label->width(), dialog->width() - label->x())), label->height());
+        label->resize(std::min(needed, std::max(label->width(), dialog->width() - label->x())),
+                      label->height());
     return label;
 }
 

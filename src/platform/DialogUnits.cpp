@@ -39,8 +39,8 @@ DialogUnits::DialogUnits(const QFont& font) : font_(font)
     // The average width is taken over the 52 letters, rounded to the nearest
     // pixel; the height is the font's cell height (ascent plus descent).
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     averageCharWidth_ = (letters / 26 + 1) / 2;
     charHeight_ = metrics.height();
     if (averageCharWidth_ < 1)

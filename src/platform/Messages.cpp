@@ -58,8 +58,8 @@ void ShowOnUiThread(std::string_view text, MessageIcon icon, QWidget* parent)
     }
     QMessageBox box(icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information,
                     QStringLiteral("Orvelle"),
-                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                    QMessageBox::Ok, parent);
+                    QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok,
+                    parent);
     // The texts are plain: a '<' in a file name must not turn into markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

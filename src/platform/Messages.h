@@ -23,8 +23,7 @@ enum class MessageIcon { Warning, Information };
 // Shows the message modally over `parent` (or the active window) and returns
 // when the user has dismissed it. From a worker thread the box is shown by
 // the user-interface thread while the worker waits.
-void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning,
-                 QWidget* parent = nullptr);
+void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning, QWidget* parent = nullptr);
 
 // A summary of several lines (an information message holding a line break)
 // is shown as it is laid out, without wrapping: in a fixed-width font, in a

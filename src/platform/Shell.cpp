@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QUrl>
 
-
 namespace orvelle::platform {
 
 bool OpenUrl(const std::string& url)

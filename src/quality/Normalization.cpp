@@ -146,7 +146,8 @@ bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
         case Normalization::ZScore: {
             const Summary s = Summarize(samples);
             if (s.n < 2)
-                return Refuse(error, p, "has fewer than two measured sample wells: its z-scores are not defined");
+                return Refuse(error, p,
+                              "has fewer than two measured sample wells: its z-scores are not defined");
             if (!(s.sd > 0.0))
                 return Refuse(error, p, "has no spread among its sample wells: its z-scores are not defined");
             Rescale(assay, p, s.mean, s.sd);
@@ -154,12 +155,14 @@ bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
         }
         case Normalization::RobustZ: {
             const double median = MedianOf(samples);
-            const double mad = MedianAbsoluteDeviation(ValuesWithRole(assay, roles, p, WellRole::Sample), median);
+            const double mad =
+                MedianAbsoluteDeviation(ValuesWithRole(assay, roles, p, WellRole::Sample), median);
             if (std::isnan(median))
                 return Refuse(error, p, "has no measured sample well: its robust z-scores are not defined");
             if (!(mad > 0.0))
-                return Refuse(error, p, "has a median absolute deviation of 0 among its sample wells: "
-                                        "its robust z-scores are not defined");
+                return Refuse(error, p,
+                              "has a median absolute deviation of 0 among its sample wells: "
+                              "its robust z-scores are not defined");
             Rescale(assay, p, median, kMadScale * mad);
             break;
         }
@@ -183,8 +186,9 @@ bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
             if (std::isnan(mad))
                 return Refuse(error, p, "has no measured sample well: its B-scores are not defined");
             if (!(mad > 0.0))
-                return Refuse(error, p, "has a median absolute deviation of 0 in its median polish "
-                                        "residuals: its B-scores are not defined");
+                return Refuse(error, p,
+                              "has a median absolute deviation of 0 in its median polish "
+                              "residuals: its B-scores are not defined");
             for (double& v : plate.cells())
                 v /= kMadScale * mad;
             StorePlate(plate, assay, p);
@@ -205,7 +209,8 @@ bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
             if (positive.n == 0)
                 return Refuse(error, p, "has no measured positive control (pos) well");
             if (positive.mean == negative.mean)
-                return Refuse(error, p, "has equal negative and positive control means: no percent inhibition");
+                return Refuse(error, p,
+                              "has equal negative and positive control means: no percent inhibition");
             // 0 % at the negative controls, 100 % at the positive ones.
             Rescale(assay, p, negative.mean, (positive.mean - negative.mean) / 100.0);
             break;

@@ -30,8 +30,6 @@ ControlFigures FiguresOf(const Assay& assay, const WellRoles& roles, int p, Well
     return figures;
 }
 
-
-
 }  // namespace
 
 bool HasControls(const WellRoles& roles)
@@ -39,7 +37,8 @@ bool HasControls(const WellRoles& roles)
     return roles.Has(WellRole::Negative) && roles.Has(WellRole::Positive);
 }
 
-std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles, double zPrimeThreshold)
+std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles,
+                                             double zPrimeThreshold)
 {
     std::vector<PlateQuality> plates;
     for (int p = 1; p <= assay.P; ++p) {
@@ -71,14 +70,21 @@ double MedianZPrime(const std::vector<PlateQuality>& plates)
 
 std::string PlateQualityTable(const std::vector<PlateQuality>& plates, double zPrimeThreshold)
 {
-    std::string text = "plate  neg mean    neg sd  neg cv%  pos mean    pos sd  pos cv%        Z'"
-                       "      SSMD       S/B\n";
+    std::string text =
+        "plate  neg mean    neg sd  neg cv%  pos mean    pos sd  pos cv%        Z'"
+        "      SSMD       S/B\n";
     int flagged = 0;
     for (const PlateQuality& q : plates) {
         AppendInt(text, q.plate, 5);
-        for (auto [value, width] : {std::pair{q.negative.mean, 10}, {q.negative.sd, 10}, {q.negative.cv, 9},
-                                    {q.positive.mean, 10}, {q.positive.sd, 10}, {q.positive.cv, 9},
-                                    {q.zPrime, 10}, {q.ssmd, 10}, {q.signalToBackground, 10}})
+        for (auto [value, width] : {std::pair{q.negative.mean, 10},
+                                    {q.negative.sd, 10},
+                                    {q.negative.cv, 9},
+                                    {q.positive.mean, 10},
+                                    {q.positive.sd, 10},
+                                    {q.positive.cv, 9},
+                                    {q.zPrime, 10},
+                                    {q.ssmd, 10},
+                                    {q.signalToBackground, 10}})
             AppendTableCell(text, value, width);
         if (q.flagged) {
             text += "  flagged";
@@ -86,8 +92,8 @@ std::string PlateQualityTable(const std::vector<PlateQuality>& plates, double zP
         }
         text += '\n';
     }
-    text += Format("%d of %d plates have a Z'-factor below %.*g (median Z'", flagged, int(plates.size()),
-                   6, zPrimeThreshold);
+    text += Format("%d of %d plates have a Z'-factor below %.*g (median Z'", flagged, int(plates.size()), 6,
+                   zPrimeThreshold);
     AppendTableCell(text, MedianZPrime(plates), 0);
     text += ")\n";
     return text;
@@ -95,8 +101,9 @@ std::string PlateQualityTable(const std::vector<PlateQuality>& plates, double zP
 
 std::string PlateQualityCsv(const std::vector<PlateQuality>& plates)
 {
-    std::string text = "plate,neg_n,neg_mean,neg_sd,neg_cv,pos_n,pos_mean,pos_sd,pos_cv,z_prime,ssmd,"
-                       "signal_to_background,flagged\n";
+    std::string text =
+        "plate,neg_n,neg_mean,neg_sd,neg_cv,pos_n,pos_mean,pos_sd,pos_cv,z_prime,ssmd,"
+        "signal_to_background,flagged\n";
     for (const PlateQuality& q : plates) {
         AppendInt(text, q.plate);
         text += ',';
@@ -105,7 +112,8 @@ std::string PlateQualityCsv(const std::vector<PlateQuality>& plates)
             AppendCsvNumber(text, v);
         text += ',';
         AppendInt(text, q.positive.n);
-        for (double v : {q.positive.mean, q.positive.sd, q.positive.cv, q.zPrime, q.ssmd, q.signalToBackground})
+        for (double v :
+             {q.positive.mean, q.positive.sd, q.positive.cv, q.zPrime, q.ssmd, q.signalToBackground})
             AppendCsvNumber(text, v);
         text += q.flagged ? ",1\n" : ",0\n";
     }

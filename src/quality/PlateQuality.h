@@ -45,7 +45,8 @@ struct PlateQuality {
 bool HasControls(const WellRoles& roles);
 
 // One entry per plate, in plate order.
-std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles, double zPrimeThreshold);
+std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles,
+                                             double zPrimeThreshold);
 
 // The median Z'-factor of the plates that have one; nan when none has.
 double MedianZPrime(const std::vector<PlateQuality>& plates);

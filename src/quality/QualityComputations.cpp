@@ -22,8 +22,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 bool LayoutFits(const WellRoles& roles, const Assay& assay)
 {
-    return roles.empty() || (roles.P == assay.P && roles.R == assay.R && roles.C == assay.C
-                             && roles.roles.size() == assay.values.size());
+    return roles.empty()
+           || (roles.P == assay.P && roles.R == assay.R && roles.C == assay.C
+               && roles.roles.size() == assay.values.size());
 }
 
 std::string LayoutMismatch(const WellRoles& roles, const Assay& assay)
@@ -58,8 +59,12 @@ bool WriteText(const std::string& path, const std::string& text, std::string& er
 // The settings a correction run inside the advisor changes, restored afterwards.
 struct SavedNames {
     explicit SavedNames(ApplicationSettings& s)
-        : settings(s), inputPath(s.InputPath), inputName(s.InputName), outputPath(s.OutputPath),
-          outputName(s.OutputName), backgroundPath(s.BackgroundPath)
+        : settings(s),
+          inputPath(s.InputPath),
+          inputName(s.InputName),
+          outputPath(s.OutputPath),
+          outputName(s.OutputName),
+          backgroundPath(s.BackgroundPath)
     {
     }
     ~SavedNames()
@@ -146,7 +151,8 @@ int CNormalize::Compute()
     Step();
     std::string error;
     if (!NormalizeAssay(assay, roles_, method_, options_, error))
-        return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName, NormalizationName(method_), error));
+        return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
+                           NormalizationName(method_), error));
     Step();
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay, {inputPath}, error))
         return error.empty() ? 0 : Fail(error);
@@ -156,7 +162,8 @@ int CNormalize::Compute()
 
 // ---- systematic-error assessment ----
 
-CAssessSystematicError::CAssessSystematicError(ComputationContext& context, WellRoles roles, HitThreshold threshold)
+CAssessSystematicError::CAssessSystematicError(ComputationContext& context, WellRoles roles,
+                                               HitThreshold threshold)
     : ComputationWindow(context, 3), roles_(std::move(roles)), threshold_(threshold)
 {
 }
@@ -232,8 +239,7 @@ void ChooseCorrection(Advice& advice, bool controls)
     advice.reason.clear();
     double requiredZPrime = -INFINITY;
     if (controls && !advice.methods.empty() && advice.methods.front().available
-        && !std::isnan(advice.methods.front().zPrimeMedian))
-    {
+        && !std::isnan(advice.methods.front().zPrimeMedian)) {
         // A tenth of the way from the uncorrected figure (or the threshold,
         // if that is lower) to a perfect plate's 1 is allowed to go.
         const double reference = std::min(kDefaultZPrimeThreshold, advice.methods.front().zPrimeMedian);
@@ -246,9 +252,7 @@ void ChooseCorrection(Advice& advice, bool controls)
                 p = std::min(p, v);
         return p;
     };
-    auto beyondChance = [](const AdvisedMethod& m) {
-        return m.tests.hits - std::max(m.oppositeHits, 0);
-    };
+    auto beyondChance = [](const AdvisedMethod& m) { return m.tests.hits - std::max(m.oppositeHits, 0); };
     int bestClean = -1, bestBiased = -1;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
@@ -261,7 +265,8 @@ void ChooseCorrection(Advice& advice, bool controls)
         if (smallestP(m.tests) >= kBiasLevel) {
             if (bestClean < 0 || beyondChance(m) > beyondChance(advice.methods[size_t(bestClean)]))
                 bestClean = index;
-        } else if (bestBiased < 0 || smallestP(m.tests) > smallestP(advice.methods[size_t(bestBiased)].tests)) {
+        } else if (bestBiased < 0
+                   || smallestP(m.tests) > smallestP(advice.methods[size_t(bestBiased)].tests)) {
             bestBiased = index;
         }
     }
@@ -270,18 +275,22 @@ void ChooseCorrection(Advice& advice, bool controls)
         advice.chosen = bestClean;
         const AdvisedMethod& m = advice.methods[size_t(bestClean)];
         advice.reason = m.oppositeHits < 0
-                            ? Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
-                                     "most hits (%d) of the corrections that leave none",
-                                     6, kBiasLevel, separation, m.tests.hits)
-                            : Format("no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
-                                     "most hits beyond chance (%d, less the %d on the other side) of the "
-                                     "corrections that leave none",
-                                     6, kBiasLevel, separation, m.tests.hits, m.oppositeHits);
+                            ? Format(
+                                "no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                "most hits (%d) of the corrections that leave none",
+                                6, kBiasLevel, separation, m.tests.hits)
+                            : Format(
+                                "no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
+                                "most hits beyond chance (%d, less the %d on the other side) of the "
+                                "corrections that leave none",
+                                6, kBiasLevel, separation, m.tests.hits, m.oppositeHits);
     } else if (bestBiased >= 0) {
         advice.chosen = bestBiased;
         const AdvisedMethod& m = advice.methods[size_t(bestBiased)];
-        advice.reason = Format("every correction leaves some systematic error; this one leaves the least "
-                               "(smallest p = %.*g)%s", 3, smallestP(m.tests), separation);
+        advice.reason = Format(
+            "every correction leaves some systematic error; this one leaves the least "
+            "(smallest p = %.*g)%s",
+            3, smallestP(m.tests), separation);
     } else {
         advice.reason = "no correction could be judged";
     }
@@ -355,9 +364,8 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     // The uncorrected assay is judged as the corrections see it.
     if (method.name == "none" && settings_.UseLogTransform == 1)
         LogTransform(assay, 1.0);
-    method.zPrimeMedian = HasControls(roles_)
-                              ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold))
-                              : kNaN;
+    method.zPrimeMedian =
+        HasControls(roles_) ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold)) : kNaN;
     PlateHits hits = FindHits(assay, roles_, threshold_);
     if (threshold_.side != HitSide::Both) {
         const HitSide other = threshold_.side == HitSide::Low ? HitSide::High : HitSide::Low;

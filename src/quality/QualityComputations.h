@@ -73,7 +73,8 @@ private:
 
 class CPlateQuality : public ComputationWindow {
 public:
-    CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold = kDefaultZPrimeThreshold);
+    CPlateQuality(ComputationContext& context, WellRoles roles,
+                  double zPrimeThreshold = kDefaultZPrimeThreshold);
 
     const std::vector<PlateQuality>& Plates() const { return plates_; }
     double Threshold() const { return threshold_; }

@@ -39,17 +39,17 @@ GoodnessOfFit FitOfTotals(const std::vector<double>& observed, const std::vector
     return fit;
 }
 
-
-
-
 }  // namespace
 
 std::string_view HitSideName(HitSide side)
 {
     switch (side) {
-    case HitSide::Low: return "low";
-    case HitSide::High: return "high";
-    case HitSide::Both: return "both";
+    case HitSide::Low:
+        return "low";
+    case HitSide::High:
+        return "high";
+    case HitSide::Both:
+        return "both";
     }
     return {};
 }
@@ -86,8 +86,8 @@ PlateHits FindHits(const Assay& assay, const WellRoles& roles, const HitThreshol
                 continue;
             result.measured[base + w] = 1;
             const double z = (samples[w] - s.mean) / s.sd;
-            const bool low = z < -threshold.z, high = z > threshold.z;
-            result.hit[base + w] = threshold.side == HitSide::Low ? low
+            const bool low = z<-threshold.z, high = z> threshold.z;
+            result.hit[base + w] = threshold.side == HitSide::Low    ? low
                                    : threshold.side == HitSide::High ? high
                                                                      : (low || high);
         }
@@ -143,7 +143,8 @@ SystematicErrorTests TestHitSurface(const HitSurface& surface)
     // rate must give a spread of exactly 0, not the rounding of its mean.
     auto summarizeRates = [](const std::vector<double>& rates) {
         Summary s = Summarize(rates);
-        if (s.n >= 2 && std::all_of(rates.begin(), rates.end(), [&](double v) { return v == rates.front(); })) {
+        if (s.n >= 2
+            && std::all_of(rates.begin(), rates.end(), [&](double v) { return v == rates.front(); })) {
             s.mean = rates.front();
             s.sd = 0.0;
         }
@@ -164,8 +165,7 @@ SystematicErrorTests TestHitSurface(const HitSurface& surface)
             welch.p = ring.mean == inner.mean ? 1.0 : 0.0;
         } else {
             welch.t = (ring.mean - inner.mean) / std::sqrt(a + b);
-            welch.df = (a + b) * (a + b)
-                       / (a * a / double(ring.n - 1) + b * b / double(inner.n - 1));
+            welch.df = (a + b) * (a + b) / (a * a / double(ring.n - 1) + b * b / double(inner.n - 1));
             welch.p = StudentTwoSided(welch.t, welch.df);
         }
     }
@@ -191,7 +191,8 @@ std::string TestsTableHeader()
 {
     std::string line = "method";
     line.append(size_t(kNameWidth) - line.size(), ' ');
-    for (std::string_view heading : {"hits", "row chi2", "row p", "col chi2", "col p", "ring t", "ring p", "edge enr"})
+    for (std::string_view heading :
+         {"hits", "row chi2", "row p", "col chi2", "col p", "ring t", "ring p", "edge enr"})
         AppendHeading(line, heading);
     line += '\n';
     return line;
@@ -202,8 +203,8 @@ std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tes
     std::string line(name);
     line.append(line.size() < size_t(kNameWidth) ? size_t(kNameWidth) - line.size() : 1, ' ');
     AppendInt(line, tests.hits, kCellWidth);
-    for (double v : {tests.rows.chiSquare, tests.rows.p, tests.columns.chiSquare, tests.columns.p, tests.ring.t,
-                     tests.ring.p, tests.edgeEnrichment})
+    for (double v : {tests.rows.chiSquare, tests.rows.p, tests.columns.chiSquare, tests.columns.p,
+                     tests.ring.t, tests.ring.p, tests.edgeEnrichment})
         AppendTableCell(line, v, kCellWidth);
     line += '\n';
     return line;

@@ -71,7 +71,7 @@ struct WelchTest {
     double innerMean = 0.0;  // mean hit rate per inner position
     double t = 0.0;
     double df = 0.0;
-    double p = 1.0;          // nan when a plate has no inner wells or too few positions
+    double p = 1.0;  // nan when a plate has no inner wells or too few positions
 };
 
 struct SystematicErrorTests {
@@ -83,7 +83,10 @@ struct SystematicErrorTests {
 };
 
 // True for a well position on the outer ring of the plate.
-inline bool OnRing(int r, int c, int R, int C) { return r == 1 || r == R || c == 1 || c == C; }
+inline bool OnRing(int r, int c, int R, int C)
+{
+    return r == 1 || r == R || c == 1 || c == C;
+}
 
 SystematicErrorTests TestHitSurface(const HitSurface& surface);
 

@@ -331,7 +331,8 @@ HistogramLayout HistogramLayout::withZeroLine() const
 PixelRect HistogramLayout::axisRect() const
 {
     const long long off = verticalOffset;
-    return MakeRect(kLeftMargin, kPlotTop - 1 + off, kLeftMargin + 1, static_cast<long long>(plotBottom()) + off);
+    return MakeRect(kLeftMargin, kPlotTop - 1 + off, kLeftMargin + 1,
+                    static_cast<long long>(plotBottom()) + off);
 }
 
 PixelRect HistogramLayout::zeroLineRect() const
@@ -424,8 +425,8 @@ std::vector<GridLine> HistogramLayout::gridLinesAbove() const
     for (long long y = static_cast<long long>(zeroLine) - 31; y >= kPlotTop - 1; y -= 30) {
         GridLine line;
         line.y = static_cast<int>(y);
-        line.value = static_cast<float>(zeroLine - 1 - y) / static_cast<float>(zeroLine - kPlotTop)
-                     * scaleMaximum;
+        line.value =
+            static_cast<float>(zeroLine - 1 - y) / static_cast<float>(zeroLine - kPlotTop) * scaleMaximum;
         line.labelled = y > kPlotTop + 15;
         line.labelY = line.y - 4;
         lines.push_back(line);
@@ -442,8 +443,8 @@ std::vector<GridLine> HistogramLayout::gridLinesBelow() const
     for (long long y = static_cast<long long>(zeroLine) + 29; y + 1 <= bottom; y += 30) {
         GridLine line;
         line.y = static_cast<int>(y);
-        line.value = static_cast<float>(y - zeroLine + 1) / static_cast<float>(bottom - zeroLine)
-                     * scaleMinimum;
+        line.value =
+            static_cast<float>(y - zeroLine + 1) / static_cast<float>(bottom - zeroLine) * scaleMinimum;
         line.labelled = y < bottom - 15;
         line.labelY = line.y - 6;
         lines.push_back(line);

@@ -90,8 +90,7 @@ struct GridScrollRange {
 
 class MatrixLayout {
 public:
-    MatrixLayout(GridKind kind, int rows, int columns, int squareSize, int firstRow = 0,
-                 int firstColumn = 0);
+    MatrixLayout(GridKind kind, int rows, int columns, int squareSize, int firstRow = 0, int firstColumn = 0);
 
     GridKind kind() const { return kind_; }
     int squareSize() const { return s_; }
@@ -141,7 +140,10 @@ private:
 // Pixel height of the header and cell labels for a square size.
 int LabelPixelHeight(GridKind kind, int squareSize);
 // Labels are drawn only when a square is larger than 12 pixels.
-inline bool LabelsShown(int squareSize) { return squareSize > 12; }
+inline bool LabelsShown(int squareSize)
+{
+    return squareSize > 12;
+}
 
 // Each new window of a kind is placed this far right of and below the one
 // before it, about a caption bar's height, so that the captions of a stack of
@@ -180,7 +182,7 @@ struct GridLine {
     int y = 0;           // without the vertical offset
     float value = 0.0f;  // the scale value printed beside it
     bool labelled = false;
-    int labelY = 0;      // top of the label, without the vertical offset
+    int labelY = 0;  // top of the label, without the vertical offset
 };
 
 struct HistogramVerticalScroll {

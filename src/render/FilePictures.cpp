@@ -21,7 +21,8 @@ enum class FileKind { Assay, SingleMatrix, Report };
 
 bool EndsWith(const std::string& name, std::string_view suffix)
 {
-    return name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() >= suffix.size()
+           && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 FileKind KindOf(const std::string& path)
@@ -137,8 +138,10 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     }
     // A layout that cannot be read marks nothing; the values still show.
     std::string layoutError;
-    const std::optional<WellRoles> roles = LayoutOfAssay(request.path, assay.P, assay.R, assay.C, layoutError);
-    picture = GridPicture(GridKind::Matrix, PlateGridRecord(settings, assay, roles ? *roles : WellRoles{}, plate));
+    const std::optional<WellRoles> roles =
+        LayoutOfAssay(request.path, assay.P, assay.R, assay.C, layoutError);
+    picture =
+        GridPicture(GridKind::Matrix, PlateGridRecord(settings, assay, roles ? *roles : WellRoles{}, plate));
     return true;
 }
 

@@ -61,7 +61,8 @@ ReadOutcome ReadGridRecord(const ApplicationSettings& settings, const std::strin
     return ReadOutcome::Read;
 }
 
-GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles, int p)
+GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles,
+                           int p)
 {
     GridRecord record = RecordOfSettings(settings);
     record.rows = assay.R;

@@ -30,6 +30,7 @@ ReadOutcome ReadGridRecord(const ApplicationSettings& settings, const std::strin
 // The record of plate p (1-based) of an assay, drawn as a matrix window
 // would draw it: the settings' square size and squaring, the settings' scale
 // or, with automatic scaling, the plate's own range; wells marked by `roles`.
-GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles, int p);
+GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles,
+                           int p);
 
 }  // namespace orvelle::display

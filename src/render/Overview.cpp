@@ -77,7 +77,8 @@ PixelRect OverviewLayout::thumbnailRect(int p) const
 PixelRect OverviewLayout::labelRect(int p) const
 {
     const PixelRect t = thumbnailRect(p);
-    return {t.left, t.bottom, Clamped(static_cast<long long>(t.left) + cellWidth() - kGap), t.bottom + kLabelHeight};
+    return {t.left, t.bottom, Clamped(static_cast<long long>(t.left) + cellWidth() - kGap),
+            t.bottom + kLabelHeight};
 }
 
 std::optional<int> OverviewLayout::plateAt(long long x, long long y) const

@@ -38,7 +38,8 @@ void MarkCorner(QPainter& painter, const PixelRect& cell)
     painter.restore();
 }
 
-void PaintBackgroundAndHeaders(QPainter& painter, GridKind kind, const GridRecord& record, int width, int height)
+void PaintBackgroundAndHeaders(QPainter& painter, GridKind kind, const GridRecord& record, int width,
+                               int height)
 {
     FillOutlined(painter, {0, 0, width, height}, kWhite, kWhite);
 
@@ -49,7 +50,8 @@ void PaintBackgroundAndHeaders(QPainter& painter, GridKind kind, const GridRecor
     const MatrixLayout layout = GridLayoutOf(kind, record);
 
     FillOutlined(painter, layout.cornerRect(), kBlack, kHeaderColour);
-    const int columns = std::min(layout.columnHeaderCount(), layout.endColumnWithin(width) - record.firstColumn);
+    const int columns =
+        std::min(layout.columnHeaderCount(), layout.endColumnWithin(width) - record.firstColumn);
     for (int k = 1; k <= columns; ++k) {
         const PixelRect rect = layout.columnHeaderRect(k);
         FillOutlined(painter, rect, kBlack, kHeaderColour);
@@ -104,7 +106,8 @@ QFont LabelFont(int pixelHeight)
 
 MatrixLayout GridLayoutOf(GridKind kind, const GridRecord& record)
 {
-    return MatrixLayout(kind, record.rows, record.columns, record.squareSize, record.firstRow, record.firstColumn);
+    return MatrixLayout(kind, record.rows, record.columns, record.squareSize, record.firstRow,
+                        record.firstColumn);
 }
 
 void PaintGrid(QPainter& painter, GridKind kind, const GridRecord& record, int width, int height)
@@ -117,7 +120,8 @@ void PaintGrid(QPainter& painter, GridKind kind, const GridRecord& record, int w
         const bool squaring = record.squaringFlag == 1;
         for (int r = record.firstRow; r < endRow; ++r) {
             for (int c = record.firstColumn; c < endColumn; ++c) {
-                const Rgb colour = ScaleColour(record.values.at(r + 1, c + 1), record.scaleMaximum, record.scaleMinimum);
+                const Rgb colour =
+                    ScaleColour(record.values.at(r + 1, c + 1), record.scaleMaximum, record.scaleMinimum);
                 const PixelRect cell = layout.cellRect(r, c);
                 FillOutlined(painter, cell, squaring ? kBlack : colour, colour);
                 if (record.IsNonSample(r + 1, c + 1))
@@ -215,7 +219,8 @@ void PaintLegend(QPainter& painter, int left, int top, float maximum, float mini
     constexpr std::array<int, 5> kStripOfLabel = {0, 42, 85, 127, 169};
     for (size_t k = 0; k < labels.size(); ++k)
         painter.drawText(QRect(left, top + kStripTop + kStripOfLabel[k] - 8, kStripLeft - 6, 16),
-                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(labels[k]));
+                         Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdString(labels[k]));
 }
 
 }  // namespace orvelle::display

@@ -54,7 +54,10 @@ struct GridRecord {
     // without a layout.
     Grid<unsigned char> nonSample;
 
-    bool IsNonSample(int row, int column) const { return !nonSample.empty() && nonSample.at(row, column) != 0; }
+    bool IsNonSample(int row, int column) const
+    {
+        return !nonSample.empty() && nonSample.at(row, column) != 0;
+    }
 };
 
 MatrixLayout GridLayoutOf(GridKind kind, const GridRecord& record);

@@ -48,7 +48,8 @@ Picture GridPicture(GridKind kind, GridRecord record)
     }
     const int width = picture.width;
     const int height = picture.height;
-    picture.paint = [kind, record = std::move(record), gridWidth, gridHeight, width, height](QPainter& painter) {
+    picture.paint = [kind, record = std::move(record), gridWidth, gridHeight, width,
+                     height](QPainter& painter) {
         painter.fillRect(QRect(0, 0, width, height), Qt::white);
         painter.save();
         painter.setClipRect(QRect(0, 0, gridWidth, gridHeight));
@@ -73,7 +74,8 @@ Picture HistogramPicture(HistogramLayout layout, std::vector<float> barValues)
     const int width = picture.width;
     const int height = picture.height;
     std::vector<PixelRect> bars = layout.barRects(barValues, 0);
-    picture.paint = [layout, values = std::move(barValues), bars = std::move(bars), width, height](QPainter& painter) {
+    picture.paint = [layout, values = std::move(barValues), bars = std::move(bars), width,
+                     height](QPainter& painter) {
         PaintHistogram(painter, layout, values, 0, bars, width, height);
     };
     return picture;

@@ -62,11 +62,20 @@ std::string Escaped(std::string_view text)
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -77,8 +86,8 @@ std::string PngDataImage(const Picture& picture, const std::string& alt)
     const std::string png = PicturePng(picture, 1);
     const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
     return Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,", Escaped(alt),
-                  picture.width, picture.height) +
-           std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
+                  picture.width, picture.height)
+           + std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
 }
 
 std::string PlateFormat(int rows, int columns)
@@ -120,24 +129,28 @@ bool RunComputation(ComputationWindow& computation, CollectedMessages& collected
 
 // The overview of an assay on the screen's own range or, for standardised
 // values, on the legend's starting range -3 .. 3.
-std::string SectionOverview(const Assay& assay, const std::string& path, const std::string& title, bool ownRange)
+std::string SectionOverview(const Assay& assay, const std::string& path, const std::string& title,
+                            bool ownRange)
 {
     const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
     ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
-    const Picture picture = OverviewPicture(overview.layout, std::move(overview.images), std::move(overview.labels),
-                                            overview.maximum, overview.minimum);
-    return "<h2>" + Escaped(title) + "</h2>\n" +
-           Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
-                           : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
-                  overview.minimum, overview.maximum) +
-           PngDataImage(picture, title);
+    const Picture picture = OverviewPicture(overview.layout, std::move(overview.images),
+                                            std::move(overview.labels), overview.maximum, overview.minimum);
+    return "<h2>" + Escaped(title) + "</h2>\n"
+           + Format(ownRange
+                        ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
+                        : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
+                    overview.minimum, overview.maximum)
+           + PngDataImage(picture, title);
 }
 
 std::string HitTable(const std::string& csv, int& hitCount)
 {
     const std::vector<TextLine> lines = SplitLines(csv);
     constexpr size_t kShownHits = 500;
-    std::string html = "<table>\n<tr><th>plate</th><th>barcode</th><th>well</th><th>value</th><th>z</th><th>side</th></tr>\n";
+    std::string html =
+        "<table>\n<tr><th>plate</th><th>barcode</th><th>well</th><th>value</th><th>z</th><th>side</th></"
+        "tr>\n";
     hitCount = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
     for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
@@ -148,7 +161,8 @@ std::string HitTable(const std::string& csv, int& hitCount)
     }
     html += "</table>\n";
     if (static_cast<size_t>(hitCount) > kShownHits)
-        html += Format("<p>The first %d of %d hits; the command below lists them all.</p>\n", int(kShownHits), hitCount);
+        html += Format("<p>The first %d of %d hits; the command below lists them all.</p>\n", int(kShownHits),
+                       hitCount);
     return html;
 }
 
@@ -184,8 +198,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     }
     if (hasLayout && !CopyFile(layout, LayoutPathOf(copy), error))
         return false;
-    if (std::filesystem::exists(PlateListPathOf(request.assay)) &&
-        !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
+    if (std::filesystem::exists(PlateListPathOf(request.assay))
+        && !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
         return false;
     const std::optional<WellRoles> roles = LayoutOfAssay(copy, assay.P, assay.R, assay.C, error);
     if (!roles)
@@ -209,8 +223,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     if (!ReadAssayForPicture(settings.OutputPath, corrected, error))
         return false;
     // The corrected plate list travels with the corrected assay.
-    if (std::filesystem::exists(PlateListPathOf(copy)) &&
-        !CopyFile(PlateListPathOf(copy), PlateListPathOf(settings.OutputPath), error))
+    if (std::filesystem::exists(PlateListPathOf(copy))
+        && !CopyFile(PlateListPathOf(copy), PlateListPathOf(settings.OutputPath), error))
         return false;
 
     const std::string hitsName = ResultStem(name) + "_hits.csv";
@@ -231,8 +245,9 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         missing += std::isnan(v) ? 1 : 0;
     const long long wells = static_cast<long long>(assay.P) * assay.Wells();
 
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Screen report: " +
-                       Escaped(name) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    std::string html =
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Screen report: "
+        + Escaped(name) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     html += "<h1>Screen report: " + Escaped(name) + "</h1>\n";
     html += "<h2>Screen summary</h2>\n<table>\n";
     html += Format("<tr><th>plates</th><td>%d</td></tr>\n", assay.P);
@@ -255,7 +270,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += "</table>\n";
 
     html += SectionOverview(assay, copy, "Screen overview before correction", true);
-    html += SectionOverview(corrected, settings.InputPath, "Screen overview after the well correction", false);
+    html +=
+        SectionOverview(corrected, settings.InputPath, "Screen overview after the well correction", false);
 
     // The hits per row, column and edge of the raw and the corrected screen,
     // tested for systematic error as orvelle-batch assess does.
@@ -263,44 +279,51 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
                                  given.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
     html += "<h2>Systematic error</h2>\n<pre>" + Escaped(TestsTableHeader());
     html += Escaped(TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)))));
-    html += Escaped(TestsTableRow(correctedName, TestHitSurface(SurfaceOf(FindHits(corrected, *roles, threshold)))));
+    html += Escaped(
+        TestsTableRow(correctedName, TestHitSurface(SurfaceOf(FindHits(corrected, *roles, threshold)))));
     html += "</pre>\n";
     const bool controls = HasControls(*roles);
     if (controls) {
         const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);
-        html += Format("<h2>Plate quality</h2>\n<p>From the layout's controls; plates with a Z'-factor below %.6g "
-                       "are flagged (and framed in the overview).</p>\n<pre>",
-                       kDefaultZPrimeThreshold);
+        html += Format(
+            "<h2>Plate quality</h2>\n<p>From the layout's controls; plates with a Z'-factor below %.6g "
+            "are flagged (and framed in the overview).</p>\n<pre>",
+            kDefaultZPrimeThreshold);
         html += Escaped(PlateQualityTable(quality, kDefaultZPrimeThreshold)) + "</pre>\n";
     }
 
     int hitCount = 0;
     const std::string table = HitTable(*hitCsv, hitCount);
-    html += Format("<h2>Hits after the well correction</h2>\n<p>%d wells lie more than %.6g standard deviations "
-                   "%s their corrected plate's mean.</p>\n",
-                   hitCount, static_cast<double>(kReportHitSigma), given.InhibitionAssay == 1 ? "below" : "above");
+    html += Format(
+        "<h2>Hits after the well correction</h2>\n<p>%d wells lie more than %.6g standard deviations "
+        "%s their corrected plate's mean.</p>\n",
+        hitCount, static_cast<double>(kReportHitSigma), given.InhibitionAssay == 1 ? "below" : "above");
     html += table;
 
-    html += "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run on the "
-            "assay as given (with its layout and plate list beside it):</p>\n<pre>";
-    const std::string correctionOptions = std::string(given.UseLogTransform == 1 ? "" : "--no-log ") +
-                                          (given.RemoveOutliers == 1 ? "" : "--no-outliers ");
-    html += Escaped(Format("orvelle-batch well-correction %s--outlier-sigma %.6g --output %s %s\n", correctionOptions,
-                           static_cast<double>(given.OutlierSigma), correctedName, name));
+    html +=
+        "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run on the "
+        "assay as given (with its layout and plate list beside it):</p>\n<pre>";
+    const std::string correctionOptions = std::string(given.UseLogTransform == 1 ? "" : "--no-log ")
+                                          + (given.RemoveOutliers == 1 ? "" : "--no-outliers ");
+    html += Escaped(Format("orvelle-batch well-correction %s--outlier-sigma %.6g --output %s %s\n",
+                           correctionOptions, static_cast<double>(given.OutlierSigma), correctedName, name));
     html += Escaped(Format("orvelle-batch hits --no-log %s--hit-sigma %.6g --list %s %s\n",
-                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ", static_cast<double>(kReportHitSigma),
-                           hitsName, correctedName));
-    html += Escaped(Format("orvelle-batch assess --hit-z %.6g %s%s %s\n", static_cast<double>(kReportHitSigma),
-                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ", name, correctedName));
+                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ",
+                           static_cast<double>(kReportHitSigma), hitsName, correctedName));
+    html +=
+        Escaped(Format("orvelle-batch assess --hit-z %.6g %s%s %s\n", static_cast<double>(kReportHitSigma),
+                       given.InhibitionAssay == 1 ? "" : "--no-inhibition ", name, correctedName));
     if (controls)
         html += Escaped(Format("orvelle-batch qc %s\n", name));
     html += Escaped(Format("orvelle-batch render --overview --output before.png %s\n", name));
     html += Escaped(Format("orvelle-batch render --overview --output after.png %s\n", correctedName));
     html += "</pre>\n";
-    html += Format("<p>Settings: well correction %s log transformation, %s outliers of plate 1 beyond &plusmn;%.6g; "
-                   "hits in an %s assay.</p>\n",
-                   given.UseLogTransform == 1 ? "with" : "without", given.RemoveOutliers == 1 ? "leaving out" : "keeping",
-                   static_cast<double>(given.OutlierSigma), given.InhibitionAssay == 1 ? "inhibition" : "activation");
+    html += Format(
+        "<p>Settings: well correction %s log transformation, %s outliers of plate 1 beyond &plusmn;%.6g; "
+        "hits in an %s assay.</p>\n",
+        given.UseLogTransform == 1 ? "with" : "without",
+        given.RemoveOutliers == 1 ? "leaving out" : "keeping", static_cast<double>(given.OutlierSigma),
+        given.InhibitionAssay == 1 ? "inhibition" : "activation");
     html += "<p>Made by Orvelle " ORVELLE_VERSION ".</p>\n</body>\n</html>\n";
     return WriteText(request.output, html, error);
 }

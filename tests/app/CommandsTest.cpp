@@ -39,10 +39,7 @@ protected:
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
     }
-    ~CommandsTest() override
-    {
-        frame.reset();
-    }
+    ~CommandsTest() override { frame.reset(); }
 
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
@@ -141,8 +138,9 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
 {
     // At the default font a label's text is wider than the room the dialog
     // layout gives it; it takes the room it needs instead of being cut.
-    const int commands[] = {kInitialComputationProperties, kCurrentDirectory, kInitialMatrixProperties,
-                            kActiveMatrixProperties, kActiveHistogramProperties, kZoomProperties};
+    const int commands[] = {kInitialComputationProperties, kCurrentDirectory,
+                            kInitialMatrixProperties,      kActiveMatrixProperties,
+                            kActiveHistogramProperties,    kZoomProperties};
     for (int command : commands) {
         std::vector<std::string> cut;
         QTimer::singleShot(0, [&cut]() {
@@ -159,7 +157,10 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
     // The k-means properties come before each run.
     TempDir dir;
     frame->leftView()->workspace().ToggleCheck(
-        frame->leftView()->workspace().AddFile(FileCategory::Assay, dir.Write("a.mtr", "1 1 1 1"), "a.mtr").index);
+        frame->leftView()
+            ->workspace()
+            .AddFile(FileCategory::Assay, dir.Write("a.mtr", "1 1 1 1"), "a.mtr")
+            .index);
     settings.WorkingDirectory = dir.path().string();
     std::vector<std::string> cut;
     bool seen = false;
@@ -193,11 +194,13 @@ TEST_F(CommandsTest, OnlineHelpAndHelpOnlineOpenTheHelpPage)
     frame->Execute(kOnlineHelp);
     QTest::mouseClick(frame->leftView()->helpButton(), Qt::LeftButton);
     const std::string said =
-        "No web browser could be started to show the help page.\nThe guide is at /opt/orvelle/share/doc/orvelle/README.md";
+        "No web browser could be started to show the help page.\nThe guide is at "
+        "/opt/orvelle/share/doc/orvelle/README.md";
     EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{said, said}));
     settings.HelpPageUrl = "https://example.org/orvelle/guide";
     EXPECT_EQ(NoBrowserMessage(settings.HelpPageUrl),
-              "No web browser could be started to show the help page.\nThe guide is at https://example.org/orvelle/guide");
+              "No web browser could be started to show the help page.\nThe guide is at "
+              "https://example.org/orvelle/guide");
 }
 
 TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
@@ -217,8 +220,8 @@ TEST_F(CommandsTest, TheZoomToolbarFloatsAtItsPlaceAndComesBack)
         EXPECT_GT(place.x(), titles.left() + bar->actionGeometry(bar->actions().back()).right());
         EXPECT_EQ(place.y(), titles.top());
         for (QAction* title : bar->actions())
-            EXPECT_FALSE(toolbar->frameGeometry().intersects(
-                bar->actionGeometry(title).translated(titles.topLeft())))
+            EXPECT_FALSE(
+                toolbar->frameGeometry().intersects(bar->actionGeometry(title).translated(titles.topLeft())))
                 << title->text().toStdString();
     } else {
         EXPECT_EQ(place, QPoint(300, 0));
@@ -288,8 +291,11 @@ TEST_F(CommandsTest, TheLegendRunsFromRedThroughWhiteToBlue)
     const struct {
         int strip;
         QColor colour;
-    } rows[] = {{0, QColor(255, 0, 0)},   {1, QColor(255, 3, 3)},     {85, QColor(255, 255, 255)},
-                {86, QColor(252, 252, 255)}, {169, QColor(3, 3, 255)}};
+    } rows[] = {{0, QColor(255, 0, 0)},
+                {1, QColor(255, 3, 3)},
+                {85, QColor(255, 255, 255)},
+                {86, QColor(252, 252, 255)},
+                {169, QColor(3, 3, 255)}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.strip);
         EXPECT_EQ(LegendStripColor(row.strip), row.colour);
@@ -438,7 +444,8 @@ TEST(Program, StartsWithAFileNamedOnTheCommandLineWithoutReadingIt)
     TempDir dir;
     const std::string picture = dir.File("window.png");
     // The named file does not even exist: it is neither read nor listed.
-    const ProgramRun run = RunApp({"--screenshot", QString::fromStdString(picture), QString::fromStdString(dir.File("x.mtr"))});
+    const ProgramRun run =
+        RunApp({"--screenshot", QString::fromStdString(picture), QString::fromStdString(dir.File("x.mtr"))});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const QImage image(QString::fromStdString(picture));
     ASSERT_FALSE(image.isNull());

@@ -40,10 +40,7 @@ protected:
         q.edgeEffect = 10;
         assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
     }
-    ~ComputationLaunchersTest() override
-    {
-        frame.reset();
-    }
+    ~ComputationLaunchersTest() override { frame.reset(); }
 
     Workspace& workspace() const { return frame->leftView()->workspace(); }
     // Lists a file under its category, checked when asked.
@@ -106,9 +103,11 @@ TEST_F(ComputationLaunchersTest, RemovalRefusesAWrongPairBeforeAskingForAName)
         const char* message;
     } cases[] = {
         {false, false, true, false, "Check one assay file"},
-        {true, true, true, false, "Too many Assay files have been checked\nOnly one Assay file must be checked"},
+        {true, true, true, false,
+         "Too many Assay files have been checked\nOnly one Assay file must be checked"},
         {true, false, false, false, "Check one Evaluated Background\nor Approximated Background file"},
-        {true, false, true, true, "Too many Background files have been checked\nOnly one Background file must be checked"},
+        {true, false, true, true,
+         "Too many Background files have been checked\nOnly one Background file must be checked"},
     };
     for (const Case& c : cases) {
         frame->Execute(kClearAllFiles);
@@ -198,7 +197,8 @@ TEST_F(ComputationLaunchersTest, KMeansShowsThePropertiesForEachAssayAndListsNot
     AnswerDialogs({escape, escape, escape, escape});
     MessageRecorder recorder;
     frame->Execute(kKMeansPartitioning);
-    EXPECT_EQ(captions, (std::vector<std::string>{"K-means properties", "Dialog", "K-means properties", "Dialog"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"K-means properties", "Dialog", "K-means properties", "Dialog"}));
     EXPECT_EQ(settings.KMeansCounter, 2);
     EXPECT_TRUE(std::filesystem::exists(dir.File("screen_1.out")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("second_2.cls")));
@@ -346,7 +346,8 @@ TEST(WorkerRuns, ShowTheSameMessagesInTheSameOrderAndWriteTheSameFilesAsDirectRu
             outcome.messages.emplace_back(entry.text, entry.icon);
         for (const auto& entry : std::filesystem::directory_iterator(session.dir.path()))
             outcome.files[entry.path().filename().string()] = ReadFile(entry.path().string());
-        outcome.counters = {session.settings.BgrCounter, session.settings.HitCounter, session.settings.AprCounter};
+        outcome.counters = {session.settings.BgrCounter, session.settings.HitCounter,
+                            session.settings.AprCounter};
         return outcome;
     };
     const Outcome direct = run(RunDirectly);

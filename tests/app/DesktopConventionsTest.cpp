@@ -15,9 +15,9 @@
 #include "app/MainFrame.h"
 #include "app/Pictures.h"
 #include "display/NewWindow.h"
+#include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/UiThread.h"
-#include "platform/FileDialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -33,10 +33,7 @@ protected:
         frame->activateWindow();
         active = QTest::qWaitForWindowActive(frame.get());
     }
-    ~DesktopConventionsTest() override
-    {
-        frame.reset();
-    }
+    ~DesktopConventionsTest() override { frame.reset(); }
 
     ApplicationSettings settings;
     std::unique_ptr<CMainFrame> frame;
@@ -176,8 +173,9 @@ TEST_F(DesktopConventionsTest, AShortcutPressedDuringARunIsNotCarriedOutAfterIt)
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     Workspace& workspace = frame->leftView()->workspace();
-    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, dir.Write("run.mtr", "2 2 2 1 2 3 4 5 6 7 8\n"),
-                                            "run.mtr").index);
+    workspace.ToggleCheck(
+        workspace.AddFile(FileCategory::Assay, dir.Write("run.mtr", "2 2 2 1 2 3 4 5 6 7 8\n"), "run.mtr")
+            .index);
     platform::MessageRecorder recorder;
     frame->Execute(kBackgroundComputation);
     EXPECT_TRUE(pressed);
@@ -201,7 +199,8 @@ TEST(ApplicationIcon, IsThePackagedPlateInEverySize)
         ASSERT_FALSE(packaged.isNull()) << size;
         // Both as the screen holds them (premultiplied alpha).
         constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
-        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(kFormat), packaged.convertToFormat(kFormat))
+        EXPECT_EQ(icon.pixmap(size, size).toImage().convertToFormat(kFormat),
+                  packaged.convertToFormat(kFormat))
             << size;
     }
     ApplicationSettings settings;

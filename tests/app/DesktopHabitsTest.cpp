@@ -36,8 +36,8 @@ std::vector<std::string> Listing(CMainFrame& frame)
         QTreeWidgetItem* root = tree->RootItem(category);
         for (int i = 0; i < root->childCount(); ++i) {
             const WorkspaceFile* file = workspace.FindFileByIndex(CTreeFiles::IndexOf(root->child(i)));
-            lines.push_back(root->text(0).toStdString() + ": " + root->child(i)->text(0).toStdString() + " (" +
-                            (file != nullptr ? file->path : std::string("?")) + ")");
+            lines.push_back(root->text(0).toStdString() + ": " + root->child(i)->text(0).toStdString() + " ("
+                            + (file != nullptr ? file->path : std::string("?")) + ")");
         }
     }
     return lines;
@@ -161,7 +161,7 @@ TEST_F(DesktopHabitsTest, TheRecentAssaysAreTheLastFourOpenedMostRecentFirst)
     OpenThroughMenu(*frame, FileCategory::Assay, assays[0]);  // moves to the top, listed once
     OpenThroughMenu(*frame, FileCategory::Assay, assays[4]);  // b.mtr falls off
     EXPECT_EQ(RecentEntries(*frame), (std::vector<std::string>{"&1 " + assays[4], "&2 " + assays[0],
-                                                                "&3 " + assays[3], "&4 " + assays[2], "-"}));
+                                                               "&3 " + assays[3], "&4 " + assays[2], "-"}));
 
     // In the File menu just before "E&xit", after the separator of the items above.
     const QList<QAction*> items = frame->fileMenu()->actions();
@@ -178,7 +178,7 @@ TEST_F(DesktopHabitsTest, TheRecentAssaysAreTheLastFourOpenedMostRecentFirst)
     CMainFrame restarted(later);
     const std::vector<std::string> shown = RecentEntries(restarted);
     EXPECT_EQ(shown, (std::vector<std::string>{"&1 " + assays[4], "&2 " + assays[0], "&3 " + assays[3],
-                                                "&4 " + assays[2], "-"}));
+                                               "&4 " + assays[2], "-"}));
     restarted.recentFileActions()[2]->trigger();
     EXPECT_EQ(Listing(restarted), std::vector<std::string>{"Assay: d.mtr (" + assays[3] + ")"});
     EXPECT_EQ(later.InputPath, assays[3]);
@@ -197,8 +197,9 @@ TEST_F(DesktopHabitsTest, AVanishedRecentAssayIsTakenOffTheListWithAMessage)
 
     ASSERT_EQ(RecentEntries(*frame).size(), 3u);
     frame->recentFileActions()[0]->trigger();
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"The file " + gone +
-                                                         " no longer exists; it is taken off the recent files."});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"The file " + gone
+                                       + " no longer exists; it is taken off the recent files."});
     EXPECT_TRUE(Listing(*frame).empty());
     EXPECT_EQ(RecentEntries(*frame), (std::vector<std::string>{"&1 " + kept, "-"}));
 }

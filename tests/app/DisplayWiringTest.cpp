@@ -35,10 +35,7 @@ protected:
         background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
         hits = dir.Write("run_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
     }
-    ~DisplayWiringTest() override
-    {
-        frame.reset();
-    }
+    ~DisplayWiringTest() override { frame.reset(); }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
 
     TempDir dir;
@@ -50,7 +47,8 @@ protected:
 TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
 {
     MessageRecorder recorder;
-    const int index = workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
+    const int index =
+        workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
     ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 1u);
     CNewWindow* window = display::OpenWindows<CNewWindow>(frame->workArea())[0];
@@ -75,11 +73,13 @@ TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
 TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
 {
     MessageRecorder recorder;
-    workspace().ToggleCheck(workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
+    workspace().ToggleCheck(
+        workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
     workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
     frame->Execute(kShowTable);
     ASSERT_EQ(display::OpenWindows<CTableWindow>(frame->workArea()).size(), 2u);
-    EXPECT_EQ(settings.ActiveTableWindow, display::OpenWindows<CTableWindow>(frame->workArea())[0]);  // the last one opened
+    EXPECT_EQ(settings.ActiveTableWindow,
+              display::OpenWindows<CTableWindow>(frame->workArea())[0]);  // the last one opened
     frame->Execute(kShowHistogram);
     EXPECT_EQ(display::OpenWindows<CHistogram>(frame->workArea()).size(), 4u);
     EXPECT_EQ(settings.ActiveDisplayKind, 1);

@@ -19,9 +19,9 @@
 #include "app/KelvoraView.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
-#include "display/NewWindow.h"
 #include "app/Pictures.h"
 #include "compute/SyntheticAssay.h"
+#include "display/NewWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
@@ -45,10 +45,7 @@ protected:
         frame = std::make_unique<CMainFrame>(settings);
         frame->show();
     }
-    ~MainFrameTest() override
-    {
-        frame.reset();
-    }
+    ~MainFrameTest() override { frame.reset(); }
 
     CTreeFiles* tree() const { return frame->leftView()->tree(); }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
@@ -62,11 +59,13 @@ protected:
     }
     void ClickIcon(QTreeWidgetItem* item) const
     {
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->IconRect(item).center());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree()->IconRect(item).center());
     }
     void ClickLabel(QTreeWidgetItem* item) const
     {
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, tree()->LabelRect(item).center());
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree()->LabelRect(item).center());
     }
     // Lists a file through the File menu, answering its open dialog.
     void Open(int command, const std::string& path) const
@@ -269,14 +268,15 @@ TEST_F(MainFrameTest, TheTreeShowsTheFiveRootsInOrderWithTheCategorySymbol)
 
 TEST_F(MainFrameTest, TheTreeImagesAreACheckBoxATickedBoxAndARing)
 {
-    const QImage empty = TreeImage(0).toImage(), ticked = TreeImage(1).toImage(), ring = TreeImage(2).toImage();
+    const QImage empty = TreeImage(0).toImage(), ticked = TreeImage(1).toImage(),
+                 ring = TreeImage(2).toImage();
     for (const QImage* image : {&empty, &ticked, &ring})
         EXPECT_EQ(image->size(), QSize(16, 16));
     EXPECT_EQ(empty.pixelColor(8, 8), QColor(Qt::white));
     EXPECT_NE(ticked.pixelColor(7, 10).rgb(), QColor(Qt::white).rgb());  // the tick
-    EXPECT_EQ(empty.pixelColor(0, 0).alpha(), 0);                          // transparent corner
-    EXPECT_EQ(ring.pixelColor(8, 8), QColor(255, 255, 0));                 // yellow centre
-    EXPECT_EQ(ring.pixelColor(2, 8), QColor(128, 0, 0));                   // dark red ring
+    EXPECT_EQ(empty.pixelColor(0, 0).alpha(), 0);                        // transparent corner
+    EXPECT_EQ(ring.pixelColor(8, 8), QColor(255, 255, 0));               // yellow centre
+    EXPECT_EQ(ring.pixelColor(2, 8), QColor(128, 0, 0));                 // dark red ring
     EXPECT_EQ(ring.pixelColor(0, 0).alpha(), 0);
 }
 
@@ -309,7 +309,8 @@ TEST_F(MainFrameTest, OpenCommandsListEachFileUnderItsCategory)
         EXPECT_EQ(script.lastFilter, row.filter);
         const bool assay = row.category == FileCategory::Assay;
         EXPECT_EQ(assay ? settings.InputPath : settings.OutputPath, path);
-        EXPECT_EQ(assay ? settings.InputName : settings.OutputName, "run" + std::to_string(row.command) + ".x");
+        EXPECT_EQ(assay ? settings.InputName : settings.OutputName,
+                  "run" + std::to_string(row.command) + ".x");
         ASSERT_EQ(root(row.category)->childCount(), 1);
         QTreeWidgetItem* item = root(row.category)->child(0);
         EXPECT_EQ(item->text(0).toStdString(), "run" + std::to_string(row.command) + ".x");
@@ -525,7 +526,9 @@ TEST_F(MainFrameTest, ADoubleClickOnAResultLabelHandsItToTheMatrixDisplay)
         QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                            tree()->viewport()->mapTo(frame.get(), at));
     };
-    const auto doubleClickLabel = [&](QTreeWidgetItem* item) { doubleClick(tree()->LabelRect(item).center()); };
+    const auto doubleClickLabel = [&](QTreeWidgetItem* item) {
+        doubleClick(tree()->LabelRect(item).center());
+    };
     QTreeWidgetItem* assay = root(FileCategory::Assay)->child(0);
     QTreeWidgetItem* hits = root(FileCategory::HitDistribution)->child(0);
     doubleClickLabel(assay);

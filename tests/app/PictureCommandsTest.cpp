@@ -32,10 +32,7 @@ protected:
         frame->show();
         settings.WorkingDirectory = dir.path().string();
     }
-    ~PictureCommandsTest() override
-    {
-        frame.reset();
-    }
+    ~PictureCommandsTest() override { frame.reset(); }
 
     TempDir dir;
     ApplicationSettings settings = testing::StartupSettings(dir.path().string());
@@ -52,7 +49,8 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
         EXPECT_EQ(script.shown, 0);
     }
     const std::string plate = dir.Write("run_1.bgr", " 2  3\n1.0 2.0 3.0\n4.0 5.0 6.0\n");
-    display::DisplayWindow* window = display::OpenMatrixWindow(frame->workArea(), settings, {plate, "run_1.bgr"});
+    display::DisplayWindow* window =
+        display::OpenMatrixWindow(frame->workArea(), settings, {plate, "run_1.bgr"});
     ASSERT_NE(window, nullptr);
     const display::Picture picture = window->WholePicture();
 
@@ -83,7 +81,8 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
     FileDialogScript script;
     script.answers = {dir.File("plate.gif"), std::nullopt};
     frame->Execute(kSavePicture);
-    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"The picture plate.gif needs the extension .png or .svg."});
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{"The picture plate.gif needs the extension .png or .svg."});
     frame->Execute(kSavePicture);  // cancelled: nothing is said or written
     EXPECT_EQ(recorder.entries.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("plate.gif")));

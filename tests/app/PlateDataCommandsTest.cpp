@@ -27,10 +27,7 @@ protected:
         frame->show();
         settings.WorkingDirectory = dir.path().string();
     }
-    ~PlateDataCommandsTest() override
-    {
-        frame.reset();
-    }
+    ~PlateDataCommandsTest() override { frame.reset(); }
     Workspace& workspace() const { return frame->leftView()->workspace(); }
     std::vector<std::string> AssayNames() const
     {
@@ -47,7 +44,8 @@ protected:
 
 TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)
 {
-    const std::string table = dir.Write("reader.csv", "plate,well,value,channel\n1,A01,1,1\n1,A01,5,2\n2,B3,2,1\n");
+    const std::string table =
+        dir.Write("reader.csv", "plate,well,value,channel\n1,A01,1,1\n1,A01,5,2\n2,B3,2,1\n");
     {
         MessageRecorder recorder;
         FileDialogScript script;
@@ -62,7 +60,8 @@ TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)
     FileDialogScript script;
     script.answers = {dir.Write("bad.csv", "plate,well,value\n1,A01,x\n")};
     frame->Execute(kImportPlateData);
-    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{"bad.csv, line 2: the value \"x\" is not a number."});
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{"bad.csv, line 2: the value \"x\" is not a number."});
     EXPECT_EQ(AssayNames().size(), 2u);
 }
 
@@ -86,8 +85,9 @@ TEST_F(PlateDataCommandsTest, OpenLayoutStoresTheLayoutBesideTheCheckedAssay)
     EXPECT_EQ(ReadFile(dir.File("run.layout.csv")), "plate,well,role\n*,A01,sample\n*,A02,pos\n");
     // A layout that does not fit is refused and the stored one stays.
     frame->Execute(kOpenLayout);
-    EXPECT_EQ(recorder.Texts(), std::vector<std::string>{
-        "wide.csv, line 2: The well A03 lies outside a plate of 1 rows (A to A) and 2 columns."});
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{
+                  "wide.csv, line 2: The well A03 lies outside a plate of 1 rows (A to A) and 2 columns."});
     EXPECT_EQ(ReadFile(dir.File("run.layout.csv")), "plate,well,role\n*,A01,sample\n*,A02,pos\n");
 }
 

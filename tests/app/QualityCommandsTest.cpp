@@ -2,9 +2,9 @@
 // frame: the advisor's window and listed corrected assays, plate quality
 // from the layout beside an assay, and the geometry of the Z' chart.
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 
@@ -45,10 +45,7 @@ protected:
         q.hitRate = 0.01;
         assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
     }
-    ~QualityCommandsTest() override
-    {
-        frame.reset();
-    }
+    ~QualityCommandsTest() override { frame.reset(); }
 
     Workspace& workspace() const { return frame->leftView()->workspace(); }
     void ListChecked(const std::string& path)
@@ -109,7 +106,8 @@ TEST_F(QualityCommandsTest, PlateQualityNeedsTheControlsOfALayoutBesideTheAssay)
         frame->Execute(kPlateQuality);
         EXPECT_EQ(recorder.Texts(), std::vector<std::string>{kNoLayoutWithControls});
     }
-    dir.Write("screen.layout.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n*,C01,neg\n*,F12,pos\n*,G12,pos\n");
+    dir.Write("screen.layout.csv",
+              "plate,well,role\n*,A01,neg\n*,B01,neg\n*,C01,neg\n*,F12,pos\n*,G12,pos\n");
     MessageRecorder recorder;
     frame->Execute(kPlateQuality);
     EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts().front();
@@ -126,7 +124,8 @@ TEST_F(QualityCommandsTest, PlateQualityNeedsTheControlsOfALayoutBesideTheAssay)
     // The generated controls are noise like the samples: every plate is flagged.
     EXPECT_EQ(table->item(0, 10)->text(), QStringLiteral("flagged"));
     const QString note = qualityWindow->findChild<QLabel*>(QStringLiteral("plateQualityNote"))->text();
-    EXPECT_TRUE(note.startsWith(QStringLiteral("60 of 60 plates have a Z'-factor below 0.5"))) << note.toStdString();
+    EXPECT_TRUE(note.startsWith(QStringLiteral("60 of 60 plates have a Z'-factor below 0.5")))
+        << note.toStdString();
     EXPECT_TRUE(note.endsWith(QString::fromStdString(dir.File("screen_1_qc.csv"))));
     EXPECT_TRUE(testing::FileExists(dir.File("screen_1_qc.csv")));
     bool chart = false;
@@ -140,7 +139,8 @@ TEST_F(QualityCommandsTest, AssessmentListsTheSurfaceAndNormalizeTheCorrectedAss
     ListChecked(assay);
     frame->Execute(kSystematicErrorAssessment);
     EXPECT_EQ(Names(FileCategory::HitDistribution), std::vector<std::string>{"screen_1.hit"});
-    EXPECT_TRUE(WindowText(QStringLiteral("Systematic Error Assessment - screen.mtr")).contains(QStringLiteral("edge enr")));
+    EXPECT_TRUE(WindowText(QStringLiteral("Systematic Error Assessment - screen.mtr"))
+                    .contains(QStringLiteral("edge enr")));
     // Beside the table, the surface's heat map in a matrix window.
     EXPECT_EQ(frame->workArea()->subWindowList().size(), 2);
 

@@ -28,8 +28,8 @@ using testing::TempDir;
 struct Fixture {
     Fixture()
     {
-        ToolRun run = RunTool(dir, "generate --plates 12 --rows 8 --columns 12 --edge-effect 6 --seed 5 "
-                                       + Quoted(assay));
+        ToolRun run = RunTool(
+            dir, "generate --plates 12 --rows 8 --columns 12 --edge-effect 6 --seed 5 " + Quoted(assay));
         EXPECT_EQ(run.status, 0) << run.err;
         run = RunTool(dir, "background --workdir " + Quoted(dir.path().string()) + " " + Quoted(assay));
         EXPECT_EQ(run.status, 0) << run.err;
@@ -50,8 +50,8 @@ TEST(BatchApproximate, WritesWhatTheDesktopCommandWrites)
     const std::string copy = f.dir.Write("second.run.bgr", ReadFile(f.background));
     const std::string out = f.dir.File("out");
     std::filesystem::create_directory(out);
-    ToolRun run = RunTool(f.dir, "approximate --workdir " + Quoted(out) + " " + Quoted(f.background) + " "
-                                     + Quoted(copy));
+    ToolRun run = RunTool(
+        f.dir, "approximate --workdir " + Quoted(out) + " " + Quoted(f.background) + " " + Quoted(copy));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, out + "/plate_run_1-LOG_1.apr\n" + out + "/second_2.apr\n");
 
@@ -70,9 +70,9 @@ TEST(BatchApproximate, ReportsEachFailureAndGoesOn)
 {
     Fixture f;
     const std::string single = f.dir.Write("one.bgr", " 1  1\n0.5  ");
-    ToolRun run = RunTool(f.dir, "approximate --workdir " + Quoted(f.dir.path().string()) + " "
-                                     + Quoted(single) + " " + Quoted(f.dir.File("missing.bgr")) + " "
-                                     + Quoted(f.background));
+    ToolRun run =
+        RunTool(f.dir, "approximate --workdir " + Quoted(f.dir.path().string()) + " " + Quoted(single) + " "
+                           + Quoted(f.dir.File("missing.bgr")) + " " + Quoted(f.background));
     EXPECT_EQ(run.status, 1);
     // The third background is still approximated, and numbered after the other two.
     EXPECT_EQ(run.out, f.dir.File("plate_run_1-LOG_2.apr") + "\n");
@@ -131,15 +131,17 @@ TEST(BatchRemoveBackground, UsageErrorsRefusalsAndHelp)
         {"approximate --bogus x.bgr", 2, "unknown option '--bogus'"},
         {"remove-background" + bg + " --output x.mtr", 2, "no assay file named"},
         {"remove-background --output x.mtr a.mtr", 2, "option --background is required"},
-        {"remove-background" + bg + bg + " --output x.mtr a.mtr", 2, "option --background given more than once"},
+        {"remove-background" + bg + bg + " --output x.mtr a.mtr", 2,
+         "option --background given more than once"},
         {"remove-background" + bg + " a.mtr", 2, "option --output is required"},
         {"remove-background" + bg + " --output x.mtr a.mtr b.mtr", 2, "b.mtr is one too many"},
         {"remove-background" + bg + " --output " + Quoted(f.assay) + " " + Quoted(f.assay), 1,
          "it is the input file"},
         {"remove-background --background " + Quoted(wrong) + " --output " + Quoted(f.dir.File("w.mtr")) + " "
-             + Quoted(f.assay), 1, "Wrong Matrix parameters"},
-        {"remove-background" + bg + " --output " + Quoted(f.dir.File("no/dir/x.mtr")) + " " + Quoted(f.assay), 1,
-         "Can't write in that directory"},
+             + Quoted(f.assay),
+         1, "Wrong Matrix parameters"},
+        {"remove-background" + bg + " --output " + Quoted(f.dir.File("no/dir/x.mtr")) + " " + Quoted(f.assay),
+         1, "Can't write in that directory"},
     };
     for (const Case& c : cases) {
         ToolRun run = RunTool(f.dir, c.arguments);
@@ -151,7 +153,8 @@ TEST(BatchRemoveBackground, UsageErrorsRefusalsAndHelp)
         }
     }
     EXPECT_EQ(ReadFile(f.assay), assayBytes);
-    EXPECT_EQ(ReadFile(f.dir.File("w.mtr")), "Wrong Matrix parameters:\n Assay:  8 * 12\nBackground: 12 *  8\n");
+    EXPECT_EQ(ReadFile(f.dir.File("w.mtr")),
+              "Wrong Matrix parameters:\n Assay:  8 * 12\nBackground: 12 *  8\n");
 }
 
 }  // namespace

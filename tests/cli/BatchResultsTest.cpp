@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,22 +122,40 @@ TEST(BatchResults, AFailureToDeliverAUsableResultIsAFailure)
         {"approximation of a 2 x 3 background",
          {"approximate", "--workdir", "{D}", "{D}/small.bgr"},
          Out::File,
-         "small.bgr: The background small.bgr is 2 x 3 (rows x columns): a surface of degree 4 needs at least "
+         "small.bgr: The background small.bgr is 2 x 3 (rows x columns): a surface of degree 4 needs at "
+         "least "
          "5 rows and 5 columns, so it is not approximated.",
          {"small_1.apr"},
          {}},
-        {"generate - into a closed pipe", {"generate", "--plates", "3000", "-"}, Out::ClosedPipe,
-         noOutput + std::strerror(EPIPE), {}, {}},
-        {"generate - onto a full disk", {"generate", "--plates", "3000", "-"}, Out::FullDisk,
-         noOutput + std::strerror(ENOSPC), {}, {}},
-        {"a result path into a closed pipe", {"hits", "--workdir", "{D}", "{D}/a.mtr"}, Out::ClosedPipe,
-         noOutput + std::strerror(EPIPE), {}, {}},
-        {"a result path onto a full disk", {"background", "--workdir", "{D}", "{D}/a.mtr"}, Out::FullDisk,
-         noOutput + std::strerror(ENOSPC), {}, {}},
+        {"generate - into a closed pipe",
+         {"generate", "--plates", "3000", "-"},
+         Out::ClosedPipe,
+         noOutput + std::strerror(EPIPE),
+         {},
+         {}},
+        {"generate - onto a full disk",
+         {"generate", "--plates", "3000", "-"},
+         Out::FullDisk,
+         noOutput + std::strerror(ENOSPC),
+         {},
+         {}},
+        {"a result path into a closed pipe",
+         {"hits", "--workdir", "{D}", "{D}/a.mtr"},
+         Out::ClosedPipe,
+         noOutput + std::strerror(EPIPE),
+         {},
+         {}},
+        {"a result path onto a full disk",
+         {"background", "--workdir", "{D}", "{D}/a.mtr"},
+         Out::FullDisk,
+         noOutput + std::strerror(ENOSPC),
+         {},
+         {}},
         {"a numbered result that is a symbolic link to the assay",
          {"background", "--workdir", "{D}", "{D}/a.mtr"},
          Out::File,
-         "The result cannot be written to {D}/a_1-LOG.bgr: it is the input file {D}/a.mtr and would be destroyed.",
+         "The result cannot be written to {D}/a_1-LOG.bgr: it is the input file {D}/a.mtr and would be "
+         "destroyed.",
          {},
          {}},
     };
@@ -307,8 +325,8 @@ TEST(BatchResults, TraceLinesDoNotLandInsideTheProgressBar)
     std::fclose(stream);
     const std::string clear = "\r\033[K";
     for (int plate = 1; plate <= 4; ++plate) {
-        const std::string line =
-            plate <= 3 ? Format("Plate %4d\n", plate) : std::string("orvelle-batch: Plate    4 is a warning\n");
+        const std::string line = plate <= 3 ? Format("Plate %4d\n", plate)
+                                            : std::string("orvelle-batch: Plate    4 is a warning\n");
         const size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos) << text;
         // Only the clearing stands between the bar and the trace line.

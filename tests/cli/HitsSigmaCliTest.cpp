@@ -32,7 +32,8 @@ void WriteAssays(const TempDir& dir)
 {
     ToolRun a = RunTool(dir, "generate --plates 30 --rows 4 --columns 6 --edge-effect 5 --seed 3 "
                                  + Quoted(dir.File("a.mtr")));
-    ToolRun b = RunTool(dir, "generate --plates 25 --rows 4 --columns 6 --seed 4 " + Quoted(dir.File("b.mtr")));
+    ToolRun b =
+        RunTool(dir, "generate --plates 25 --rows 4 --columns 6 --seed 4 " + Quoted(dir.File("b.mtr")));
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
 }
@@ -60,8 +61,8 @@ TEST(BatchHits, WritesWhatTheDesktopCommandWrites)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, dir.File("a_1-LOG.hit") + "\n" + dir.File("b_2-LOG.hit") + "\n");
 
-    const std::string library = RunLibrary<CSelectHits>(
-        dir.File("b.mtr"), dir.File("lib"), [](ApplicationSettings& s) {
+    const std::string library =
+        RunLibrary<CSelectHits>(dir.File("b.mtr"), dir.File("lib"), [](ApplicationSettings& s) {
             s.InhibitionAssay = 0;
             s.HitSigma = 1.5f;
             s.HitCounter = 1;  // the second assay of the command
@@ -69,7 +70,8 @@ TEST(BatchHits, WritesWhatTheDesktopCommandWrites)
     EXPECT_EQ(FileNameOf(library), "b_2-LOG.hit");
     EXPECT_EQ(ReadFile(library), ReadFile(dir.File("b_2-LOG.hit")));
 
-    run = RunTool(dir, "hits --no-log --workdir " + Quoted(dir.path().string()) + " " + Quoted(dir.File("a.mtr")));
+    run = RunTool(dir,
+                  "hits --no-log --workdir " + Quoted(dir.path().string()) + " " + Quoted(dir.File("a.mtr")));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string plain = RunLibrary<CSelectHits>(dir.File("a.mtr"), dir.File("lib"),
                                                       [](ApplicationSettings& s) { s.UseLogTransform = 0; });
@@ -86,9 +88,15 @@ TEST(BatchSigma, WritesWhatTheDesktopCommandWritesInBothModes)
     } cases[] = {
         {"--hit-rate 10", [](ApplicationSettings& s) { s.SigmaHitRate = 10.0; }},
         {"--no-inhibition --no-log --mode hit-rate",
-         [](ApplicationSettings& s) { s.InhibitionAssay = 0; s.UseLogTransform = 0; }},
+         [](ApplicationSettings& s) {
+             s.InhibitionAssay = 0;
+             s.UseLogTransform = 0;
+         }},
         {"--mode mean-sigma --mean-sigma 1.2",
-         [](ApplicationSettings& s) { s.SigmaSelection = 1; s.SigmaMeanSigma = 1.2; }},
+         [](ApplicationSettings& s) {
+             s.SigmaSelection = 1;
+             s.SigmaMeanSigma = 1.2;
+         }},
     };
     for (const auto& c : cases) {
         const std::string out = dir.File("tool-" + std::to_string(&c - cases));
@@ -99,11 +107,11 @@ TEST(BatchSigma, WritesWhatTheDesktopCommandWritesInBothModes)
         const std::string second = run.out.substr(run.out.find('\n') + 1);
         ASSERT_FALSE(second.empty()) << run.out;
         const std::string tool = second.substr(0, second.size() - 1);
-        const std::string library = RunLibrary<CSigmaDistribution>(dir.File("b.mtr"), dir.File("lib"),
-                                                                   [&](ApplicationSettings& s) {
-                                                                       c.adjust(s);
-                                                                       s.SgmCounter = 1;
-                                                                   });
+        const std::string library =
+            RunLibrary<CSigmaDistribution>(dir.File("b.mtr"), dir.File("lib"), [&](ApplicationSettings& s) {
+                c.adjust(s);
+                s.SgmCounter = 1;
+            });
         EXPECT_EQ(FileNameOf(tool), FileNameOf(library)) << c.options;
         EXPECT_EQ(ReadFile(tool), ReadFile(library)) << c.options;
     }
@@ -113,8 +121,9 @@ TEST(BatchSigma, AFailedAssayLeavesItsHeaderAndTheCountGoesOn)
 {
     TempDir dir;
     WriteAssays(dir);
-    ToolRun run = RunTool(dir, "sigma --mode mean-sigma --mean-sigma 100 --workdir " + Quoted(dir.path().string())
-                                   + " " + Quoted(dir.File("a.mtr")) + " " + Quoted(dir.File("b.mtr")));
+    ToolRun run =
+        RunTool(dir, "sigma --mode mean-sigma --mean-sigma 100 --workdir " + Quoted(dir.path().string()) + " "
+                         + Quoted(dir.File("a.mtr")) + " " + Quoted(dir.File("b.mtr")));
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("a.mtr: Mean Sigma is too big"), std::string::npos) << run.err;
@@ -128,8 +137,9 @@ TEST(BatchWellCorrection, WritesWhatTheDesktopCommandWrites)
     TempDir dir;
     WriteAssays(dir);
     std::filesystem::create_directories(dir.File("tool-reports"));
-    ToolRun run = RunTool(dir, "well-correction --outlier-sigma 2.5 --reports-dir " + Quoted(dir.File("tool-reports"))
-                                   + " --output " + Quoted(dir.File("a_wc.mtr")) + " " + Quoted(dir.File("a.mtr")));
+    ToolRun run =
+        RunTool(dir, "well-correction --outlier-sigma 2.5 --reports-dir " + Quoted(dir.File("tool-reports"))
+                         + " --output " + Quoted(dir.File("a_wc.mtr")) + " " + Quoted(dir.File("a.mtr")));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, dir.File("a_wc.mtr") + "\n");
 

@@ -37,18 +37,23 @@ private:
 TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
 {
     TempDir dir;
-    ToolRun gen = RunTool(dir, "generate --plates 24 --rows 4 --columns 6 --edge-effect 8 --drift-wells 1,2,3 "
-                               "--drift 2 --seed 4 '" + dir.File("a.mtr") + "'");
+    ToolRun gen = RunTool(dir,
+                          "generate --plates 24 --rows 4 --columns 6 --edge-effect 8 --drift-wells 1,2,3 "
+                          "--drift 2 --seed 4 '"
+                              + dir.File("a.mtr") + "'");
     ASSERT_EQ(gen.status, 0) << gen.err;
     std::filesystem::create_directory(dir.File("tool"));
     std::filesystem::create_directory(dir.File("lib"));
 
-    ToolRun run = RunTool(dir, "kmeans --no-remove-outliers --outlier-sigma 2.5 --distance chord --start random "
-                               "--random-starts 3 --seed 99 --min-groups 2 --max-groups 6 --groups 3 "
-                               "--workdir '" + dir.File("tool") + "' '" + dir.File("a.mtr") + "'");
+    ToolRun run = RunTool(dir,
+                          "kmeans --no-remove-outliers --outlier-sigma 2.5 --distance chord --start random "
+                          "--random-starts 3 --seed 99 --min-groups 2 --max-groups 6 --groups 3 "
+                          "--workdir '"
+                              + dir.File("tool") + "' '" + dir.File("a.mtr") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.rfind("k-means assay separation analysis finished\n", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("The source file <a.mtr> is successfully separated\n3 new files"), std::string::npos);
+    EXPECT_NE(run.out.find("The source file <a.mtr> is successfully separated\n3 new files"),
+              std::string::npos);
 
     // The same run through the library, as the desktop application does it.
     testing::ComputationRun library(dir.File("lib"));
@@ -69,7 +74,8 @@ TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("lib")))
         names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr", "a_1_gr3.mtr"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr", "a_1_gr3.mtr"}));
     for (const std::string& name : names)
         EXPECT_EQ(ReadFile(dir.File("tool/" + name)), ReadFile(dir.File("lib/" + name))) << name;
 }
@@ -77,7 +83,8 @@ TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
 TEST(BatchKMeans, GroupsOutsideTheRangeAreRefused)
 {
     TempDir dir;
-    ASSERT_EQ(RunTool(dir, "generate --plates 12 --rows 2 --columns 3 '" + dir.File("a.mtr") + "'").status, 0);
+    ASSERT_EQ(RunTool(dir, "generate --plates 12 --rows 2 --columns 3 '" + dir.File("a.mtr") + "'").status,
+              0);
     struct Case {
         const char* groups;
         int status;
@@ -94,8 +101,8 @@ TEST(BatchKMeans, GroupsOutsideTheRangeAreRefused)
     for (const Case& c : cases) {
         const std::string work = dir.File(std::string("w") + std::to_string(&c - cases));
         std::filesystem::create_directory(work);
-        ToolRun run = RunTool(dir, std::string("kmeans ") + c.groups + " --workdir '" + work + "' '" +
-                                       dir.File("a.mtr") + "'");
+        ToolRun run = RunTool(
+            dir, std::string("kmeans ") + c.groups + " --workdir '" + work + "' '" + dir.File("a.mtr") + "'");
         EXPECT_EQ(run.status, c.status) << c.groups << ": " << run.err;
         if (c.message) {
             EXPECT_NE(run.err.find(c.message), std::string::npos) << c.groups << ": " << run.err;

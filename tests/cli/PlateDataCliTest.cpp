@@ -37,14 +37,15 @@ TEST(PlateDataCli, MissingWellIsLeftOutOfEveryComputation)
         {"background --no-log --workdir " + Quoted(dir.File("")) + " " + Quoted(assay), "m_1.bgr",
          " 1  3\n-0.853553  0.353553  1.000000  "},
         // The missing well is never a hit.
-        {"hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " " + Quoted(assay),
+        {"hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " "
+             + Quoted(assay),
          "m_1.hit", " 1  3\n0\t1\t1\t"},
-        {"hits --no-log --hit-sigma 0.5 --list " + Quoted(dir.File("low.csv")) + " --workdir " +
-             Quoted(dir.File("")) + " " + Quoted(assay),
+        {"hits --no-log --hit-sigma 0.5 --list " + Quoted(dir.File("low.csv")) + " --workdir "
+             + Quoted(dir.File("")) + " " + Quoted(assay),
          "low.csv", "plate,barcode,well,value,z,side\n1,,A01,1,-0.7071067811865475,low\n2,,A01,1,-1,low\n"},
         // The corrected assay keeps the missing well; the means leave it out.
-        {"remove-background --no-log --quiet --background " + Quoted(zero) + " --output " +
-             Quoted(dir.File("rem.mtr")) + " " + Quoted(assay),
+        {"remove-background --no-log --quiet --background " + Quoted(zero) + " --output "
+             + Quoted(dir.File("rem.mtr")) + " " + Quoted(assay),
          "rem.mtr",
          " 2  1  3\n-0.707107  -1.000000  \n0.707107  0.000000  \nnan  1.000000  "
          "\n\n Mean Background matrix without hits\n\n\n-0.853553  0.353553  1.000000  "
@@ -86,8 +87,8 @@ TEST(PlateDataCli, WellCorrectionFitsEachWellOverThePlatesThatHaveIt)
     // Plates (1, 2, 3), (missing, 1, 3), (3, 2, 1): well 1 standardises to
     // -1, missing, 1, so its line through plates 1 and 3 is -2 + 1 * plate.
     const std::string assay = dir.Write("w.mtr", "3 1 3\n1 nan 3\n2 1 2\n3 3 1\n");
-    const ToolRun run = RunTool(dir, "well-correction --no-log --reports-dir " + Quoted(dir.File("")) +
-                                         " --output " + Quoted(dir.File("wc.mtr")) + " " + Quoted(assay));
+    const ToolRun run = RunTool(dir, "well-correction --no-log --reports-dir " + Quoted(dir.File(""))
+                                         + " --output " + Quoted(dir.File("wc.mtr")) + " " + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string lines = ReadFile(dir.File("WC.out"));
     EXPECT_EQ(lines.substr(0, lines.find('\n')), "1\t-2.000000000000\t1.000000000000");
@@ -110,11 +111,13 @@ TEST(PlateDataCli, LayoutControlsAreLeftOutOfTheBackgroundAndTheHits)
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.File("c_1.bgr")), " 1  3\n-0.707107  0.707107  nan  ");
     // The background keeps the roles of its positions, for the matrix window and the export.
-    EXPECT_EQ(ReadFile(dir.File("c_1.layout.csv")), "plate,well,role\n*,A01,sample\n*,A02,sample\n*,A03,neg\n");
+    EXPECT_EQ(ReadFile(dir.File("c_1.layout.csv")),
+              "plate,well,role\n*,A01,sample\n*,A02,sample\n*,A03,neg\n");
     run = RunTool(dir, "export --workdir " + Quoted(dir.File("")) + " " + Quoted(dir.File("c_1.bgr")));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(ReadFile(dir.File("c_1.bgr.csv")), "plate,barcode,well,row,column,role,value\n,,A01,1,1,sample,-0.707107\n"
-                                                 ",,A02,1,2,sample,0.707107\n,,A03,1,3,neg,nan\n");
+    EXPECT_EQ(ReadFile(dir.File("c_1.bgr.csv")),
+              "plate,barcode,well,row,column,role,value\n,,A01,1,1,sample,-0.707107\n"
+              ",,A02,1,2,sample,0.707107\n,,A03,1,3,neg,nan\n");
     // Its surface keeps them too (a 5 x 5 background: the smallest a surface fits).
     std::string five = " 5  5";
     for (int k = 0; k < 25; ++k)
@@ -124,8 +127,8 @@ TEST(PlateDataCli, LayoutControlsAreLeftOutOfTheBackgroundAndTheHits)
     run = RunTool(dir, "approximate --workdir " + Quoted(dir.File("")) + " " + Quoted(bgr));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(ReadFile(dir.File("five_1.layout.csv")).find("*,E05,pos\n"), std::string::npos);
-    run = RunTool(dir, "hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " " +
-                           Quoted(assay));
+    run = RunTool(dir, "hits --no-log --no-inhibition --hit-sigma 0.5 --workdir " + Quoted(dir.File("")) + " "
+                           + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFile(dir.File("c_1.hit")), " 1  3\n0\t2\t0\t");
 
@@ -134,16 +137,19 @@ TEST(PlateDataCli, LayoutControlsAreLeftOutOfTheBackgroundAndTheHits)
     run = RunTool(dir, "background --no-log --workdir " + Quoted(dir.File("")) + " " + Quoted(assay));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("c.layout.csv, line 2: The well A04 lies outside a plate of 1 rows (A to A) and 3 "
-                           "columns."), std::string::npos) << run.err;
+                           "columns."),
+              std::string::npos)
+        << run.err;
 }
 
 TEST(PlateDataCli, ImportsTheSharedScreenWithLayoutAndScreenLog)
 {
     TempDir dir;
     const std::string data = std::string(ORVELLE_SOURCE_DIR) + "/tests/plates/data/dualchannel/";
-    const ToolRun run = RunTool(dir, "import --workdir " + Quoted(dir.File("")) + " -o screen --layout " +
-                                         Quoted(data + "Plateconf.txt") + " --flags " +
-                                         Quoted(data + "Screenlog.txt") + " " + Quoted(data + "Platelist.txt"));
+    const ToolRun run =
+        RunTool(dir, "import --workdir " + Quoted(dir.File("")) + " -o screen --layout "
+                         + Quoted(data + "Plateconf.txt") + " --flags " + Quoted(data + "Screenlog.txt") + " "
+                         + Quoted(data + "Platelist.txt"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), dir.File("screen_R1_Ch1.mtr"));
     const std::string first = ReadFile(dir.File("screen_R1_Ch1.mtr"));
@@ -163,8 +169,8 @@ TEST(PlateDataCli, ImportsTheSharedScreenWithLayoutAndScreenLog)
     EXPECT_TRUE(FileExists(dir.File("screen_R2_Ch2.layout.csv")));
 
     // The export names plate, barcode, well and role.
-    const ToolRun exported = RunTool(dir, "export --workdir " + Quoted(dir.File("")) + " " +
-                                              Quoted(dir.File("screen_R1_Ch1.mtr")));
+    const ToolRun exported = RunTool(
+        dir, "export --workdir " + Quoted(dir.File("")) + " " + Quoted(dir.File("screen_R1_Ch1.mtr")));
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::string csv = ReadFile(dir.File("screen_R1_Ch1.mtr.csv"));
     EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1)),

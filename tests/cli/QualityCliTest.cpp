@@ -24,12 +24,13 @@ TEST(BatchQuality, NormalizeWritesACorrectedAssay)
 {
     TempDir dir;
     const std::string assay = dir.Write("tiny.mtr", kTinyAssay);
-    const ToolRun run = RunTool(dir, "normalize --no-log --method zscore --workdir " + Quoted(dir.File("")) + " "
-                                         + Quoted(assay));
+    const ToolRun run = RunTool(
+        dir, "normalize --no-log --method zscore --workdir " + Quoted(dir.File("")) + " " + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, dir.File("tiny_1_zscore.mtr") + "\n");
     // Each plate becomes -1/sqrt 2, +1/sqrt 2; one well per line.
-    EXPECT_EQ(ReadFile(dir.File("tiny_1_zscore.mtr")), " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
+    EXPECT_EQ(ReadFile(dir.File("tiny_1_zscore.mtr")),
+              " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
 }
 
 TEST(BatchQuality, UsageErrors)
@@ -42,7 +43,8 @@ TEST(BatchQuality, UsageErrors)
     } cases[] = {
         {"normalize " + assay, "option --method is required"},
         {"normalize --method npi " + assay, "unknown method 'npi'"},
-        {"normalize --method bscore --max-iterations 0 " + assay, "option --max-iterations needs a whole number"},
+        {"normalize --method bscore --max-iterations 0 " + assay,
+         "option --max-iterations needs a whole number"},
         {"assess --side up " + assay, "option --side takes low, high or both, not 'up'"},
         {"assess --hit-z -1 " + assay, "option --hit-z needs a positive number"},
         {"assess", "no assay file named"},
@@ -70,14 +72,16 @@ TEST(BatchQuality, RefusesALayoutThatDoesNotFit)
     };
     for (const Case& c : cases) {
         const std::string layout = Quoted(dir.Write("layout.csv", c.layout));
-        const ToolRun run = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + layout + " " + assay);
+        const ToolRun run =
+            RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + layout + " " + assay);
         EXPECT_EQ(run.status, 1) << c.layout;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.layout << ": " << run.err;
         EXPECT_EQ(run.out, "");
     }
     // A layout without both kinds of control gives no plate quality.
     const std::string negOnly = Quoted(dir.Write("neg.csv", "plate,well,role\n*,A01,neg\n"));
-    const ToolRun run = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + negOnly + " " + assay);
+    const ToolRun run =
+        RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --layout " + negOnly + " " + assay);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << run.err;
 }
@@ -86,10 +90,15 @@ TEST(BatchQuality, QualityAssessmentAndAdviceOfAGeneratedScreen)
 {
     TempDir dir;
     const std::string assay = dir.File("screen.mtr");
-    ASSERT_EQ(RunTool(dir, "generate --plates 40 --rows 8 --columns 12 --edge-effect -12 --hit-rate 0.01 "
-                           "--seed 7 " + Quoted(assay)).status, 0);
-    const std::string layout = Quoted(dir.Write("layout.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n"
-                                                              "*,C01,neg\n*,F12,pos\n*,G12,pos\n*,H12,pos\n"));
+    ASSERT_EQ(RunTool(dir,
+                      "generate --plates 40 --rows 8 --columns 12 --edge-effect -12 --hit-rate 0.01 "
+                      "--seed 7 "
+                          + Quoted(assay))
+                  .status,
+              0);
+    const std::string layout = Quoted(dir.Write("layout.csv",
+                                                "plate,well,role\n*,A01,neg\n*,B01,neg\n"
+                                                "*,C01,neg\n*,F12,pos\n*,G12,pos\n*,H12,pos\n"));
     const std::string workdir = " --workdir " + Quoted(dir.File("")) + " ";
 
     const ToolRun assess = RunTool(dir, "assess" + workdir + Quoted(assay));

@@ -14,7 +14,8 @@ namespace {
 // Width and height from a PNG's header, or 0 x 0 when the bytes are no PNG.
 std::pair<uint32_t, uint32_t> PngSize(const std::string& bytes)
 {
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0
+        || bytes.compare(12, 4, "IHDR") != 0)
         return {0, 0};
     auto big = [&bytes](size_t at) {
         uint32_t v = 0;
@@ -31,16 +32,18 @@ protected:
     {
         const std::string work = Quoted(dir.path().string());
         for (const std::string& arguments :
-             {"generate --plates 12 --rows 8 --columns 12 --edge-effect 6 --seed 5 " + Quoted(dir.File("a.mtr")),
+             {"generate --plates 12 --rows 8 --columns 12 --edge-effect 6 --seed 5 "
+                  + Quoted(dir.File("a.mtr")),
               "background --no-log --workdir " + work + " " + Quoted(dir.File("a.mtr")),
               "approximate --workdir " + work + " " + Quoted(dir.File("a_1.bgr")),
               "hits --no-log --workdir " + work + " " + Quoted(dir.File("a.mtr")),
               "sigma --no-log --workdir " + work + " " + Quoted(dir.File("a.mtr")),
-              "remove-background --background " + Quoted(dir.File("a_1.bgr")) + " --output " +
-                  Quoted(dir.File("removed.mtr")) + " " + Quoted(dir.File("a.mtr")),
-              "well-correction --reports-dir " + work + " --output " + Quoted(dir.File("corrected.mtr")) + " " +
-                  Quoted(dir.File("a.mtr")),
-              "kmeans --min-groups 2 --max-groups 3 --groups 2 --workdir " + work + " " + Quoted(dir.File("a.mtr"))}) {
+              "remove-background --background " + Quoted(dir.File("a_1.bgr")) + " --output "
+                  + Quoted(dir.File("removed.mtr")) + " " + Quoted(dir.File("a.mtr")),
+              "well-correction --reports-dir " + work + " --output " + Quoted(dir.File("corrected.mtr")) + " "
+                  + Quoted(dir.File("a.mtr")),
+              "kmeans --min-groups 2 --max-groups 3 --groups 2 --workdir " + work + " "
+                  + Quoted(dir.File("a.mtr"))}) {
             const ToolRun run = RunTool(dir, arguments);
             ASSERT_EQ(run.status, 0) << arguments << "\n" << run.err;
         }
@@ -77,8 +80,8 @@ TEST_F(RenderCliTest, EveryAssayAndResultBecomesAPicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.options);
         const std::string png = dir.File("picture.png");
-        const ToolRun run = RunTool(dir, std::string("render ") + c.options + " -o " + Quoted(png) + " " +
-                                             Quoted(dir.File(c.file)));
+        const ToolRun run = RunTool(
+            dir, std::string("render ") + c.options + " -o " + Quoted(png) + " " + Quoted(dir.File(c.file)));
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, png + "\n");
         EXPECT_EQ(run.err, "");

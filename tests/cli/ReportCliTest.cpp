@@ -26,8 +26,10 @@ class ReportCliTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const ToolRun gen = RunTool(dir, "generate --plates 10 --rows 8 --columns 12 --drift-wells 5 --drift 2 "
-                                         "--hit-rate 0.02 --hit-effect -60 --seed 7 " + Quoted(assay));
+        const ToolRun gen = RunTool(dir,
+                                    "generate --plates 10 --rows 8 --columns 12 --drift-wells 5 --drift 2 "
+                                    "--hit-rate 0.02 --hit-effect -60 --seed 7 "
+                                        + Quoted(assay));
         ASSERT_EQ(gen.status, 0) << gen.err;
         dir.Write("run.plates.csv", "plate,barcode\n1,BC-0001\n2,BC-0002\n");
     }
@@ -41,7 +43,8 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
     const std::set<std::string> before = FilesIn(dir);
     const std::string report = dir.File("out/report.html");
     std::filesystem::create_directory(dir.File("out"));
-    const ToolRun run = RunTool(dir, "report --layout " + Quoted(layout) + " -o " + Quoted(report) + " " + Quoted(assay));
+    const ToolRun run =
+        RunTool(dir, "report --layout " + Quoted(layout) + " -o " + Quoted(report) + " " + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, report + "\n");
     EXPECT_EQ(run.err, "");
@@ -69,18 +72,17 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
     struct Expected {
         const char* text;
     };
-    for (const Expected& e : {Expected{"<td>10</td>"}, Expected{"96-well plates (8 rows x 12 columns)"},
-                              Expected{"<th>negative control wells</th><td>20</td>"},
-                              Expected{"<th>positive control wells</th><td>10</td>"},
-                              Expected{"Screen overview before correction"},
-                              Expected{"Screen overview after the well correction"},
-                              Expected{"<td>BC-0002</td>"},
-                              Expected{"<h2>Systematic error</h2>"},
-                              Expected{"<h2>Plate quality</h2>"},
-                              Expected{"orvelle-batch qc run.mtr"},
-                              Expected{"orvelle-batch assess --hit-z 3 run.mtr run_corrected.mtr"},
-                              Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_corrected.mtr run.mtr"},
-                              Expected{"orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_corrected.mtr"}})
+    for (const Expected& e :
+         {Expected{"<td>10</td>"}, Expected{"96-well plates (8 rows x 12 columns)"},
+          Expected{"<th>negative control wells</th><td>20</td>"},
+          Expected{"<th>positive control wells</th><td>10</td>"},
+          Expected{"Screen overview before correction"},
+          Expected{"Screen overview after the well correction"}, Expected{"<td>BC-0002</td>"},
+          Expected{"<h2>Systematic error</h2>"}, Expected{"<h2>Plate quality</h2>"},
+          Expected{"orvelle-batch qc run.mtr"},
+          Expected{"orvelle-batch assess --hit-z 3 run.mtr run_corrected.mtr"},
+          Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_corrected.mtr run.mtr"},
+          Expected{"orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_corrected.mtr"}})
         EXPECT_NE(html.find(e.text), std::string::npos) << e.text;
     // Hits carry their well names; the controls are never among them. A hit
     // row is plate, barcode, well, value, z, side.
@@ -111,9 +113,11 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
     const std::string out = " -o " + Quoted(dir.File("report.html")) + " ";
     const Case cases[] = {
         {"report" + out + Quoted(dir.File("missing.mtr")), 1, "cannot be opened"},
-        {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1, "none.csv cannot be found"},
-        {"report --layout " + Quoted(dir.Write("bad.csv", "plate,well,role\n*,Z99,neg\n")) + out + Quoted(assay), 1,
-         "Z99"},
+        {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1,
+         "none.csv cannot be found"},
+        {"report --layout " + Quoted(dir.Write("bad.csv", "plate,well,role\n*,Z99,neg\n")) + out
+             + Quoted(assay),
+         1, "Z99"},
         {"report" + out + Quoted(dir.Write("one.mtr", "1 2 2\n1 2 3 4\n")), 1, "failed"},
         {"report -o " + Quoted(assay) + " " + Quoted(assay), 1, "run.mtr"},
         {"report " + Quoted(assay), 2, "--output"},

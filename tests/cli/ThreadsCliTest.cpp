@@ -33,8 +33,11 @@ TEST(BatchThreads, ResultsAreTheSameForEveryThreadCount)
     TempDir dir;
     // Large enough for the reader to cut the values into several blocks.
     const std::string assay = dir.File("screen.mtr");
-    ASSERT_EQ(RunTool(dir, "generate --plates 300 --rows 16 --columns 24 --edge-effect 6 --hit-rate 0.01 --seed 5 "
-                               + Quoted(assay)).status, 0);
+    ASSERT_EQ(
+        RunTool(dir, "generate --plates 300 --rows 16 --columns 24 --edge-effect 6 --hit-rate 0.01 --seed 5 "
+                         + Quoted(assay))
+            .status,
+        0);
     const std::string commands[] = {
         "background --workdir {D} " + Quoted(assay),
         "hits --workdir {D} " + Quoted(assay),
@@ -48,7 +51,9 @@ TEST(BatchThreads, ResultsAreTheSameForEveryThreadCount)
         const char* before;
         const char* after;
         const char* environment;
-    } ways[] = {{"--threads 1 ", "", nullptr}, {"--threads=2 ", "", nullptr}, {"", " --threads 7", nullptr},
+    } ways[] = {{"--threads 1 ", "", nullptr},
+                {"--threads=2 ", "", nullptr},
+                {"", " --threads 7", nullptr},
                 {"", "", "7"}};
     std::map<std::string, std::string> reference;
     for (size_t w = 0; w < std::size(ways); ++w) {
@@ -78,9 +83,11 @@ TEST(BatchThreads, RefusesACountThatIsNoCount)
     TempDir dir;
     const std::string assay = dir.Write("a.mtr", "2 1 2 1 2 3 4");
     for (const char* count : {"0", "-1", "1025", "two", "1.5", ""}) {
-        const ToolRun run = RunTool(dir, std::string("--threads '") + count + "' background " + Quoted(assay));
+        const ToolRun run =
+            RunTool(dir, std::string("--threads '") + count + "' background " + Quoted(assay));
         EXPECT_EQ(run.status, 2) << count;
-        EXPECT_NE(run.err.find("--threads needs a whole number from 1 to 1024"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("--threads needs a whole number from 1 to 1024"), std::string::npos)
+            << run.err;
     }
 }
 

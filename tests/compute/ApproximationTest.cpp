@@ -59,10 +59,10 @@ TEST(Approximation, ReproducesSurfacesOfDegreeFourAndConstants)
     // Every one of the 15 terms takes part; x is the column, y the row.
     const auto quartic = [](int column, int row) {
         const double x = column, y = row;
-        return 0.25 - 0.5 * x + 0.125 * y + 0.03 * x * x - 0.02 * x * y + 0.01 * y * y
-               - 0.002 * x * x * x + 0.003 * x * x * y - 0.001 * x * y * y + 0.004 * y * y * y
-               + 0.0001 * x * x * x * x - 0.0003 * x * x * x * y - 0.0002 * x * x * y * y
-               + 0.0004 * x * y * y * y + 0.00005 * y * y * y * y;
+        return 0.25 - 0.5 * x + 0.125 * y + 0.03 * x * x - 0.02 * x * y + 0.01 * y * y - 0.002 * x * x * x
+               + 0.003 * x * x * y - 0.001 * x * y * y + 0.004 * y * y * y + 0.0001 * x * x * x * x
+               - 0.0003 * x * x * x * y - 0.0002 * x * x * y * y + 0.0004 * x * y * y * y
+               + 0.00005 * y * y * y * y;
     };
     const auto constant = [](int, int) { return -1.75; };
     struct Case {
@@ -141,14 +141,13 @@ TEST(Approximation, GridsTooSmallForTheSurfaceAreRefused)
     const struct {
         int rows, columns;
         bool refused;
-    } cases[] = {{1, 1, true}, {2, 3, true}, {2, 2, true}, {4, 12, true}, {12, 4, true},
-                 {5, 5, false}, {5, 24, false}};
+    } cases[] = {{1, 1, true},  {2, 3, true},  {2, 2, true},  {4, 12, true},
+                 {12, 4, true}, {5, 5, false}, {5, 24, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(Format("%d x %d", c.rows, c.columns));
         TempDir dir;
-        const std::string path = dir.Write("small.bgr", MatrixText(c.rows, c.columns, [](int x, int y) {
-                                               return 0.1 * (x - y);
-                                           }));
+        const std::string path =
+            dir.Write("small.bgr", MatrixText(c.rows, c.columns, [](int x, int y) { return 0.1 * (x - y); }));
         dir.Write("small_1.apr", "an older result\n");
         Approximation a(dir);
         if (!c.refused) {
@@ -176,7 +175,8 @@ TEST(Approximation, RefusesBackgroundsThatDoNotHoldWhatTheyAnnounce)
         const char* message;
     } cases[] = {
         {" 5  6\n1 2 3 4", "The file bad.bgr is incomplete: 30 values expected, 4 found"},
-        {" 5  6\n1 2 x", "The file bad.bgr holds \"x\" where value 3 of 30 should stand: it is not a number."},
+        {" 5  6\n1 2 x",
+         "The file bad.bgr holds \"x\" where value 3 of 30 should stand: it is not a number."},
         {" 0  6\n", "The file bad.bgr does not start with two positive integers (rows, columns)."},
         {"5.5 6\n", "The file bad.bgr does not start with two positive integers (rows, columns)."},
         {"", "The file bad.bgr does not start with two positive integers (rows, columns)."},
@@ -196,8 +196,9 @@ TEST(Approximation, RefusesBackgroundsThatDoNotHoldWhatTheyAnnounce)
     Approximation a(dir);
     EXPECT_EQ(a.Run(path), 0);
     ASSERT_EQ(a.messages.warnings.size(), 1u);
-    EXPECT_EQ(a.messages.warnings[0], "The file inf.bgr holds \"-inf\" at row 5, column 5: a background "
-                                      "holding a value that is not a finite number cannot be approximated.");
+    EXPECT_EQ(a.messages.warnings[0],
+              "The file inf.bgr holds \"-inf\" at row 5, column 5: a background "
+              "holding a value that is not a finite number cannot be approximated.");
 }
 
 TEST(Approximation, ClearsTheErrorFlagEvenWithoutAWindow)

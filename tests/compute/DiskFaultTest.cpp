@@ -27,6 +27,7 @@
 
 #include "compute/ApproximateBackground.h"
 #include "compute/EvaluateBackground.h"
+#include "compute/MalformedInputs.h"
 #include "compute/RemoveBackground.h"
 #include "compute/SelectHits.h"
 #include "compute/SigmaDistribution.h"
@@ -34,7 +35,6 @@
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
-#include "compute/MalformedInputs.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 
@@ -230,8 +230,8 @@ std::map<std::string, std::string> Tree(const std::string& root)
 {
     std::map<std::string, std::string> files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
         if (it->is_regular_file())
             files[fs::relative(it->path(), root).string()] = ReadFile(it->path().string());
     return files;
@@ -250,7 +250,8 @@ struct Outcome {
     std::vector<std::string> warnings;
 };
 
-Outcome RunComputation(const Computation& c, const Inputs& in, const Target& t, ProgressHost* progress = nullptr)
+Outcome RunComputation(const Computation& c, const Inputs& in, const Target& t,
+                       ProgressHost* progress = nullptr)
 {
     ComputationRun run(t.workingDirectory, Streams::None);
     if (progress != nullptr)
@@ -386,8 +387,9 @@ TEST(DiskFaults, FullDiskIsReportedNamingTheFileAndDestroysNothing)
             cases.push_back({c, 0, {"corrected.mtr"}, true});
 
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.c.name) + Format(", %d bytes free%s", static_cast<int>(k.room),
-                                                    k.reportsElsewhere ? ", reports elsewhere" : ""));
+        SCOPED_TRACE(std::string(k.c.name)
+                     + Format(", %d bytes free%s", static_cast<int>(k.room),
+                              k.reportsElsewhere ? ", reports elsewhere" : ""));
         TempDir scratch;
         const std::string root = scratch.File("full");
         ScratchMount mount(root, "size=1m");
@@ -431,8 +433,8 @@ TEST(DiskFaults, ChosenDirectoryThatVanishesLeavesNothingListed)
             const std::string gone = work.File("gone");
             fs::create_directories(gone);
             fs::remove_all(gone);  // after the dialog, before the run
-            const Outcome o = RunComputation(c, in, {work.path().string(), gone + "/corrected.mtr",
-                                                     work.path().string()});
+            const Outcome o =
+                RunComputation(c, in, {work.path().string(), gone + "/corrected.mtr", work.path().string()});
             EXPECT_EQ(o.result, 0);
             EXPECT_EQ(o.warnings, std::vector<std::string>{kCannotWrite});
             EXPECT_TRUE(Tree(work.path().string()).empty());
@@ -444,9 +446,8 @@ TEST(DiskFaults, ChosenDirectoryThatVanishesLeavesNothingListed)
             // Once the files are open: the second step of the progress bar
             // comes after the headers are read in both computations.
             ActingProgressHost vanishing(2, [&] { fs::remove_all(gone); });
-            const Outcome o = RunComputation(c, in, {work.path().string(), gone + "/corrected.mtr",
-                                                     work.path().string()},
-                                             &vanishing);
+            const Outcome o = RunComputation(
+                c, in, {work.path().string(), gone + "/corrected.mtr", work.path().string()}, &vanishing);
             EXPECT_EQ(o.result, 0);
             EXPECT_EQ(o.warnings,
                       std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
@@ -568,7 +569,8 @@ TEST(DiskFaults, NoRoomForANewFileBesideTheResultKeepsTheOlderFile)
                 // Root could create files in a read-only directory anyway.
                 testing::malformed::PermissionsApply permissions;
                 const std::string probe = root + "/probe";
-                const int fd = k.fault == Fault::Fifo ? -1 : ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                const int fd =
+                    k.fault == Fault::Fifo ? -1 : ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
                 if (fd >= 0) {
                     ::close(fd);
                     ::unlink(probe.c_str());

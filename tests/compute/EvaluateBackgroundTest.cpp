@@ -148,7 +148,8 @@ TEST(EvaluateBackground, RefusesAShortAssayAndSaysWhy)
     Evaluation e(dir);
     EXPECT_EQ(e.Run(path), 0);
     ASSERT_EQ(e.messages.warnings.size(), 1u);
-    EXPECT_EQ(e.messages.warnings[0], "The assay file plate_run.mtr is incomplete: 192 values expected, 3 found");
+    EXPECT_EQ(e.messages.warnings[0],
+              "The assay file plate_run.mtr is incomplete: 192 values expected, 3 found");
 }
 
 TEST(EvaluateBackground, NoWindowNoWork)

@@ -42,7 +42,8 @@ void ReplayThroughRemoval(const std::string& input)
     const size_t nul = input.find('\0');
     TempDir dir;
     testing::ComputationRun run(dir, testing::Streams::None);
-    run.settings.BackgroundPath = dir.Write("plates_1.bgr", nul == std::string::npos ? "" : input.substr(nul + 1));
+    run.settings.BackgroundPath =
+        dir.Write("plates_1.bgr", nul == std::string::npos ? "" : input.substr(nul + 1));
     run.SetOutput(dir.File("corrected.mtr"));
     if (run.RunOnAssay<CRemoveBackground>(dir.Write("plates.mtr", input.substr(0, nul))) == 0) {
         EXPECT_FALSE(run.messages.warnings.empty());

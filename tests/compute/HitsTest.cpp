@@ -182,7 +182,8 @@ TEST(SelectHits, RefusesAGarbledAssay)
     Selection s(dir);
     EXPECT_EQ(s.Run(assay), 0);
     ASSERT_EQ(s.messages.warnings.size(), 1u);
-    EXPECT_NE(s.messages.warnings[0].find("bad.mtr holds \"x\""), std::string::npos) << s.messages.warnings[0];
+    EXPECT_NE(s.messages.warnings[0].find("bad.mtr holds \"x\""), std::string::npos)
+        << s.messages.warnings[0];
 }
 
 }  // namespace

@@ -20,12 +20,11 @@ namespace {
 
 using namespace testing::malformed;
 using testing::ComputationRun;
-using testing::Streams;
 using testing::RecordingMessages;
+using testing::Streams;
 using testing::TempDir;
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
-
 
 // Runs a computation of class T with the settings of `run`, kept from run to
 // run.
@@ -66,7 +65,8 @@ TEST(MalformedInput, HeadersAnnouncingMoreThanTheFileHoldsAllocateNothing)
          "The assay file f.mtr is incomplete: 12696000000 values expected, 3 found"},
         {"assay, a word", "1 46000 46000\n1 x 3\n",
          "The assay file f.mtr holds \"x\" where value 2 of 2116000000 should stand: it is not a number."},
-        {"matrix, short", "46000 46000\n1 2 3\n", "The file f.bgr is incomplete: 2116000000 values expected, 3 found"},
+        {"matrix, short", "46000 46000\n1 2 3\n",
+         "The file f.bgr is incomplete: 2116000000 values expected, 3 found"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,7 +143,8 @@ TEST(MalformedInput, BlanksInsteadOfValuesAllocateNoTable)
         std::string text;
         std::string message;
     } cases[] = {
-        {"blanks", "1000 16 24\n" + blanks, "The assay file f.mtr is incomplete: 384000 values expected, 0 found"},
+        {"blanks", "1000 16 24\n" + blanks,
+         "The assay file f.mtr is incomplete: 384000 values expected, 0 found"},
         {"three values, then blanks", "1000 16 24\n1 2 3" + blanks + "\n",
          "The assay file f.mtr is incomplete: 384000 values expected, 3 found"},
         {"blanks, then a word", "1000 16 24\n1 2 3" + blanks + "x " + blanks,
@@ -187,8 +188,9 @@ TEST(MalformedInput, ApproximationOfABackground)
     c.nonFinite = Outcome::Refused;
     c.exceptions = {{"missing values (nan)", Outcome::Works}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
-        return InItsOwnRun(dir, messages,
-                           [&](ComputationRun& run) { return run.RunOnResult<CApproximateBackground>(input); });
+        return InItsOwnRun(dir, messages, [&](ComputationRun& run) {
+            return run.RunOnResult<CApproximateBackground>(input);
+        });
     };
     ReplayTable(c);
 }
@@ -241,7 +243,9 @@ TEST(MalformedInput, WellCorrection)
     c.name = "well correction";
     c.inputName = "plates.mtr";
     // The reports are started before the assay is read.
-    c.older = {{"corrected.mtr", kOlder}, {kWellLinesReport, kOlder}, {kTrimmedPlatesReport, kOlder},
+    c.older = {{"corrected.mtr", kOlder},
+               {kWellLinesReport, kOlder},
+               {kTrimmedPlatesReport, kOlder},
                {kStandardizedPlatesReport, kOlder}};
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {
         return InItsOwnRun(dir, messages, [&](ComputationRun& run) {

@@ -75,7 +75,8 @@ inline Layout MatrixLayout()
     return {{"5", "6"}, SampleValues(size_t(kRows * kColumns)), size_t(kColumns), false};
 }
 
-inline std::string Text(const Layout& layout, const std::string& blank = " ", const std::string& newline = "\n")
+inline std::string Text(const Layout& layout, const std::string& blank = " ",
+                        const std::string& newline = "\n")
 {
     std::string text;
     for (size_t i = 0; i < layout.header.size(); ++i)
@@ -204,14 +205,12 @@ inline std::vector<Row> Rows()
              return Text(l);
          },
          Outcome::Refused, Special::None, std::nullopt, true},
-        {"CRLF line ends and tab separators", [](Layout l) { return Text(l, "\t", "\r\n"); },
-         Outcome::Works},
+        {"CRLF line ends and tab separators", [](Layout l) { return Text(l, "\t", "\r\n"); }, Outcome::Works},
         {"UTF-8 byte-order mark", [](Layout l) { return "\xEF\xBB\xBF" + Text(l); }, Outcome::Works},
         {"trailing text after the last value",
          [](Layout l) { return Text(l) + "\n\nPlate numbers in the source file <x.mtr>:\n1\t\t2\t\t\n"; },
          Outcome::Works},
-        {"a very long line",
-         [](Layout l) { return Text(l, std::string(4000, ' '), std::string(4000, ' ')); },
+        {"a very long line", [](Layout l) { return Text(l, std::string(4000, ' '), std::string(4000, ' ')); },
          Outcome::Works},
         {"a very long token",
          [middle](Layout l) {

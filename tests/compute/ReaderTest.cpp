@@ -59,7 +59,8 @@ TEST(AssayReader, AcceptsWhatFormattedInputAccepts)
     } cases[] = {
         {"crlf and tabs", "1 2 1\r\n1.5\t-2\r\n"},
         {"signs and exponents", "1 2 1 +1.5 -2e0"},
-        {"trailer after the last value", "1 2 1 1.5 -2\n\nPlate numbers in the source file <a.mtr>:\n1\t\t\n"},
+        {"trailer after the last value",
+         "1 2 1 1.5 -2\n\nPlate numbers in the source file <a.mtr>:\n1\t\t\n"},
         {"values on one line", "1 2 1 1.5 -2"},
     };
     for (const Case& c : cases) {
@@ -102,15 +103,18 @@ TEST(AssayReader, RefusesMalformedFilesNamingThem)
         {"decimal comma", "1 2 1 1,5 2", "holds \"1,5\" where value 1 of 2"},
         {"binary bytes", std::string("1 1 2 1 \x01\x02\xff", 11), "holds \"???\" where value 2 of 2"},
         // Value k of the file is well k / P + 1 of plate k % P + 1.
-        {"infinity", "3 2 2 1 2 3 4 5 inf 7 8 9 10 11 12", "holds \"inf\" at plate 3, well 2: it is not a finite number."},
-        {"minus infinity", "1 1 2 -Infinity 2", "holds \"-Infinity\" at plate 1, well 1: it is not a finite number."},
+        {"infinity", "3 2 2 1 2 3 4 5 inf 7 8 9 10 11 12",
+         "holds \"inf\" at plate 3, well 2: it is not a finite number."},
+        {"minus infinity", "1 1 2 -Infinity 2",
+         "holds \"-Infinity\" at plate 1, well 1: it is not a finite number."},
         {"overflow", "2 2 1 1 2 3 1e999", "holds \"1e999\" at plate 2, well 2: it is not a finite number."},
         {"500-digit integer", "1 1 1 " + std::string(500, '9'),
          "holds \"99999999999999999999...\" at plate 1, well 1: it is not a finite number."},
         {"beyond 1e150", "2 1 2 1 -1.1e150 3 4",
          "holds \"-1.1e150\" at plate 2, well 1: values beyond 1e150 in magnitude cannot be standardised."},
         {"the first flaw in file order", "2 1 2 1 x 1e999 y", "holds \"x\" where value 2 of 4 should stand"},
-        {"a long token", "1 1 2 1 " + std::string(5000, '1'), "holds \"11111111111111111111...\" where value 2 of 2"},
+        {"a long token", "1 1 2 1 " + std::string(5000, '1'),
+         "holds \"11111111111111111111...\" where value 2 of 2"},
     };
     for (const Case& c : cases) {
         Assay assay;
@@ -148,7 +152,9 @@ TEST(InputText, OpensRegularFilesOnlyAndSkipsAByteOrderMark)
     testing::TempDir dir;
     EXPECT_FALSE(InputText::Open(dir.File("missing.mtr")));
     EXPECT_FALSE(InputText::Open(dir.path().string()));  // a directory
-    const std::string path = dir.Write("bom.mtr", "\xEF\xBB\xBF" "1 1 1 4.5");
+    const std::string path = dir.Write("bom.mtr",
+                                       "\xEF\xBB\xBF"
+                                       "1 1 1 4.5");
     std::optional<InputText> input = InputText::Open(path);
     ASSERT_TRUE(input);
     NumberScanner scanner = input->Scanner();
@@ -166,7 +172,7 @@ TEST(PlateRoutines, LogTransformChoosesByTheSmallestValue)
         double start;
         std::vector<double> expected;
     } cases[] = {
-        {{2.0, 5.0}, 1.0, {std::log(2.0), std::log(5.0)}},           // all positive: ln x
+        {{2.0, 5.0}, 1.0, {std::log(2.0), std::log(5.0)}},            // all positive: ln x
         {{-4.0, 1.0}, 1.0, {std::log(-4.0 + 1 + 4), std::log(6.0)}},  // smallest -4: ln(x + 5)
         {{0.0, 3.0}, 1.0, {std::log(1.0), std::log(4.0)}},            // smallest 0: ln(x + 1)
         {{2.0, 5.0}, 0.0, {std::log(3.0), std::log(6.0)}},            // start 0: ln(x + 1)
@@ -254,7 +260,8 @@ TEST(InputText, OpensOnlyRegularFiles)
     ASSERT_LT(socketPath.size(), sizeof address.sun_path);
     std::strcpy(address.sun_path, socketPath.c_str());
     ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    for (const std::string& path : {fifo, socketPath, std::string("/dev/null"), std::string("/dev/zero"), dir.path().string()})
+    for (const std::string& path :
+         {fifo, socketPath, std::string("/dev/null"), std::string("/dev/zero"), dir.path().string()})
         EXPECT_FALSE(InputText::Open(path)) << path;
     ::close(sock);
     EXPECT_TRUE(InputText::Open(dir.Write("plain.mtr", "1 1 1 5")));
@@ -285,7 +292,8 @@ bool ReadInBlocks(const std::string& text, ThreadPool& pool, std::uint64_t block
 
 bool SameBits(const ValueTable& a, const ValueTable& b)
 {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    return a.size() == b.size()
+           && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // Blocks of every size from one byte on put a block boundary at every byte
@@ -294,9 +302,10 @@ bool SameBits(const ValueTable& a, const ValueTable& b)
 // reference for every pool and block size.
 TEST(BlockReader, EveryBoundaryGivesTheSameValues)
 {
-    const std::string text = "3 2 2\r\n-1.5e+3 +2.25\t-0.125E-2\r\n1e-5 -nan 0x1p-3\r\n"
-                             "  12345678901234567890  .5 -7. 4.9406564584124654e-324\n"
-                             "\r\n1.7976931348623157e100 -0 8";
+    const std::string text =
+        "3 2 2\r\n-1.5e+3 +2.25\t-0.125E-2\r\n1e-5 -nan 0x1p-3\r\n"
+        "  12345678901234567890  .5 -7. 4.9406564584124654e-324\n"
+        "\r\n1.7976931348623157e100 -0 8";
     Assay reference;
     std::string error;
     ASSERT_TRUE(ReadOneByOne(text, reference, error)) << error;
@@ -305,8 +314,8 @@ TEST(BlockReader, EveryBoundaryGivesTheSameValues)
         for (std::uint64_t blockBytes = 1; blockBytes <= text.size() + 1; ++blockBytes) {
             Assay assay;
             ASSERT_TRUE(ReadInBlocks(text, *pool, blockBytes, assay, error)) << blockBytes << ": " << error;
-            EXPECT_TRUE(SameBits(assay.values, reference.values)) << pool->Threads() << " threads, blocks of "
-                                                                   << blockBytes;
+            EXPECT_TRUE(SameBits(assay.values, reference.values))
+                << pool->Threads() << " threads, blocks of " << blockBytes;
         }
     }
 }
@@ -327,8 +336,8 @@ TEST(BlockReader, ManyBlocksGiveTheSameValues)
         for (std::uint64_t blockBytes : {0u, 61u, 1000u, 4096u, 1u << 20}) {
             Assay assay;
             ASSERT_TRUE(ReadInBlocks(text, *pool, blockBytes, assay, error)) << error;
-            EXPECT_TRUE(SameBits(assay.values, reference.values)) << pool->Threads() << " threads, blocks of "
-                                                                   << blockBytes;
+            EXPECT_TRUE(SameBits(assay.values, reference.values))
+                << pool->Threads() << " threads, blocks of " << blockBytes;
         }
     }
     // The same from the file, read block by block with a byte-order mark.
@@ -353,10 +362,13 @@ TEST(BlockReader, ReportsTheFirstFlawInFileOrder)
         std::string text;
         std::string expected;
     } cases[] = {
-        {"2 1 3 1 2 3 x 5 1e999", "The assay file blocks.mtr holds \"x\" where value 4 of 6 should stand: it is not a number."},
-        {"2 1 3 1 2 3 4 inf y", "The assay file blocks.mtr holds \"inf\" at plate 1, well 3: it is not a finite number."},
-        {"2 1 3 1 2e200 3 4 inf y", "The assay file blocks.mtr holds \"2e200\" at plate 2, well 1: values beyond 1e150 in "
-                                    "magnitude cannot be standardised."},
+        {"2 1 3 1 2 3 x 5 1e999",
+         "The assay file blocks.mtr holds \"x\" where value 4 of 6 should stand: it is not a number."},
+        {"2 1 3 1 2 3 4 inf y",
+         "The assay file blocks.mtr holds \"inf\" at plate 1, well 3: it is not a finite number."},
+        {"2 1 3 1 2e200 3 4 inf y",
+         "The assay file blocks.mtr holds \"2e200\" at plate 2, well 1: values beyond 1e150 in "
+         "magnitude cannot be standardised."},
         {"2 1 3 1 2 3 4", "The assay file blocks.mtr is incomplete: 6 values expected, 4 found"},
         {"2 1 3 1 2 3 4 5 6 inf x", ""},
     };
@@ -380,8 +392,8 @@ TEST(BlockReader, ReportsTheFirstFlawInFileOrder)
 TEST(BlockReader, LeavesTheScannerAfterTheLastValue)
 {
     ThreadPool one(1), seven(7);
-    for (const std::string text : {"2 1 2 1.5 2.5\n3.5 4.5 trailer", "2 1 2 1.5 2.5\n3.5 4.5\n\n  \n",
-                                   "2 1 2 1.5 2.5\n3.5 4.5"}) {
+    for (const std::string text :
+         {"2 1 2 1.5 2.5\n3.5 4.5 trailer", "2 1 2 1.5 2.5\n3.5 4.5\n\n  \n", "2 1 2 1.5 2.5\n3.5 4.5"}) {
         const size_t expected = text.find("4.5") + 3;
         for (ThreadPool* pool : {&one, &seven}) {
             for (std::uint64_t blockBytes = 1; blockBytes <= text.size() + 1; ++blockBytes) {

@@ -77,7 +77,8 @@ TEST(Removal, WritesTheCorrectedAssayAndTheResidualReport)
         "\n\n Hit sigma matrix \n\n"
         "\n3  0  0  ";
     EXPECT_EQ(ReadFile(dir.File("corrected.mtr")), expected);
-    EXPECT_EQ(rm.Trace(), "Plate    1\nPlate    2\nPlate    3\nPlate    4\nPlate    5\nPlate    6\nPlate    7\n");
+    EXPECT_EQ(rm.Trace(),
+              "Plate    1\nPlate    2\nPlate    3\nPlate    4\nPlate    5\nPlate    6\nPlate    7\n");
     EXPECT_EQ(rm.progress.ranges, std::vector<int>{5});
     EXPECT_EQ(rm.progress.steps, 7 + 4);
     // No counter is used and no temporary file is left.
@@ -323,7 +324,8 @@ TEST(Removal, AFailedRunLeavesTheChosenFileAsItWas)
         {assay, dir.File("missing.bgr"), "No Input File Open"},
         {dir.Write("short.mtr", "2 1 3\n1 2\n3"), good,
          "The assay file short.mtr is incomplete: 6 values expected, 3 found"},
-        {assay, dir.Write("short.bgr", " 1  3\n0  0"), "The file short.bgr is incomplete: 3 values expected, 2 found"},
+        {assay, dir.Write("short.bgr", " 1  3\n0  0"),
+         "The file short.bgr is incomplete: 3 values expected, 2 found"},
         {assay, dir.Write("header.bgr", "1 x\n0 0 0"),
          "The file header.bgr does not start with two positive integers (rows, columns)."},
         {assay, dir.Write("inf.bgr", " 1  3\n0  inf  0"),
@@ -348,7 +350,8 @@ TEST(Removal, AFailedRunLeavesTheChosenFileAsItWas)
     if (::geteuid() != 0) {
         const std::string locked = dir.File("locked");
         std::filesystem::create_directory(locked);
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        std::filesystem::permissions(locked,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
         EXPECT_EQ(rm.Run(assay, good, locked + "/out.mtr"), 0);
         EXPECT_EQ(rm.messages.warnings.back(), "Can't write in that directory");
         EXPECT_FALSE(FileExists(locked + "/out.mtr"));
@@ -369,7 +372,8 @@ TEST(Removal, NonFiniteValuesArePrintedAndReadBack)
     rm.settings.UseLogTransform = 0;
     ASSERT_EQ(rm.Run(hits, background, dir.File("hits-out.mtr")), 1);
     const std::string text = ReadFile(dir.File("hits-out.mtr"));
-    EXPECT_NE(text.find("without hits\n\n\n" + noNumber + "  0.577350  0.577350  "), std::string::npos) << text;
+    EXPECT_NE(text.find("without hits\n\n\n" + noNumber + "  0.577350  0.577350  "), std::string::npos)
+        << text;
     EXPECT_NE(text.find("Hit sigma matrix \n\n\n2  0  0  "), std::string::npos) << text;
 
     // A plate of equal values has standard deviation 0: every corrected value

@@ -50,7 +50,8 @@ inline double CandidateLevel(const double* values, size_t stride, int P, long lo
 // Every level of the standardised assay at order k, and the mean sigma summed
 // in well order. The wells are shared out among the processors, as they were
 // when this was the program's own evaluation.
-inline double CandidateLevels(const Assay& standardized, long long k, SigmaSide side, SigmaLevelMatrix& levels)
+inline double CandidateLevels(const Assay& standardized, long long k, SigmaSide side,
+                              SigmaLevelMatrix& levels)
 {
     const int R = standardized.R;
     const size_t wells = size_t(standardized.Wells());

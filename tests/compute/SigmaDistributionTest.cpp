@@ -13,8 +13,8 @@
 #include <random>
 #include <string>
 
-#include "compute/SigmaDistribution.h"
 #include "compute/SigmaCandidateReference.h"
+#include "compute/SigmaDistribution.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
 #include "support/ComputationRun.h"
@@ -67,10 +67,10 @@ TEST(SigmaDistribution, HitRateOrder)
         double rate;
         long long k;
     } cases[] = {
-        {10, 25, 2},   {150, 1, 1},  {200, 1, 2},  {10000, 1, 100},
-        {99, 1, 1},    // 0.99 is below 1: the most extreme value
-        {10, 0, 1},    {10, -5, 1},  {10, -infinity, 1},
-        {10, 100, 10}, {10, 1000, 11}, {10, infinity, 11},  // beyond P all levels are 0
+        {10, 25, 2},     {150, 1, 1},    {200, 1, 2},
+        {10000, 1, 100}, {99, 1, 1},  // 0.99 is below 1: the most extreme value
+        {10, 0, 1},      {10, -5, 1},    {10, -infinity, 1},
+        {10, 100, 10},   {10, 1000, 11}, {10, infinity, 11},  // beyond P all levels are 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(HitRateOrder(c.plates, c.rate), c.k) << c.plates << " plates at " << c.rate << " %";
@@ -79,8 +79,8 @@ TEST(SigmaDistribution, HitRateOrder)
 TEST(SigmaDistribution, LevelsOfSmallWells)
 {
     const std::vector<std::vector<double>> wells = {
-        {0.5, 3.1, -1.0, 2.7, -2.2},    // two largest 3.1 and 2.7
-        {-0.3, 1.4, -1.0, -2.0, -0.1},  // a single positive value
+        {0.5, 3.1, -1.0, 2.7, -2.2},     // two largest 3.1 and 2.7
+        {-0.3, 1.4, -1.0, -2.0, -0.1},   // a single positive value
         {-0.3, -1.4, -0.2, -2.0, -0.1},  // none positive
     };
     const Assay assay = WellsOf(wells);
@@ -89,11 +89,9 @@ TEST(SigmaDistribution, LevelsOfSmallWells)
         SigmaSide side;
         std::vector<double> levels;
     } cases[] = {
-        {1, SigmaSide::High, {3.1, 1.4, 0.0}},
-        {2, SigmaSide::High, {2.7, 0.0, 0.0}},
+        {1, SigmaSide::High, {3.1, 1.4, 0.0}},   {2, SigmaSide::High, {2.7, 0.0, 0.0}},
         {1, SigmaSide::Low, {2.2, 2.0, 2.0}},  // minus the smallest
-        {2, SigmaSide::Low, {1.0, 1.0, 1.4}},
-        {5, SigmaSide::Low, {0.0, 0.0, 0.1}},
+        {2, SigmaSide::Low, {1.0, 1.0, 1.4}},    {5, SigmaSide::Low, {0.0, 0.0, 0.1}},
         {6, SigmaSide::High, {0.0, 0.0, 0.0}},  // more than P: 0 on either side
         {1000, SigmaSide::Low, {0.0, 0.0, 0.0}},
     };
@@ -169,13 +167,15 @@ TEST(SigmaDistribution, SelectionAndLookupGiveTheBitsOfTheCandidateUpkeep)
         for (SigmaSide side : {SigmaSide::High, SigmaSide::Low}) {
             for (long long k : {0LL, 1LL, 2LL, 3LL, 10LL, P / 2LL, P - 1LL, P + 0LL, P + 1LL, P + 13LL}) {
                 const double mean = reference::CandidateLevels(a.assay, k, side, expected);
-                const std::string where = std::string(a.name) + ", k " + std::to_string(k) +
-                                          (side == SigmaSide::High ? ", high" : ", low");
+                const std::string where = std::string(a.name) + ", k " + std::to_string(k)
+                                          + (side == SigmaSide::High ? ", high" : ", low");
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(EvaluateSigmaLevels(a.assay, k, side, selected)),
-                          std::bit_cast<std::uint64_t>(mean)) << where;
+                          std::bit_cast<std::uint64_t>(mean))
+                    << where;
                 EXPECT_EQ(BitsOf(selected), BitsOf(expected)) << where;
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(sorted.Evaluate(k, side, looked)),
-                          std::bit_cast<std::uint64_t>(mean)) << where;
+                          std::bit_cast<std::uint64_t>(mean))
+                    << where;
                 EXPECT_EQ(BitsOf(looked), BitsOf(expected)) << where;
             }
         }
@@ -194,12 +194,14 @@ TEST(SigmaDistribution, SortedSearchEndsWhereTheCandidateSearchEnds)
             for (double target : {top + 0.5, top, 0.5 * top, 0.25 * top, 0.01, 0.0, -0.5}) {
                 const MeanSigmaSearch search = SearchMeanSigma(sorted, target, side, reached);
                 const MeanSigmaSearch plain = reference::CandidateSearch(assay, target, side, expected);
-                const std::string where = "P " + std::to_string(assay.P) + ", target " + std::to_string(target);
+                const std::string where =
+                    "P " + std::to_string(assay.P) + ", target " + std::to_string(target);
                 EXPECT_EQ(search.outcome, plain.outcome) << where;
                 EXPECT_EQ(search.k, plain.k) << where;
                 EXPECT_EQ(search.loopEvaluations, plain.loopEvaluations) << where;
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(search.meanSigma),
-                          std::bit_cast<std::uint64_t>(plain.meanSigma)) << where;
+                          std::bit_cast<std::uint64_t>(plain.meanSigma))
+                    << where;
                 EXPECT_EQ(BitsOf(reached), BitsOf(expected)) << where;
             }
         }
@@ -258,12 +260,9 @@ TEST(SigmaDistribution, MissingWellsAreNeverCandidates)
         SigmaSide side;
         std::vector<double> levels;
     } cases[] = {
-        {1, SigmaSide::High, {2.0, 3.0, 0.0}},
-        {2, SigmaSide::High, {1.0, 0.0, 0.0}},
-        {3, SigmaSide::High, {0.0, 0.0, 0.0}},
-        {1, SigmaSide::Low, {1.5, 2.0, 0.0}},
-        {2, SigmaSide::Low, {0.0, 0.0, 0.0}},
-        {4, SigmaSide::Low, {0.0, 0.0, 0.0}},
+        {1, SigmaSide::High, {2.0, 3.0, 0.0}}, {2, SigmaSide::High, {1.0, 0.0, 0.0}},
+        {3, SigmaSide::High, {0.0, 0.0, 0.0}}, {1, SigmaSide::Low, {1.5, 2.0, 0.0}},
+        {2, SigmaSide::Low, {0.0, 0.0, 0.0}},  {4, SigmaSide::Low, {0.0, 0.0, 0.0}},
     };
     SigmaLevelMatrix levels(1, 3);
     const SortedWellValues sorted(assay);
@@ -356,7 +355,7 @@ TEST(SigmaDistribution, HitRateModeWritesTheLevelsOfItsOrder)
     } cases[] = {
         {0, 1.0, 2, SigmaSide::High},
         {1, 1.0, 2, SigmaSide::Low},
-        {1, 0.1, 1, SigmaSide::Low},   // 0.2 of a plate: the most extreme value
+        {1, 0.1, 1, SigmaSide::Low},    // 0.2 of a plate: the most extreme value
         {2, 5.0, 10, SigmaSide::High},  // any value but 1 is the high side
     };
     int counter = 0;
@@ -395,10 +394,10 @@ TEST(SigmaDistribution, AMissingWellTakesNoPartInItsPlateOrItsLevel)
         double rate;
         const char* levels;
     } cases[] = {
-        {0, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},   // k = 1, high side
-        {0, 1, 50.0, "1.000000  0.000000  1.000000  1.000000  "},   // k = 1, low side
-        {0, 0, 70.0, "0.000000  0.000000  0.000000  0.000000  "},   // k = 2: no well has two positive
-        {1, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},   // mean sigma 0.75 reached at k = 1
+        {0, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},  // k = 1, high side
+        {0, 1, 50.0, "1.000000  0.000000  1.000000  1.000000  "},  // k = 1, low side
+        {0, 0, 70.0, "0.000000  0.000000  0.000000  0.000000  "},  // k = 2: no well has two positive
+        {1, 0, 50.0, "1.000000  1.000000  1.000000  0.000000  "},  // mean sigma 0.75 reached at k = 1
     };
     for (const auto& c : cases) {
         Distribution d(dir);
@@ -444,8 +443,7 @@ TEST(SigmaDistribution, MeanSigmaModeWritesTheLevelsOfTheLastEvaluation)
         int inhibition;
         double target;
     } cases[] = {
-        {120, 3, 4, 0, 1.2},
-        {400, 16, 24, 1, 2.0},  // plates standardised and wells sorted by worker threads
+        {120, 3, 4, 0, 1.2}, {400, 16, 24, 1, 2.0},  // plates standardised and wells sorted by worker threads
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -495,12 +493,10 @@ TEST(SigmaDistribution, FailuresLeaveTheHeaderOnly)
         double rate;
         const char* message;
     } cases[] = {
-        {1, 1, 100.0, 1.0, kMeanSigmaTooBig},    // above the mean of the per-well extremes
-        {1, 0, -0.5, 1.0, kMeanSigmaTooSmall},   // at k = P every level is 0
-        {1, 2, 3.0, 1.0, kWrongInhibition},
-        {2, 1, 3.0, 1.0, kWrongModus},
-        {-1, 0, 3.0, 1.0, kWrongModus},
-        {1, 1, nan, 1.0, kMeanSigmaNotANumber},
+        {1, 1, 100.0, 1.0, kMeanSigmaTooBig},   // above the mean of the per-well extremes
+        {1, 0, -0.5, 1.0, kMeanSigmaTooSmall},  // at k = P every level is 0
+        {1, 2, 3.0, 1.0, kWrongInhibition},    {2, 1, 3.0, 1.0, kWrongModus},
+        {-1, 0, 3.0, 1.0, kWrongModus},        {1, 1, nan, 1.0, kMeanSigmaNotANumber},
         {0, 1, 3.0, nan, kHitRateNotANumber},
     };
     int counter = 0;

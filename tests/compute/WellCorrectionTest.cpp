@@ -75,9 +75,9 @@ TEST(WellCorrection, FitsAStraightLineAndLeavesTheResiduals)
         std::vector<double> y;
         double a, b;
     } cases[] = {
-        {{5, 8, 11, 14, 17}, 2, 3},   // exactly on the line 2 + 3x
-        {{1, 1}, 1, 0},               // two plates: the line passes through both
-        {{4, 0, 4, 0}, 4.0, -0.8},    // a zigzag: the least-squares line
+        {{5, 8, 11, 14, 17}, 2, 3},  // exactly on the line 2 + 3x
+        {{1, 1}, 1, 0},              // two plates: the line passes through both
+        {{4, 0, 4, 0}, 4.0, -0.8},   // a zigzag: the least-squares line
     };
     for (const auto& c : cases) {
         std::vector<double> y = c.y;
@@ -318,7 +318,8 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
         const PlateStatistics residuals = StandardizeValues(y);
         corrected += "\n";
         for (int p = 1; p <= P; ++p)
-            corrected += Format("%lf\t", (standardized.at(p, w) - (p * fit.b + fit.a) - residuals.mean) / residuals.sd);
+            corrected += Format(
+                "%lf\t", (standardized.at(p, w) - (p * fit.b + fit.a) - residuals.mean) / residuals.sd);
     }
     EXPECT_NE(trimmedText, standardizedText);  // some outliers on plate 1
     EXPECT_TRUE(c.Report(kTrimmedPlatesReport) == trimmedText);

@@ -30,14 +30,14 @@ TEST(OrderedText, ChunksComeBackInTheOrderOfThePieces)
         size_t pieces;
         size_t valuesPerPiece;
     } cases[] = {
-        {0, 10},        // nothing to write
-        {1, 1},         // one small piece, on the calling thread
-        {7, 0},         // pieces without values are still pieces
-        {5000, 3},      // many small pieces a chunk
-        {2, 30000},     // two chunks, too few values for the pool
-        {300, 384},     // plates of 384 wells, past the threshold of the pool
-        {9, 40000},     // wells of 40,000 plates: a chunk per piece, more than a round
-        {100, 2000},    // several rounds of chunks
+        {0, 10},      // nothing to write
+        {1, 1},       // one small piece, on the calling thread
+        {7, 0},       // pieces without values are still pieces
+        {5000, 3},    // many small pieces a chunk
+        {2, 30000},   // two chunks, too few values for the pool
+        {300, 384},   // plates of 384 wells, past the threshold of the pool
+        {9, 40000},   // wells of 40,000 plates: a chunk per piece, more than a round
+        {100, 2000},  // several rounds of chunks
     };
     for (const auto& c : cases) {
         std::string expected[2];

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "core/TextFormat.h"
 
@@ -28,8 +28,8 @@ TEST(TextFormat, FixedAndGeneralMatchTheCLibrary)
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
     std::uniform_int_distribution<int> exponent(-12, 12);
-    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.0000005, 0.0000015, 1e300,
-                                  -1e-300, 123456789.125, 3.0, 0.005, 1e21, 99999.95};
+    std::vector<double> values = {0.0,   -0.0,    0.5,           1.5, 2.5,   -2.5, 0.0000005, 0.0000015,
+                                  1e300, -1e-300, 123456789.125, 3.0, 0.005, 1e21, 99999.95};
     for (int i = 0; i < 20000; ++i)
         values.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
     for (double v : values) {
@@ -86,14 +86,14 @@ TEST(TextFormat, FixedEdgeCasesMatchTheCLibrary)
         int decimals;
         const char* text;
     } known[] = {
-        {0.0078125, 6, "0.007812"},   // 7812.5: a tie goes to the even neighbour
-        {0.0234375, 6, "0.023438"},   // 23437.5: up to the even one
+        {0.0078125, 6, "0.007812"},  // 7812.5: a tie goes to the even neighbour
+        {0.0234375, 6, "0.023438"},  // 23437.5: up to the even one
         {0.125, 2, "0.12"},
         {0.375, 2, "0.38"},
         {2.5, 0, "2"},
         {-0.0, 6, "-0.000000"},
-        {-1e-7, 6, "-0.000000"},      // the sign of a value that rounds to zero stays
-        {0.9999996, 6, "1.000000"},   // the carry reaches the integer part
+        {-1e-7, 6, "-0.000000"},     // the sign of a value that rounds to zero stays
+        {0.9999996, 6, "1.000000"},  // the carry reaches the integer part
         {99999.9999996, 6, "100000.000000"},
         {tiny, 6, "0.000000"},
         {1e15, 3, "1000000000000000.000"},
@@ -104,12 +104,37 @@ TEST(TextFormat, FixedEdgeCasesMatchTheCLibrary)
     for (const auto& k : known)
         EXPECT_EQ(Fixed(k.value, k.decimals), k.text) << k.value;
 
-    std::vector<double> edges = {0.0, tiny, 2 * tiny, std::numeric_limits<double>::min() * (1 - 0x1p-52),
-                                 std::numeric_limits<double>::min(), 5e-7, 1.5e-6, 0.5, 1.5, 2.5,
-                                 0.05, 0.005, 0.0005, 1.0, 9.9999995, 0.9999999999995, 99999.95,
-                                 123456789.125, 0x1p52, 0x1p53, 0x1p53 + 2, 0x1p63, 0x1p64,
-                                 1.8446744073709552e13, 1.8446744073709552e7, 1.8446744073709552e19,
-                                 1e21, 1e300, huge, nan, inf};
+    std::vector<double> edges = {0.0,
+                                 tiny,
+                                 2 * tiny,
+                                 std::numeric_limits<double>::min() * (1 - 0x1p-52),
+                                 std::numeric_limits<double>::min(),
+                                 5e-7,
+                                 1.5e-6,
+                                 0.5,
+                                 1.5,
+                                 2.5,
+                                 0.05,
+                                 0.005,
+                                 0.0005,
+                                 1.0,
+                                 9.9999995,
+                                 0.9999999999995,
+                                 99999.95,
+                                 123456789.125,
+                                 0x1p52,
+                                 0x1p53,
+                                 0x1p53 + 2,
+                                 0x1p63,
+                                 0x1p64,
+                                 1.8446744073709552e13,
+                                 1.8446744073709552e7,
+                                 1.8446744073709552e19,
+                                 1e21,
+                                 1e300,
+                                 huge,
+                                 nan,
+                                 inf};
     // Ties of every kind: odd multiples of a power of two, which have a last
     // decimal digit of 5 just beyond some number of decimals.
     for (int j = 1; j <= 64; ++j)
@@ -119,7 +144,8 @@ TEST(TextFormat, FixedEdgeCasesMatchTheCLibrary)
         for (double w : {v, std::nextafter(v, 0.0), std::nextafter(v, inf)})
             for (double x : {w, -w})
                 for (int decimals : {0, 1, 2, 3, 4, 6, 7, 12, 15, 17, 19, 20, 30})
-                    ASSERT_EQ(Fixed(x, decimals), CPrintf(decimals, x)) << x << " with " << decimals << " decimals";
+                    ASSERT_EQ(Fixed(x, decimals), CPrintf(decimals, x))
+                        << x << " with " << decimals << " decimals";
 }
 
 TEST(TextFormat, Conversions)
@@ -172,8 +198,8 @@ TEST(TextFormat, ParsingReadsWhatTheCLibraryReads)
         "0", "-0", "+0", "2.5", "+2.5", "-2.5", ".5", "5.", "1e3", "1E+3", "1e-3", "+.5e1",
         "123456789012345678901234567890", "0.1", "4.9406564584124654e-324", "2.2250738585072011e-308",
         "1.7976931348623157e308", "1e999", "-1e999", "1e-999", "-1e-999", "2e-324", fiveHundredDigits,
-        "0." + std::string(400, '0') + "1", "0x1p3", "-0x1.8p1", "+0X10", "0x1p99999", "-0x1p-99999",
-        "inf", "-INF", "+Infinity", "nan", "-nan", "NaN(12)",
+        "0." + std::string(400, '0') + "1", "0x1p3", "-0x1.8p1", "+0X10", "0x1p99999", "-0x1p-99999", "inf",
+        "-INF", "+Infinity", "nan", "-nan", "NaN(12)",
         // Not numbers.
         "", "+", "-", "+-1", "-+1", "++1", "--1", "1e", "1e+", "e5", ".", "0x", "0xg", "1.5x", "1,5", "1 2",
         "x7", "in", "nanx", "0x1p", "1..2"};

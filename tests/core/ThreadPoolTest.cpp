@@ -56,8 +56,8 @@ TEST(ThreadPool, ReadsThreadCounts)
     struct Case {
         const char* text;
         int expected;  // 0: refused
-    } cases[] = {{"1", 1}, {" 7 ", 7}, {"+3", 3}, {"1024", 1024}, {"0", 0}, {"-2", 0},
-                 {"1025", 0}, {"", 0}, {"two", 0}, {"2.5", 0}, {nullptr, 0}};
+    } cases[] = {{"1", 1},    {" 7 ", 7}, {"+3", 3},  {"1024", 1024}, {"0", 0},    {"-2", 0},
+                 {"1025", 0}, {"", 0},    {"two", 0}, {"2.5", 0},     {nullptr, 0}};
     for (const Case& c : cases) {
         int threads = -1;
         EXPECT_EQ(ThreadPool::ParseThreads(c.text, threads), c.expected != 0) << (c.text ? c.text : "null");

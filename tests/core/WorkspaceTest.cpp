@@ -58,7 +58,7 @@ TEST(Workspace, AFileNameFindsTheCategoryWhoseOpenDialogListsIt)
         {"run1.mtr.csv", std::nullopt},
         {"run1.txt", std::nullopt},
         {"mtr", std::nullopt},
-        {".mtr", std::nullopt},        // a hidden file with no name before the extension
+        {".mtr", std::nullopt},            // a hidden file with no name before the extension
         {"/data.mtr/run1", std::nullopt},  // the extension of a directory on the way
         {"run1mtr", std::nullopt},
     };
@@ -116,9 +116,9 @@ TEST(Workspace, ToggleCheckChangesFilesOnlyAndTheSameFileCanBeListedTwice)
 TEST(Workspace, DropRemovesOnlyThatFileAndNeverReusesItsIndex)
 {
     Workspace workspace;
-    workspace.AddFile(FileCategory::Assay, "/a.mtr", "a.mtr");                 // 1
+    workspace.AddFile(FileCategory::Assay, "/a.mtr", "a.mtr");                // 1
     workspace.AddFile(FileCategory::EvaluatedBackground, "/a.bgr", "a.bgr");  // 2
-    workspace.AddFile(FileCategory::Assay, "/b.mtr", "b.mtr");                 // 3
+    workspace.AddFile(FileCategory::Assay, "/b.mtr", "b.mtr");                // 3
     workspace.ToggleCheck(3);
 
     EXPECT_FALSE(workspace.DropFile(0));  // a root stays
@@ -146,17 +146,18 @@ TEST(Workspace, DropRemovesOnlyThatFileAndNeverReusesItsIndex)
 TEST(Workspace, CheckedFilesFollowTheTreeOrderOfTheirCategory)
 {
     Workspace workspace;
-    workspace.AddFile(FileCategory::Assay, "/a.mtr", "a.mtr");                 // 1
+    workspace.AddFile(FileCategory::Assay, "/a.mtr", "a.mtr");                // 1
     workspace.AddFile(FileCategory::EvaluatedBackground, "/x.bgr", "x.bgr");  // 2
-    workspace.AddFile(FileCategory::Assay, "/b.mtr", "b.mtr");                 // 3
-    workspace.AddFile(FileCategory::Assay, "/c.mtr", "c.mtr");                 // 4
+    workspace.AddFile(FileCategory::Assay, "/b.mtr", "b.mtr");                // 3
+    workspace.AddFile(FileCategory::Assay, "/c.mtr", "c.mtr");                // 4
     // Checked in another order than they are listed; the middle one not.
     workspace.ToggleCheck(4);
     workspace.ToggleCheck(2);
     workspace.ToggleCheck(1);
 
     std::vector<std::string> seen;
-    workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& file) { seen.push_back(file.path); });
+    workspace.CheckedFiles(FileCategory::Assay,
+                           [&](const WorkspaceFile& file) { seen.push_back(file.path); });
     EXPECT_EQ(seen, (std::vector<std::string>{"/a.mtr", "/c.mtr"}));
     EXPECT_EQ(workspace.CheckedCount(FileCategory::Assay), 2);
     EXPECT_EQ(workspace.CheckedCount(FileCategory::EvaluatedBackground), 1);
@@ -187,8 +188,8 @@ class RecordingObserver final : public WorkspaceObserver {
 public:
     void FileAdded(FileCategory category, const WorkspaceFile& file) override
     {
-        events.push_back("add " + std::string(InfoOf(category).rootText) + " " + file.name + " " +
-                         std::to_string(file.index));
+        events.push_back("add " + std::string(InfoOf(category).rootText) + " " + file.name + " "
+                         + std::to_string(file.index));
     }
     void FileDropped(int index) override { events.push_back("drop " + std::to_string(index)); }
     void CheckChanged(int index, bool checked) override
@@ -210,8 +211,8 @@ TEST(Workspace, TellsItsObserverEveryChange)
     workspace.DropFile(1);
     workspace.DropFile(1);  // gone already
     workspace.ClearAllFiles();
-    EXPECT_EQ(observer.events, (std::vector<std::string>{"add Sigma distribution s.sgm 1", "check 1 on", "drop 1",
-                                                         "clear"}));
+    EXPECT_EQ(observer.events,
+              (std::vector<std::string>{"add Sigma distribution s.sgm 1", "check 1 on", "drop 1", "clear"}));
 }
 
 }  // namespace

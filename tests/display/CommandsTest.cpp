@@ -38,8 +38,9 @@ TEST_F(CommandsTest, WithoutWindowsEveryCommandSaysWhatIsMissing)
     display::ZoomIn(settings);
     display::ZoomOut(settings);
     EXPECT_EQ(messages.Texts(),
-              (std::vector<std::string>{"No Matrix Window Open", "No Histogram Window Open", "No Matrix Window Open",
-                                        "No Histogram Window Open", "No Matrix Window Open", "No Matrix Window Open",
+              (std::vector<std::string>{"No Matrix Window Open", "No Histogram Window Open",
+                                        "No Matrix Window Open", "No Histogram Window Open",
+                                        "No Matrix Window Open", "No Matrix Window Open",
                                         "No Histogram Window Open", "No Histogram Window Open"}));
 }
 
@@ -85,7 +86,8 @@ TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
     EXPECT_EQ(histogram->record().plotHeight, 330);
     EXPECT_EQ(matrix->record().squareSize, 20);
     // The picture of the matrix window is still the matrix window's.
-    EXPECT_EQ(display::CopyWindowPicture(settings, PictureOf::Matrix, false).size(), ClientFor(*matrix, QSize(80, 60)));
+    EXPECT_EQ(display::CopyWindowPicture(settings, PictureOf::Matrix, false).size(),
+              ClientFor(*matrix, QSize(80, 60)));
 
     // A table made active sends the zoom to the active matrix window.
     display::ShowTables(&area, settings, {{DisplayData("levels.sgm"), "levels.sgm"}});

@@ -25,7 +25,12 @@ const FileCase kFiles[] = {
     {"ramp.bgr", {1, 2, 3, 4, 5, 6}, 6, 1, {2.5f, 3.5f, 4.5f}, {2, 5}},
     {"means.apr", {2, 4, 6, 4, 8, 12}, 12, 2, {3, 6, 9}, {4, 8}},
     {"counts.hit", {3, 0, 1, 2, 5, 4}, 5, 0, {2.5f, 2.5f, 2.5f}, {4.0f / 3.0f, 11.0f / 3.0f}},
-    {"levels.sgm", {0.5f, 1.25f, 2, -0.75f, 3.5f, -2}, 3.5f, -2, {-0.125f, 2.375f, 0}, {3.75f / 3, 0.75f / 3}},
+    {"levels.sgm",
+     {0.5f, 1.25f, 2, -0.75f, 3.5f, -2},
+     3.5f,
+     -2,
+     {-0.125f, 2.375f, 0},
+     {3.75f / 3, 0.75f / 3}},
 };
 
 TEST(DisplayData, EveryKindOfResultFileReadsAlike)
@@ -92,7 +97,8 @@ TEST(DisplayData, ShortOrGarbledFilesAreRefusedWithTheReadersMessage)
     };
     const Case cases[] = {
         {"short.bgr", "The file short.bgr is incomplete: 6 values expected, 2 found"},
-        {"garbled.hit", "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."},
+        {"garbled.hit",
+         "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."},
     };
     for (const Case& c : cases) {
         MatrixValues matrix;

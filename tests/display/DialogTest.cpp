@@ -106,14 +106,20 @@ TEST_F(DialogTest, PropertiesTemplateAndEntries)
 {
     CProperties dialog(settings);
     ExpectTemplate(dialog, "Properties", 212, 196,
-                   {{1000, 51, 20, 50, 50}, {1001, 51, 45, 50, 50}, {1008, 136, 20, 40, 14}, {1009, 136, 45, 40, 14},
-                    {1024, 76, 70, 112, 10}, {1013, 76, 105, 55, 64}, {1014, 76, 125, 68, 10}, {1010, 76, 145, 44, 10},
+                   {{1000, 51, 20, 50, 50},
+                    {1001, 51, 45, 50, 50},
+                    {1008, 136, 20, 40, 14},
+                    {1009, 136, 45, 40, 14},
+                    {1024, 76, 70, 112, 10},
+                    {1013, 76, 105, 55, 64},
+                    {1014, 76, 125, 68, 10},
+                    {1010, 76, 145, 44, 10},
                     {1, 76, 170, 50, 14}},
                    {"Maximum", "Minimum", "Other Max/Min Values ", "Max/Min chosen automatically", "Square",
                     "Fit in Full Screen", "Squaring"});
     EXPECT_EQ(Entries(ListOf(dialog, 1000)),
-              (std::vector<std::string>{"0,005", "0,05", "0,25", "0,5", "0,75", "1", "2", "3", "4", "5", "6", "7",
-                                        "8", "9", "10"}));
+              (std::vector<std::string>{"0,005", "0,05", "0,25", "0,5", "0,75", "1", "2", "3", "4", "5", "6",
+                                        "7", "8", "9", "10"}));
     EXPECT_EQ(Entries(ListOf(dialog, 1001)).front(), "-0,005");
     EXPECT_EQ(Entries(ListOf(dialog, 1001)).back(), "-10");
     const std::vector<std::string> squares = Entries(ListOf(dialog, 1013));
@@ -172,7 +178,7 @@ TEST_F(DialogTest, PropertiesListChoicesAreStoredAtOnce)
     Choose(ListOf(dialog, 1001), 0);
     EXPECT_EQ(settings.MatrixScaleMin, -0.005f);
     EXPECT_EQ(TextOf(dialog, 1009), "-0.005");
-    Choose(ListOf(dialog, 1013), 0);   // the square size waits for OK
+    Choose(ListOf(dialog, 1013), 0);  // the square size waits for OK
     CheckOf(dialog, 1010)->setChecked(true);
     dialog.reject();
     EXPECT_EQ(settings.MatrixScaleMax, 0.25f);
@@ -234,9 +240,10 @@ TEST_F(DialogTest, ZoomOpensOnStepTwoWhateverTheSetting)
 {
     settings.MatrixZoomStep = 5;
     CZoom dialog(settings);
-    ExpectTemplate(dialog, "Zoom", 137, 182,
-                   {{1018, 15, 25, 50, 68}, {1025, 15, 95, 48, 67}, {1026, 15, 125, 48, 64}, {1, 15, 155, 105, 14}},
-                   {"Matrix Zoom", "Histogram Zoom", "In Pixels", "Histogram Width", "Histogram Height"});
+    ExpectTemplate(
+        dialog, "Zoom", 137, 182,
+        {{1018, 15, 25, 50, 68}, {1025, 15, 95, 48, 67}, {1026, 15, 125, 48, 64}, {1, 15, 155, 105, 14}},
+        {"Matrix Zoom", "Histogram Zoom", "In Pixels", "Histogram Width", "Histogram Height"});
     EXPECT_EQ(Entries(ListOf(dialog, 1018)).size(), 15u);
     EXPECT_EQ(Entries(ListOf(dialog, 1026)).back(), "150");
     EXPECT_EQ(Entries(ListOf(dialog, 1026)).size(), 16u);
@@ -272,9 +279,10 @@ TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
 {
     {
         CCurrentWindow none(settings);
-        ExpectTemplate(none, "Current Window Properties", 152, 124,
-                       {{1019, 75, 20, 40, 14}, {1008, 75, 45, 40, 14}, {1009, 75, 70, 40, 14}, {1, 50, 95, 50, 14}},
-                       {"Square", "Max", "Min"});
+        ExpectTemplate(
+            none, "Current Window Properties", 152, 124,
+            {{1019, 75, 20, 40, 14}, {1008, 75, 45, 40, 14}, {1009, 75, 70, 40, 14}, {1, 50, 95, 50, 14}},
+            {"Square", "Max", "Min"});
         EXPECT_EQ(TextOf(none, 1019), "0");
         EXPECT_EQ(TextOf(none, 1008), "0");
         EXPECT_EQ(TextOf(none, 1009), "0");
@@ -322,10 +330,14 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
     {
         CCurrentHistogram none(settings);
         ExpectTemplate(none, "Current Histogram Properties", 157, 182,
-                       {{1008, 81, 15, 40, 14}, {1009, 81, 40, 40, 14}, {1027, 81, 75, 40, 14}, {1028, 81, 100, 40, 14},
-                        {1029, 81, 125, 40, 14}, {1, 53, 155, 50, 14}},
-                       {"Max Positive Value", "Min Negative Value", "Histogram Height", "Pixels", "Histogram Width",
-                        "Space Between"});
+                       {{1008, 81, 15, 40, 14},
+                        {1009, 81, 40, 40, 14},
+                        {1027, 81, 75, 40, 14},
+                        {1028, 81, 100, 40, 14},
+                        {1029, 81, 125, 40, 14},
+                        {1, 53, 155, 50, 14}},
+                       {"Max Positive Value", "Min Negative Value", "Histogram Height", "Pixels",
+                        "Histogram Width", "Space Between"});
         for (int id : {1008, 1009, 1027, 1028, 1029})
             EXPECT_EQ(TextOf(none, id), "0") << id;
     }

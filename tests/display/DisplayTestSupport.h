@@ -14,9 +14,9 @@
 
 #include "core/ApplicationSettings.h"
 #include "display/DisplayCommands.h"
-#include "render/DisplayGeometry.h"
 #include "display/DisplayWindow.h"
 #include "platform/Messages.h"
+#include "render/DisplayGeometry.h"
 #include "support/Recording.h"
 
 namespace orvelle::testing {

@@ -114,16 +114,12 @@ TEST(MatrixLayout, WellUnderAPoint)
     const Case cases[] = {
         {matrix, 10, 30, std::nullopt},  // header column
         {matrix, 30, 10, std::nullopt},  // header row
-        {matrix, 20, 20, Well{0, 0}},
-        {matrix, 39, 39, Well{0, 0}},
-        {matrix, 70, 50, Well{1, 2}},
-        {matrix, 80, 50, std::nullopt},  // beyond the last column
-        {matrix, 50, 60, std::nullopt},  // beyond the last row
-        {table, 19, 30, std::nullopt},
-        {table, 20, 30, Well{0, 0}},
-        {table, 110, 30, Well{0, 1}},   // middle of row 1, column 2
-        {table, 199, 59, Well{1, 2}},
-        {table, 200, 30, std::nullopt},
+        {matrix, 20, 20, Well{0, 0}},   {matrix, 39, 39, Well{0, 0}},
+        {matrix, 70, 50, Well{1, 2}},   {matrix, 80, 50, std::nullopt},  // beyond the last column
+        {matrix, 50, 60, std::nullopt},                                  // beyond the last row
+        {table, 19, 30, std::nullopt},  {table, 20, 30, Well{0, 0}},
+        {table, 110, 30, Well{0, 1}},  // middle of row 1, column 2
+        {table, 199, 59, Well{1, 2}},   {table, 200, 30, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.layout.wellAt(c.x, c.y), c.expected) << c.x << ", " << c.y;
@@ -155,7 +151,7 @@ TEST(MatrixLayout, ScrollRangeFollowsTheClientSize)
 TEST(MatrixLayout, OnlySquaresReachingIntoTheClientAreDrawn)
 {
     const MatrixLayout layout(GridKind::Matrix, 32, 48, 20, 2, 4);
-    EXPECT_EQ(layout.endRowWithin(60), 4);    // rows 2 and 3 at y 20 and 40
+    EXPECT_EQ(layout.endRowWithin(60), 4);  // rows 2 and 3 at y 20 and 40
     EXPECT_EQ(layout.endRowWithin(61), 5);
     EXPECT_EQ(layout.endColumnWithin(5000), 48);
     EXPECT_EQ(layout.endRowWithin(0), 2);
@@ -176,7 +172,7 @@ TEST(MatrixLayout, LabelHeights)
         bool shown;
     };
     const Case cases[] = {
-        {12, 12, 14, false}, {13, 9, 9, true}, {15, 9, 9, true}, {16, 12, 14, true},
+        {12, 12, 14, false}, {13, 9, 9, true},   {15, 9, 9, true},   {16, 12, 14, true},
         {20, 12, 14, true},  {21, 13, 13, true}, {40, 13, 13, true},
     };
     for (const Case& c : cases) {
@@ -209,9 +205,9 @@ TEST(Scrolling, LineAndPageStepsStayWithinTheRange)
         int position, last, page, expected;
     };
     const Case cases[] = {
-        {A::LineUp, 0, 10, 4, 0},    {A::LineUp, 3, 10, 4, 2},    {A::LineDown, 10, 10, 4, 10},
-        {A::LineDown, 9, 10, 4, 10}, {A::PageUp, 3, 10, 4, 0},    {A::PageUp, 7, 10, 4, 3},
-        {A::PageUp, 0, 10, 4, 0},    {A::PageDown, 8, 10, 4, 10}, {A::PageDown, 2, 10, 4, 6},
+        {A::LineUp, 0, 10, 4, 0},     {A::LineUp, 3, 10, 4, 2},    {A::LineDown, 10, 10, 4, 10},
+        {A::LineDown, 9, 10, 4, 10},  {A::PageUp, 3, 10, 4, 0},    {A::PageUp, 7, 10, 4, 3},
+        {A::PageUp, 0, 10, 4, 0},     {A::PageDown, 8, 10, 4, 10}, {A::PageDown, 2, 10, 4, 6},
         {A::PageDown, 10, 10, 4, 10}, {A::Other, 5, 10, 4, 5},
     };
     for (const Case& c : cases)
@@ -314,11 +310,11 @@ TEST(HistogramLayout, ZeroLinePlacement)
         float maximumAfter, minimumAfter;
     };
     const Case cases[] = {
-        {12, 2, 300, 320, 12, 2},      // all positive: plot bottom
-        {-1, -4, 300, 20, -1, -4},     // all negative: plot top
-        {1, -3, 300, 95, 1, -3},       // 320 - 3/4 x 300
-        {0, 0, 300, 320, 0, 0},        // a file of zeros: plot bottom
-        {-1, 2, 300, 220, 2, -1},      // exchanged first, then 320 - 1/3 x 300
+        {12, 2, 300, 320, 12, 2},   // all positive: plot bottom
+        {-1, -4, 300, 20, -1, -4},  // all negative: plot top
+        {1, -3, 300, 95, 1, -3},    // 320 - 3/4 x 300
+        {0, 0, 300, 320, 0, 0},     // a file of zeros: plot bottom
+        {-1, 2, 300, 220, 2, -1},   // exchanged first, then 320 - 1/3 x 300
         {5, 0, 100, 120, 5, 0},
     };
     for (const Case& c : cases) {

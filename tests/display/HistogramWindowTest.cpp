@@ -50,7 +50,8 @@ TEST_F(HistogramWindowTest, BarsOfTheExampleRiseFromThePlotBottom)
     EXPECT_EQ(c.scaleMinimum, 2.0f);
     EXPECT_EQ(c.zeroLine, 320);
     EXPECT_EQ(c.verticalOffset, 0);
-    EXPECT_EQ(c.barRects, (std::vector<PixelRect>{{41, 244, 51, 320}, {56, 169, 66, 320}, {71, 94, 81, 320}}));
+    EXPECT_EQ(c.barRects,
+              (std::vector<PixelRect>{{41, 244, 51, 320}, {56, 169, 66, 320}, {71, 94, 81, 320}}));
     EXPECT_EQ(rows->record().barRects, (std::vector<PixelRect>{{41, 219, 51, 320}, {56, 119, 66, 320}}));
 
     const QImage image = ClientPicture(*columns);
@@ -201,8 +202,8 @@ TEST_F(HistogramWindowTest, TooltipNamesTheBarAndItsMean)
         {0, {51, 320}, "C:1     3.000000"},  // right and bottom edges included
         {0, {41, 244}, "C:1     3.000000"},
         {0, {75, 100}, "C:3     9.000000"},
-        {0, {53, 300}, ""},                   // between two bars
-        {0, {45, 200}, ""},                   // above the bar
+        {0, {53, 300}, ""},  // between two bars
+        {0, {45, 200}, ""},  // above the bar
         {1, {45, 300}, "R:1     4.000000"},
         {1, {60, 120}, "R:2     8.000000"},
     };
@@ -260,8 +261,8 @@ TEST_F(HistogramWindowTest, MatrixActivationAndHistogramActivationSwitchTheKind)
 TEST_F(HistogramWindowTest, RefusedFileOpensNeitherHistogram)
 {
     EXPECT_TRUE(Show({"short.bgr"}).empty());
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-        "The file short.bgr is incomplete: 6 values expected, 2 found"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"The file short.bgr is incomplete: 6 values expected, 2 found"}));
 }
 
 TEST_F(HistogramWindowTest, FileThatCannotBeOpenedHasNoBars)

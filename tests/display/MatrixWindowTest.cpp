@@ -61,11 +61,17 @@ TEST_F(MatrixWindowTest, EachSquareTakesTheColourOfItsValue)
     };
     const Case cases[] = {
         // The ramp 1 .. 6 on its own scale.
-        {"ramp.bgr", 1, {{{0, 0, 255}, {102, 102, 255}, {204, 204, 255}}, {{255, 204, 204}, {255, 102, 102}, {255, 0, 0}}}},
+        {"ramp.bgr",
+         1,
+         {{{0, 0, 255}, {102, 102, 255}, {204, 204, 255}}, {{255, 204, 204}, {255, 102, 102}, {255, 0, 0}}}},
         // 0, 1.5, -1.5 / 2.9, 4, 3 on the fixed scale 3 .. -3.
-        {"fixed.sgm", 0, {{kWhite, {255, 127, 127}, {127, 127, 255}}, {{255, 8, 8}, {255, 0, 0}, {255, 0, 0}}}},
+        {"fixed.sgm",
+         0,
+         {{kWhite, {255, 127, 127}, {127, 127, 255}}, {{255, 8, 8}, {255, 0, 0}, {255, 0, 0}}}},
         // A hit distribution 3 0 1 / 2 5 4 on its own scale 5 .. 0, mid 2.5.
-        {"counts.hit", 1, {{{255, 204, 204}, {0, 0, 255}, {102, 102, 255}}, {{204, 204, 255}, {255, 0, 0}, {255, 102, 102}}}},
+        {"counts.hit",
+         1,
+         {{{255, 204, 204}, {0, 0, 255}, {102, 102, 255}}, {{204, 204, 255}, {255, 0, 0}, {255, 102, 102}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -77,7 +83,8 @@ TEST_F(MatrixWindowTest, EachSquareTakesTheColourOfItsValue)
         for (int r = 0; r < 2; ++r)
             for (int col = 0; col < 3; ++col) {
                 const PixelRect cell = layout.cellRect(r, col);
-                EXPECT_EQ(CentreOf(image, cell), c.expected[r][col]) << "row " << r + 1 << " column " << col + 1;
+                EXPECT_EQ(CentreOf(image, cell), c.expected[r][col])
+                    << "row " << r + 1 << " column " << col + 1;
                 // Without squaring the outline has the colour of the fill.
                 EXPECT_EQ(PixelAt(image, cell.left, cell.top), c.expected[r][col]);
             }
@@ -237,9 +244,9 @@ TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
     const Case cases[] = {
         {{70, 50}, {60, 40, 80, 60}, "0.500000     3x2     B03"},
         {{25, 25}, {20, 20, 40, 40}, "1.000000     1x1     A01"},
-        {{10, 30}, {}, ""},   // header column
-        {{30, 10}, {}, ""},   // header row
-        {{5, 5}, {}, ""},     // corner
+        {{10, 30}, {}, ""},  // header column
+        {{30, 10}, {}, ""},  // header row
+        {{5, 5}, {}, ""},    // corner
     };
     for (const Case& c : cases) {
         const display::TipTool tool = window->TipAt(c.point);
@@ -318,7 +325,8 @@ TEST_F(MatrixWindowTest, ATinyPlateKeepsItsCaptionAndCloseBoxInSight)
         ASSERT_NE(window, nullptr);
         QStyleOptionTitleBar bar;
         bar.initFrom(window);
-        bar.rect = QRect(0, 0, window->width(), window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window));
+        bar.rect = QRect(0, 0, window->width(),
+                         window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window));
         bar.text = window->windowTitle();
         bar.titleBarFlags = window->windowFlags();
         bar.subControls = QStyle::SC_All;
@@ -432,7 +440,8 @@ TEST_F(MatrixWindowTest, FitInFullScreenMaximizesAndFitsTheSquares)
     EXPECT_GT(window->record().squareSize, 20);
     // Restored, it takes its creation rectangle.
     window->showNormal();
-    EXPECT_EQ(window->geometry(), QRect(QPoint(2, 2), QSize(4 * 20 + 27, 3 * 20 + 38).expandedTo(window->minimumSize())));
+    EXPECT_EQ(window->geometry(),
+              QRect(QPoint(2, 2), QSize(4 * 20 + 27, 3 * 20 + 38).expandedTo(window->minimumSize())));
 }
 
 TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
@@ -452,9 +461,11 @@ TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)
 {
     EXPECT_EQ(Open("short.bgr"), nullptr);
     EXPECT_EQ(Open("garbled.hit"), nullptr);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-        "The file short.bgr is incomplete: 6 values expected, 2 found",
-        "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
+    EXPECT_EQ(
+        messages.Texts(),
+        (std::vector<std::string>{
+            "The file short.bgr is incomplete: 6 values expected, 2 found",
+            "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
     EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 1);
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);

@@ -35,7 +35,8 @@ protected:
 TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
 {
     settings.SetLegendRange(3.0f, 1.0f);
-    display::COverviewWindow* window = display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
+    display::COverviewWindow* window =
+        display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
     ASSERT_NE(window, nullptr);
     QApplication::processEvents();
     struct Case {
@@ -67,7 +68,8 @@ TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
 
 TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
 {
-    display::COverviewWindow* window = display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
+    display::COverviewWindow* window =
+        display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
     ASSERT_NE(window, nullptr);
     const display::PixelRect t = window->overview().layout.thumbnailRect(3);
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.left + 1, t.top + 1));
@@ -79,7 +81,8 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
     ASSERT_EQ(r.columns, 3);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 3; ++col)
-            EXPECT_FLOAT_EQ(r.values.at(row + 1, col + 1), static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
+            EXPECT_FLOAT_EQ(r.values.at(row + 1, col + 1),
+                            static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
     // Between the thumbnails nothing opens.
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.right + 2, t.top + 1));
     EXPECT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);

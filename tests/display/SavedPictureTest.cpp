@@ -31,8 +31,8 @@ protected:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 if (saved.pixel(x, y) != grab.pixel(x, y) && ++differing <= 3)
-                    ADD_FAILURE() << "pixel " << x << "," << y << ": saved " << PixelAt(saved, x, y) << ", window "
-                                  << PixelAt(grab, x, y);
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": saved " << PixelAt(saved, x, y)
+                                  << ", window " << PixelAt(grab, x, y);
         EXPECT_EQ(differing, 0);
     }
 };
@@ -45,13 +45,15 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
         CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
         ASSERT_NE(matrix, nullptr);
         const display::MatrixLayout layout = matrix->Layout();
-        ExpectSamePixels(*matrix, static_cast<int>(layout.contentWidth()), static_cast<int>(layout.contentHeight()));
+        ExpectSamePixels(*matrix, static_cast<int>(layout.contentWidth()),
+                         static_cast<int>(layout.contentHeight()));
 
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
         ASSERT_FALSE(display::OpenWindows<CTableWindow>(&area).empty());
         CTableWindow* table = display::OpenWindows<CTableWindow>(&area).front();
         const display::MatrixLayout grid = table->Layout();
-        ExpectSamePixels(*table, static_cast<int>(grid.contentWidth()), static_cast<int>(grid.contentHeight()));
+        ExpectSamePixels(*table, static_cast<int>(grid.contentWidth()),
+                         static_cast<int>(grid.contentHeight()));
     }
 }
 

@@ -32,7 +32,8 @@ QImage ReferenceCell(const PixelRect& cell, int squareSize, const QString& text,
 
 QImage Crop(const QImage& image, const PixelRect& r)
 {
-    return image.copy(r.left, r.top, r.width(), r.height()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image.copy(r.left, r.top, r.width(), r.height())
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 class TableWindowTest : public DisplayTest {
@@ -94,7 +95,8 @@ TEST_F(TableWindowTest, NonFiniteValuesReadAsSuch)
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
     const display::MatrixLayout layout = table->Layout();
-    EXPECT_EQ(Crop(image, layout.cellRect(0, 0)), ReferenceCell(layout.cellRect(0, 0), 20, "nan", display::kNonFiniteColour));
+    EXPECT_EQ(Crop(image, layout.cellRect(0, 0)),
+              ReferenceCell(layout.cellRect(0, 0), 20, "nan", display::kNonFiniteColour));
     EXPECT_EQ(Crop(image, layout.cellRect(0, 2)), ReferenceCell(layout.cellRect(0, 2), 20, "inf"));
 }
 
@@ -134,7 +136,8 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
     ChooseResult("means.apr");
     CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(matrix, nullptr);
-    display::ShowTables(&area, settings, {{DisplayData("ramp.bgr"), "ramp.bgr"}, {DisplayData("levels.sgm"), "levels.sgm"}});
+    display::ShowTables(&area, settings,
+                        {{DisplayData("ramp.bgr"), "ramp.bgr"}, {DisplayData("levels.sgm"), "levels.sgm"}});
     const std::vector<CTableWindow*> tables = display::OpenWindows<CTableWindow>(&area);
     ASSERT_EQ(tables.size(), 2u);
     CTableWindow* levels = tables[0];
@@ -208,8 +211,10 @@ TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
     EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), display::kHeaderColour);
 
     EXPECT_EQ(Open("garbled.hit"), table);  // no new window
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{
-        "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
+    EXPECT_EQ(
+        messages.Texts(),
+        (std::vector<std::string>{
+            "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
     display::ShowTables(&area, settings, {});
     EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).size(), 1u);
 }

@@ -131,8 +131,7 @@ TEST(KMeansAnalysis, WritesTheExactBytesOfReportsAndGroupFiles)
     EXPECT_EQ(a.settings.KMeansCounter, 1);
     // Written through temporary files that are all gone.
     EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"small.mtr", "small_1.out", "small_1.cls",
-                                                   "small_1_gr1.mtr", "small_1_gr2.mtr",
-                                                   "small_1_gr3.mtr"}));
+                                                   "small_1_gr1.mtr", "small_1_gr2.mtr", "small_1_gr3.mtr"}));
 }
 
 TEST(KMeansAnalysis, TheRangeOfGroupsFollowsTheSettingsAndThePlates)
@@ -243,8 +242,9 @@ TEST(KMeansAnalysis, LeavesOutWellPositionsMissingOnSomePlate)
     // Six plates of 1 x 4 wells; well 2 is missing on plate 3 and well 4 on
     // plates 1 and 5. The partition is the one of the same plates without
     // wells 2 and 4, and the group files keep the source values, nan included.
-    const std::string withMissing = "6 1 4\n0 2 10 12 0 2\n5 5 nan 5 5 5\n0 0 10 10 20 20\n"
-                                    "nan 1 2 3 nan 4\n";
+    const std::string withMissing =
+        "6 1 4\n0 2 10 12 0 2\n5 5 nan 5 5 5\n0 0 10 10 20 20\n"
+        "nan 1 2 3 nan 4\n";
     const std::string complete = "6 1 2\n0 2 10 12 0 2\n0 0 10 10 20 20\n";
     std::string files[2][2];
     for (int k = 0; k < 2; ++k) {
@@ -378,8 +378,8 @@ TEST(KMeansAnalysis, TheGroupsDialogIsAskedAgainUntilTheNumberFits)
     EXPECT_EQ(std::vector<int>(a.chooser.proposals.begin() + 1, a.chooser.proposals.end()),
               (std::vector<int>{10, 6, 3}));
     // 8 is within the settings but above the 6 groups computed.
-    EXPECT_EQ(a.messages.warnings, (std::vector<std::string>{kMaximumReduced, kTooManyGroups,
-                                                             kTooManyGroups, kTooFewGroups}));
+    EXPECT_EQ(a.messages.warnings,
+              (std::vector<std::string>{kMaximumReduced, kTooManyGroups, kTooManyGroups, kTooFewGroups}));
     for (int g = 1; g <= 4; ++g)
         EXPECT_TRUE(FileExists(dir.File(Format("assay_1_gr%d.mtr", g)))) << g;
     EXPECT_FALSE(FileExists(dir.File("assay_1_gr5.mtr")));
@@ -395,13 +395,14 @@ TEST(KMeansAnalysis, GroupFilesShareTheCounterAndSkipWritesNone)
     a.settings.KMeansMinGroups = 2;
     ASSERT_EQ(a.Run(path, {2}), 1);
     ASSERT_EQ(a.Run(path, {1}), 1);  // "Skip"
-    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"assay.mtr", "assay_3.out", "assay_3.cls",
-                                                   "assay_3_gr1.mtr", "assay_3_gr2.mtr",
-                                                   "assay_4.out", "assay_4.cls"}));
+    EXPECT_EQ(FilesIn(dir),
+              (std::set<std::string>{"assay.mtr", "assay_3.out", "assay_3.cls", "assay_3_gr1.mtr",
+                                     "assay_3_gr2.mtr", "assay_4.out", "assay_4.cls"}));
     // One summary per run and one separation message for the first run only.
     EXPECT_EQ(a.messages.information.size(), 3u);
-    EXPECT_EQ(a.messages.information[1].rfind("The source file <assay.mtr> is successfully separated\n2 new", 0),
-              0u);
+    EXPECT_EQ(
+        a.messages.information[1].rfind("The source file <assay.mtr> is successfully separated\n2 new", 0),
+        0u);
 }
 
 TEST(KMeansAnalysis, GroupFilesHoldTheSourceValuesUntransformed)
@@ -423,15 +424,16 @@ TEST(KMeansAnalysis, GroupFilesHoldTheSourceValuesUntransformed)
     NumberScanner scanner = source->Scanner();
     Assay original;
     std::string error;
-    ASSERT_TRUE(ReadAssayHeader(scanner, "raw.mtr", original, error) &&
-                ReadAssayValues(scanner, "raw.mtr", original, error));
+    ASSERT_TRUE(ReadAssayHeader(scanner, "raw.mtr", original, error)
+                && ReadAssayValues(scanner, "raw.mtr", original, error));
     int plates = 0;
     for (int g = 1; g <= 2; ++g) {
         const std::string group = ReadFile(dir.File(Format("raw_1_gr%d.mtr", g)));
         NumberScanner groupScanner(group);
         Assay part;
-        ASSERT_TRUE(ReadAssayHeader(groupScanner, "group", part, error) &&
-                    ReadAssayValues(groupScanner, "group", part, error)) << error;
+        ASSERT_TRUE(ReadAssayHeader(groupScanner, "group", part, error)
+                    && ReadAssayValues(groupScanner, "group", part, error))
+            << error;
         // The plate list after the values names the source plate of each.
         const size_t list = group.find(":\n");
         ASSERT_NE(list, std::string::npos);
@@ -474,7 +476,8 @@ TEST(KMeansAnalysis, NoPartitionFoundForTheChosenGroupsWritesNoGroupFile)
         a.settings.KMeansMinGroups = 2;
         a.settings.KMeansMaxGroups = 2;
         EXPECT_EQ(a.Run(path, {2}), 0) << ::testing::PrintToString(a.messages.all);
-        EXPECT_EQ(a.messages.warnings.back(), "No partition into 2 groups was found; no group files are written.");
+        EXPECT_EQ(a.messages.warnings.back(),
+                  "No partition into 2 groups was found; no group files are written.");
         EXPECT_EQ(ReadFile(dir.File("a_1_gr1.mtr")), "an older group file\n");
         EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr"}));
         ASSERT_EQ(a.messages.information.size(), 1u);  // the summary only
@@ -517,8 +520,9 @@ TEST(KMeansAnalysis, NeverWritesOverTheSourceAssay)
         EXPECT_EQ(a.Run(path, {2}), 0) << name;
         EXPECT_EQ(ReadFile(path), source) << name;
         ASSERT_FALSE(a.messages.warnings.empty()) << name;
-        EXPECT_EQ(a.messages.warnings.back(),
-                  Format("The result file %s is the source file <a.mtr> itself: it is not overwritten.", name));
+        EXPECT_EQ(
+            a.messages.warnings.back(),
+            Format("The result file %s is the source file <a.mtr> itself: it is not overwritten.", name));
     }
 }
 
@@ -532,8 +536,8 @@ TEST(KMeansAnalysis, AFailedGroupFileLeavesNoPartialFile)
     a.settings.KMeansMaxGroups = 5;
     EXPECT_EQ(a.Run(path, {2}), 0);
     EXPECT_EQ(a.messages.warnings, (std::vector<std::string>{kCannotWrite}));
-    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr",
-                                                   "a_1_gr2.mtr"}));
+    EXPECT_EQ(FilesIn(dir),
+              (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("a_1_gr2.mtr")));
     EXPECT_EQ(a.messages.information.size(), 1u);  // the summary, no separation message
 }

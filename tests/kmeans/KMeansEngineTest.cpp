@@ -64,9 +64,9 @@ TEST(KMeansPreparation, ReplaceOutliersUsesStrictBoundsPerObject)
         float sigma;
         std::vector<double> expected;
     } cases[] = {
-        {{-1, 0, 1}, 1.0f, {-1, 0, 1}},   // values on the bounds stay
-        {{-1, 0, 1}, 0.5f, {0, 0, 0}},    // beyond them: the object's mean
-        {{4, 4, 4}, 0.0f, {4, 4, 4}},     // no spread: nothing is an outlier
+        {{-1, 0, 1}, 1.0f, {-1, 0, 1}},  // values on the bounds stay
+        {{-1, 0, 1}, 0.5f, {0, 0, 0}},   // beyond them: the object's mean
+        {{4, 4, 4}, 0.0f, {4, 4, 4}},    // no spread: nothing is an outlier
         {{0, 0, 0, 0, 0, 0, 0, 0, 0, 10}, 2.0f, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -90,18 +90,32 @@ TEST(KMeansPreparation, TransformationsAndTheirMessages)
     } cases[] = {
         {"none", kEuclidean, {{3, 4}, {0, 0}}, {{3, 4}, {0, 0}}, {1, 1}, {}},
         {"chord", kChord, {{3, 4}, {0, 5}}, {{0.6, 0.8}, {0, 1}}, {1, 1}, {}},
-        {"chord stops at a zero norm", kChord, {{3, 4}, {0, 0}, {0, 5}},
-         {{0.6, 0.8}, {0, 0}, {0, 5}}, {1, 1}, stopped},
+        {"chord stops at a zero norm",
+         kChord,
+         {{3, 4}, {0, 0}, {0, 5}},
+         {{0.6, 0.8}, {0, 0}, {0, 5}},
+         {1, 1},
+         stopped},
         // Column sums 4, 0, 12; row sums 4 and 12; total 16.
-        {"chi-square metric", kChiSquareMetric, {{1, 0, 3}, {3, 0, 9}},
+        {"chi-square metric",
+         kChiSquareMetric,
+         {{1, 0, 3}, {3, 0, 9}},
          {{1 / (4 * 2.0), 0, 3 / (4 * std::sqrt(12.0))}, {3 / (12 * 2.0), 0, 9 / (12 * std::sqrt(12.0))}},
-         {1, 0, 1}, {}},
-        {"chi-square distance", kChiSquareDistance, {{1, 0, 3}, {3, 0, 9}},
+         {1, 0, 1},
+         {}},
+        {"chi-square distance",
+         kChiSquareDistance,
+         {{1, 0, 3}, {3, 0, 9}},
          {{4 * 1 / (4 * 2.0), 0, 4 * 3 / (4 * std::sqrt(12.0))},
           {4 * 3 / (12 * 2.0), 0, 4 * 9 / (12 * std::sqrt(12.0))}},
-         {1, 0, 1}, {}},
-        {"chi-square stops at a zero row", kChiSquareMetric, {{1, 3}, {2, -2}, {1, 1}},
-         {{1 / (4 * 2.0), 3 / (4 * std::sqrt(2.0))}, {2, -2}, {1, 1}}, {1, 1}, stopped},
+         {1, 0, 1},
+         {}},
+        {"chi-square stops at a zero row",
+         kChiSquareMetric,
+         {{1, 3}, {2, -2}, {1, 1}},
+         {{1 / (4 * 2.0), 3 / (4 * std::sqrt(2.0))}, {2, -2}, {1, 1}},
+         {1, 1},
+         stopped},
         {"code out of range", 4, {{3, 4}}, {{3, 4}}, {1, 1}, {kWrongTransformation}},
         {"negative code", -1, {{3, 4}}, {{3, 4}}, {1, 1}, {kWrongTransformation}},
     };
@@ -132,8 +146,8 @@ TEST(KMeansPreparation, ZeroWellsAreDroppedFromDistancesAndTotals)
         ASSERT_EQ(kept, (std::vector<int>{1, 3})) << code;
         const KMeansData data = PrepareSearch(x, weights, kept);
         EXPECT_EQ(data.p, 2);
-        EXPECT_EQ(data.x, (ValueTable{x.at(1, 1), x.at(1, 3), x.at(2, 1), x.at(2, 3),
-                                               x.at(3, 1), x.at(3, 3)}));
+        EXPECT_EQ(data.x,
+                  (ValueTable{x.at(1, 1), x.at(1, 3), x.at(2, 1), x.at(2, 3), x.at(3, 1), x.at(3, 3)}));
         double sst = 0;
         for (int j : kept) {
             double sum = 0, squares = 0;
@@ -270,7 +284,8 @@ TEST(KMeansStart, AWrongModeLeavesThePartitionAlone)
     KMeansRandom random;
     RecordingMessages messages;
     Assign(1, 3, 2, 3, partition, random, {}, messages);
-    EXPECT_EQ(messages.warnings, (std::vector<std::string>{"Wrong perameter <iassign> in function <Assign>."}));
+    EXPECT_EQ(messages.warnings,
+              (std::vector<std::string>{"Wrong perameter <iassign> in function <Assign>."}));
     EXPECT_EQ(partition.labels, (std::vector<int>{2, 2, 1}));
     EXPECT_EQ(partition.sizes, (std::vector<int>{1, 2}));
 }
@@ -306,9 +321,9 @@ TEST(KMeansIteration, CalinskiHarabasz)
         double ch;
     } cases[] = {
         {100, 20, 10, 3, (80.0 / 2) / (20.0 / 7)},
-        {100, 0, 10, 3, 0.0},    // SSE 0: W = 0, no statistic
-        {100, -1, 10, 3, 0.0},   // W below 0
-        {100, 20, 10, 1, 0.0},   // one group
+        {100, 0, 10, 3, 0.0},                               // SSE 0: W = 0, no statistic
+        {100, -1, 10, 3, 0.0},                              // W below 0
+        {100, 20, 10, 1, 0.0},                              // one group
         {10, 20, 10, 2, ((10.0 - 20.0) / 1) / (20.0 / 8)},  // negative, never stored
     };
     for (const Case& c : cases)
@@ -381,8 +396,8 @@ TEST(KMeansCascade, MergeFallsBackToGroupsOneAndTwoBeyondTheBound)
         double a, b;
         int iterations;  // of K = 2
     } cases[] = {
-        {300, 410, 2},     // squared distances 9e4, 1.21e4, 1.68e5: (2, 3)
-        {3000, 4100, 3},   // all at least 1e6 apart: (1, 2)
+        {300, 410, 2},    // squared distances 9e4, 1.21e4, 1.68e5: (2, 3)
+        {3000, 4100, 3},  // all at least 1e6 apart: (1, 2)
     };
     for (const Case& c : cases) {
         const KMeansData data = Line({0, 0, c.a, c.a, c.b, c.b});

@@ -27,7 +27,8 @@ DataMatrix ClusteredData(int n, int p, int patterns, std::uint64_t seed)
 {
     std::mt19937_64 engine(seed);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<std::vector<double>> centres(static_cast<size_t>(patterns), std::vector<double>(static_cast<size_t>(p)));
+    std::vector<std::vector<double>> centres(static_cast<size_t>(patterns),
+                                             std::vector<double>(static_cast<size_t>(p)));
     for (auto& centre : centres)
         for (double& v : centre)
             v = 10.0 * uniform(engine);
@@ -40,8 +41,8 @@ DataMatrix ClusteredData(int n, int p, int patterns, std::uint64_t seed)
     return DataMatrix(n, p, std::move(cells));
 }
 
-void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector<KMeansResult>& fast,
-                       int k1, int k2, const char* what)
+void ExpectSameResults(const std::vector<KMeansResult>& plain, const std::vector<KMeansResult>& fast, int k1,
+                       int k2, const char* what)
 {
     ASSERT_EQ(plain.size(), fast.size());
     int stored = 0;
@@ -138,8 +139,7 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
                 plainWarnings = messages.warnings;
                 continue;
             }
-            ExpectSameResults(plain, results, c.k1, 2,
-                              (std::string(c.what) + ", " + fast[k].what).c_str());
+            ExpectSameResults(plain, results, c.k1, 2, (std::string(c.what) + ", " + fast[k].what).c_str());
             EXPECT_EQ(messages.warnings, plainWarnings) << c.what << ", " << fast[k].what;
         }
     }
@@ -198,46 +198,46 @@ TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
     // enough plates that a pool of several threads shares the work.
     const int n = 9103, p = 29, K = 13;
     for (bool withNaN : {false, true}) {
-    SCOPED_TRACE(withNaN ? "with a NaN" : "finite");
-    DataMatrix x = ClusteredData(n, p, 5, 3);
-    if (withNaN)
-        x.at(200, 7) = std::numeric_limits<double>::quiet_NaN();
-    std::mt19937_64 engine(5);
-    std::vector<double> weights(static_cast<size_t>(p));
-    for (double& w : weights)
-        w = 0.5 + double(engine() % 100000) / 50000.0;
-    std::vector<int> kept(static_cast<size_t>(p));
-    for (int j = 0; j < p; ++j)
-        kept[size_t(j)] = j + 1;
-    const KMeansData data = PrepareSearch(x, weights, kept);
+        SCOPED_TRACE(withNaN ? "with a NaN" : "finite");
+        DataMatrix x = ClusteredData(n, p, 5, 3);
+        if (withNaN)
+            x.at(200, 7) = std::numeric_limits<double>::quiet_NaN();
+        std::mt19937_64 engine(5);
+        std::vector<double> weights(static_cast<size_t>(p));
+        for (double& w : weights)
+            w = 0.5 + double(engine() % 100000) / 50000.0;
+        std::vector<int> kept(static_cast<size_t>(p));
+        for (int j = 0; j < p; ++j)
+            kept[size_t(j)] = j + 1;
+        const KMeansData data = PrepareSearch(x, weights, kept);
 
-    Partition start;
-    for (int i = 0; i < n; ++i)
-        start.labels.push_back(1 + int(engine() % (K - 1)));  // group K stays empty
-    start.labels[17] = K + 3;
-    start.sizes.assign(size_t(K), 40);
-    start.sizes[size_t(K - 1)] = 0;
+        Partition start;
+        for (int i = 0; i < n; ++i)
+            start.labels.push_back(1 + int(engine() % (K - 1)));  // group K stays empty
+        start.labels[17] = K + 3;
+        start.sizes.assign(size_t(K), 40);
+        start.sizes[size_t(K - 1)] = 0;
 
-    std::vector<double> plainCentroids;
-    ComputeCentroids(data, K, start, plainCentroids);
-    Partition plain = start;
-    const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
+        std::vector<double> plainCentroids;
+        ComputeCentroids(data, K, start, plainCentroids);
+        Partition plain = start;
+        const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
 
-    ThreadPool three(3);
-    for (ThreadPool* pool : {&three, &ThreadPool::Shared()})
-        for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
-            KMeansAccelerator accelerator(*pool, simd);
-            std::vector<double> centroids;
-            accelerator.ComputeCentroids(data, K, start, centroids);
-            ASSERT_EQ(centroids.size(), plainCentroids.size());
-            for (size_t k = 0; k < centroids.size(); ++k)
-                ASSERT_EQ(Bits(centroids[k]), Bits(plainCentroids[k])) << k;
-            Partition fast = start;
-            const double sse = accelerator.AssignToNearest(data, plainCentroids, K, fast);
-            EXPECT_EQ(Bits(sse), Bits(plainSse));
-            EXPECT_EQ(fast.labels, plain.labels);
-            EXPECT_EQ(fast.sizes, plain.sizes);
-        }
+        ThreadPool three(3);
+        for (ThreadPool* pool : {&three, &ThreadPool::Shared()})
+            for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
+                KMeansAccelerator accelerator(*pool, simd);
+                std::vector<double> centroids;
+                accelerator.ComputeCentroids(data, K, start, centroids);
+                ASSERT_EQ(centroids.size(), plainCentroids.size());
+                for (size_t k = 0; k < centroids.size(); ++k)
+                    ASSERT_EQ(Bits(centroids[k]), Bits(plainCentroids[k])) << k;
+                Partition fast = start;
+                const double sse = accelerator.AssignToNearest(data, plainCentroids, K, fast);
+                EXPECT_EQ(Bits(sse), Bits(plainSse));
+                EXPECT_EQ(fast.labels, plain.labels);
+                EXPECT_EQ(fast.sizes, plain.sizes);
+            }
     }
 }
 

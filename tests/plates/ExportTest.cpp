@@ -30,7 +30,8 @@ TEST(Export, EveryKindOfFileBecomesOneLinePerWell)
         {"r_1-LOG.bgr", " 2  2\n0.250000  -nan  \n1.000000  2.000000  ",
          "plate,barcode,well,row,column,role,value\n,,A01,1,1,,0.25\n,,B01,2,1,,1\n,,A02,1,2,,nan\n"
          ",,B02,2,2,,2\n"},
-        {"r_1.hit", " 1  2\n3\t0\t", "plate,barcode,well,row,column,role,value\n,,A01,1,1,,3\n,,A02,1,2,,0\n"},
+        {"r_1.hit", " 1  2\n3\t0\t",
+         "plate,barcode,well,row,column,role,value\n,,A01,1,1,,3\n,,A02,1,2,,0\n"},
         {"r_1.cls", "2-Gr\t3-Gr\t\n 1\t 1\t\n 2\t 3\t\n",
          "plate,barcode,groups,group\n1,,2,1\n1,,3,1\n2,,2,2\n2,,3,3\n"},
     };
@@ -74,7 +75,8 @@ TEST(Export, HitListNamesPlateBarcodeAndWell)
     dir.Write("s.plates.csv", "plate,barcode,source\n4,BC4,x\n5,BC5,x\n");
     std::string error;
     ASSERT_TRUE(WriteHitList(dir.File("hits.csv"), assay, 8,
-                             {{1, 9, 120.5, -2.5, true}, {2, 96, 0.1, 3.25, false}}, error)) << error;
+                             {{1, 9, 120.5, -2.5, true}, {2, 96, 0.1, 3.25, false}}, error))
+        << error;
     EXPECT_EQ(ReadFile(dir.File("hits.csv")),
               "plate,barcode,well,value,z,side\n4,BC4,A02,120.5,-2.5,low\n5,BC5,H12,0.1,3.25,high\n");
 }

@@ -61,8 +61,8 @@ std::string LongTable(const Assay& assay, char separator, bool leaveOut)
                 const double v = assay.at(p, WellNumber(r, c, assay.R));
                 if (std::isnan(v) && leaveOut)
                     continue;
-                text += std::to_string(p) + s + "BC" + std::to_string(p) + s + WellName(r, c) + s +
-                        (std::isnan(v) ? std::string("NA") : Number(v, separator == ';')) + "\n";
+                text += std::to_string(p) + s + "BC" + std::to_string(p) + s + WellName(r, c) + s
+                        + (std::isnan(v) ? std::string("NA") : Number(v, separator == ';')) + "\n";
             }
     return text;
 }
@@ -97,8 +97,8 @@ std::string PlateFiles(const TempDir& dir, const Assay& assay)
         for (int r = 1; r <= assay.R; ++r)
             for (int c = 1; c <= assay.C; ++c) {
                 const double v = assay.at(p, WellNumber(r, c, assay.R));
-                text += "BC" + std::to_string(p) + "\t" + WellName(r, c) + "\t" +
-                        (std::isnan(v) ? std::string("NaN") : Number(v)) + "\r\n";
+                text += "BC" + std::to_string(p) + "\t" + WellName(r, c) + "\t"
+                        + (std::isnan(v) ? std::string("NaN") : Number(v)) + "\r\n";
             }
         const std::string name = "plate" + std::to_string(p) + ".txt";
         dir.Write(name, text);
@@ -141,9 +141,9 @@ std::string ExpectedExport(const Assay& assay)
     for (int p = 1; p <= assay.P; ++p)
         for (int c = 1; c <= assay.C; ++c)
             for (int r = 1; r <= assay.R; ++r)
-                csv += std::to_string(p) + ",BC" + std::to_string(p) + "," + WellName(r, c) + "," +
-                       std::to_string(r) + "," + std::to_string(c) + ",," +
-                       Number(assay.at(p, WellNumber(r, c, assay.R))) + "\n";
+                csv += std::to_string(p) + ",BC" + std::to_string(p) + "," + WellName(r, c) + ","
+                       + std::to_string(r) + "," + std::to_string(c) + ",,"
+                       + Number(assay.at(p, WellNumber(r, c, assay.R))) + "\n";
     return csv;
 }
 
@@ -167,14 +167,16 @@ TEST(Import, EveryFormAndPlateSizeRoundTripsThroughTheAssayAndTheExport)
             std::function<std::string(const TempDir&)> write;
         } forms[] = {
             {"comma table", [&](const TempDir& d) { return d.Write("t.csv", LongTable(assay, ',', false)); }},
-            {"semicolon table", [&](const TempDir& d) { return d.Write("t.csv", LongTable(assay, ';', false)); }},
+            {"semicolon table",
+             [&](const TempDir& d) { return d.Write("t.csv", LongTable(assay, ';', false)); }},
             {"tab table, missing left out",
              [&](const TempDir& d) { return d.Write("t.tsv", LongTable(assay, '\t', true)); }},
             {"plate list", [&](const TempDir& d) { return PlateFiles(d, assay); }},
             {"grids", [&](const TempDir& d) { return d.Write("g.csv", Grids(assay)); }},
         };
         for (const Form& form : forms) {
-            const std::string what = std::string(form.name) + ", " + std::to_string(formats[f].Wells()) + " wells";
+            const std::string what =
+                std::string(form.name) + ", " + std::to_string(formats[f].Wells()) + " wells";
             TempDir dir;
             const std::string input = form.write(dir);
             ImportOptions options;
@@ -183,7 +185,8 @@ TEST(Import, EveryFormAndPlateSizeRoundTripsThroughTheAssayAndTheExport)
                 options.wells = formats[f].Wells();
             std::vector<std::string> written;
             std::string error;
-            ASSERT_TRUE(RunImport({input}, options, dir.File("screen"), written, error)) << what << ": " << error;
+            ASSERT_TRUE(RunImport({input}, options, dir.File("screen"), written, error))
+                << what << ": " << error;
             ASSERT_EQ(written.size(), 2u) << what;
             EXPECT_EQ(written[0], dir.File("screen.mtr"));
             ExpectSameValues(assay, ReadBack(dir.File("screen.mtr")), what);
@@ -199,9 +202,9 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
     TempDir dir;
     // Plates out of order, two replicates of two channels, a decimal comma.
     const std::string table = dir.Write("t.csv",
-        "well;plate;replicate;channel;value\n"
-        "A01;2;1;1;2,5\nA01;1;1;1;1,5\nA01;1;2;1;11\nA01;2;2;1;12\n"
-        "A01;1;1;2;-1\nA01;2;1;2;-2\nA01;1;2;2;NA\nA01;2;2;2;\n");
+                                        "well;plate;replicate;channel;value\n"
+                                        "A01;2;1;1;2,5\nA01;1;1;1;1,5\nA01;1;2;1;11\nA01;2;2;1;12\n"
+                                        "A01;1;1;2;-1\nA01;2;1;2;-2\nA01;1;2;2;NA\nA01;2;2;2;\n");
     ImportOptions options;
     options.wells = 6;
     std::vector<std::string> written;
@@ -250,8 +253,10 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
          "(mixed.csv, line 3) a 384-well plate. Give the format if they share one."},
         {"nan.csv", "plate,well,value\n1,A01,1\n1,A02,12abc\n", 0,
          "nan.csv, line 3: the value \"12abc\" is not a number."},
-        {"inf.csv", "plate,well,value\n1,A01,inf\n", 0, "inf.csv, line 2: the value \"inf\" is not a number."},
-        {"huge.csv", "plate,well,value\n1,A01,1e999\n", 0, "huge.csv, line 2: the value \"1e999\" is not a number."},
+        {"inf.csv", "plate,well,value\n1,A01,inf\n", 0,
+         "inf.csv, line 2: the value \"inf\" is not a number."},
+        {"huge.csv", "plate,well,value\n1,A01,1e999\n", 0,
+         "huge.csv, line 2: the value \"1e999\" is not a number."},
         {"well.csv", "plate,well,value\n1,A01,1\n1,A-1,1\n", 0,
          "well.csv, line 3: \"A-1\" is not a well name (such as A01, B7, AF48 or r01c01)."},
         {"cols.csv", "plate,position,value,well_name\n1,A01,1,A01\n", 0,
@@ -264,9 +269,11 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
          "rep.csv, line 2: the replicate \"0\" is not a positive whole number."},
         {"nothing.csv", "plate,well,value\n", 0, "The import holds no measurement."},
         {"grid.csv", "Plate 1\n,1,2\nA,1,2\nC,1,2\n", 0, "grid.csv, line 4: row C comes where row B should."},
-        {"grid2.csv", "Plate 1\n,1,2\nA,1,2,3\n", 0, "grid2.csv, line 3: row A holds 3 values, the grid has 2 columns."},
+        {"grid2.csv", "Plate 1\n,1,2\nA,1,2,3\n", 0,
+         "grid2.csv, line 3: row A holds 3 values, the grid has 2 columns."},
         {"odd.txt", "hello\nworld\n", 0,
-         "The file DIR/odd.txt is neither a long table (with columns plate or barcode, well and value), a plate "
+         "The file DIR/odd.txt is neither a long table (with columns plate or barcode, well and value), a "
+         "plate "
          "list (Filename, Plate, ...) nor plate-map grids; name its format."},
         {"list.txt", "Filename\tPlate\tReplicate\nnone.txt\t1\t1\n", 0,
          "list.txt, line 2: The file DIR/none.txt cannot be opened: No such file or directory."},
@@ -309,7 +316,8 @@ TEST(Import, APlateListNamesItsFilesBesideItOrByTheirFullPath)
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
 {
     TempDir dir;
-    const std::string table = dir.Write("t.csv", "plate,well,value,replicate\n1,A1,1,1\n1,A2,2,1\n1,A1,3,2\n1,A2,4,2\n");
+    const std::string table =
+        dir.Write("t.csv", "plate,well,value,replicate\n1,A1,1,1\n1,A2,2,1\n1,A1,3,2\n1,A2,4,2\n");
     // Flag A02 of replicate 2 only, and A01 of every replicate.
     ImportOptions options;
     options.wells = 6;
@@ -320,7 +328,8 @@ TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
     ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
     EXPECT_EQ(ReadFile(dir.File("s_R1.mtr")), "1 2 3\nnan\nnan\n2\nnan\nnan\nnan\n");
     EXPECT_EQ(ReadFile(dir.File("s_R2.mtr")), "1 2 3\nnan\nnan\nnan\nnan\nnan\nnan\n");
-    EXPECT_EQ(ReadFile(dir.File("s_R2.layout.csv")).substr(0, 40), "plate,well,role\n*,A01,sample\n*,B01,empty");
+    EXPECT_EQ(ReadFile(dir.File("s_R2.layout.csv")).substr(0, 40),
+              "plate,well,role\n*,A01,sample\n*,B01,empty");
 
     struct Case {
         const char* flags;
@@ -328,8 +337,10 @@ TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
         const char* message;
     } cases[] = {
         {"plate,well\n2,A01\n", nullptr, "f.csv, line 2: the flagged plate 2 is not in the import."},
-        {"plate,well\n1,C01\n", nullptr, "f.csv, line 2: the flagged well C01 lies outside the 6-well plates."},
-        {nullptr, "plate,well,role\n2,A01,neg\n", "l.csv, line 2: plate 2 is beyond the 1 plates of the assay."},
+        {"plate,well\n1,C01\n", nullptr,
+         "f.csv, line 2: the flagged well C01 lies outside the 6-well plates."},
+        {nullptr, "plate,well,role\n2,A01,neg\n",
+         "l.csv, line 2: plate 2 is beyond the 1 plates of the assay."},
     };
     for (const Case& c : cases) {
         TempDir other;
@@ -356,8 +367,9 @@ TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
     std::vector<ImportedAssay> assays;
     std::string error;
     EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
-    EXPECT_EQ(error, "The import announces 2 assays of 20000 plates of 3456 wells, more values than an import "
-                     "can hold.");
+    EXPECT_EQ(error,
+              "The import announces 2 assays of 20000 plates of 3456 wells, more values than an import "
+              "can hold.");
 }
 
 TEST(Import, RefusesToWriteOverItsOwnInput)

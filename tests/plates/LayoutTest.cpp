@@ -69,18 +69,23 @@ TEST(Layout, RefusalsNameFileAndLine)
     } cases[] = {
         {"a,b,c\n", "The layout l.csv has no header row naming the columns plate, well and role."},
         {"well,role\n*,neg\n", "l.csv, line 1: the header must name the columns plate, well and role."},
-        {"plate,well,role\nall,A01,neg\n", "l.csv, line 2: the plate \"all\" is neither a plate number nor *."},
-        {"plate,well,role\n1,A1x,neg\n", "l.csv, line 2: \"A1x\" is not a well name (such as A01, B7, AF48 or r01c01)."},
-        {"plate,well,role\n1,A01,\n", "l.csv, line 2: the role is missing (sample, neg, pos, empty or other)."},
+        {"plate,well,role\nall,A01,neg\n",
+         "l.csv, line 2: the plate \"all\" is neither a plate number nor *."},
+        {"plate,well,role\n1,A1x,neg\n",
+         "l.csv, line 2: \"A1x\" is not a well name (such as A01, B7, AF48 or r01c01)."},
+        {"plate,well,role\n1,A01,\n",
+         "l.csv, line 2: the role is missing (sample, neg, pos, empty or other)."},
         {"plate,well,role\n3,A01,neg\n", "l.csv, line 2: plate 3 is beyond the 2 plates of the assay."},
-        {"plate,well,role\n1,E01,neg\n", "l.csv, line 2: The well E01 lies outside a plate of 4 rows (A to D) and 6 columns."},
+        {"plate,well,role\n1,E01,neg\n",
+         "l.csv, line 2: The well E01 lies outside a plate of 4 rows (A to D) and 6 columns."},
     };
     for (const Case& c : cases) {
         std::vector<LayoutRule> rules;
         std::string error;
         WellRoles roles;
-        EXPECT_FALSE(ReadLayoutRules(c.text, "l.csv", rules, error) &&
-                     ResolveLayout(rules, "l.csv", 2, 4, 6, roles, error)) << c.text;
+        EXPECT_FALSE(ReadLayoutRules(c.text, "l.csv", rules, error)
+                     && ResolveLayout(rules, "l.csv", 2, 4, 6, roles, error))
+            << c.text;
         EXPECT_EQ(error, c.message);
     }
 }
@@ -105,8 +110,9 @@ TEST(Layout, IsKeptBesideTheAssayAndFoundFromItsPath)
     roles.roles.assign(12, WellRole::Sample);
     roles.roles[0] = roles.roles[6] = WellRole::Negative;
     ASSERT_TRUE(WriteLayoutFile(LayoutPathOf(assay), roles, error)) << error;
-    EXPECT_EQ(ReadFile(LayoutPathOf(assay)),
-              "plate,well,role\n*,A01,neg\n*,B01,sample\n*,A02,sample\n*,B02,sample\n*,A03,sample\n*,B03,sample\n");
+    EXPECT_EQ(
+        ReadFile(LayoutPathOf(assay)),
+        "plate,well,role\n*,A01,neg\n*,B01,sample\n*,A02,sample\n*,B02,sample\n*,A03,sample\n*,B03,sample\n");
     std::optional<WellRoles> found = LayoutOfAssay(assay, 2, 2, 3, error);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->roles, roles.roles);
@@ -127,9 +133,11 @@ TEST(Flags, ReadPlateWellAndOptionallyReplicateAndChannel)
 {
     std::vector<FlagEntry> flags;
     std::string error;
-    ASSERT_TRUE(ReadFlags("Plate\tSample\tChannel\tWell\tFlag\tComment\n3\t1\t2\tA05\tNA\tcontaminated\n"
-                          "BC7\t\t\tp24\t\t\n",
-                          "log.txt", flags, error)) << error;
+    ASSERT_TRUE(
+        ReadFlags("Plate\tSample\tChannel\tWell\tFlag\tComment\n3\t1\t2\tA05\tNA\tcontaminated\n"
+                  "BC7\t\t\tp24\t\t\n",
+                  "log.txt", flags, error))
+        << error;
     ASSERT_EQ(flags.size(), 2u);
     EXPECT_EQ(flags[0].plate, 3);
     EXPECT_EQ(flags[0].replicate, 1);
@@ -145,11 +153,14 @@ TEST(Flags, ReadPlateWellAndOptionallyReplicateAndChannel)
         const char* text;
         const char* message;
     } cases[] = {
-        {"plate,position\n1,A01\n", "The flag file f.csv has no header row naming the columns plate and well."},
+        {"plate,position\n1,A01\n",
+         "The flag file f.csv has no header row naming the columns plate and well."},
         {"well,comment\nA01,x\n", "f.csv, line 1: the header must name the columns plate and well."},
         {"plate,well\n,A01\n", "f.csv, line 2: the plate is not given."},
-        {"plate,well,replicate\n1,A01,two\n", "f.csv, line 2: the replicate \"two\" is not a positive whole number."},
-        {"plate,well\n1,01A\n", "f.csv, line 2: \"01A\" is not a well name (such as A01, B7, AF48 or r01c01)."},
+        {"plate,well,replicate\n1,A01,two\n",
+         "f.csv, line 2: the replicate \"two\" is not a positive whole number."},
+        {"plate,well\n1,01A\n",
+         "f.csv, line 2: \"01A\" is not a well name (such as A01, B7, AF48 or r01c01)."},
     };
     for (const Case& c : cases) {
         std::vector<FlagEntry> read;

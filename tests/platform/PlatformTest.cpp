@@ -103,7 +103,8 @@ TEST(DataExchange, ShowsNumbersWithSixSignificantDigits)
     const struct {
         double value;
         const char* text;
-    } rows[] = {{3.0, "3"}, {0.005, "0.005"}, {1.0 / 3.0, "0.333333"}, {-2.5, "-2.5"}, {1234567.0, "1.23457e+06"}};
+    } rows[] = {
+        {3.0, "3"}, {0.005, "0.005"}, {1.0 / 3.0, "0.333333"}, {-2.5, "-2.5"}, {1234567.0, "1.23457e+06"}};
     for (const auto& row : rows) {
         ShowNumber(&edit, row.value);
         EXPECT_EQ(edit.text().toStdString(), row.text);
@@ -119,10 +120,18 @@ TEST(DataExchange, ReadsFloatsOrPromptsOnce)
         bool ok;
         float value;
     } rows[] = {
-        {"2.5", true, 2.5f}, {" \t3\t ", true, 3.0f}, {"-0.75", true, -0.75f}, {"0", true, 0.0f},
-        {"", false, 0}, {"abc", false, 0}, {"2,5", false, 0}, {"3 4", false, 0},
+        {"2.5", true, 2.5f},
+        {" \t3\t ", true, 3.0f},
+        {"-0.75", true, -0.75f},
+        {"0", true, 0.0f},
+        {"", false, 0},
+        {"abc", false, 0},
+        {"2,5", false, 0},
+        {"3 4", false, 0},
         // Beyond the range of a float, or not a finite number at all.
-        {"1e39", false, 0}, {"nan", false, 0}, {"inf", false, 0},
+        {"1e39", false, 0},
+        {"nan", false, 0},
+        {"inf", false, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
@@ -144,7 +153,7 @@ TEST(DataExchange, ReadsIntegersWithTheirPromptsAndBounds)
 {
     const struct {
         const char* text;
-        int kind;  // 0 int, 1 int between 1 and 10, 2 unsigned, 3 float between 0 and 100
+        int kind;            // 0 int, 1 int between 1 and 10, 2 unsigned, 3 float between 0 and 100
         const char* prompt;  // nullptr when the text is accepted
     } rows[] = {
         {"12", 0, nullptr},
@@ -169,10 +178,18 @@ TEST(DataExchange, ReadsIntegersWithTheirPromptsAndBounds)
         float real = 0.0f;
         bool ok = false;
         switch (row.kind) {
-        case 0: ok = ReadInt(&edit, integer); break;
-        case 1: ok = ReadInt(&edit, integer, 1, 10); break;
-        case 2: ok = ReadUnsigned(&edit, positive); break;
-        default: ok = ReadFloat(&edit, real, 0.0, 100.0); break;
+        case 0:
+            ok = ReadInt(&edit, integer);
+            break;
+        case 1:
+            ok = ReadInt(&edit, integer, 1, 10);
+            break;
+        case 2:
+            ok = ReadUnsigned(&edit, positive);
+            break;
+        default:
+            ok = ReadFloat(&edit, real, 0.0, 100.0);
+            break;
         }
         EXPECT_EQ(ok, row.prompt == nullptr);
         if (row.prompt == nullptr)
@@ -269,7 +286,7 @@ TEST(WindowProgressHost, DrawsTheWaitWindowCentredOverTheWorkArea)
     EXPECT_EQ(bar->value(), 0);
 
     const QImage picture = frame->grab().toImage();
-    EXPECT_EQ(picture.pixelColor(0, 0), QColor(0, 0, 0));       // outline
+    EXPECT_EQ(picture.pixelColor(0, 0), QColor(0, 0, 0));  // outline
     EXPECT_EQ(picture.pixelColor(259, 89), QColor(0, 0, 0));
     EXPECT_EQ(picture.pixelColor(10, 70), QColor(204, 204, 183));  // fill
     // "Computation: please wait" in its colour (smoothed at the edges).
@@ -301,14 +318,23 @@ TEST(ProgressPosition, PastTheEndTheBarStartsOver)
         int maximum;
         int position;
     } rows[] = {
-        {0, 5, 0}, {1, 5, 1}, {5, 5, 5}, {6, 5, 1}, {10, 5, 5}, {11, 5, 1},
+        {0, 5, 0},
+        {1, 5, 1},
+        {5, 5, 5},
+        {6, 5, 1},
+        {10, 5, 5},
+        {11, 5, 1},
         // Hit selection on 12 plates takes P + 3 steps of a range of 5.
-        {15, 5, 5}, {16, 5, 1},
-        {50, 50, 50}, {51, 50, 1}, {100, 50, 50},
+        {15, 5, 5},
+        {16, 5, 1},
+        {50, 50, 50},
+        {51, 50, 1},
+        {100, 50, 50},
         {3, 0, 0},  // no range: nothing to fill
     };
     for (const auto& row : rows)
-        EXPECT_EQ(ProgressPosition(row.steps, row.maximum), row.position) << row.steps << " of " << row.maximum;
+        EXPECT_EQ(ProgressPosition(row.steps, row.maximum), row.position)
+            << row.steps << " of " << row.maximum;
 }
 
 TEST(WindowProgressHost, StepsFromAWorkerAreAllCountedAndShownByTheEventLoop)
@@ -458,7 +484,8 @@ TEST(ModalDialogs, AMinimisedModalDialogComesBackWithItsWindow)
         main.showMinimized();
         dialog.showMinimized();
         modeless.showMinimized();
-        restored = QTest::qWaitFor([&]() { return !dialog.isMinimized() && dialog.isVisible() && !main.isMinimized(); });
+        restored = QTest::qWaitFor(
+            [&]() { return !dialog.isMinimized() && dialog.isVisible() && !main.isMinimized(); });
         modelessLeft = modeless.isMinimized();
         dialog.reject();
     });

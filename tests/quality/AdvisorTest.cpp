@@ -16,8 +16,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN, bool available = true,
-                     int oppositeHits = -1)
+AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN,
+                     bool available = true, int oppositeHits = -1)
 {
     AdvisedMethod m;
     m.oppositeHits = oppositeHits;
@@ -42,28 +42,39 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
         {"bias-free with most hits",
          {Judged("none", 90, 1e-9), Judged("zscore", 90, 1e-9), Judged("bscore", 120, 0.3),
           Judged("well-correction", 130, 0.02)},
-         false, "well-correction"},
+         false,
+         "well-correction"},
         {"hits on the other side count as false",
          {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 150, 0.3, kNaN, true, 60),
           Judged("well-correction", 110, 0.4, kNaN, true, 6)},
-         false, "well-correction"},
+         false,
+         "well-correction"},
         {"a failed correction is passed over",
-         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("well-correction", 200, 0.5, kNaN, false)},
-         false, "bscore"},
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3),
+          Judged("well-correction", 200, 0.5, kNaN, false)},
+         false,
+         "bscore"},
         {"every one biased: the least",
          {Judged("none", 90, 1e-9), Judged("bscore", 120, 1e-3), Judged("well-correction", 130, 1e-5)},
-         false, "bscore"},
+         false,
+         "bscore"},
         {"losing the control separation rules a correction out",
          {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("robust-z", 100, 0.2, 0.48)},
-         true, "robust-z"},
+         true,
+         "robust-z"},
         {"a correction that leaves the controls out is judged on its bias",
-         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("well-correction", 110, 0.4)},
-         true, "well-correction"},
+         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3),
+          Judged("well-correction", 110, 0.4)},
+         true,
+         "well-correction"},
         {"controls without a Z' rule nothing out",
-         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)}, true, "bscore"},
+         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)},
+         true,
+         "bscore"},
         {"a poor screen may lose a tenth of the way to 1",
          {Judged("none", 90, 1e-9, 0.2), Judged("bscore", 120, 0.3, 0.12), Judged("robust-z", 100, 0.2, 0.2)},
-         true, "bscore"},
+         true,
+         "bscore"},
     };
     for (Case& c : cases) {
         Advice advice;
@@ -104,7 +115,8 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
     EXPECT_TRUE(messages.warnings.empty()) << messages.warnings.front();
 
     const Advice& advice = advisor.Result();
-    const char* expected[] = {"none", "zscore", "robust-z", "bscore", "background-removal", "well-correction"};
+    const char* expected[] = {"none",           "zscore", "robust-z", "bscore", "background-removal",
+                              "well-correction"};
     ASSERT_EQ(advice.methods.size(), std::size(expected));
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
@@ -158,7 +170,8 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
         for (int r = 1; r <= 8; ++r) {
             const int w = 8 + r;
             const bool negative = r <= 4;
-            roles.roles[size_t(p - 1) * 96 + size_t(w - 1)] = negative ? WellRole::Negative : WellRole::Positive;
+            roles.roles[size_t(p - 1) * 96 + size_t(w - 1)] =
+                negative ? WellRole::Negative : WellRole::Positive;
             if (!negative)
                 assay.at(p, w) -= 80.0;
         }

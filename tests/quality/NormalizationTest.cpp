@@ -36,7 +36,10 @@ WellRoles RolesOf(int R, int C, const std::vector<WellRole>& rowByRow)
     return roles;
 }
 
-double Cell(const Assay& assay, int r, int c) { return assay.at(1, (c - 1) * assay.R + r); }
+double Cell(const Assay& assay, int r, int c)
+{
+    return assay.at(1, (c - 1) * assay.R + r);
+}
 
 TEST(Normalization, PlatesWorkedByHand)
 {
@@ -49,18 +52,30 @@ TEST(Normalization, PlatesWorkedByHand)
         std::vector<double> expected;
     } cases[] = {
         // mean 3.5, sd sqrt(3.5)
-        {"z-score", Normalization::ZScore, {1, 2, 3, 4, 5, 6}, {},
+        {"z-score",
+         Normalization::ZScore,
+         {1, 2, 3, 4, 5, 6},
+         {},
          {-2.5 / std::sqrt(3.5), -1.5 / std::sqrt(3.5), -0.5 / std::sqrt(3.5), 0.5 / std::sqrt(3.5),
           1.5 / std::sqrt(3.5), 2.5 / std::sqrt(3.5)}},
         // median 3.5, |x - 3.5| = 2.5 1.5 .5 .5 1.5 96.5: MAD 1.5
-        {"robust z with an outlier", Normalization::RobustZ, {1, 2, 3, 4, 5, 100}, {},
+        {"robust z with an outlier",
+         Normalization::RobustZ,
+         {1, 2, 3, 4, 5, 100},
+         {},
          {-2.5 / 2.2239, -1.5 / 2.2239, -0.5 / 2.2239, 0.5 / 2.2239, 1.5 / 2.2239, 96.5 / 2.2239}},
         // neg mean 50
-        {"percent of control", Normalization::PercentOfControl, {40, 60, 25, 10, 50, 5}, {N, N, S, P, S, S},
+        {"percent of control",
+         Normalization::PercentOfControl,
+         {40, 60, 25, 10, 50, 5},
+         {N, N, S, P, S, S},
          {80, 120, 50, 20, 100, 10}},
         // neg mean 50, pos mean 10: 100 (50 - x) / 40
-        {"normalised percent inhibition", Normalization::NormalizedPercentInhibition, {40, 60, 30, 10, 50, 10},
-         {N, N, S, P, S, P}, {25, -25, 50, 100, 0, 100}},
+        {"normalised percent inhibition",
+         Normalization::NormalizedPercentInhibition,
+         {40, 60, 30, 10, 50, 10},
+         {N, N, S, P, S, P},
+         {25, -25, 50, 100, 0, 100}},
     };
     for (const Case& c : cases) {
         Assay assay = PlateOf(2, 3, c.plate);
@@ -106,12 +121,22 @@ TEST(Normalization, RefusesPlatesWithoutTheFiguresItDividesBy)
         {Normalization::ZScore, {4, 4, 4, 4, 4, 4}, {}, "Plate 2 has no spread among its sample wells"},
         {Normalization::ZScore, {1, kNaN, kNaN, kNaN, kNaN, kNaN}, {}, "Plate 2 has fewer than two measured"},
         {Normalization::RobustZ, {1, 5, 5, 5, 5, 9}, {}, "Plate 2 has a median absolute deviation of 0"},
-        {Normalization::BScore, {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN}, {}, "Plate 2 has no measured sample well"},
+        {Normalization::BScore,
+         {kNaN, kNaN, kNaN, kNaN, kNaN, kNaN},
+         {},
+         "Plate 2 has no measured sample well"},
         {Normalization::PercentOfControl, {1, 2, 3, 4, 5, 6}, {}, "has no measured negative control"},
-        {Normalization::PercentOfControl, {0, 2, 3, 4, 5, 6}, {N, S, S, S, S, S}, "negative control mean of 0"},
-        {Normalization::NormalizedPercentInhibition, {7, 2, 3, 4, 5, 6}, {N, S, S, S, S, S},
+        {Normalization::PercentOfControl,
+         {0, 2, 3, 4, 5, 6},
+         {N, S, S, S, S, S},
+         "negative control mean of 0"},
+        {Normalization::NormalizedPercentInhibition,
+         {7, 2, 3, 4, 5, 6},
+         {N, S, S, S, S, S},
          "Plate 2 has no measured positive control"},
-        {Normalization::NormalizedPercentInhibition, {7, 2, 3, 7, 5, 6}, {N, S, S, P, S, S},
+        {Normalization::NormalizedPercentInhibition,
+         {7, 2, 3, 7, 5, 6},
+         {N, S, S, P, S, S},
          "equal negative and positive control means"},
     };
     for (const Case& c : cases) {

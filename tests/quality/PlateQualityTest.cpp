@@ -23,7 +23,9 @@ WellRoles Roles(int plates)
 
 TEST(PlateQuality, ControlFiguresWorkedByHand)
 {
-    const Assay assay{3, 1, 8,
+    const Assay assay{3,
+                      1,
+                      8,
                       {// neg 10 12 14 (mean 12, sd 2), pos 2 3 4 (mean 3, sd 1)
                        10, 12, 14, 2, 3, 4, 50, 60,
                        // neg 98 100 102 (mean 100, sd 2), pos 8 10 12 (mean 10, sd 2)
@@ -76,7 +78,10 @@ TEST(PlateQuality, CsvHoldsEveryPlateInOrder)
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "plate,neg_n,neg_mean,neg_sd,neg_cv,pos_n,pos_mean,pos_sd,pos_cv,z_prime,ssmd,"
               "signal_to_background,flagged");
-    EXPECT_NE(csv.find("\n1,3,12,2,16.666666666666668,3,3,1,33.333333333333336,0,-4.0249223594996213,0.25,1\n"), std::string::npos) << csv;
+    EXPECT_NE(
+        csv.find("\n1,3,12,2,16.666666666666668,3,3,1,33.333333333333336,0,-4.0249223594996213,0.25,1\n"),
+        std::string::npos)
+        << csv;
     EXPECT_NE(csv.find("\n2,3,100,2,2,3,10,2,20,0.8666666666666667"), std::string::npos) << csv;
     EXPECT_EQ(csv.substr(csv.size() - 3), ",0\n");
 }

@@ -92,8 +92,8 @@ TEST(PictureTest, TheSvgHoldsOneRectanglePerWellInTheWellsColour)
         SCOPED_TRACE(::testing::Message() << c.rows << "x" << c.columns << " squaring " << c.squaring);
         const GridRecord record = Ramp(c.rows, c.columns, c.squareSize, c.squaring);
         bool wellFormed = false;
-        const std::vector<SvgRect> rects =
-            RectanglesOf(display::PictureSvg(display::GridPicture(GridKind::Matrix, record), "plate"), wellFormed);
+        const std::vector<SvgRect> rects = RectanglesOf(
+            display::PictureSvg(display::GridPicture(GridKind::Matrix, record), "plate"), wellFormed);
         ASSERT_TRUE(wellFormed);
         const display::MatrixLayout layout = display::GridLayoutOf(GridKind::Matrix, record);
         for (int r = 0; r < c.rows; ++r)
@@ -103,8 +103,8 @@ TEST(PictureTest, TheSvgHoldsOneRectanglePerWellInTheWellsColour)
                     cell = {cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
                 const QString fill = Hex(display::ScaleColour(record.values.at(r + 1, col + 1), 1.0f, -1.0f));
                 const auto count = std::count_if(rects.begin(), rects.end(), [&](const SvgRect& s) {
-                    return s.x == cell.left && s.y == cell.top && s.width == cell.width() &&
-                           s.height == cell.height() && s.fill == fill;
+                    return s.x == cell.left && s.y == cell.top && s.width == cell.width()
+                           && s.height == cell.height() && s.fill == fill;
                 });
                 EXPECT_EQ(count, 1) << "well " << r + 1 << "," << col + 1;
             }
@@ -162,9 +162,11 @@ TEST(PictureTest, OverviewThumbnailsTakeTheColoursOfThePlatesMatrix)
         for (int r = 0; r < assay.R; ++r)
             for (int c = 0; c < assay.C; ++c) {
                 const PixelRect cell = layout.cellRect(r, c);
-                const Rgb inMatrix = PixelAt(matrix, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+                const Rgb inMatrix =
+                    PixelAt(matrix, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
                 for (int d = 0; d < kPixels * kPixels; ++d)
-                    EXPECT_EQ(PixelAt(thumbnail, c * kPixels + d % kPixels, r * kPixels + d / kPixels), inMatrix)
+                    EXPECT_EQ(PixelAt(thumbnail, c * kPixels + d % kPixels, r * kPixels + d / kPixels),
+                              inMatrix)
                         << "plate " << p << " well " << WellName(r + 1, c + 1);
             }
     }
@@ -184,7 +186,7 @@ TEST(PictureTest, TheOverviewFindsEachPlateUnderItsThumbnail)
             ASSERT_EQ(t.width(), c.columns * c.pixels);
             ASSERT_EQ(layout.plateAt(t.left, t.top), p);
             ASSERT_EQ(layout.plateAt(t.right - 1, t.bottom - 1), p);
-            ASSERT_EQ(layout.plateAt(t.right, t.top), std::nullopt);   // the gap to the right
+            ASSERT_EQ(layout.plateAt(t.right, t.top), std::nullopt);    // the gap to the right
             ASSERT_EQ(layout.plateAt(t.left, t.bottom), std::nullopt);  // the label below
             // A page whose top is inside the thumbnail starts at or before it.
             const long long top = t.top + t.height() / 2;
@@ -209,8 +211,8 @@ TEST(PictureTest, PlatesWhoseControlsFailAreFramedInTheOverview)
     ASSERT_TRUE(display::ReadAssayForPicture(path, assay, error)) << error;
     const display::ScreenOverview overview = display::MakeScreenOverview(assay, path, 2, true, 0.0f, 0.0f);
     EXPECT_EQ(overview.labels.flagged, (std::vector<bool>{false, true}));
-    const display::Picture picture = display::OverviewPicture(overview.layout, overview.images, overview.labels,
-                                                              overview.maximum, overview.minimum);
+    const display::Picture picture = display::OverviewPicture(
+        overview.layout, overview.images, overview.labels, overview.maximum, overview.minimum);
     const QImage image = display::PictureImage(picture, 1);
     for (int p = 1; p <= 2; ++p) {
         const PixelRect t = overview.layout.thumbnailRect(p);

@@ -18,7 +18,8 @@ namespace {
 class FreshSettings final : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"), QStringLiteral("Orvelle"))
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Orvelle"),
+                  QStringLiteral("Orvelle"))
             .clear();
     }
 };

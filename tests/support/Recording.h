@@ -20,8 +20,16 @@ namespace orvelle::testing {
 
 class RecordingMessages final : public Messages {
 public:
-    void Warning(std::string_view text) override { warnings.emplace_back(text); all.emplace_back(text); }
-    void Information(std::string_view text) override { information.emplace_back(text); all.emplace_back(text); }
+    void Warning(std::string_view text) override
+    {
+        warnings.emplace_back(text);
+        all.emplace_back(text);
+    }
+    void Information(std::string_view text) override
+    {
+        information.emplace_back(text);
+        all.emplace_back(text);
+    }
     std::vector<std::string> warnings;
     std::vector<std::string> information;
     std::vector<std::string> all;  // both kinds, in the order shown

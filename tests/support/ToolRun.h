@@ -27,7 +27,8 @@ inline std::string Quoted(const std::string& path)
 inline ToolRun RunTool(const TempDir& dir, const std::string& arguments)
 {
     const std::string out = dir.File("tool.out"), err = dir.File("tool.err");
-    const std::string command = Quoted(ORVELLE_BATCH) + " " + arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
+    const std::string command =
+        Quoted(ORVELLE_BATCH) + " " + arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }

@@ -13,8 +13,8 @@ namespace orvelle {
 using namespace platform;
 
 CSigmaBgrPap::CSigmaBgrPap(ApplicationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
       settings_(settings)
 {
     setWindowTitle(QStringLiteral("Sigma distribution"));

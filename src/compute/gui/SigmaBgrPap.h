@@ -25,11 +25,11 @@ public:
     // left disabled; the dialog stays usable.
     explicit CSigmaBgrPap(ApplicationSettings& settings, QWidget* parent = nullptr);
 
-    QRadioButton* hitRateButton() const { return hitRate_; }        // 1052
-    QRadioButton* meanSigmaButton() const { return meanSigma_; }    // 1053
-    QLineEdit* hitRateEdit() const { return hitRateEdit_; }         // 1054
-    QLineEdit* meanSigmaEdit() const { return meanSigmaEdit_; }     // 1055
-    QPushButton* okButton() const { return ok_; }                   // 1
+    QRadioButton* hitRateButton() const { return hitRate_; }      // 1052
+    QRadioButton* meanSigmaButton() const { return meanSigma_; }  // 1053
+    QLineEdit* hitRateEdit() const { return hitRateEdit_; }       // 1054
+    QLineEdit* meanSigmaEdit() const { return meanSigmaEdit_; }   // 1055
+    QPushButton* okButton() const { return ok_; }                 // 1
 
 public slots:
     // Stores the checked choice and both numbers, enabled or not; on a text

@@ -17,12 +17,12 @@ class CCompProperty final : public QDialog {
 public:
     explicit CCompProperty(ApplicationSettings& settings, QWidget* parent = nullptr);
 
-    QCheckBox* logTransformBox() const { return logTransform_; }   // 1030
-    QCheckBox* removeOutliersBox() const { return removeOutliers_; } // 1031
-    QCheckBox* inhibitionBox() const { return inhibition_; }       // 1032
-    QLineEdit* hitSigmaEdit() const { return hitSigma_; }          // 1033
-    QLineEdit* outlierSigmaEdit() const { return outlierSigma_; }  // 1034
-    QPushButton* okButton() const { return ok_; }                  // 1
+    QCheckBox* logTransformBox() const { return logTransform_; }      // 1030
+    QCheckBox* removeOutliersBox() const { return removeOutliers_; }  // 1031
+    QCheckBox* inhibitionBox() const { return inhibition_; }          // 1032
+    QLineEdit* hitSigmaEdit() const { return hitSigma_; }             // 1033
+    QLineEdit* outlierSigmaEdit() const { return outlierSigma_; }     // 1034
+    QPushButton* okButton() const { return ok_; }                     // 1
 
 public slots:
     // Reads both sigmas; on a bad entry the prompt is shown, nothing is

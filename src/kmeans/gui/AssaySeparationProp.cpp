@@ -38,8 +38,8 @@ void SelectIndex(QButtonGroup* group, int index)
 }  // namespace
 
 CAssaySeparationProp::CAssaySeparationProp(ApplicationSettings& settings, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint),
       settings_(settings)
 {
     setWindowTitle(QStringLiteral("K-means properties"));

@@ -21,16 +21,16 @@ class CAssaySeparationProp final : public QDialog {
 public:
     explicit CAssaySeparationProp(ApplicationSettings& settings, QWidget* parent = nullptr);
 
-    QCheckBox* normalizeBox() const { return normalize_; }           // 1045
-    QCheckBox* logTransformBox() const { return logTransform_; }     // 1047
-    QCheckBox* removeOutliersBox() const { return removeOutliers_; } // 1048
-    QLineEdit* sigmaEdit() const { return sigma_; }                  // 1046
-    QRadioButton* distanceButton(int index) const;                  // 1035..1038
-    QRadioButton* startButton(int index) const;                     // 1039, 1041
-    QLineEdit* randomStartsEdit() const { return randomStarts_; }    // 1042
-    QLineEdit* minimumEdit() const { return minimum_; }              // 1043
-    QLineEdit* maximumEdit() const { return maximum_; }              // 1044
-    QPushButton* okButton() const { return ok_; }                    // 1
+    QCheckBox* normalizeBox() const { return normalize_; }            // 1045
+    QCheckBox* logTransformBox() const { return logTransform_; }      // 1047
+    QCheckBox* removeOutliersBox() const { return removeOutliers_; }  // 1048
+    QLineEdit* sigmaEdit() const { return sigma_; }                   // 1046
+    QRadioButton* distanceButton(int index) const;                    // 1035..1038
+    QRadioButton* startButton(int index) const;                       // 1039, 1041
+    QLineEdit* randomStartsEdit() const { return randomStarts_; }     // 1042
+    QLineEdit* minimumEdit() const { return minimum_; }               // 1043
+    QLineEdit* maximumEdit() const { return maximum_; }               // 1044
+    QPushButton* okButton() const { return ok_; }                     // 1
 
 public slots:
     void accept() override;

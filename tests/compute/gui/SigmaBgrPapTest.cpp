@@ -124,7 +124,7 @@ TEST(SigmaBgrPapDialog, OkStoresTheChoiceAndBothNumbers)
         {0, true, "2.5", " 4\t", 1, 2.5, 4.0},
         {0, false, "-1", "0", 0, -1.0, 0.0},  // no range is enforced
         {2, true, "1", "2.75", 1, 1.0, 2.75},
-        {7, false, "1", "3", -1, 1.0, 3.0},   // nothing checked: the computation refuses it
+        {7, false, "1", "3", -1, 1.0, 3.0},  // nothing checked: the computation refuses it
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rate);

@@ -65,7 +65,8 @@ TEST(CompPropertyDialog, LaysOutItsControlsInDialogUnits)
         labels.push_back(label->text().toStdString());
     EXPECT_EQ(groups, (std::vector<std::string>{"Data transformation", "Background coputation settings",
                                                 "Hit selection settings"}));
-    EXPECT_EQ(labels, (std::vector<std::string>{"Remove outlies that exceed", "Sigma", "Select hits by", "Sigma"}));
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"Remove outlies that exceed", "Sigma", "Select hits by", "Sigma"}));
 
     // A caption bar without system menu or close box.
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);

@@ -82,10 +82,11 @@ TEST(KMeansPropertiesDialog, LaysOutItsControlsInDialogUnits)
                              {1044, nullptr, {35, 211, 20, 12}},
                              {1, "OK", {65, 236, 50, 14}},
                          });
-    EXPECT_EQ(Texts(dialog), (std::vector<std::string>{
-                                 "Transformation parameters (recommended)", "k-means transformation parameters",
-                                 "Start properties", "Number of groups", "Sigma", "Random starts",
-                                 "Minimum number of groups", "Maximum number of groups"}));
+    EXPECT_EQ(Texts(dialog),
+              (std::vector<std::string>{"Transformation parameters (recommended)",
+                                        "k-means transformation parameters", "Start properties",
+                                        "Number of groups", "Sigma", "Random starts",
+                                        "Minimum number of groups", "Maximum number of groups"}));
     EXPECT_TRUE(dialog.okButton()->isDefault());
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(dialog.findChildren<QPushButton*>().size() == 1) << "no Cancel button";
@@ -171,7 +172,7 @@ TEST(KMeansPropertiesDialog, TheFirstBadEntryIsReportedAndNothingIsStored)
         {"10", "3", "5", "100.5", "Please enter a number between 0 and 100."},
         {"10", "3", "5", "x", "Please enter a number."},
         {"1", "1", "x", "x", "Please enter an integer between 2 and 100."},  // maximum first
-        {"10", "3", "x", "-1", "Please enter an integer."},                   // random starts before sigma
+        {"10", "3", "x", "-1", "Please enter an integer."},                  // random starts before sigma
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prompt + " " + c.maximum);
@@ -229,10 +230,11 @@ TEST(GroupsDialog, LaysOutItsControlsInDialogUnits)
                              {1, "OK", {37, 115, 50, 14}},
                              {1049, "Skip", {99, 115, 50, 14}},
                          });
-    EXPECT_EQ(Texts(dialog), (std::vector<std::string>{
-                                 "Assay analysis succesfully completed", "Please, select number of groups ",
-                                 "for assay separation", "(see saved *.cls and *.out files)",
-                                 "or select Skip to avoid to avoid separation", "Devide assay on", "groups"}));
+    EXPECT_EQ(Texts(dialog),
+              (std::vector<std::string>{
+                  "Assay analysis succesfully completed", "Please, select number of groups ",
+                  "for assay separation", "(see saved *.cls and *.out files)",
+                  "or select Skip to avoid to avoid separation", "Devide assay on", "groups"}));
     EXPECT_TRUE(dialog.okButton()->isDefault());
 }
 
