@@ -169,10 +169,10 @@ reading() {
     echo "load.sh: $fscanf not found; build the benchmarks first" >&2
     return
   fi
-  local repeat=${REPEAT:-1} lines=() spec
+  local repeat=${REPEAT:-1} lines=() shape
   [ "$repeat" -lt 3 ] && repeat=3
-  for spec in 1000:16:24 10000:16:24 100000:16:24 2000:32:48; do
-    IFS=: read -r plates rows_ columns <<<"$spec"
+  for shape in 1000:16:24 10000:16:24 100000:16:24 2000:32:48; do
+    IFS=: read -r plates rows_ columns <<<"$shape"
     local label="${plates}x$((rows_ * columns))" assay="$work/read-$plates-$rows_-$columns.mtr"
     "$batch" generate --plates "$plates" --rows "$rows_" --columns "$columns" --seed 7 --edge-effect 8 \
       --hit-rate 0.01 "$assay" >/dev/null

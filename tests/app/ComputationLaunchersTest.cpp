@@ -15,6 +15,7 @@
 #include "compute/SyntheticAssay.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -25,14 +26,10 @@ using platform::MessageRecorder;
 using testing::ReadFile;
 using testing::TempDir;
 
-class ComputationLaunchersTest : public ::testing::Test {
+class ComputationLaunchersTest : public testing::MainFrameFixture {
 protected:
     ComputationLaunchersTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-        settings.WorkingDirectory = dir.path().string();
         SyntheticAssayParameters q;
         q.plates = 12;
         q.rows = 6;
@@ -40,9 +37,7 @@ protected:
         q.edgeEffect = 10;
         assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
     }
-    ~ComputationLaunchersTest() override { frame.reset(); }
 
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
     // Lists a file under its category, checked when asked.
     int List(FileCategory category, const std::string& path, bool checked = true)
     {
@@ -50,13 +45,6 @@ protected:
         if (checked)
             workspace().ToggleCheck(index);
         return index;
-    }
-    std::vector<std::string> Names(FileCategory category) const
-    {
-        std::vector<std::string> names;
-        for (int index : workspace().Items(category))
-            names.push_back(workspace().FindFileByIndex(index)->name);
-        return names;
     }
     // Writes the evaluated background of the assay through the menu.
     std::string EvaluatedBackground()
@@ -67,10 +55,7 @@ protected:
         return settings.OutputPath;
     }
 
-    TempDir dir;
     std::string assay;
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(ComputationLaunchersTest, ApproximationWalksTheCheckedBackgrounds)

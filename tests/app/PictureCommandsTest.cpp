@@ -13,6 +13,7 @@
 #include "display/NewWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -23,21 +24,7 @@ using platform::MessageRecorder;
 using testing::ReadFile;
 using testing::TempDir;
 
-class PictureCommandsTest : public ::testing::Test {
-protected:
-    PictureCommandsTest()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-        settings.WorkingDirectory = dir.path().string();
-    }
-    ~PictureCommandsTest() override { frame.reset(); }
-
-    TempDir dir;
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    std::unique_ptr<CMainFrame> frame;
-};
+using PictureCommandsTest = testing::MainFrameFixture;
 
 TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
 {

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -18,28 +19,9 @@ using platform::MessageRecorder;
 using testing::ReadFile;
 using testing::TempDir;
 
-class PlateDataCommandsTest : public ::testing::Test {
+class PlateDataCommandsTest : public testing::MainFrameFixture {
 protected:
-    PlateDataCommandsTest()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-        settings.WorkingDirectory = dir.path().string();
-    }
-    ~PlateDataCommandsTest() override { frame.reset(); }
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
-    std::vector<std::string> AssayNames() const
-    {
-        std::vector<std::string> names;
-        for (int index : workspace().Items(FileCategory::Assay))
-            names.push_back(workspace().FindFileByIndex(index)->name);
-        return names;
-    }
-
-    TempDir dir;
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> AssayNames() const { return Names(FileCategory::Assay); }
 };
 
 TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)

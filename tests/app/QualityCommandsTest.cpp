@@ -19,6 +19,7 @@
 #include "app/QualityWindows.h"
 #include "compute/SyntheticAssay.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -27,14 +28,10 @@ namespace {
 using platform::MessageRecorder;
 using testing::TempDir;
 
-class QualityCommandsTest : public ::testing::Test {
+class QualityCommandsTest : public testing::MainFrameFixture {
 protected:
     QualityCommandsTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-        settings.WorkingDirectory = dir.path().string();
         settings.UseLogTransform = 0;
         SyntheticAssayParameters q;
         q.plates = 60;
@@ -45,19 +42,10 @@ protected:
         q.hitRate = 0.01;
         assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(q)));
     }
-    ~QualityCommandsTest() override { frame.reset(); }
 
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
     void ListChecked(const std::string& path)
     {
         workspace().ToggleCheck(workspace().AddFile(FileCategory::Assay, path, FileNameOf(path)).index);
-    }
-    std::vector<std::string> Names(FileCategory category) const
-    {
-        std::vector<std::string> names;
-        for (int index : workspace().Items(category))
-            names.push_back(workspace().FindFileByIndex(index)->name);
-        return names;
     }
     // The text of the table window of that title, empty when none is open.
     QString WindowText(const QString& title) const
@@ -69,10 +57,7 @@ protected:
         return {};
     }
 
-    TempDir dir;
     std::string assay;
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(QualityCommandsTest, AdvisorShowsItsChoiceAndListsTheCorrectedAssays)
