@@ -58,17 +58,26 @@ void ForgetTemporary(int slot)
 // Creates a new file beside `target` under a name of its own: a dot (so it
 // does not show in listings), the process id and a serial number. Its length
 // does not depend on the target's, so a target whose name is as long as the
-// file system allows still gets one. The descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& target, std::string& temporary)
+// file system allows still gets one. The name is remembered for the signal
+// handler before the file is created, so a signal arriving in between still
+// finds it. The descriptor and its slot, or -1 with errno set.
+int CreateTemporary(const std::string& target, std::string& temporary, int& slot)
 {
     static std::atomic<unsigned> serial{0};
     const std::string directory = std::filesystem::path(target).parent_path().string();
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = JoinPath(directory, Format(".orvelle-%d-%d.tmp", static_cast<int>(::getpid()),
                                                static_cast<int>(serial.fetch_add(1) & 0x7FFFFFFF)));
+        slot = RememberTemporary(temporary);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        if (fd >= 0)
             return fd;
+        const int error = errno;
+        ForgetTemporary(slot);
+        slot = -1;
+        errno = error;
+        if (error != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -127,7 +136,8 @@ bool ResultFile::Open(const std::string& path)
             target_ = resolved.string();
     }
     std::string temporary;
-    const int fd = CreateTemporary(target_, temporary);
+    int slot = -1;
+    const int fd = CreateTemporary(target_, temporary, slot);
     if (fd < 0)
         return false;
     // The new file keeps the permissions of the one it replaces; a new name
@@ -135,7 +145,7 @@ bool ResultFile::Open(const std::string& path)
     if (exists)
         (void)::fchmod(fd, existing.st_mode & 07777);
     temporary_ = temporary;
-    slot_ = RememberTemporary(temporary_);
+    slot_ = slot;
     file_.Open(fd);
     return true;
 }
