@@ -133,7 +133,12 @@ QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixe
 {
     const int k = std::max(1, pixelsPerWell);
     const int W = assay.Wells();
+    constexpr long long kSide = 1LL << 20;
+    if (static_cast<long long>(W) * k > kSide || static_cast<long long>(assay.P) * k > kSide)
+        return QImage();  // beyond what an image can hold: the tab stays empty
     QImage image(W * k, assay.P * k, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;  // too large to be held: the tab stays empty
     for (int p = 1; p <= assay.P; ++p) {
         auto* first = reinterpret_cast<QRgb*>(image.scanLine((p - 1) * k));
         for (int w = 1; w <= W; ++w) {
