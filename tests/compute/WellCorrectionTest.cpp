@@ -328,6 +328,53 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
     EXPECT_TRUE(ReadFile(dir.File("screen_wc.mtr")) == corrected);
 }
 
+TEST(WellCorrection, OneWellsLineAndCorrectedValuesAreThoseOfTheCorrectedAssay)
+{
+    // What a window that follows one well shows must be what the corrected
+    // assay and the lines report hold for it, with and without trimming.
+    SyntheticAssayParameters q;
+    q.plates = 12;
+    q.rows = 4;
+    q.columns = 6;
+    q.seed = 5;
+    q.driftWells = {3, 17};
+    q.drift = 1.5;
+    q.hitRate = 0.05;
+    const Assay input = MakeSyntheticAssay(q);
+    for (const int trim : {0, 1}) {
+        SCOPED_TRACE(trim ? "trimmed" : "untrimmed");
+        TempDir dir;
+        const std::string assay = dir.Write("drift.mtr", SyntheticAssayText(input));
+        Correction c(dir);
+        c.settings.RemoveOutliers = trim;
+        c.settings.OutlierSigma = 1.0f;  // plate 1 surely has values beyond it
+        ASSERT_EQ(c.Run(assay, dir.File("corrected.mtr")), 1);
+
+        // The values as the correction reads them from the file.
+        Assay standardized;
+        {
+            const std::string text = ReadFile(assay);
+            NumberScanner scanner(text);
+            std::string error;
+            ASSERT_TRUE(ReadAssayHeader(scanner, "drift.mtr", standardized, error)) << error;
+            ASSERT_TRUE(ReadAssayValues(scanner, "drift.mtr", standardized, error)) << error;
+        }
+        const std::vector<double> first = StandardizeForWellLines(standardized, WellRoles{}, trim == 1, 1.0);
+        std::string lines, corrected = Format("%2d  %2d  %2d", q.plates, q.rows, q.columns);
+        std::vector<double> y, values;
+        for (int w = 1; w <= input.Wells(); ++w) {
+            const LineFit fit = CorrectWell(standardized, first, WellRoles{}, w, y, values);
+            lines += Format("%d\t%.12lf\t%.12lf\n", w, fit.a, fit.b);
+            corrected += "\n";
+            ASSERT_EQ(values.size(), size_t(q.plates));
+            for (const double v : values)
+                corrected += Format("%lf\t", v);
+        }
+        EXPECT_TRUE(c.Report(kWellLinesReport) == lines);
+        EXPECT_TRUE(ReadFile(dir.File("corrected.mtr")) == corrected);
+    }
+}
+
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
 {
     TempDir dir;
