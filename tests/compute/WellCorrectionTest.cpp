@@ -52,6 +52,18 @@ std::vector<double> Numbers(const std::string& text)
     return numbers;
 }
 
+// The assay file at `path` as the correction reads it (the values a text
+// holds, not those it was written from).
+::testing::AssertionResult ReadBack(const std::string& path, Assay& assay)
+{
+    const std::string text = ReadFile(path);
+    NumberScanner scanner(text);
+    std::string error;
+    if (!ReadAssayHeader(scanner, path, assay, error) || !ReadAssayValues(scanner, path, assay, error))
+        return ::testing::AssertionFailure() << error;
+    return ::testing::AssertionSuccess();
+}
+
 // Least squares in its textbook form, on centred plate numbers.
 LineFit ReferenceFit(const std::vector<double>& y)
 {
@@ -283,13 +295,7 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
     ASSERT_EQ(c.Run(assay, dir.File("screen_wc.mtr")), 1);
 
     Assay standardized;
-    {
-        const std::string text = ReadFile(assay);
-        NumberScanner scanner(text);
-        std::string error;
-        ASSERT_TRUE(ReadAssayHeader(scanner, "screen.mtr", standardized, error)) << error;
-        ASSERT_TRUE(ReadAssayValues(scanner, "screen.mtr", standardized, error)) << error;
-    }
+    ASSERT_TRUE(ReadBack(assay, standardized));
     const int P = standardized.P, wells = standardized.Wells();
     for (int p = 1; p <= P; ++p) {
         PlateMatrix plate = ExtractPlate(standardized, p);
@@ -352,13 +358,7 @@ TEST(WellCorrection, OneWellsLineAndCorrectedValuesAreThoseOfTheCorrectedAssay)
 
         // The values as the correction reads them from the file.
         Assay standardized;
-        {
-            const std::string text = ReadFile(assay);
-            NumberScanner scanner(text);
-            std::string error;
-            ASSERT_TRUE(ReadAssayHeader(scanner, "drift.mtr", standardized, error)) << error;
-            ASSERT_TRUE(ReadAssayValues(scanner, "drift.mtr", standardized, error)) << error;
-        }
+        ASSERT_TRUE(ReadBack(assay, standardized));
         const std::vector<double> first = StandardizeForWellLines(standardized, WellRoles{}, trim == 1, 1.0);
         std::string lines, corrected = Format("%2d  %2d  %2d", q.plates, q.rows, q.columns);
         std::vector<double> y, values;
