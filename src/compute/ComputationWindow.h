@@ -49,6 +49,10 @@ public:
 
     int Run();
 
+    // Makes the wells of plate p that hold no sample missing (nan), so that
+    // the plate's statistics and the fits leave them out.
+    static void LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate);
+
 protected:
     virtual int Compute() = 0;
 
@@ -82,9 +86,6 @@ protected:
     // The layout kept beside the input assay (empty roles when it has none).
     // False after its message when the layout cannot be read or does not fit.
     bool ReadLayout(const Assay& assay, WellRoles& roles);
-    // Makes the wells of plate p that hold no sample missing (nan), so that
-    // the plate's statistics and the fits leave them out.
-    static void LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate);
 
     // An assay read into one numbered single-matrix result (.bgr, .hit, .sgm).
     struct NumberedResult {

@@ -46,6 +46,56 @@ LineFit Rem_LS_BGR(std::span<double> y)
     return fit;
 }
 
+std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma)
+{
+    PlateMatrix plate(assay.R, assay.C);
+    PlateMatrix samples;
+    for (int p = 1; p <= assay.P; ++p) {
+        ExtractPlate(assay, p, plate);
+        if (roles.empty()) {
+            StandardizePlate(plate);
+        } else {
+            samples = plate;
+            ComputationWindow::LeaveOutNonSamples(roles, p, samples);
+            const PlateStatistics statistics = StandardizePlate(samples);
+            for (size_t i = 0; i < plate.size(); ++i)
+                plate.cells()[i] = std::isnan(samples.cells()[i])
+                                       ? (plate.cells()[i] - statistics.mean) / statistics.sd
+                                       : samples.cells()[i];
+        }
+        StorePlate(plate, assay, p);
+    }
+    std::vector<double> trimmedFirstPlate(size_t(assay.Wells()), 0.0);
+    if (assay.P < 1)
+        return trimmedFirstPlate;
+    const double* first = assay.Plate(1);
+    for (int w = 0; w < assay.Wells(); ++w) {
+        const double v = first[w];
+        // Strict on both sides: a value of exactly +-sigma stays.
+        trimmedFirstPlate[size_t(w)] = trim && (v < -sigma || v > sigma) ? 0.0 : v;
+    }
+    return trimmedFirstPlate;
+}
+
+LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate, const WellRoles& roles,
+                    int w, std::vector<double>& y, std::vector<double>& corrected)
+{
+    const int P = standardized.P;
+    y.resize(size_t(P));
+    corrected.resize(size_t(P));
+    for (int p = 1; p <= P; ++p) {
+        const double v = p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
+        y[size_t(p - 1)] = roles.IsSample(p, w) ? v : std::nan("");
+    }
+    const LineFit fit = Rem_LS_BGR(y);
+    const PlateStatistics residuals = StandardizeValues(y);
+    for (int p = 1; p <= P; ++p) {
+        const double fitted = static_cast<double>(p) * fit.b + fit.a;
+        corrected[size_t(p - 1)] = (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd;
+    }
+    return fit;
+}
+
 int CWellCorrection::Compute()
 {
     std::optional<InputText> input;
@@ -102,10 +152,9 @@ int CWellCorrection::Compute()
     if (!ValuesPresent(scanner, assay))
         return 0;
 
-    PlateMatrix plate(R, C);
     // TrimmedAssay differs from StandardizedAssay in plate 1 only, so only
     // that plate is held a second time.
-    std::vector<double> trimmedFirstPlate(size_t(wells), 0.0);
+    std::vector<double> trimmedFirstPlate;
     Step();
 
     WellRoles roles;
@@ -119,35 +168,8 @@ int CWellCorrection::Compute()
     // its other wells are standardised with them but take no part in the
     // wells' lines below.
     Assay& standardized = assay;
-    PlateMatrix samples;
-    for (int p = 1; p <= P; ++p) {
-        ExtractPlate(assay, p, plate);
-        if (roles.empty()) {
-            StandardizePlate(plate);
-        } else {
-            samples = plate;
-            LeaveOutNonSamples(roles, p, samples);
-            const PlateStatistics statistics = StandardizePlate(samples);
-            for (size_t i = 0; i < plate.size(); ++i)
-                plate.cells()[i] = std::isnan(samples.cells()[i])
-                                       ? (plate.cells()[i] - statistics.mean) / statistics.sd
-                                       : samples.cells()[i];
-        }
-        StorePlate(plate, standardized, p);
-    }
-    {
-        const double* first = standardized.Plate(1);
-        const double sigma = static_cast<double>(settings_.OutlierSigma);
-        const bool trim = settings_.RemoveOutliers == 1;
-        for (int w = 0; w < wells; ++w) {
-            const double v = first[w];
-            // Strict on both sides: a value of exactly +-sigma stays.
-            trimmedFirstPlate[size_t(w)] = trim && (v < -sigma || v > sigma) ? 0.0 : v;
-        }
-    }
-    auto trimmed = [&](int p, int w) {
-        return p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
-    };
+    trimmedFirstPlate = StandardizeForWellLines(standardized, roles, settings_.RemoveOutliers == 1,
+                                                static_cast<double>(settings_.OutlierSigma));
     Step();
 
     // The plates are formatted on the thread pool, in order. The two plate
@@ -192,11 +214,10 @@ int CWellCorrection::Compute()
             std::string& line = texts[0];
             std::string& corrected = texts[1];
             std::vector<double> y(size_t(P), 0.0);
+            std::vector<double> values(size_t(P), 0.0);
             for (size_t i = begin; i < end; ++i) {
                 const int w = int(i) + 1;
-                for (int p = 1; p <= P; ++p)
-                    y[size_t(p - 1)] = roles.IsSample(p, w) ? trimmed(p, w) : std::nan("");
-                const LineFit fit = Rem_LS_BGR(y);
+                const LineFit fit = CorrectWell(standardized, trimmedFirstPlate, roles, w, y, values);
                 AppendInt(line, w);
                 line += '\t';
                 AppendFixed(line, fit.a, 12);
@@ -204,11 +225,9 @@ int CWellCorrection::Compute()
                 AppendFixed(line, fit.b, 12);
                 line += '\n';
 
-                const PlateStatistics residuals = StandardizeValues(y);
                 corrected += '\n';
                 for (int p = 1; p <= P; ++p) {
-                    const double fitted = static_cast<double>(p) * fit.b + fit.a;
-                    AppendFixed(corrected, (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd);
+                    AppendFixed(corrected, values[size_t(p - 1)]);
                     corrected += '\t';
                 }
             }

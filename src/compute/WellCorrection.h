@@ -19,8 +19,11 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "compute/AssayFile.h"
 #include "compute/ComputationWindow.h"
+#include "plates/WellRoles.h"
 
 namespace orvelle {
 
@@ -38,6 +41,19 @@ struct LineFit {
 // y[x] - (x b + a). The sums run in increasing x; the sum of squares of x is
 // an integer. Needs n of at least 2 (for n = 1 the divisor is 0).
 LineFit Rem_LS_BGR(std::span<double> y);
+
+// Standardises every plate of `assay` in place as the well correction does
+// (with a layout, by its samples' statistics) and returns plate 1 as the
+// wells' lines see it: with `trim`, a value beyond +-sigma counts as 0.
+std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma);
+
+// The line of well w (1-based) over the plates and its corrected values, as
+// the corrected assay holds them: `y` receives the values the line is fitted
+// to (nan for a missing well or one that is not a sample) turned into their
+// standardised residuals, `corrected` one value per plate. `standardized`
+// and `trimmedFirstPlate` come from StandardizeForWellLines.
+LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate, const WellRoles& roles,
+                    int w, std::vector<double>& y, std::vector<double>& corrected);
 
 class CWellCorrection : public ComputationWindow {
 public:

@@ -7,8 +7,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 #include "core/ApplicationSettings.h"
@@ -26,6 +28,13 @@ namespace {
 // The thumbnails across: as many as fit a page of the work area.
 constexpr int kInitialWidth = 980;
 constexpr int kInitialHeight = 640;
+
+// Each well of the plate x well image is as many pixels square as let a plate
+// row fill about a page's width, 1 to 8.
+int PlateWellPixelsPerWell(int wells)
+{
+    return std::clamp(kInitialWidth / std::max(1, wells), 1, 8);
+}
 
 }  // namespace
 
@@ -57,6 +66,28 @@ protected:
 
 private:
     COverviewWindow* owner_;
+};
+
+// The whole assay as one image, plates down and well positions across.
+class PlateWellCanvas final : public QWidget {
+public:
+    explicit PlateWellCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+    void SetImage(QImage image)
+    {
+        image_ = std::move(image);
+        setFixedSize(image_.size());
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.drawImage(event->rect().topLeft(), image_, event->rect());
+    }
+
+private:
+    QImage image_;
 };
 
 COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings,
@@ -101,11 +132,18 @@ COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settin
     column->setContentsMargins(4, 4, 4, 4);
     ownRange_ = new QCheckBox(QStringLiteral("Screen's own range"), body);
     column->addWidget(ownRange_);
-    scroll_ = new QScrollArea(body);
+    auto* tabs = new QTabWidget(body);
+    scroll_ = new QScrollArea(tabs);
     scroll_->setBackgroundRole(QPalette::Base);
     canvas_ = new OverviewCanvas(this);
     scroll_->setWidget(canvas_);
-    column->addWidget(scroll_);
+    tabs->addTab(scroll_, QStringLiteral("Plates"));
+    auto* plateWellScroll = new QScrollArea(tabs);
+    plateWellScroll->setBackgroundRole(QPalette::Base);
+    plateWellCanvas_ = new PlateWellCanvas(plateWellScroll);
+    plateWellScroll->setWidget(plateWellCanvas_);
+    tabs->addTab(plateWellScroll, QStringLiteral("Plate x well"));
+    column->addWidget(tabs);
     setWidget(body);
     connect(ownRange_, &QCheckBox::toggled, this, [this](bool) { Rebuild(); });
     Rebuild();
@@ -129,6 +167,8 @@ void COverviewWindow::Rebuild()
                                    settings_.LegendMinimum);
     canvas_->Resize();
     canvas_->update();
+    plateWellCanvas_->SetImage(
+        PlateWellImage(assay_, overview_.maximum, overview_.minimum, PlateWellPixelsPerWell(assay_.Wells())));
 }
 
 Picture COverviewWindow::WholePicture() const
@@ -148,6 +188,11 @@ void COverviewWindow::OpenPlate(int p)
 QWidget* COverviewWindow::canvas() const
 {
     return canvas_;
+}
+
+QWidget* COverviewWindow::plateWellCanvas() const
+{
+    return plateWellCanvas_;
 }
 
 }  // namespace orvelle::display

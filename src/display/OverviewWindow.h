@@ -2,7 +2,8 @@
 // assay as a small heat map in a scrolling grid, under one colour scale (the
 // legend's range, or the screen's own range by the switch above the grid),
 // with plate number and barcode beneath each. A click on a plate opens its
-// matrix window.
+// matrix window. A second tab shows the whole assay as one image, plates
+// down and well positions across, under the same scale.
 //
 // The thumbnails are made once, when the window opens or the scale changes,
 // never while painting: a paint draws only the ready images of the plates in
@@ -29,6 +30,7 @@ struct ApplicationSettings;
 namespace orvelle::display {
 
 class OverviewCanvas;
+class PlateWellCanvas;
 
 class COverviewWindow final : public QMdiSubWindow {
     Q_OBJECT
@@ -50,6 +52,8 @@ public:
     void OpenPlate(int p);
     // The canvas that shows the thumbnails (for tests: its clicks and paint).
     QWidget* canvas() const;
+    // The plate x well image of the second tab (for tests: its pixels).
+    QWidget* plateWellCanvas() const;
 
 private:
     COverviewWindow(QMdiArea* workArea, ApplicationSettings& settings, Assay assay, WellRoles roles,
@@ -66,6 +70,7 @@ private:
     QCheckBox* ownRange_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;
+    PlateWellCanvas* plateWellCanvas_ = nullptr;
 };
 
 }  // namespace orvelle::display

@@ -65,6 +65,22 @@ private:
 // grey), as the matrix window colours them.
 QImage ThumbnailImage(const Assay& assay, int p, float maximum, float minimum, int pixelsPerWell);
 
+// The whole assay as one image: plate p in the pixel rows (p - 1) * k ..
+// p * k - 1, well w in the pixel columns (w - 1) * k .. w * k - 1 (wells
+// numbered down the columns), k = `pixelsPerWell`; colours as the thumbnails
+// take them on the scale maximum .. minimum. A well position that drifts over
+// the run shows as a vertical stripe, a bad plate as a horizontal one.
+QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixelsPerWell);
+
+struct PlateWell {
+    int plate = 0;
+    int well = 0;
+};
+
+// The plate and well under a pixel of the plate x well image of `plates` x
+// `wells` squares of `pixelsPerWell` pixels, or nothing outside it.
+std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell);
+
 // What the overview shows beside the thumbnails.
 struct OverviewLabels {
     std::vector<std::string> captions;  // one line per plate: "12  BC0012" (empty: the number)

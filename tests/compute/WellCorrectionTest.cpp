@@ -52,6 +52,18 @@ std::vector<double> Numbers(const std::string& text)
     return numbers;
 }
 
+// The assay file at `path` as the correction reads it (the values a text
+// holds, not those it was written from).
+::testing::AssertionResult ReadBack(const std::string& path, Assay& assay)
+{
+    const std::string text = ReadFile(path);
+    NumberScanner scanner(text);
+    std::string error;
+    if (!ReadAssayHeader(scanner, path, assay, error) || !ReadAssayValues(scanner, path, assay, error))
+        return ::testing::AssertionFailure() << error;
+    return ::testing::AssertionSuccess();
+}
+
 // Least squares in its textbook form, on centred plate numbers.
 LineFit ReferenceFit(const std::vector<double>& y)
 {
@@ -283,13 +295,7 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
     ASSERT_EQ(c.Run(assay, dir.File("screen_wc.mtr")), 1);
 
     Assay standardized;
-    {
-        const std::string text = ReadFile(assay);
-        NumberScanner scanner(text);
-        std::string error;
-        ASSERT_TRUE(ReadAssayHeader(scanner, "screen.mtr", standardized, error)) << error;
-        ASSERT_TRUE(ReadAssayValues(scanner, "screen.mtr", standardized, error)) << error;
-    }
+    ASSERT_TRUE(ReadBack(assay, standardized));
     const int P = standardized.P, wells = standardized.Wells();
     for (int p = 1; p <= P; ++p) {
         PlateMatrix plate = ExtractPlate(standardized, p);
@@ -326,6 +332,47 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
     EXPECT_TRUE(c.Report(kStandardizedPlatesReport) == standardizedText);
     EXPECT_TRUE(c.Report(kWellLinesReport) == lines);
     EXPECT_TRUE(ReadFile(dir.File("screen_wc.mtr")) == corrected);
+}
+
+TEST(WellCorrection, OneWellsLineAndCorrectedValuesAreThoseOfTheCorrectedAssay)
+{
+    // What a window that follows one well shows must be what the corrected
+    // assay and the lines report hold for it, with and without trimming.
+    SyntheticAssayParameters q;
+    q.plates = 12;
+    q.rows = 4;
+    q.columns = 6;
+    q.seed = 5;
+    q.driftWells = {3, 17};
+    q.drift = 1.5;
+    q.hitRate = 0.05;
+    const Assay input = MakeSyntheticAssay(q);
+    for (const int trim : {0, 1}) {
+        SCOPED_TRACE(trim ? "trimmed" : "untrimmed");
+        TempDir dir;
+        const std::string assay = dir.Write("drift.mtr", SyntheticAssayText(input));
+        Correction c(dir);
+        c.settings.RemoveOutliers = trim;
+        c.settings.OutlierSigma = 1.0f;  // plate 1 surely has values beyond it
+        ASSERT_EQ(c.Run(assay, dir.File("corrected.mtr")), 1);
+
+        // The values as the correction reads them from the file.
+        Assay standardized;
+        ASSERT_TRUE(ReadBack(assay, standardized));
+        const std::vector<double> first = StandardizeForWellLines(standardized, WellRoles{}, trim == 1, 1.0);
+        std::string lines, corrected = Format("%2d  %2d  %2d", q.plates, q.rows, q.columns);
+        std::vector<double> y, values;
+        for (int w = 1; w <= input.Wells(); ++w) {
+            const LineFit fit = CorrectWell(standardized, first, WellRoles{}, w, y, values);
+            lines += Format("%d\t%.12lf\t%.12lf\n", w, fit.a, fit.b);
+            corrected += "\n";
+            ASSERT_EQ(values.size(), size_t(q.plates));
+            for (const double v : values)
+                corrected += Format("%lf\t", v);
+        }
+        EXPECT_TRUE(c.Report(kWellLinesReport) == lines);
+        EXPECT_TRUE(ReadFile(dir.File("corrected.mtr")) == corrected);
+    }
 }
 
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)

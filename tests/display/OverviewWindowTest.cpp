@@ -1,5 +1,6 @@
 // The screen overview window: its thumbnails on the shared scale, the switch
-// to the screen's own range, and a click that opens the plate.
+// to the screen's own range (for the plate x well tab too), and a click that
+// opens the plate.
 #include <QCheckBox>
 #include <QTest>
 
@@ -63,6 +64,20 @@ TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
                 }
         }
         EXPECT_EQ(o.labels.captions, (std::vector<std::string>{"1", "2", "3  PL-3"}));
+
+        // The plate x well tab: plate p in row p, well w in column w, on the
+        // same scale.
+        const QImage plateWell = window->plateWellCanvas()->grab().toImage();
+        ASSERT_EQ(plateWell.width() % 6, 0);
+        const int kw = plateWell.width() / 6;
+        ASSERT_EQ(plateWell.height(), 3 * kw);
+        for (int p = 1; p <= 3; ++p)
+            for (int w = 1; w <= 6; ++w) {
+                const float v = p == 2 && w == 4 ? std::nanf("") : static_cast<float>(Value(p, w));
+                EXPECT_EQ(PixelAt(plateWell, (w - 1) * kw + kw / 2, (p - 1) * kw + kw / 2),
+                          display::ScaleColour(v, c.maximum, c.minimum))
+                    << "plate x well: plate " << p << " well " << w;
+            }
     }
 }
 

@@ -173,6 +173,50 @@ TEST(PictureTest, OverviewThumbnailsTakeTheColoursOfThePlatesMatrix)
     EXPECT_EQ(PixelAt(display::ThumbnailImage(assay, 2, 1.5f, -2.0f, 1), 1, 1), display::kNonFiniteColour);
 }
 
+TEST(PictureTest, ThePlateByWellImageTakesEachWellsThumbnailColour)
+{
+    const Assay assay = SmallAssay();
+    constexpr int kPixels = 2;
+    const QImage image = display::PlateWellImage(assay, 1.5f, -2.0f, kPixels);
+    ASSERT_EQ(image.size(), QSize(assay.Wells() * kPixels, assay.P * kPixels));
+    for (int p = 1; p <= assay.P; ++p) {
+        const QImage thumbnail = display::ThumbnailImage(assay, p, 1.5f, -2.0f, 1);
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c) {
+                const int w = WellNumber(r, c, assay.R);
+                for (int d = 0; d < kPixels * kPixels; ++d)
+                    EXPECT_EQ(PixelAt(image, (w - 1) * kPixels + d % kPixels, (p - 1) * kPixels + d / kPixels),
+                              PixelAt(thumbnail, c - 1, r - 1))
+                        << "plate " << p << " well " << WellName(r, c);
+            }
+    }
+    // The missing well 4 of plate 2.
+    EXPECT_EQ(PixelAt(image, 3 * kPixels, 1 * kPixels + 1), display::kNonFiniteColour);
+}
+
+TEST(PictureTest, AClickOnThePlateByWellImagePicksItsPlateAndWell)
+{
+    struct Case {
+        int x, y, pixels;
+        int plate, well;  // 0: none
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 1},    {5, 2, 1, 3, 6},   {0, 0, 4, 1, 1},   {3, 3, 4, 1, 1},  {4, 3, 4, 1, 2},
+        {23, 11, 4, 3, 6},  {24, 0, 4, 0, 0},  {0, 12, 4, 0, 0},  {-1, 0, 4, 0, 0}, {0, -1, 4, 0, 0},
+        {2, 1, 0, 2, 3},  // a pixel size below 1 counts as 1, as in the image
+    };
+    for (const Case& c : cases) {
+        const auto at = display::PlateWellAt(c.x, c.y, 3, 6, c.pixels);
+        if (c.plate == 0) {
+            EXPECT_FALSE(at) << c.x << "," << c.y << " at " << c.pixels;
+            continue;
+        }
+        ASSERT_TRUE(at) << c.x << "," << c.y << " at " << c.pixels;
+        EXPECT_EQ(at->plate, c.plate) << c.x << "," << c.y << " at " << c.pixels;
+        EXPECT_EQ(at->well, c.well) << c.x << "," << c.y << " at " << c.pixels;
+    }
+}
+
 TEST(PictureTest, TheOverviewFindsEachPlateUnderItsThumbnail)
 {
     struct Case {
