@@ -77,8 +77,8 @@ std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles
     return trimmedFirstPlate;
 }
 
-LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate, const WellRoles& roles,
-                    int w, std::vector<double>& y, std::vector<double>& corrected)
+LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
+                    const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected)
 {
     const int P = standardized.P;
     y.resize(size_t(P));

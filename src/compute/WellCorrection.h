@@ -52,8 +52,8 @@ std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles
 // to (nan for a missing well or one that is not a sample) turned into their
 // standardised residuals, `corrected` one value per plate. `standardized`
 // and `trimmedFirstPlate` come from StandardizeForWellLines.
-LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate, const WellRoles& roles,
-                    int w, std::vector<double>& y, std::vector<double>& corrected);
+LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
+                    const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected);
 
 class CWellCorrection : public ComputationWindow {
 public:

@@ -185,8 +185,9 @@ TEST(PictureTest, ThePlateByWellImageTakesEachWellsThumbnailColour)
             for (int c = 1; c <= assay.C; ++c) {
                 const int w = WellNumber(r, c, assay.R);
                 for (int d = 0; d < kPixels * kPixels; ++d)
-                    EXPECT_EQ(PixelAt(image, (w - 1) * kPixels + d % kPixels, (p - 1) * kPixels + d / kPixels),
-                              PixelAt(thumbnail, c - 1, r - 1))
+                    EXPECT_EQ(
+                        PixelAt(image, (w - 1) * kPixels + d % kPixels, (p - 1) * kPixels + d / kPixels),
+                        PixelAt(thumbnail, c - 1, r - 1))
                         << "plate " << p << " well " << WellName(r, c);
             }
     }
@@ -201,9 +202,9 @@ TEST(PictureTest, AClickOnThePlateByWellImagePicksItsPlateAndWell)
         int plate, well;  // 0: none
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 1},    {5, 2, 1, 3, 6},   {0, 0, 4, 1, 1},   {3, 3, 4, 1, 1},  {4, 3, 4, 1, 2},
-        {23, 11, 4, 3, 6},  {24, 0, 4, 0, 0},  {0, 12, 4, 0, 0},  {-1, 0, 4, 0, 0}, {0, -1, 4, 0, 0},
-        {2, 1, 0, 2, 3},  // a pixel size below 1 counts as 1, as in the image
+        {0, 0, 1, 1, 1},  {5, 2, 1, 3, 6},   {0, 0, 4, 1, 1},  {3, 3, 4, 1, 1},
+        {4, 3, 4, 1, 2},  {23, 11, 4, 3, 6}, {24, 0, 4, 0, 0}, {0, 12, 4, 0, 0},
+        {-1, 0, 4, 0, 0}, {0, -1, 4, 0, 0},  {2, 1, 0, 2, 3},  // a pixel size below 1 counts as 1, as in the image
     };
     for (const Case& c : cases) {
         const auto at = display::PlateWellAt(c.x, c.y, 3, 6, c.pixels);
