@@ -45,15 +45,20 @@ void SavePictureCommand(LaunchContext& context)
         context.messages.Warning(error);
 }
 
-void ScreenOverviewCommand(LaunchContext& context)
+// The checked assays in tree order; none, after the warning, when no assay is checked.
+static std::vector<WorkspaceFile> CheckedAssays(LaunchContext& context)
 {
     std::vector<WorkspaceFile> assays;
     context.workspace.CheckedFiles(FileCategory::Assay,
                                    [&](const WorkspaceFile& file) { assays.push_back(file); });
-    if (assays.empty()) {
+    if (assays.empty())
         context.messages.Warning(kNoAssayFileInList);
-        return;
-    }
+    return assays;
+}
+
+void ScreenOverviewCommand(LaunchContext& context)
+{
+    const std::vector<WorkspaceFile> assays = CheckedAssays(context);
     for (const WorkspaceFile& assay : assays)
         display::COverviewWindow::Create(context.workArea, context.settings, assay.path, assay.name);
 }
@@ -65,13 +70,7 @@ void CMainFrame::OnScreenOverview()
 
 void SaveReportCommand(LaunchContext& context)
 {
-    std::vector<WorkspaceFile> assays;
-    context.workspace.CheckedFiles(FileCategory::Assay,
-                                   [&](const WorkspaceFile& file) { assays.push_back(file); });
-    if (assays.empty()) {
-        context.messages.Warning(kNoAssayFileInList);
-        return;
-    }
+    const std::vector<WorkspaceFile> assays = CheckedAssays(context);
     for (const WorkspaceFile& assay : assays) {
         const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
         if (!chosen)
