@@ -16,6 +16,18 @@ namespace {
 // for a few million plates.
 __extension__ typedef unsigned __int128 SquareSum;
 
+// The values of well w the line is fitted to, one per plate: plate 1 as
+// trimmed, the others standardised; nan for a well that holds no sample.
+void LineValues(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
+                const WellRoles& roles, int w, std::vector<double>& y)
+{
+    y.resize(size_t(standardized.P));
+    for (int p = 1; p <= standardized.P; ++p) {
+        const double v = p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
+        y[size_t(p - 1)] = roles.IsSample(p, w) ? v : std::nan("");
+    }
+}
+
 }  // namespace
 
 LineFit Rem_LS_BGR(std::span<double> y)
@@ -81,12 +93,8 @@ LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimme
                     const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected)
 {
     const int P = standardized.P;
-    y.resize(size_t(P));
+    LineValues(standardized, trimmedFirstPlate, roles, w, y);
     corrected.resize(size_t(P));
-    for (int p = 1; p <= P; ++p) {
-        const double v = p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
-        y[size_t(p - 1)] = roles.IsSample(p, w) ? v : std::nan("");
-    }
     const LineFit fit = Rem_LS_BGR(y);
     const PlateStatistics residuals = StandardizeValues(y);
     for (int p = 1; p <= P; ++p) {
@@ -94,6 +102,25 @@ LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimme
         corrected[size_t(p - 1)] = (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd;
     }
     return fit;
+}
+
+WellTrends::WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings)
+    : standardized_(std::move(assay)), roles_(std::move(roles))
+{
+    if (settings.UseLogTransform == 1)
+        LogTransform(standardized_, 1.0);
+    trimmedFirstPlate_ = StandardizeForWellLines(standardized_, roles_, settings.RemoveOutliers == 1,
+                                                 static_cast<double>(settings.OutlierSigma));
+}
+
+WellTrend WellTrends::Of(int w) const
+{
+    WellTrend trend;
+    trend.well = w;
+    LineValues(standardized_, trimmedFirstPlate_, roles_, w, trend.fitted);
+    std::vector<double> residuals;
+    trend.line = CorrectWell(standardized_, trimmedFirstPlate_, roles_, w, residuals, trend.corrected);
+    return trend;
 }
 
 int CWellCorrection::Compute()

@@ -55,6 +55,38 @@ std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles
 LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
                     const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected);
 
+// One well position over the plates as the well correction sees it.
+struct WellTrend {
+    int well = 0;  // 1-based, numbered down the columns
+    LineFit line;
+    // Per plate (element 0 is plate 1): the standardised value the line is
+    // fitted to, nan where the well is missing or holds no sample, and the
+    // value the corrected assay holds.
+    std::vector<double> fitted;
+    std::vector<double> corrected;
+};
+
+// The well trends of one assay: its plates standardised once as the well
+// correction does, with the log transformation and the trim of plate 1 that
+// `settings` asks for (UseLogTransform, RemoveOutliers, OutlierSigma), so
+// that the trend of any well is then had for the cost of that well alone.
+class WellTrends {
+public:
+    // `assay` as read from its file, untransformed, with at least two plates.
+    WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings);
+
+    int plates() const { return standardized_.P; }
+    int wells() const { return standardized_.Wells(); }
+    // The trend of well w (1 .. wells()): the same line and corrected values
+    // as the well correction writes for it.
+    WellTrend Of(int w) const;
+
+private:
+    Assay standardized_;
+    WellRoles roles_;
+    std::vector<double> trimmedFirstPlate_;
+};
+
 class CWellCorrection : public ComputationWindow {
 public:
     // `reportsDirectory`: where the three reports are written; empty means

@@ -334,10 +334,12 @@ TEST(WellCorrection, AScreenFormattedOnTheThreadPoolKeepsThePlatesAndWellsInOrde
     EXPECT_TRUE(ReadFile(dir.File("screen_wc.mtr")) == corrected);
 }
 
-TEST(WellCorrection, OneWellsLineAndCorrectedValuesAreThoseOfTheCorrectedAssay)
+TEST(WellCorrection, OneWellsTrendIsWhatTheCorrectedAssayAndItsReportsHold)
 {
-    // What a window that follows one well shows must be what the corrected
-    // assay and the lines report hold for it, with and without trimming.
+    // What the well trend window shows must be what the corrected assay and
+    // the reports hold for that well: the values the line is fitted to (the
+    // trimmed plates), the line and the corrected values, with and without
+    // the logarithm and the trim.
     SyntheticAssayParameters q;
     q.plates = 12;
     q.rows = 4;
@@ -347,32 +349,78 @@ TEST(WellCorrection, OneWellsLineAndCorrectedValuesAreThoseOfTheCorrectedAssay)
     q.drift = 1.5;
     q.hitRate = 0.05;
     const Assay input = MakeSyntheticAssay(q);
-    for (const int trim : {0, 1}) {
-        SCOPED_TRACE(trim ? "trimmed" : "untrimmed");
+    struct Case {
+        int log, trim;
+    };
+    for (const Case k : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{1, 1}}) {
+        SCOPED_TRACE(Format("log %d trim %d", k.log, k.trim));
         TempDir dir;
         const std::string assay = dir.Write("drift.mtr", SyntheticAssayText(input));
         Correction c(dir);
-        c.settings.RemoveOutliers = trim;
+        c.settings.UseLogTransform = k.log;
+        c.settings.RemoveOutliers = k.trim;
         c.settings.OutlierSigma = 1.0f;  // plate 1 surely has values beyond it
         ASSERT_EQ(c.Run(assay, dir.File("corrected.mtr")), 1);
 
         // The values as the correction reads them from the file.
-        Assay standardized;
-        ASSERT_TRUE(ReadBack(assay, standardized));
-        const std::vector<double> first = StandardizeForWellLines(standardized, WellRoles{}, trim == 1, 1.0);
+        Assay read;
+        ASSERT_TRUE(ReadBack(assay, read));
+        const WellTrends trends(read, WellRoles{}, c.settings);
+        ASSERT_EQ(trends.plates(), q.plates);
+        ASSERT_EQ(trends.wells(), input.Wells());
         std::string lines, corrected = Format("%2d  %2d  %2d", q.plates, q.rows, q.columns);
-        std::vector<double> y, values;
+        std::vector<std::string> trimmedPlates(size_t(q.plates));
         for (int w = 1; w <= input.Wells(); ++w) {
-            const LineFit fit = CorrectWell(standardized, first, WellRoles{}, w, y, values);
-            lines += Format("%d\t%.12lf\t%.12lf\n", w, fit.a, fit.b);
+            const WellTrend trend = trends.Of(w);
+            EXPECT_EQ(trend.well, w);
+            lines += Format("%d\t%.12lf\t%.12lf\n", w, trend.line.a, trend.line.b);
             corrected += "\n";
-            ASSERT_EQ(values.size(), size_t(q.plates));
-            for (const double v : values)
-                corrected += Format("%lf\t", v);
+            ASSERT_EQ(trend.corrected.size(), size_t(q.plates));
+            ASSERT_EQ(trend.fitted.size(), size_t(q.plates));
+            for (int p = 1; p <= q.plates; ++p) {
+                corrected += Format("%lf\t", trend.corrected[size_t(p - 1)]);
+                trimmedPlates[size_t(p - 1)] += Format("%lf\t", trend.fitted[size_t(p - 1)]);
+            }
         }
+        std::string trimmed;
+        for (const std::string& plate : trimmedPlates)
+            trimmed += plate + "\n";
         EXPECT_TRUE(c.Report(kWellLinesReport) == lines);
+        EXPECT_TRUE(c.Report(kTrimmedPlatesReport) == trimmed);
         EXPECT_TRUE(ReadFile(dir.File("corrected.mtr")) == corrected);
     }
+}
+
+TEST(WellCorrection, AWellWithoutSamplesHasNoTrendAndAMissingPlateIsLeftOut)
+{
+    // Plates of 4 x 1 wells: well 1 is a control on every plate, well 2 is
+    // missing on plate 2 only.
+    Assay assay;
+    assay.P = 4;
+    assay.R = 4;
+    assay.C = 1;
+    assay.values = {9.0, 1.0, 2.0, 4.0, 9.0, std::nan(""), 3.0, 2.0, 9.0, 2.5, 1.0, 3.5, 9.0, 4.0, 2.0, 1.0};
+    WellRoles roles;
+    roles.P = 4;
+    roles.R = 4;
+    roles.C = 1;
+    roles.roles.assign(16, WellRole::Sample);
+    for (int p = 1; p <= 4; ++p)
+        roles.roles[size_t((p - 1) * 4)] = WellRole::Negative;
+    ApplicationSettings settings = testing::Defaults();
+    settings.UseLogTransform = 0;
+    settings.RemoveOutliers = 0;
+    const WellTrends trends(assay, roles, settings);
+    const WellTrend control = trends.Of(1);
+    for (double v : control.fitted)
+        EXPECT_TRUE(std::isnan(v));
+    EXPECT_FALSE(std::isfinite(control.line.a));
+    const WellTrend sample = trends.Of(2);
+    EXPECT_TRUE(std::isnan(sample.fitted[1]));
+    EXPECT_TRUE(std::isnan(sample.corrected[1]));
+    EXPECT_TRUE(std::isfinite(sample.line.a) && std::isfinite(sample.line.b));
+    for (int p : {1, 3, 4})
+        EXPECT_TRUE(std::isfinite(sample.corrected[size_t(p - 1)])) << "plate " << p;
 }
 
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
