@@ -27,6 +27,8 @@
 #include "core/gui/Directory.h"
 #include "display/DisplayCommands.h"
 #include "display/DisplayWindow.h"
+#include "display/WellTrendWindow.h"
+#include "platform/Shell.h"
 #include "platform/UiThread.h"
 
 namespace orvelle::app {
@@ -510,14 +512,28 @@ void CMainFrame::OnExit()
 
 // ---------------------------------------------------------------- Copy menu
 
+// The well trend window when it is the active window of the work area: it
+// takes the zoom and the copy of the matrix windows while it is in front.
+static display::CWellTrendWindow* ActiveWellTrend(QMdiArea* workArea)
+{
+    return workArea == nullptr ? nullptr
+                               : qobject_cast<display::CWellTrendWindow*>(workArea->activeSubWindow());
+}
+
 void CMainFrame::OnCopyPicture()
 {
-    display::CopyWindowPicture(settings_, display::PictureOf::Matrix, false);
+    if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
+        trend->CopyPicture();
+    else
+        display::CopyWindowPicture(settings_, display::PictureOf::Matrix, false);
 }
 
 void CMainFrame::OnCopyPictureWindow()
 {
-    display::CopyWindowPicture(settings_, display::PictureOf::Matrix, true);
+    if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
+        platform::CopyImageToClipboard(trend->grab().toImage());
+    else
+        display::CopyWindowPicture(settings_, display::PictureOf::Matrix, true);
 }
 
 void CMainFrame::OnCopyHistogram()
@@ -555,12 +571,18 @@ void CMainFrame::OnShowHistogram()
 
 void CMainFrame::OnZoomIn()
 {
-    display::ZoomIn(settings_);
+    if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
+        trend->ZoomIn();
+    else
+        display::ZoomIn(settings_);
 }
 
 void CMainFrame::OnZoomOut()
 {
-    display::ZoomOut(settings_);
+    if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
+        trend->ZoomOut();
+    else
+        display::ZoomOut(settings_);
 }
 
 // ----------------------------------------------------------- Computation menu

@@ -7,6 +7,7 @@
 #include "app/MainFrame.h"
 #include "display/DisplayWindow.h"
 #include "display/OverviewWindow.h"
+#include "display/WellTrendWindow.h"
 #include "plates/TableText.h"
 #include "platform/FileDialogs.h"
 #include "render/Picture.h"
@@ -32,6 +33,8 @@ void SavePictureCommand(LaunchContext& context)
         picture = window->WholePicture();
     else if (auto* overview = qobject_cast<display::COverviewWindow*>(active))
         picture = overview->WholePicture();
+    else if (auto* trend = qobject_cast<display::CWellTrendWindow*>(active))
+        picture = trend->WholePicture();
     if (!picture) {
         context.messages.Warning(kNoDisplayWindowOpen);
         return;

@@ -16,9 +16,9 @@ inline constexpr const char* kPictureFilter =
 // The PNG scale of a picture name: 2 for NAME@2x.png, 1 otherwise.
 int PictureScaleOf(const std::string& name);
 
-// Asks for a picture name and saves the active matrix, table, histogram or
-// overview window in it (at double size for NAME@2x.png); "No Display Window Open"
-// without one. A picture that cannot be saved is reported; nothing else
+// Asks for a picture name and saves the active matrix, table, histogram,
+// overview (the tab it shows) or well trend window in it (at double size for
+// NAME@2x.png); "No Display Window Open" without one. A picture that cannot be saved is reported; nothing else
 // changes.
 void SavePictureCommand(LaunchContext& context);
 

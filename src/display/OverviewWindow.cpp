@@ -2,22 +2,28 @@
 #include "display/OverviewWindow.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "display/GridWindow.h"
 #include "display/NewWindow.h"
+#include "display/WellTrendWindow.h"
 #include "plates/Layout.h"
+#include "plates/WellNames.h"
 #include "platform/Messages.h"
 #include "render/GridRecords.h"
 
@@ -68,15 +74,30 @@ private:
     COverviewWindow* owner_;
 };
 
-// The whole assay as one image, plates down and well positions across.
+// The whole assay as one image, plates down and well positions across. A
+// click on a well position opens its well trend; the pointer's plate and
+// well show in a tooltip.
 class PlateWellCanvas final : public QWidget {
 public:
-    explicit PlateWellCanvas(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-    void SetImage(QImage image)
+    explicit PlateWellCanvas(COverviewWindow* owner) : owner_(owner)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+    void SetImage(QImage image, int pixelsPerWell)
     {
         image_ = std::move(image);
+        pixelsPerWell_ = pixelsPerWell;
         setFixedSize(image_.size());
         update();
+    }
+    const QImage& image() const { return image_; }
+    std::optional<PlateWell> At(QPoint point) const
+    {
+        if (image_.isNull())
+            return std::nullopt;
+        return PlateWellAt(point.x(), point.y(), image_.height() / pixelsPerWell_,
+                           image_.width() / pixelsPerWell_, pixelsPerWell_);
     }
 
 protected:
@@ -85,9 +106,46 @@ protected:
         QPainter painter(this);
         painter.drawImage(event->rect().topLeft(), image_, event->rect());
     }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (const std::optional<PlateWell> at = At(event->position().toPoint()))
+            owner_->OpenWellTrend(at->well);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const std::optional<PlateWell> at = At(event->position().toPoint());
+        if (!at) {
+            QToolTip::hideText();
+            return;
+        }
+        QToolTip::showText(event->globalPosition().toPoint(), owner_->PlateWellTip(at->plate, at->well),
+                           this);
+    }
 
 private:
+    COverviewWindow* owner_;
     QImage image_;
+    int pixelsPerWell_ = 1;
+};
+
+// The colour legend of the overview's scale, beside both tabs.
+class LegendCanvas final : public QWidget {
+public:
+    explicit LegendCanvas(COverviewWindow* owner) : owner_(owner)
+    {
+        setFixedSize(kLegendWidth, kLegendHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        PaintLegend(painter, 0, 0, owner_->overview().maximum, owner_->overview().minimum);
+    }
+
+private:
+    COverviewWindow* owner_;
 };
 
 COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings,
@@ -132,18 +190,31 @@ COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settin
     column->setContentsMargins(4, 4, 4, 4);
     ownRange_ = new QCheckBox(QStringLiteral("Screen's own range"), body);
     column->addWidget(ownRange_);
-    auto* tabs = new QTabWidget(body);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    tabs_ = new QTabWidget(body);
+    QTabWidget* tabs = tabs_;
     scroll_ = new QScrollArea(tabs);
     scroll_->setBackgroundRole(QPalette::Base);
     canvas_ = new OverviewCanvas(this);
     scroll_->setWidget(canvas_);
     tabs->addTab(scroll_, QStringLiteral("Plates"));
-    auto* plateWellScroll = new QScrollArea(tabs);
+    auto* plateWellPage = new QWidget(tabs);
+    auto* plateWellColumn = new QVBoxLayout(plateWellPage);
+    plateWellColumn->setContentsMargins(0, 4, 0, 0);
+    plateWellColumn->addWidget(
+        new QLabel(QStringLiteral("Plates down, well positions across. Click a well position to follow it "
+                                  "across the plates."),
+                   plateWellPage));
+    auto* plateWellScroll = new QScrollArea(plateWellPage);
     plateWellScroll->setBackgroundRole(QPalette::Base);
-    plateWellCanvas_ = new PlateWellCanvas(plateWellScroll);
+    plateWellCanvas_ = new PlateWellCanvas(this);
     plateWellScroll->setWidget(plateWellCanvas_);
-    tabs->addTab(plateWellScroll, QStringLiteral("Plate x well"));
-    column->addWidget(tabs);
+    plateWellColumn->addWidget(plateWellScroll);
+    tabs->addTab(plateWellPage, QStringLiteral("Plate x well"));
+    row->addWidget(tabs, 1);
+    legend_ = new LegendCanvas(this);
+    row->addWidget(legend_, 0, Qt::AlignTop);
     setWidget(body);
     connect(ownRange_, &QCheckBox::toggled, this, [this](bool) { Rebuild(); });
     Rebuild();
@@ -167,12 +238,15 @@ void COverviewWindow::Rebuild()
                                    settings_.LegendMinimum);
     canvas_->Resize();
     canvas_->update();
-    plateWellCanvas_->SetImage(
-        PlateWellImage(assay_, overview_.maximum, overview_.minimum, PlateWellPixelsPerWell(assay_.Wells())));
+    const int ppw = PlateWellPixelsPerWell(assay_.Wells());
+    plateWellCanvas_->SetImage(PlateWellImage(assay_, overview_.maximum, overview_.minimum, ppw), ppw);
+    legend_->update();
 }
 
 Picture COverviewWindow::WholePicture() const
 {
+    if (showsPlateWell())
+        return PlateWellPicture(plateWellCanvas_->image(), overview_.maximum, overview_.minimum);
     return OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum,
                            overview_.minimum);
 }
@@ -183,6 +257,49 @@ void COverviewWindow::OpenPlate(int p)
         return;
     const std::string caption = Format("%s plate %d", name_, p);
     CNewWindow::CreatePlate(workArea_, settings_, PlateGridRecord(settings_, assay_, roles_, p), caption);
+}
+
+bool COverviewWindow::showsPlateWell() const
+{
+    return tabs_->currentIndex() == 1;
+}
+
+void COverviewWindow::ShowPlateWell(bool show)
+{
+    tabs_->setCurrentIndex(show ? 1 : 0);
+}
+
+QString COverviewWindow::PlateWellTip(int p, int w) const
+{
+    const int row = (w - 1) % assay_.R + 1;
+    const int column = (w - 1) / assay_.R + 1;
+    const double v = assay_.at(p, w);
+    const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
+    return QString::fromStdString(Format("plate %d\nwell %s (%d)\n%s", p, WellName(row, column), w, value));
+}
+
+CWellTrendWindow* COverviewWindow::OpenWellTrend(int w)
+{
+    if (w < 1 || w > assay_.Wells())
+        return nullptr;
+    if (assay_.P < 2) {
+        platform::ShowMessage(kTooFewPlates);
+        return nullptr;
+    }
+    // The trends follow the well correction's settings as they are now; a
+    // change of them standardises the plates again.
+    const TrendSettings now{settings_.UseLogTransform, settings_.RemoveOutliers, settings_.OutlierSigma};
+    if (!trends_ || !(trendSettings_ == now)) {
+        trends_ = std::make_unique<WellTrends>(assay_, roles_, settings_);
+        trendSettings_ = now;
+    }
+    WellTrendPlot plot;
+    plot.trend = trends_->Of(w);
+    plot.title = WellTrendTitle(name_, assay_.R, assay_.C, plot.trend);
+    const int row = (w - 1) % assay_.R + 1;
+    const int column = (w - 1) / assay_.R + 1;
+    const std::string caption = Format("Well trend: %s well %s", name_, WellName(row, column));
+    return CWellTrendWindow::Create(workArea_, std::move(plot), QString::fromStdString(caption));
 }
 
 QWidget* COverviewWindow::canvas() const

@@ -3,7 +3,8 @@
 // legend's range, or the screen's own range by the switch above the grid),
 // with plate number and barcode beneath each. A click on a plate opens its
 // matrix window. A second tab shows the whole assay as one image, plates
-// down and well positions across, under the same scale.
+// down and well positions across, under the same scale; a click on a well
+// position there opens its well trend window. The legend stands beside both.
 //
 // The thumbnails are made once, when the window opens or the scale changes,
 // never while painting: a paint draws only the ready images of the plates in
@@ -16,12 +17,14 @@
 #include <string>
 
 #include "compute/AssayFile.h"
+#include "compute/WellCorrection.h"
 #include "plates/WellRoles.h"
 #include "render/FilePictures.h"
 
 class QCheckBox;
 class QMdiArea;
 class QScrollArea;
+class QTabWidget;
 
 namespace orvelle {
 struct ApplicationSettings;
@@ -31,6 +34,7 @@ namespace orvelle::display {
 
 class OverviewCanvas;
 class PlateWellCanvas;
+class CWellTrendWindow;
 
 class COverviewWindow final : public QMdiSubWindow {
     Q_OBJECT
@@ -50,6 +54,16 @@ public:
     Picture WholePicture() const;
     // Opens the matrix window of plate p (1-based); nothing for no such plate.
     void OpenPlate(int p);
+    // Whether the plate x well tab is the one shown, and a switch to it (or
+    // back to the thumbnails).
+    bool showsPlateWell() const;
+    void ShowPlateWell(bool show);
+    // Opens the well trend window of well w (1-based) with the well
+    // correction's current settings; nothing for no such well, and a
+    // message for an assay of one plate.
+    CWellTrendWindow* OpenWellTrend(int w);
+    // The tooltip of plate p, well w in the plate x well image.
+    QString PlateWellTip(int p, int w) const;
     // The canvas that shows the thumbnails (for tests: its clicks and paint).
     QWidget* canvas() const;
     // The plate x well image of the second tab (for tests: its pixels).
@@ -71,6 +85,17 @@ private:
     QScrollArea* scroll_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;
     PlateWellCanvas* plateWellCanvas_ = nullptr;
+    QWidget* legend_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    // The well correction's settings the trends were made with.
+    struct TrendSettings {
+        int log = 0;
+        int trim = 0;
+        float sigma = 0.0f;
+        friend bool operator==(const TrendSettings&, const TrendSettings&) = default;
+    };
+    std::unique_ptr<WellTrends> trends_;
+    TrendSettings trendSettings_;
 };
 
 }  // namespace orvelle::display

@@ -219,4 +219,22 @@ Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images
     return picture;
 }
 
+Picture PlateWellPicture(QImage image, float maximum, float minimum)
+{
+    if (image.isNull())
+        return {};
+    constexpr int kGap = 10;
+    Picture picture;
+    picture.width = Clamped(static_cast<long long>(image.width()) + kGap + kLegendWidth);
+    picture.height = Clamped(std::max(image.height(), kLegendHeight));
+    const int width = picture.width;
+    const int height = picture.height;
+    picture.paint = [image = std::move(image), maximum, minimum, width, height](QPainter& painter) {
+        painter.fillRect(QRect(0, 0, width, height), Qt::white);
+        painter.drawImage(QPoint(0, 0), image);
+        PaintLegend(painter, width - kLegendWidth, 0, maximum, minimum);
+    };
+    return picture;
+}
+
 }  // namespace orvelle::display

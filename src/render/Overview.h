@@ -81,6 +81,10 @@ struct PlateWell {
 // `wells` squares of `pixelsPerWell` pixels, or nothing outside it.
 std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell);
 
+// The plate x well image as a picture, with the legend of its scale beside
+// it; an empty picture for an image too large to be made.
+Picture PlateWellPicture(QImage image, float maximum, float minimum);
+
 // What the overview shows beside the thumbnails.
 struct OverviewLabels {
     std::vector<std::string> captions;  // one line per plate: "12  BC0012" (empty: the number)

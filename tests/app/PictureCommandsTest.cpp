@@ -1,5 +1,7 @@
 // File > Save Picture As... through the main frame.
 #include <QApplication>
+#include <QClipboard>
+#include <QMdiArea>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "display/DisplayCommands.h"
 #include "display/DisplayWindow.h"
 #include "display/NewWindow.h"
+#include "display/OverviewWindow.h"
+#include "display/WellTrendWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "support/MainFrameFixture.h"
@@ -73,6 +77,46 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
     frame->Execute(kSavePicture);  // cancelled: nothing is said or written
     EXPECT_EQ(recorder.entries.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("plate.gif")));
+}
+
+TEST_F(PictureCommandsTest, AWellTrendInFrontTakesTheZoomTheCopyAndSavePicture)
+{
+    const std::string assay = dir.Write("run.mtr", "4 1 2\n1 2 3 5\n4 5 7 6\n");
+    settings.UseLogTransform = 0;
+    display::COverviewWindow* overview =
+        display::COverviewWindow::Create(frame->workArea(), settings, assay, "run.mtr");
+    ASSERT_NE(overview, nullptr);
+    display::CWellTrendWindow* trend = overview->OpenWellTrend(2);
+    ASSERT_NE(trend, nullptr);
+    ASSERT_EQ(frame->workArea()->activeSubWindow(), trend);
+
+    {
+        // Zoom Out and Zoom In step the trend's plates; no matrix window is
+        // looked for.
+        MessageRecorder recorder;
+        const int plates = trend->pixelsPerPlate();
+        frame->Execute(kZoomOut);
+        EXPECT_LT(trend->pixelsPerPlate(), plates);
+        frame->Execute(kZoomIn);
+        EXPECT_EQ(trend->pixelsPerPlate(), plates);
+        EXPECT_TRUE(recorder.entries.empty());
+    }
+
+    {
+        MessageRecorder recorder;
+        QApplication::clipboard()->clear();
+        frame->Execute(kCopyPicture);
+        EXPECT_TRUE(recorder.entries.empty());  // no "No Matrix Window Open"
+        EXPECT_EQ(QApplication::clipboard()->image().size(),
+                  QSize(trend->WholePicture().width, trend->WholePicture().height));
+    }
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("trend.png")};
+    frame->Execute(kSavePicture);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(QImage(QString::fromStdString(dir.File("trend.png"))).size(),
+              QSize(trend->WholePicture().width, trend->WholePicture().height));
 }
 
 TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)

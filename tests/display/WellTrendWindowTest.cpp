@@ -1,0 +1,191 @@
+// Following one well across the plates: a click on the overview's plate x
+// well image opens the well trend of the well under the pointer, whose line
+// is the well correction's; the window zooms, copies and saves what it
+// shows.
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <cmath>
+
+#include "DisplayTestSupport.h"
+#include "compute/ComputationWindow.h"
+#include "core/TextFormat.h"
+#include "display/OverviewWindow.h"
+#include "display/WellTrendWindow.h"
+#include "render/FilePictures.h"
+#include "render/Overview.h"
+
+namespace orvelle::testing {
+namespace {
+
+class WellTrendWindowTest : public DisplayTest {
+protected:
+    static constexpr int kPlates = 8;
+    // 8 plates of 2 x 3 wells; well 5 drifts upwards over the run, the
+    // others wobble a little.
+    static double Value(int p, int w) { return w == 5 ? 10.0 + 2.0 * p : 10.0 + w + 0.3 * ((p * w) % 3); }
+    std::string WriteAssay(int plates = kPlates)
+    {
+        std::string text = Format("%d 2 3\n", plates);
+        for (int w = 1; w <= 6; ++w) {
+            for (int p = 1; p <= plates; ++p)
+                text += Format("%f ", Value(p, w));
+            text += "\n";
+        }
+        return dir.Write("drift.mtr", text);
+    }
+    display::COverviewWindow* OpenOverview(int plates = kPlates)
+    {
+        settings.UseLogTransform = 0;
+        settings.RemoveOutliers = 0;
+        display::COverviewWindow* window =
+            display::COverviewWindow::Create(&area, settings, WriteAssay(plates), "drift.mtr");
+        if (window != nullptr)
+            window->ShowPlateWell(true);
+        QApplication::processEvents();
+        return window;
+    }
+    // The pixel of plate p, well w in the plate x well image.
+    static QPoint PlateWellPoint(QWidget* canvas, int plates, int wells, int p, int w)
+    {
+        const int k = canvas->height() / plates;
+        EXPECT_EQ(canvas->width(), k * wells);
+        return QPoint((w - 1) * k + k / 2, (p - 1) * k + k / 2);
+    }
+    std::vector<display::CWellTrendWindow*> TrendWindows()
+    {
+        std::vector<display::CWellTrendWindow*> windows;
+        for (QMdiSubWindow* window : area.subWindowList())
+            if (auto* trend = qobject_cast<display::CWellTrendWindow*>(window))
+                windows.push_back(trend);
+        return windows;
+    }
+    // Whether a pixel of this colour lies within two pixels of (x, y).
+    static bool ColourNear(const QImage& image, int x, int y, const display::Rgb& colour)
+    {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (PixelAt(image, x + dx, y + dy) == colour)
+                    return true;
+        return false;
+    }
+};
+
+TEST_F(WellTrendWindowTest, AClickOnTheImageFollowsThatWellWithTheCorrectionsLine)
+{
+    display::COverviewWindow* overview = OpenOverview();
+    ASSERT_NE(overview, nullptr);
+    QWidget* image = overview->plateWellCanvas();
+    QTest::mouseClick(image, Qt::LeftButton, {}, PlateWellPoint(image, kPlates, 6, 3, 5));
+    const auto trends = TrendWindows();
+    ASSERT_EQ(trends.size(), 1u);
+    display::CWellTrendWindow* window = trends.front();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Well trend: drift.mtr well A03"));
+    EXPECT_EQ(area.activeSubWindow(), window);
+
+    // The same well, line and values as the correction gives it.
+    Assay assay;
+    std::string error;
+    ASSERT_TRUE(display::ReadAssayForPicture(dir.File("drift.mtr"), assay, error)) << error;
+    const WellTrend expected = WellTrends(assay, WellRoles{}, settings).Of(5);
+    const WellTrend& shown = window->plot().trend;
+    EXPECT_EQ(shown.well, 5);
+    EXPECT_EQ(shown.line.a, expected.line.a);
+    EXPECT_EQ(shown.line.b, expected.line.b);
+    EXPECT_GT(shown.line.b, 0.0);  // the drift
+    EXPECT_EQ(shown.corrected, expected.corrected);
+    EXPECT_EQ(window->plot().title, display::WellTrendTitle("drift.mtr", 2, 3, expected));
+
+    // The window shows the line through the line's values, and the markers
+    // of the corrected values, where the layout puts them.
+    const QImage pixels = window->canvas()->grab().toImage();
+    const display::WellTrendLayout& layout = window->layout();
+    for (int p : {1, kPlates})
+        EXPECT_TRUE(ColourNear(pixels, layout.xOf(p), layout.yOf(p * shown.line.b + shown.line.a),
+                               display::kLineColour)
+                    || ColourNear(pixels, layout.xOf(p), layout.yOf(shown.corrected[size_t(p - 1)]),
+                                  display::kCorrectedColour))
+            << "plate " << p;
+    for (int p = 1; p <= kPlates; ++p)
+        EXPECT_EQ(PixelAt(pixels, layout.xOf(p), layout.yOf(shown.corrected[size_t(p - 1)])),
+                  display::kCorrectedColour)
+            << "plate " << p;
+    EXPECT_NE(window->TipAt(layout.xOf(2)).indexOf(QStringLiteral("plate 2\n")), -1);
+    EXPECT_TRUE(window->TipAt(0).isEmpty());
+
+    // A click outside the image, below its last plate, opens nothing more.
+    if (image->height() < image->parentWidget()->height()) {
+        QTest::mouseClick(image->parentWidget(), Qt::LeftButton, {}, QPoint(2, image->height() + 2));
+        EXPECT_EQ(TrendWindows().size(), 1u);
+    }
+}
+
+TEST_F(WellTrendWindowTest, ZoomChangesThePlatesRoomAndThePictureIsTheWindowsPixels)
+{
+    display::COverviewWindow* overview = OpenOverview();
+    ASSERT_NE(overview, nullptr);
+    display::CWellTrendWindow* window = overview->OpenWellTrend(2);
+    ASSERT_NE(window, nullptr);
+    // Eight plates start at the largest room a plate can have.
+    const int start = window->pixelsPerPlate();
+    EXPECT_EQ(start, std::end(display::kWellTrendPlateSteps)[-1]);
+    window->ZoomIn();
+    EXPECT_EQ(window->pixelsPerPlate(), start);
+    window->ZoomOut();
+    EXPECT_LT(window->pixelsPerPlate(), start);
+    EXPECT_EQ(window->canvas()->width(), window->layout().width());
+    window->ZoomIn();
+    EXPECT_EQ(window->pixelsPerPlate(), start);
+    for (int k = 0; k < 20; ++k)
+        window->ZoomOut();
+    EXPECT_EQ(window->pixelsPerPlate(), display::kWellTrendPlateSteps[0]);
+    EXPECT_EQ(window->canvas()->width(), window->layout().width());
+
+    // The saved picture and the clipboard hold exactly the window's pixels.
+    QApplication::processEvents();
+    const QImage grab = window->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture =
+        display::PictureImage(window->WholePicture(), 1).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(picture, grab);
+    const QImage copied = window->CopyPicture();
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), grab);
+    std::string error;
+    ASSERT_TRUE(display::SavePicture(window->WholePicture(), dir.File("trend.png"), 1, error)) << error;
+    EXPECT_EQ(QImage(QString::fromStdString(dir.File("trend.png"))).convertToFormat(QImage::Format_RGB32),
+              grab);
+}
+
+TEST_F(WellTrendWindowTest, ThePlateByWellTabIsSavedWithItsLegend)
+{
+    settings.SetLegendRange(20.0f, 10.0f);
+    display::COverviewWindow* overview = OpenOverview();
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(overview->showsPlateWell());
+    const QImage image = overview->plateWellCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const display::Picture picture = overview->WholePicture();
+    EXPECT_EQ(picture.width, image.width() + 10 + display::kLegendWidth);
+    EXPECT_EQ(picture.height, std::max(image.height(), display::kLegendHeight));
+    const QImage saved = display::PictureImage(picture, 1).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.copy(0, 0, image.width(), image.height()), image);
+    // The legend's top strip is the scale's maximum colour.
+    EXPECT_EQ(PixelAt(saved, picture.width - display::kLegendWidth + 80, 15), (display::Rgb{255, 0, 0}));
+    // Back on the thumbnails, the picture is the overview's again.
+    overview->ShowPlateWell(false);
+    const display::Picture thumbnails = overview->WholePicture();
+    EXPECT_FALSE(thumbnails.width == picture.width && thumbnails.height == picture.height);
+}
+
+TEST_F(WellTrendWindowTest, AnAssayOfOnePlateHasNoTrend)
+{
+    display::COverviewWindow* overview = OpenOverview(1);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->OpenWellTrend(1), nullptr);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kTooFewPlates});
+    EXPECT_TRUE(TrendWindows().empty());
+    EXPECT_EQ(overview->OpenWellTrend(7), nullptr);  // no such well: nothing said
+    EXPECT_EQ(messages.entries.size(), 1u);
+}
+
+}  // namespace
+}  // namespace orvelle::testing
