@@ -22,12 +22,19 @@ const char* const kHelp =
     "colour legend beside it, into a PNG or SVG picture (by the extension of\n"
     "PICTURE). An assay is drawn plate by plate (plate 1 unless --plate says\n"
     "otherwise) or, with --overview, as the screen overview: every plate a small\n"
-    "heat map on the screen's own colour scale, with plate number and barcode.\n"
-    "No display is needed.\n\n"
+    "heat map on the screen's own colour scale, with plate number and barcode;\n"
+    "or, with --well, as the well trend: the well's standardised values over the\n"
+    "plates, the straight line the well correction fits to them and the corrected\n"
+    "values. No display is needed.\n\n"
     "  -o, --output PICTURE  the picture to write (.png or .svg)\n"
     "  --plate N             the plate of an assay to draw (default 1)\n"
     "  --scale S             PNG pixels per window pixel: 1 (default) or 2\n"
     "  --overview            every plate of an assay at once\n"
+    "  --well WELL           the trend of one well of an assay (B03, or its number\n"
+    "                        down the columns), as well-correction fits it\n"
+    "  --no-log, --no-outliers, --outlier-sigma S\n"
+    "                        the well correction's settings for --well (see\n"
+    "                        orvelle-batch well-correction --help)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if the picture could not be made, 2 for a usage error.\n";
@@ -62,6 +69,8 @@ int RunRender(int argc, char** argv, int first)
     std::string output;
     long long plate = 0;
     long long scale = 1;
+    ApplicationSettings settings = BatchSettings();
+    bool correctionOption = false;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -71,8 +80,17 @@ int RunRender(int argc, char** argv, int first)
                 request.overview = true;
                 continue;
             }
-            if (!args.Value("--output", output) && !args.Value("-o", output)
-                && !args.Integer("--plate", plate) && !args.Integer("--scale", scale))
+            if (args.Flag("--no-log")) {
+                settings.UseLogTransform = 0;
+                correctionOption = true;
+            } else if (args.Flag("--no-outliers")) {
+                settings.RemoveOutliers = 0;
+                correctionOption = true;
+            } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
+                correctionOption = true;
+            } else if (!args.Value("--output", output) && !args.Value("-o", output)
+                       && !args.Integer("--plate", plate) && !args.Integer("--scale", scale)
+                       && !args.Value("--well", request.well))
                 args.Operand(files);
         }
         if (files.size() != 1)
@@ -87,6 +105,10 @@ int RunRender(int argc, char** argv, int first)
             throw UsageError{"--plate is a plate number from 1"};
         if (request.overview && plate != 0)
             throw UsageError{"--overview draws every plate: leave out --plate"};
+        if (!request.well.empty() && (request.overview || plate != 0))
+            throw UsageError{"--well draws one well over every plate: leave out --plate and --overview"};
+        if (correctionOption && request.well.empty())
+            throw UsageError{"--no-log, --no-outliers and --outlier-sigma go with --well"};
     } catch (const UsageError& error) {
         return ReportUsage("render", error);
     }
@@ -97,7 +119,6 @@ int RunRender(int argc, char** argv, int first)
         return 1;
     }
     StartPainting();
-    const ApplicationSettings settings = BatchSettings();
     display::Picture picture;
     std::string error;
     if (!display::PictureOfFile(settings, request, picture, error)

@@ -5,13 +5,16 @@
 
 #include "compute/AssayFile.h"
 #include "compute/TextFiles.h"
+#include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
 #include "plates/TableText.h"
+#include "plates/WellNames.h"
 #include "quality/PlateQuality.h"
 #include "render/GridRecords.h"
+#include "render/WellTrend.h"
 
 namespace orvelle::display {
 
@@ -34,6 +37,9 @@ FileKind KindOf(const std::string& path)
         return FileKind::Report;
     return FileKind::Assay;
 }
+
+// The plot height of a well trend picture.
+constexpr int kWellTrendPicturePlotHeight = 300;
 
 // The thumbnails per row of an overview picture: about a page wide.
 constexpr int kOverviewPictureWidth = 1200;
@@ -93,6 +99,46 @@ ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPa
     return overview;
 }
 
+// The well trend picture of the well the request names.
+bool WellTrendPictureOfAssay(const ApplicationSettings& settings, const FilePictureRequest& request,
+                             Assay assay, Picture& picture, std::string& error)
+{
+    const std::string name = FileNameOf(request.path);
+    int w = 0;
+    long long number = 0;
+    if (ParseWhole(request.well, number)) {
+        if (number < 1 || number > assay.Wells()) {
+            error = Format("The assay %s has %d wells per plate: there is no well %s.", name, assay.Wells(),
+                           request.well);
+            return false;
+        }
+        w = static_cast<int>(number);
+    } else {
+        int row = 0, column = 0;
+        std::string why;
+        if (!ParseWellName(request.well, assay.R, assay.C, row, column, why)) {
+            error = Format("The assay %s has no well %s: %s", name, request.well, why);
+            return false;
+        }
+        w = WellNumber(row, column, assay.R);
+    }
+    if (assay.P < 2) {
+        error = Format("The assay %s has one plate: %s, so no well has a trend.", name, kTooFewPlates);
+        return false;
+    }
+    const std::optional<WellRoles> roles = LayoutOfAssay(request.path, assay.P, assay.R, assay.C, error);
+    if (!roles)
+        return false;
+    const int rows = assay.R, columns = assay.C;
+    WellTrendPlot plot;
+    plot.trend = WellTrends(std::move(assay), *roles, settings).Of(w);
+    plot.title = WellTrendTitle(name, rows, columns, plot.trend);
+    const int plateWidth =
+        kWellTrendPlateSteps[WellTrendFirstStep(static_cast<int>(plot.trend.fitted.size()))];
+    picture = WellTrendPicture(std::move(plot), plateWidth, kWellTrendPicturePlotHeight);
+    return true;
+}
+
 bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest& request, Picture& picture,
                    std::string& error)
 {
@@ -102,8 +148,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
         error = Format("The file %s is a k-means report and holds no plate values to draw.", name);
         return false;
     case FileKind::SingleMatrix: {
-        if (request.overview || request.plate > 1) {
-            error = Format("The file %s holds one matrix: it has no plates to choose or overview.", name);
+        if (request.overview || request.plate > 1 || !request.well.empty()) {
+            error = Format("The file %s holds one matrix: it has no plates to choose or overview, and no well trend.", name);
             return false;
         }
         GridRecord record;
@@ -123,6 +169,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     Assay assay;
     if (!ReadAssayForPicture(request.path, assay, error))
         return false;
+    if (!request.well.empty())
+        return WellTrendPictureOfAssay(settings, request, std::move(assay), picture, error);
     if (request.overview) {
         const int across = OverviewLayout::AcrossFor(kOverviewPictureWidth, assay.C,
                                                      OverviewPixelsPerWell(assay.R, assay.C));

@@ -1,6 +1,6 @@
 // Pictures of files, as orvelle-batch and the report make them: a plate of an
 // assay or corrected assay, a single-matrix result (.bgr, .apr, .hit, .sgm),
-// or the overview of all plates of an assay.
+// the overview of all plates of an assay, or the trend of one of its wells.
 #pragma once
 
 #include <string>
@@ -19,13 +19,17 @@ struct FilePictureRequest {
     std::string path;
     int plate = 0;          // an assay's plate to draw (1-based); 0: plate 1
     bool overview = false;  // all plates of an assay
+    // The well trend of this well of an assay ("B03", or its number down the
+    // columns), with the well correction's settings; empty: no trend.
+    std::string well;
 };
 
 // The picture of a file, drawn as the matrix window (or the screen overview)
 // of the desktop application draws it with `settings`. False, with a message
 // naming the file, when it cannot be read, holds no plate values (a k-means
 // report or classification table), or the request does not fit the file (a
-// plate beyond the last, a plate or an overview of a single-matrix result).
+// plate beyond the last, a plate or an overview of a single-matrix result, a
+// well trend of a single plate or of a well the plate does not have).
 bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest& request, Picture& picture,
                    std::string& error);
 

@@ -76,6 +76,11 @@ TEST_F(RenderCliTest, EveryAssayAndResultBecomesAPicture)
         {"removed.mtr", "", kPlateWidth, kPlateHeight},
         {"corrected.mtr", "", kPlateWidth, kPlateHeight},
         {"a_1_gr1.mtr", "", kPlateWidth, kPlateHeight},
+        // A well's trend: 12 plates of 64 pixels between the value labels and
+        // a margin, a plot of 300 pixels under the title and key and above
+        // the plate numbers.
+        {"a.mtr", "--well B03", 70 + 12 * 64 + 20, 50 + 300 + 36},
+        {"corrected.mtr", "--well 17 --no-log --outlier-sigma 2", 70 + 12 * 64 + 20, 50 + 300 + 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.options);
@@ -115,6 +120,12 @@ TEST_F(RenderCliTest, WhatCannotBeDrawnIsRefusedWithoutAPicture)
         {"render --scale 3" + out + Quoted(dir.File("a.mtr")), 2, "--scale is 1 or 2"},
         {"render --overview --plate 2" + out + Quoted(dir.File("a.mtr")), 2, "leave out --plate"},
         {"render " + Quoted(dir.File("a.mtr")), 2, "--output"},
+        {"render --well I01" + out + Quoted(dir.File("a.mtr")), 1, "has no well I01"},
+        {"render --well 97" + out + Quoted(dir.File("a.mtr")), 1, "there is no well 97"},
+        {"render --well 3" + out + Quoted(dir.File("a_1.hit")), 1, "holds one matrix"},
+        {"render --well 3 --overview" + out + Quoted(dir.File("a.mtr")), 2,
+         "leave out --plate and --overview"},
+        {"render --no-log" + out + Quoted(dir.File("a.mtr")), 2, "go with --well"},
         {"render" + out, 2, "no file to render"},
     };
     for (const Case& c : cases) {

@@ -301,7 +301,7 @@ TEST(PictureTest, SavingRefusesWhatCannotBecomeAPicture)
     EXPECT_EQ(saved.size(), QSize(plate.width * 2, plate.height * 2));
 }
 
-TEST(PictureTest, FilesWithoutPlatesOrWithoutTheAskedPlateAreRefused)
+TEST(PictureTest, FilesWithoutPlatesOrWithoutTheAskedPlateOrWellAreRefused)
 {
     TempDir dir;
     const std::string assay = dir.Write("a.mtr", "2 1 2\n1 2\n3 4\n");
@@ -309,30 +309,41 @@ TEST(PictureTest, FilesWithoutPlatesOrWithoutTheAskedPlateAreRefused)
         std::string path;
         int plate;
         bool overview;
+        std::string well;
         const char* message;
     };
     const Case cases[] = {
-        {dir.Write("a_1.cls", "2-Gr\n1\n2\n"), 0, false, "holds no plate values"},
-        {dir.Write("a_1.out", "report\n"), 0, false, "holds no plate values"},
-        {assay, 3, false, "there is no plate 3"},
-        {dir.Write("a_1.bgr", " 1  2\n1.0 2.0\n"), 2, false, "holds one matrix"},
-        {dir.File("a_1.bgr"), 0, true, "holds one matrix"},
-        {dir.Write("short.mtr", "2 1 2\n1 2\n"), 0, false, "short.mtr"},
-        {dir.File("missing.mtr"), 0, false, "cannot be opened"},
+        {dir.Write("a_1.cls", "2-Gr\n1\n2\n"), 0, false, "", "holds no plate values"},
+        {dir.Write("a_1.out", "report\n"), 0, false, "", "holds no plate values"},
+        {assay, 3, false, "", "there is no plate 3"},
+        {dir.Write("a_1.bgr", " 1  2\n1.0 2.0\n"), 2, false, "", "holds one matrix"},
+        {dir.File("a_1.bgr"), 0, true, "", "holds one matrix"},
+        {dir.File("a_1.bgr"), 0, false, "1", "holds one matrix"},
+        {dir.Write("short.mtr", "2 1 2\n1 2\n"), 0, false, "", "short.mtr"},
+        {dir.File("missing.mtr"), 0, false, "", "cannot be opened"},
+        {assay, 0, false, "3", "there is no well 3"},
+        {assay, 0, false, "B01", "has no well B01"},
+        {dir.Write("one.mtr", "1 1 2\n1\n2\n"), 0, false, "A01", "one plate"},
     };
     ApplicationSettings settings;
     AssignDefaults(settings);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path + " " + c.well);
         display::Picture picture;
         std::string error;
-        EXPECT_FALSE(display::PictureOfFile(settings, {c.path, c.plate, c.overview}, picture, error));
+        EXPECT_FALSE(display::PictureOfFile(settings, {c.path, c.plate, c.overview, c.well}, picture, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    display::Picture picture;
-    std::string error;
-    EXPECT_TRUE(display::PictureOfFile(settings, {assay, 2, false}, picture, error)) << error;
-    EXPECT_TRUE(display::PictureOfFile(settings, {assay, 0, true}, picture, error)) << error;
+    for (const display::FilePictureRequest& fine :
+         {display::FilePictureRequest{assay, 2, false, ""}, display::FilePictureRequest{assay, 0, true, ""},
+          display::FilePictureRequest{assay, 0, false, "A02"},
+          display::FilePictureRequest{assay, 0, false, "2"}}) {
+        SCOPED_TRACE(fine.well);
+        display::Picture picture;
+        std::string error;
+        EXPECT_TRUE(display::PictureOfFile(settings, fine, picture, error)) << error;
+        EXPECT_GT(picture.width, 0);
+    }
 }
 
 }  // namespace
