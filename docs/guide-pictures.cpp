@@ -30,7 +30,9 @@
 #include "app/Pictures.h"
 #include "display/Histogram.h"
 #include "display/NewWindow.h"
+#include "display/OverviewWindow.h"
 #include "display/TableWindow.h"
+#include "display/WellTrendWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 
@@ -187,6 +189,33 @@ int main(int argc, char** argv)
     const int background = walk.Newest(FileCategory::EvaluatedBackground);
     walk.Run(kSelectHits);
     const int rawHits = walk.Newest(FileCategory::HitDistribution);
+
+    // The screen overview's plate x well image, where the drifting well H12
+    // (well 184) is a stripe, and that well followed across the plates.
+    walk.Run(kScreenOverview);
+    display::COverviewWindow* overview = nullptr;
+    for (QMdiSubWindow* window : frame->workArea()->subWindowList())
+        if (auto* found = qobject_cast<display::COverviewWindow*>(window))
+            overview = found;
+    if (overview != nullptr) {
+        overview->move(0, 0);
+        overview->resize(900, 520);
+        // Raw values lie far beyond the legend's -3 .. 3.
+        overview->SetOwnRange(true);
+        overview->ShowPlateWell(true);
+        Settle();
+        ok &= walk.Save(overview, "plate-by-well.png");
+        display::CWellTrendWindow* trend = overview->OpenWellTrend(184);
+        if (trend != nullptr) {
+            trend->move(0, 0);
+            trend->resize(920, 420);
+            Settle();
+        }
+        ok &= walk.Save(trend, "well-trend.png");
+    } else {
+        ok = false;
+    }
+    walk.CloseDisplayWindows();
 
     CNewWindow* matrix = walk.OpenMatrix(background);
     ok &= walk.Save(matrix, "matrix-window.png");

@@ -2,6 +2,8 @@
 # Takes the pictures of the user guide on a virtual X screen (Xvfb): the
 # worked example of docs/guide.md is run in the real main window by its menu
 # commands, and the windows are saved as the screen shows them:
+#   docs/plate-by-well.png      the screen overview's plate x well image
+#   docs/well-trend.png         the drifting well followed across the plates
 #   docs/matrix-window.png      the evaluated background as a plate matrix
 #   docs/histogram-window.png   column and row histograms of the hits as measured
 #   docs/table-window.png       the same hits as a table
