@@ -7,6 +7,13 @@
 //                          figure to watch; the page must stay under 16 ms.
 //   BM_OverviewThumbnails  makes all 2,000 thumbnails: the one-time cost when
 //                          the window opens or its scale changes.
+//   BM_WellTrendFirstClick the first click on the plate x well image: the
+//                          plates standardised once, and one well's trend.
+//   BM_WellTrendLaterClick every later click: one well's trend.
+//   BM_EveryWellsTrend     the trends of all 1,536 wells: what the whole
+//                          well correction computes (without its files), the
+//                          way to see one well's line without the window.
+//   BM_WellTrendPaint      paints the trend of 2,000 plates (a plate a pixel).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,9 +24,12 @@
 #include <vector>
 
 #include "compute/AssayFile.h"
+#include "compute/WellCorrection.h"
+#include "core/ApplicationSettings.h"
 #include "plates/WellNames.h"
 #include "render/FilePictures.h"
 #include "render/Overview.h"
+#include "render/WellTrend.h"
 
 namespace {
 
@@ -110,9 +120,67 @@ void BM_OverviewThumbnails(benchmark::State& state)
     }
 }
 
+ApplicationSettings TrendSettings()
+{
+    ApplicationSettings settings;
+    AssignDefaults(settings);
+    settings.UseLogTransform = 0;
+    return settings;
+}
+
+void BM_WellTrendFirstClick(benchmark::State& state)
+{
+    const ApplicationSettings settings = TrendSettings();
+    for (auto _ : state) {
+        const WellTrends trends(Screen(), WellRoles{}, settings);
+        WellTrend trend = trends.Of(700);
+        benchmark::DoNotOptimize(trend.corrected.data());
+    }
+}
+
+void BM_WellTrendLaterClick(benchmark::State& state)
+{
+    const WellTrends trends(Screen(), WellRoles{}, TrendSettings());
+    int w = 0;
+    for (auto _ : state) {
+        WellTrend trend = trends.Of(w++ % (kRows * kColumns) + 1);
+        benchmark::DoNotOptimize(trend.corrected.data());
+    }
+}
+
+void BM_EveryWellsTrend(benchmark::State& state)
+{
+    const ApplicationSettings settings = TrendSettings();
+    for (auto _ : state) {
+        const WellTrends trends(Screen(), WellRoles{}, settings);
+        for (int w = 1; w <= kRows * kColumns; ++w) {
+            WellTrend trend = trends.Of(w);
+            benchmark::DoNotOptimize(trend.corrected.data());
+        }
+    }
+}
+
+void BM_WellTrendPaint(benchmark::State& state)
+{
+    const WellTrends trends(Screen(), WellRoles{}, TrendSettings());
+    WellTrendPlot plot{"screen.mtr, well 700", trends.Of(700)};
+    const WellTrendLayout layout(plot.trend, 1, 300);
+    QImage image(layout.width(), layout.height(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        PaintWellTrend(painter, layout, plot);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
 BENCHMARK(BM_OverviewPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewPageByWell)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewThumbnails)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WellTrendFirstClick)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WellTrendLaterClick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EveryWellsTrend)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WellTrendPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
