@@ -4,10 +4,12 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolTip>
@@ -202,10 +204,22 @@ COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settin
     auto* plateWellPage = new QWidget(tabs);
     auto* plateWellColumn = new QVBoxLayout(plateWellPage);
     plateWellColumn->setContentsMargins(0, 4, 0, 0);
-    plateWellColumn->addWidget(
-        new QLabel(QStringLiteral("Plates down, well positions across. Click a well position to follow it "
-                                  "across the plates."),
-                   plateWellPage));
+    // The well to follow can also be named from the keyboard.
+    auto* hint = new QHBoxLayout;
+    plateWellColumn->addLayout(hint);
+    hint->addWidget(new QLabel(QStringLiteral("Plates down, well positions across. Click a well position, or "
+                                              "name it, to follow it across the plates:"),
+                               plateWellPage));
+    wellEntry_ = new QLineEdit(plateWellPage);
+    wellEntry_->setPlaceholderText(QStringLiteral("H12"));
+    wellEntry_->setMaximumWidth(80);
+    hint->addWidget(wellEntry_);
+    auto* follow = new QPushButton(QStringLiteral("&Follow Well"), plateWellPage);
+    hint->addWidget(follow);
+    hint->addStretch(1);
+    connect(follow, &QPushButton::clicked, this, [this] { FollowWell(wellEntry_->text().toStdString()); });
+    connect(wellEntry_, &QLineEdit::returnPressed, this,
+            [this] { FollowWell(wellEntry_->text().toStdString()); });
     auto* plateWellScroll = new QScrollArea(plateWellPage);
     plateWellScroll->setBackgroundRole(QPalette::Base);
     plateWellCanvas_ = new PlateWellCanvas(this);
@@ -276,6 +290,17 @@ QString COverviewWindow::PlateWellTip(int p, int w) const
     const double v = assay_.at(p, w);
     const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
     return QString::fromStdString(Format("plate %d\nwell %s (%d)\n%s", p, WellName(row, column), w, value));
+}
+
+CWellTrendWindow* COverviewWindow::FollowWell(const std::string& well)
+{
+    int w = 0;
+    std::string why;
+    if (!ParseWell(well, assay_.R, assay_.C, w, why)) {
+        platform::ShowMessage(Format("The assay %s has no well %s: %s", name_, well, why));
+        return nullptr;
+    }
+    return OpenWellTrend(w);
 }
 
 CWellTrendWindow* COverviewWindow::OpenWellTrend(int w)

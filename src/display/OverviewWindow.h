@@ -24,6 +24,7 @@
 class QCheckBox;
 class QMdiArea;
 class QScrollArea;
+class QLineEdit;
 class QTabWidget;
 
 namespace orvelle {
@@ -62,6 +63,10 @@ public:
     // correction's current settings; nothing for no such well, and a
     // message for an assay of one plate.
     CWellTrendWindow* OpenWellTrend(int w);
+    // The same for a well named as the entry of the plate x well tab takes
+    // it ("H12", or its number down the columns); a message for a well the
+    // plate does not have.
+    CWellTrendWindow* FollowWell(const std::string& well);
     // The tooltip of plate p, well w in the plate x well image.
     QString PlateWellTip(int p, int w) const;
     // The canvas that shows the thumbnails (for tests: its clicks and paint).
@@ -87,6 +92,7 @@ private:
     PlateWellCanvas* plateWellCanvas_ = nullptr;
     QWidget* legend_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QLineEdit* wellEntry_ = nullptr;
     // The well correction's settings the trends were made with.
     struct TrendSettings {
         int log = 0;

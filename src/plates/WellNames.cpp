@@ -127,4 +127,23 @@ bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& 
     return true;
 }
 
+bool ParseWell(std::string_view text, int rows, int columns, int& well, std::string& error)
+{
+    const long long wells = static_cast<long long>(rows) * columns;
+    long long number = 0;
+    if (ParseWhole(text, number)) {
+        if (number < 1 || number > wells) {
+            error = Format("A plate of %d wells has no well %s.", wells, text);
+            return false;
+        }
+        well = static_cast<int>(number);
+        return true;
+    }
+    int row = 0, column = 0;
+    if (!ParseWellName(text, rows, columns, row, column, error))
+        return false;
+    well = WellNumber(row, column, rows);
+    return true;
+}
+
 }  // namespace orvelle

@@ -43,5 +43,9 @@ inline int WellNumber(int row, int column, int rows)
 bool ParseWellName(std::string_view name, int& row, int& column, std::string& error);
 // The same, refusing a well outside a plate of `rows` x `columns`.
 bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& column, std::string& error);
+// A well of a plate of `rows` x `columns` by its name (as ParseWellName reads
+// it) or by its number down the columns (1 .. rows x columns). False, with a
+// message in `error`, for a well the plate does not have.
+bool ParseWell(std::string_view text, int rows, int columns, int& well, std::string& error);
 
 }  // namespace orvelle

@@ -105,22 +105,10 @@ bool WellTrendPictureOfAssay(const ApplicationSettings& settings, const FilePict
 {
     const std::string name = FileNameOf(request.path);
     int w = 0;
-    long long number = 0;
-    if (ParseWhole(request.well, number)) {
-        if (number < 1 || number > assay.Wells()) {
-            error = Format("The assay %s has %d wells per plate: there is no well %s.", name, assay.Wells(),
-                           request.well);
-            return false;
-        }
-        w = static_cast<int>(number);
-    } else {
-        int row = 0, column = 0;
-        std::string why;
-        if (!ParseWellName(request.well, assay.R, assay.C, row, column, why)) {
-            error = Format("The assay %s has no well %s: %s", name, request.well, why);
-            return false;
-        }
-        w = WellNumber(row, column, assay.R);
+    std::string why;
+    if (!ParseWell(request.well, assay.R, assay.C, w, why)) {
+        error = Format("The assay %s has no well %s: %s", name, request.well, why);
+        return false;
     }
     if (assay.P < 2) {
         error = Format("The assay %s has one plate: %s, so no well has a trend.", name, kTooFewPlates);
@@ -149,7 +137,9 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
         return false;
     case FileKind::SingleMatrix: {
         if (request.overview || request.plate > 1 || !request.well.empty()) {
-            error = Format("The file %s holds one matrix: it has no plates to choose or overview, and no well trend.", name);
+            error = Format(
+                "The file %s holds one matrix: it has no plates to choose or overview, and no well trend.",
+                name);
             return false;
         }
         GridRecord record;

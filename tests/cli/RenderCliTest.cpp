@@ -121,7 +121,7 @@ TEST_F(RenderCliTest, WhatCannotBeDrawnIsRefusedWithoutAPicture)
         {"render --overview --plate 2" + out + Quoted(dir.File("a.mtr")), 2, "leave out --plate"},
         {"render " + Quoted(dir.File("a.mtr")), 2, "--output"},
         {"render --well I01" + out + Quoted(dir.File("a.mtr")), 1, "has no well I01"},
-        {"render --well 97" + out + Quoted(dir.File("a.mtr")), 1, "there is no well 97"},
+        {"render --well 97" + out + Quoted(dir.File("a.mtr")), 1, "A plate of 96 wells has no well 97"},
         {"render --well 3" + out + Quoted(dir.File("a_1.hit")), 1, "holds one matrix"},
         {"render --well 3 --overview" + out + Quoted(dir.File("a.mtr")), 2,
          "leave out --plate and --overview"},

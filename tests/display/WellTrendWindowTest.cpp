@@ -4,6 +4,7 @@
 // shows.
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QTest>
 
 #include <cmath>
@@ -174,6 +175,37 @@ TEST_F(WellTrendWindowTest, ThePlateByWellTabIsSavedWithItsLegend)
     overview->ShowPlateWell(false);
     const display::Picture thumbnails = overview->WholePicture();
     EXPECT_FALSE(thumbnails.width == picture.width && thumbnails.height == picture.height);
+}
+
+TEST_F(WellTrendWindowTest, AWellNamedFromTheKeyboardIsFollowedToo)
+{
+    display::COverviewWindow* overview = OpenOverview();
+    ASSERT_NE(overview, nullptr);
+    auto* entry = overview->findChild<QLineEdit*>();
+    ASSERT_NE(entry, nullptr);
+    struct Case {
+        const char* typed;
+        int well;  // 0: refused with a message
+    };
+    for (const Case& c : {Case{"A03", 5}, Case{"b2", 4}, Case{"6", 6}, Case{"C01", 0}, Case{"7", 0}}) {
+        SCOPED_TRACE(c.typed);
+        messages.entries.clear();
+        for (display::CWellTrendWindow* window : TrendWindows())
+            delete window;
+        entry->setText(QString::fromLatin1(c.typed));
+        QTest::keyClick(entry, Qt::Key_Return);
+        const auto trends = TrendWindows();
+        if (c.well == 0) {
+            EXPECT_TRUE(trends.empty());
+            ASSERT_EQ(messages.entries.size(), 1u);
+            EXPECT_NE(messages.Texts()[0].find(std::string("has no well ") + c.typed), std::string::npos)
+                << messages.Texts()[0];
+        } else {
+            ASSERT_EQ(trends.size(), 1u);
+            EXPECT_EQ(trends.front()->plot().trend.well, c.well);
+            EXPECT_TRUE(messages.entries.empty());
+        }
+    }
 }
 
 TEST_F(WellTrendWindowTest, AnAssayOfOnePlateHasNoTrend)

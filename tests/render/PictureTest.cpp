@@ -321,7 +321,7 @@ TEST(PictureTest, FilesWithoutPlatesOrWithoutTheAskedPlateOrWellAreRefused)
         {dir.File("a_1.bgr"), 0, false, "1", "holds one matrix"},
         {dir.Write("short.mtr", "2 1 2\n1 2\n"), 0, false, "", "short.mtr"},
         {dir.File("missing.mtr"), 0, false, "", "cannot be opened"},
-        {assay, 0, false, "3", "there is no well 3"},
+        {assay, 0, false, "3", "has no well 3"},
         {assay, 0, false, "B01", "has no well B01"},
         {dir.Write("one.mtr", "1 1 2\n1\n2\n"), 0, false, "A01", "one plate"},
     };
