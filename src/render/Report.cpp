@@ -458,7 +458,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         commands += Format("# The correction shown, %s, on its own:\n", method.name);
         commands += CorrectionCommands(method, name, log, outliers, given.UseLogTransform == 1);
         if (hasLayout || hasPlateList)
-            commands += "# The hit list takes the layout and the barcodes beside its assay:\n";
+            commands += Format("# The hit list reads %s beside its assay:\n",
+                               hasLayout && hasPlateList ? "the layout and the plate list"
+                               : hasLayout               ? "the layout"
+                                                         : "the plate list");
         if (hasLayout)
             commands += Format("cp %s %s\n", ShellWord(layoutName),
                                ShellWord(FileNameOf(LayoutPathOf(method.resultPath))));

@@ -166,27 +166,32 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
     }
     struct Case {
         const char* correction;
+        const char* options;
         const char* heading;    // of the overview after the correction; null: not known beforehand
         const char* corrected;  // the advisor's file the hits come from
         const char* alone;      // what the normalisation writes on its own, when its name differs
     };
     const Case cases[] = {
-        {"none", "Screen overview without correction", "run.mtr", nullptr},
-        {"robust-z", "Screen overview after the robust z-score normalisation", "run_2-LOG_robust-z.mtr",
+        {"none", "", "Screen overview without correction", "run.mtr", nullptr},
+        {"none", "--no-log", "Screen overview without correction", "run.mtr", nullptr},
+        {"robust-z", "", "Screen overview after the robust z-score normalisation", "run_2-LOG_robust-z.mtr",
          "run_1-LOG_robust-z.mtr"},
-        {"bscore", "Screen overview after the B-score normalisation", "run_3-LOG_bscore.mtr",
+        {"bscore", "", "Screen overview after the B-score normalisation", "run_3-LOG_bscore.mtr",
          "run_1-LOG_bscore.mtr"},
-        {"background-removal", "Screen overview after the background removal",
+        {"background-removal", "", "Screen overview after the background removal",
          "run_4-LOG_background-removal.mtr", nullptr},
-        {"well-correction", "Screen overview after the well correction", "run_5-LOG_well-correction.mtr",
+        {"background-removal", "--no-log --no-inhibition", "Screen overview after the background removal",
+         "run_4_background-removal.mtr", nullptr},
+        {"well-correction", "", "Screen overview after the well correction", "run_5-LOG_well-correction.mtr",
          nullptr},
-        {"advised", nullptr, nullptr, nullptr},
+        {"advised", "", nullptr, nullptr, nullptr},
     };
+    int made = 0;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.correction);
-        const std::string report = dir.File(std::string(c.correction) + ".html");
-        const ToolRun run = RunTool(dir, "report --correction " + std::string(c.correction) + " -o "
-                                             + Quoted(report) + " " + Quoted(assay));
+        SCOPED_TRACE(std::string(c.correction) + " " + c.options);
+        const std::string report = dir.File("report" + std::to_string(++made) + ".html");
+        const ToolRun run = RunTool(dir, "report --correction " + std::string(c.correction) + " " + c.options
+                                             + " -o " + Quoted(report) + " " + Quoted(assay));
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string html = ReadFile(report);
         if (c.heading != nullptr) {
@@ -231,7 +236,8 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
         }
 
         // The hit list, row by row, and its count.
-        const std::vector<TextLine> hits = SplitLines(ReadFile(work.File("run_hits.csv")));
+        const std::string hitCsv = ReadFile(work.File("run_hits.csv"));
+        const std::vector<TextLine> hits = SplitLines(hitCsv);  // views into hitCsv
         ASSERT_FALSE(hits.empty());
         std::string rows;
         for (size_t k = 1; k < hits.size(); ++k) {
