@@ -255,6 +255,35 @@ constexpr const char* kStyle =
 
 }  // namespace
 
+int ShownCorrection(const Advice& advice, const std::string& asked, const std::string& assayName,
+                    std::string& why, std::string& error)
+{
+    int shown = -1;
+    if (asked.empty() || asked == kAdvisedCorrection) {
+        shown = advice.chosen;
+        if (shown >= 0) {
+            why = "the correction advisor's recommendation, because " + advice.reason;
+        } else {
+            shown = MethodIndex(advice, kWellCorrectionMethod);
+            why = "the correction advisor gives no recommendation (" + advice.reason
+                  + "), so the well correction is shown";
+        }
+    } else {
+        shown = MethodIndex(advice, asked);
+        if (shown < 0) {
+            error = Format("The report knows no correction '%s'.", asked);
+            return -1;
+        }
+        why = "named for this report";
+    }
+    if (shown < 0 || !advice.methods[size_t(shown)].available) {
+        error = Format("The correction %s cannot be run on %s, so the report cannot show it.",
+                       shown < 0 ? kWellCorrectionMethod : advice.methods[size_t(shown)].name, assayName);
+        return -1;
+    }
+    return shown;
+}
+
 bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& request, Messages& messages,
                        std::string& error)
 {
@@ -310,28 +339,9 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         return false;
     const Advice& advice = advisor.Result();
     std::string why;
-    int shown = -1;
-    if (request.correction.empty() || request.correction == kAdvisedCorrection) {
-        shown = advice.chosen;
-        if (shown >= 0) {
-            why = "the correction advisor's recommendation, because " + advice.reason;
-        } else {
-            shown = MethodIndex(advice, kWellCorrectionMethod);
-            why = "the correction advisor gives no recommendation (" + advice.reason
-                  + "), so the well correction is shown";
-        }
-    } else {
-        shown = MethodIndex(advice, request.correction);
-        if (shown < 0) {
-            error = Format("The report knows no correction '%s'.", request.correction);
-            return false;
-        }
-        why = "named for this report";
-    }
-    if (shown < 0 || !advice.methods[size_t(shown)].available) {
+    const int shown = ShownCorrection(advice, request.correction, name, why, error);
+    if (shown < 0) {
         PassOnWarnings(collected, messages);
-        error = Format("The correction %s cannot be run on %s, so the report cannot show it.",
-                       shown < 0 ? kWellCorrectionMethod : advice.methods[size_t(shown)].name, name);
         return false;
     }
     const AdvisedMethod& method = advice.methods[size_t(shown)];

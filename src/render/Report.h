@@ -12,6 +12,7 @@
 #include <string>
 
 namespace orvelle {
+struct Advice;
 struct ApplicationSettings;
 class Messages;
 }  // namespace orvelle
@@ -33,6 +34,14 @@ inline constexpr const char* kAdvisedCorrection = "advised";
 // The threshold of the report's hit list, in standard deviations of the
 // corrected plate.
 inline constexpr float kReportHitSigma = 3.0f;
+
+// The advisor's row that the report shows for the correction `asked`: the
+// method of that name, or for kAdvisedCorrection (or nothing) the
+// recommended one and, when there is none, the well correction; `why` says
+// why it is shown. -1, with the reason in `error`, when the advisor judged no
+// method of that name or could not run it on the assay.
+int ShownCorrection(const Advice& advice, const std::string& asked, const std::string& assayName,
+                    std::string& why, std::string& error);
 
 // Runs the correction advisor and the hit selection on copies of the assay
 // (its plate list and layout beside them) in a directory of its own, which
