@@ -79,7 +79,8 @@ void SaveReportCommand(LaunchContext& context)
         if (!chosen)
             continue;
         std::string error;
-        const display::ReportRequest request{assay.path, std::string(), FullPath(*chosen)};
+        const display::ReportRequest request{assay.path, std::string(), FullPath(*chosen),
+                                             display::kAdvisedCorrection};
         if (!display::WriteScreenReport(context.settings, request, context.messages, error))
             context.messages.Warning(error);
     }

@@ -28,6 +28,9 @@ const std::string kHelp = std::string(
     "tests.\n\n")
     + kLayoutHelp + kHitHelp + kPolishHelp +
     "  --no-log              do not log-transform the values first\n"
+    "  --no-outliers         keep outlying values in the evaluated background and in\n"
+    "                        the well correction's lines\n"
+    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
     "  --no-inhibition       count the high values as hits (unless --side says\n"
     "                        otherwise)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
@@ -50,8 +53,12 @@ int RunAdvise(int argc, char** argv, int first)
                 return 0;
             if (args.Flag("--no-log"))
                 settings.UseLogTransform = 0;
+            else if (args.Flag("--no-outliers"))
+                settings.RemoveOutliers = 0;
             else if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
+            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
+                continue;
             else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(assays);
         }

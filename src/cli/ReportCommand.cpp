@@ -1,10 +1,12 @@
 // orvelle-batch report: a one-file HTML report of a screen.
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
+#include "quality/QualityComputations.h"
 #include "render/Report.h"
 
 namespace orvelle::cli {
@@ -15,14 +17,22 @@ const char* const kHelp =
     "Usage: orvelle-batch report ASSAY --output REPORT.html [OPTION]...\n"
     "Write one self-contained HTML file about a screen, for colleagues without\n"
     "Orvelle: the screen summary (plates, wells, plate format, missing wells, the\n"
-    "layout's controls), the screen overview before and after the well correction,\n"
-    "the hits of the corrected screen (beyond 3 standard deviations) with their well\n"
-    "names and barcodes, and the orvelle-batch commands that reproduce each part.\n"
-    "The pictures are inline; the page loads no other file. The computations run on\n"
-    "copies in a temporary directory: nothing is written beside the assay.\n\n"
+    "layout's controls), the table and recommendation of 'orvelle-batch advise',\n"
+    "the screen overview before and after the correction shown, the systematic-error\n"
+    "tests of both, the plate quality when the layout has controls, the hits of the\n"
+    "corrected screen (beyond 3 standard deviations) with their well names and\n"
+    "barcodes, and the orvelle-batch commands that reproduce each part. The pictures\n"
+    "are inline; the page loads no other file. The computations run on copies in a\n"
+    "temporary directory: nothing is written beside the assay.\n\n"
     "  -o, --output FILE     the report to write (.html)\n"
     "  --layout FILE         the plate layout (default: ASSAY's NAME.layout.csv, if any)\n"
-    "  --no-log              well correction without the log transformation\n"
+    "  --correction M        the correction shown: none, zscore, robust-z, bscore,\n"
+    "                        background-removal, well-correction, or advised (the\n"
+    "                        default: the advisor's recommendation, or the well\n"
+    "                        correction when it has none). A correction that cannot\n"
+    "                        be run on the assay is refused.\n"
+    "  --no-log              no log transformation in the corrections, nor in the\n"
+    "                        hits of the screen left uncorrected\n"
     "  --no-inhibition       hits above the plate mean instead of below it\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
@@ -46,6 +56,18 @@ int RunReport(int argc, char** argv, int first)
             }
             if (args.Flag("--no-inhibition")) {
                 settings.InhibitionAssay = 0;
+                continue;
+            }
+            if (args.Value("--correction", request.correction)) {
+                const std::vector<std::string> methods = AdvisedMethodNames();
+                if (request.correction != display::kAdvisedCorrection
+                    && std::find(methods.begin(), methods.end(), request.correction) == methods.end()) {
+                    std::string known;
+                    for (const std::string& method : methods)
+                        known += method + ", ";
+                    throw UsageError{"unknown correction '" + request.correction + "': " + known + "or "
+                                     + display::kAdvisedCorrection};
+                }
                 continue;
             }
             if (!args.Value("--output", request.output) && !args.Value("-o", request.output)

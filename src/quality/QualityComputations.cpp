@@ -233,6 +233,16 @@ int CPlateQuality::Compute()
 
 // ---- the correction advisor ----
 
+std::vector<std::string> AdvisedMethodNames()
+{
+    return {kNoCorrection,
+            std::string(NormalizationName(Normalization::ZScore)),
+            std::string(NormalizationName(Normalization::RobustZ)),
+            std::string(NormalizationName(Normalization::BScore)),
+            kBackgroundRemoval,
+            kWellCorrectionMethod};
+}
+
 void ChooseCorrection(Advice& advice, bool controls)
 {
     advice.chosen = -1;
@@ -362,7 +372,7 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
         return false;
     }
     // The uncorrected assay is judged as the corrections see it.
-    if (method.name == "none" && settings_.UseLogTransform == 1)
+    if (method.name == kNoCorrection && settings_.UseLogTransform == 1)
         LogTransform(assay, 1.0);
     method.zPrimeMedian =
         HasControls(roles_) ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold)) : kNaN;
@@ -403,7 +413,7 @@ int CAdviseCorrection::Compute()
     ComputationContext inner{settings_, context_.messages, silent, nullptr, context_.errorStream};
 
     AdvisedMethod none;
-    none.name = "none";
+    none.name = kNoCorrection;
     none.resultPath = assayPath;
     if (!Judge(none))
         return 0;  // the assay itself cannot be read: nothing to compare
@@ -416,7 +426,8 @@ int CAdviseCorrection::Compute()
             return normalize.Run() == 1;
         });
 
-    Correct("background-removal", [&] {
+    std::string removedBackground;
+    Correct(kBackgroundRemoval, [&] {
         const std::string assayName = settings_.InputName;
         CEvaluateBackground evaluate(inner);
         if (evaluate.Run() != 1)
@@ -430,12 +441,14 @@ int CAdviseCorrection::Compute()
         settings_.InputPath = assayPath;
         settings_.InputName = assayName;
         settings_.BackgroundPath = background;
+        removedBackground = background;
         MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
         CRemoveBackground remove(inner);
         return remove.Run() == 1;
     });
+    advice_.methods.back().backgroundPath = removedBackground;
 
-    Correct("well-correction", [&] {
+    Correct(kWellCorrectionMethod, [&] {
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
         CWellCorrection correct(inner, settings_.WorkingDirectory);
         return correct.Run() == 1;

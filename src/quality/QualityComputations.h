@@ -88,10 +88,24 @@ private:
     std::vector<PlateQuality> plates_;
 };
 
+// The advisor's names for the assay left as it is and for the two
+// corrections that are no normalisation; the normalisations go by
+// NormalizationName.
+inline constexpr const char* kNoCorrection = "none";
+inline constexpr const char* kBackgroundRemoval = "background-removal";
+inline constexpr const char* kWellCorrectionMethod = "well-correction";
+
+// Every method the advisor judges, in the order of its table.
+std::vector<std::string> AdvisedMethodNames();
+
 // One correction as the advisor judged it.
 struct AdvisedMethod {
-    std::string name;        // "none", "zscore", ..., "background-removal", "well-correction"
+    std::string name;        // one of AdvisedMethodNames()
     std::string resultPath;  // the corrected assay (the assay itself for "none")
+    // The background subtracted by background removal: the surface fitted to
+    // the evaluated background (.apr) or, where none fits, the evaluated
+    // background itself (.bgr). Empty for the other methods.
+    std::string backgroundPath;
     bool available = false;  // false when the correction failed on this assay
     SystematicErrorTests tests;
     // Hits the same threshold finds on the other side. No hit is planted

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -14,7 +15,6 @@
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/TextFiles.h"
-#include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
 #include "core/Reporting.h"
 #include "core/TextFormat.h"
@@ -23,7 +23,9 @@
 #include "plates/Layout.h"
 #include "plates/TableText.h"
 #include "plates/WellRoles.h"
+#include "quality/Normalization.h"
 #include "quality/PlateQuality.h"
+#include "quality/QualityComputations.h"
 #include "quality/SystematicError.h"
 #include "render/FilePictures.h"
 
@@ -116,27 +118,107 @@ public:
     std::vector<std::string> warnings;
 };
 
+void PassOnWarnings(const CollectedMessages& collected, Messages& messages)
+{
+    for (const std::string& warning : collected.warnings)
+        messages.Warning(warning);
+}
+
 bool RunComputation(ComputationWindow& computation, CollectedMessages& collected, Messages& messages,
                     const char* what, std::string& error)
 {
     if (computation.Run() == 1)
         return true;
-    for (const std::string& warning : collected.warnings)
-        messages.Warning(warning);
+    PassOnWarnings(collected, messages);
     error = Format("The %s for the report failed.", what);
     return false;
+}
+
+// The advisor's row of a method; -1 when it judged none of that name.
+int MethodIndex(const Advice& advice, std::string_view name)
+{
+    for (size_t i = 0; i < advice.methods.size(); ++i)
+        if (advice.methods[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// What the headings call each of the advisor's corrections.
+std::string CorrectionPhrase(const std::string& method)
+{
+    if (method == NormalizationName(Normalization::ZScore))
+        return "z-score normalisation";
+    if (method == NormalizationName(Normalization::RobustZ))
+        return "robust z-score normalisation";
+    if (method == NormalizationName(Normalization::BScore))
+        return "B-score normalisation";
+    if (method == kBackgroundRemoval)
+        return "background removal";
+    if (method == kWellCorrectionMethod)
+        return "well correction";
+    return method;
+}
+
+// A file name as one word of a shell command: as it is when it holds only
+// characters the shell leaves alone, else in single quotes.
+std::string ShellWord(const std::string& name)
+{
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c))
+               || std::string_view("._-+,:@%/=").find(c) != std::string_view::npos;
+    });
+    if (plain)
+        return name;
+    std::string word = "'";
+    for (char c : name)
+        word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+// The orvelle-batch commands that make the corrected assay of `method` from
+// the assay `name` by themselves, in a directory without earlier results:
+// background removal and well correction write the advisor's file, a
+// normalisation writes the same values under its own number.
+std::string CorrectionCommands(const AdvisedMethod& method, const std::string& name, const std::string& log,
+                               const std::string& outliers, bool logTransform)
+{
+    const std::string assayWord = ShellWord(name);
+    const std::string result = FileNameOf(method.resultPath);
+    if (method.name == kWellCorrectionMethod)
+        return Format("orvelle-batch well-correction %s%s--output %s %s\n", log, outliers, ShellWord(result),
+                      assayWord);
+    if (method.name == kBackgroundRemoval) {
+        // The evaluated background, and the surface fitted to it unless the
+        // plate is too small for one, are named as the commands name them.
+        const std::string evaluated = NumberedName(ResultStem(name), 1, logTransform, ".bgr");
+        std::string background = evaluated;
+        std::string text = Format("orvelle-batch background %s%s%s\n", log, outliers, assayWord);
+        if (std::filesystem::path(method.backgroundPath).extension() == ".apr") {
+            background = NumberedName(ResultStem(evaluated), 1, false, ".apr");
+            text += Format("orvelle-batch approximate %s\n", ShellWord(evaluated));
+        }
+        return text
+               + Format("orvelle-batch remove-background %s--background %s --output %s %s\n", log,
+                        ShellWord(background), ShellWord(result), assayWord);
+    }
+    const std::string alone = NumberedName(ResultStem(name), 1, logTransform, "_" + method.name + ".mtr");
+    std::string text = Format("orvelle-batch normalize --method %s %s%s\n", method.name, log, assayWord);
+    if (alone != result)
+        text += Format("# It writes %s, the values the advisor wrote as %s.\n", ShellWord(alone),
+                       ShellWord(result));
+    return text;
 }
 
 // The overview of an assay on the screen's own range or, for standardised
 // values, on the legend's starting range -3 .. 3.
 std::string SectionOverview(const Assay& assay, const std::string& path, const std::string& title,
-                            bool ownRange)
+                            bool ownRange, const std::string& note = std::string())
 {
     const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
     ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
     const Picture picture = OverviewPicture(overview.layout, std::move(overview.images),
                                             std::move(overview.labels), overview.maximum, overview.minimum);
-    return "<h2>" + Escaped(title) + "</h2>\n"
+    return "<h2>" + Escaped(title) + "</h2>\n" + note
            + Format(ownRange
                         ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
                         : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
@@ -173,6 +255,35 @@ constexpr const char* kStyle =
 
 }  // namespace
 
+int ShownCorrection(const Advice& advice, const std::string& asked, const std::string& assayName,
+                    std::string& why, std::string& error)
+{
+    int shown = -1;
+    if (asked.empty() || asked == kAdvisedCorrection) {
+        shown = advice.chosen;
+        if (shown >= 0) {
+            why = "the correction advisor's recommendation, because " + advice.reason;
+        } else {
+            shown = MethodIndex(advice, kWellCorrectionMethod);
+            why = "the correction advisor gives no recommendation (" + advice.reason
+                  + "), so the well correction is shown";
+        }
+    } else {
+        shown = MethodIndex(advice, asked);
+        if (shown < 0) {
+            error = Format("The report knows no correction '%s'.", asked);
+            return -1;
+        }
+        why = "named for this report";
+    }
+    if (shown < 0 || !advice.methods[size_t(shown)].available) {
+        error = Format("The correction %s cannot be run on %s, so the report cannot show it.",
+                       shown < 0 ? kWellCorrectionMethod : advice.methods[size_t(shown)].name, assayName);
+        return -1;
+    }
+    return shown;
+}
+
 bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& request, Messages& messages,
                        std::string& error)
 {
@@ -207,30 +318,52 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
 
     ApplicationSettings settings = given;
     settings.WorkingDirectory = work.path();
+    // The results are numbered from 1 in the fresh directory, as the commands
+    // printed in the report number them in a directory of their own.
+    settings.BgrCounter = settings.AprCounter = settings.HitCounter = 0;
+    settings.NormCounter = settings.AssessCounter = settings.QcCounter = 0;
+    settings.KeepEarlierResults = false;
     CollectedMessages collected;
     SilentProgressHost progress;
     ComputationContext context{settings, collected, progress, nullptr, nullptr};
 
-    const std::string correctedName = ResultStem(name) + "_corrected.mtr";
+    // Every correction, judged side by side; the one shown is taken from
+    // the files the advisor wrote.
+    const bool controls = HasControls(*roles);
+    const HitThreshold threshold{static_cast<double>(kReportHitSigma),
+                                 given.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
     settings.InputPath = copy;
     settings.InputName = name;
-    settings.OutputPath = work.File(correctedName);
-    settings.OutputName = correctedName;
-    CWellCorrection correction(context, work.path());
-    if (!RunComputation(correction, collected, messages, "well correction", error))
+    CAdviseCorrection advisor(context, *roles, threshold);
+    if (!RunComputation(advisor, collected, messages, "correction advisor", error))
         return false;
+    const Advice& advice = advisor.Result();
+    std::string why;
+    const int shown = ShownCorrection(advice, request.correction, name, why, error);
+    if (shown < 0) {
+        PassOnWarnings(collected, messages);
+        return false;
+    }
+    const AdvisedMethod& method = advice.methods[size_t(shown)];
+    const bool uncorrected = method.name == kNoCorrection;
+    const std::string correctedName = FileNameOf(method.resultPath);
     Assay corrected;
-    if (!ReadAssayForPicture(settings.OutputPath, corrected, error))
-        return false;
-    // The corrected plate list travels with the corrected assay.
-    if (std::filesystem::exists(PlateListPathOf(copy))
-        && !CopyFile(PlateListPathOf(copy), PlateListPathOf(settings.OutputPath), error))
-        return false;
+    if (!uncorrected) {
+        if (!ReadAssayForPicture(method.resultPath, corrected, error))
+            return false;
+        // The hit list reads the layout and the barcodes beside its assay.
+        if (hasLayout && !CopyFile(LayoutPathOf(copy), LayoutPathOf(method.resultPath), error))
+            return false;
+        if (std::filesystem::exists(PlateListPathOf(copy))
+            && !CopyFile(PlateListPathOf(copy), PlateListPathOf(method.resultPath), error))
+            return false;
+    }
 
     const std::string hitsName = ResultStem(name) + "_hits.csv";
-    settings.InputPath = work.File(correctedName);
+    settings.InputPath = method.resultPath;
     settings.InputName = correctedName;
-    settings.UseLogTransform = 0;
+    // A corrected assay holds standardised values, which are not logged again.
+    settings.UseLogTransform = uncorrected ? given.UseLogTransform : 0;
     settings.HitSigma = kReportHitSigma;
     CSelectHits hits(context);
     hits.SetHitList(work.File(hitsName));
@@ -270,19 +403,28 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += "</table>\n";
 
     html += SectionOverview(assay, copy, "Screen overview before correction", true);
-    html +=
-        SectionOverview(corrected, settings.InputPath, "Screen overview after the well correction", false);
+    html += Format(
+        "<h2>Correction advisor</h2>\n<p>Every correction was run on the screen and its hits (beyond %.6g "
+        "standard deviations, %s) tested for systematic error; a failed correction could not be run on "
+        "this screen.</p>\n<pre>",
+        static_cast<double>(kReportHitSigma), HitSideName(threshold.side));
+    html += Escaped(AdviceTable(advice, controls)) + "</pre>\n";
+    const std::string applied =
+        "<p>The correction shown: <b>" + Escaped(method.name) + "</b>, " + Escaped(why) + ".</p>\n";
+    if (uncorrected)
+        html += "<h2>Screen overview without correction</h2>\n" + applied
+                + "<p>The screen is shown as it is: its overview is the one above.</p>\n";
+    else
+        html += SectionOverview(corrected, method.resultPath,
+                                "Screen overview after the " + CorrectionPhrase(method.name), false, applied);
 
     // The hits per row, column and edge of the raw and the corrected screen,
     // tested for systematic error as orvelle-batch assess does.
-    const HitThreshold threshold{static_cast<double>(kReportHitSigma),
-                                 given.InhibitionAssay == 1 ? HitSide::Low : HitSide::High};
     html += "<h2>Systematic error</h2>\n<pre>" + Escaped(TestsTableHeader());
     html += Escaped(TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)))));
-    html += Escaped(
-        TestsTableRow(correctedName, TestHitSurface(SurfaceOf(FindHits(corrected, *roles, threshold)))));
+    if (!uncorrected)
+        html += Escaped(TestsTableRow(correctedName, method.tests));
     html += "</pre>\n";
-    const bool controls = HasControls(*roles);
     if (controls) {
         const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);
         html += Format(
@@ -294,33 +436,65 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
 
     int hitCount = 0;
     const std::string table = HitTable(*hitCsv, hitCount);
-    html += Format(
-        "<h2>Hits after the well correction</h2>\n<p>%d wells lie more than %.6g standard deviations "
-        "%s their corrected plate's mean.</p>\n",
-        hitCount, static_cast<double>(kReportHitSigma), given.InhibitionAssay == 1 ? "below" : "above");
+    html += "<h2>Hits "
+            + Escaped(uncorrected ? "without correction" : "after the " + CorrectionPhrase(method.name))
+            + "</h2>\n";
+    html += Format("<p>%d wells lie more than %.6g standard deviations %s their %s mean.</p>\n", hitCount,
+                   static_cast<double>(kReportHitSigma), given.InhibitionAssay == 1 ? "below" : "above",
+                   uncorrected ? "plate's" : "corrected plate's");
     html += table;
 
     html +=
-        "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run on the "
-        "assay as given (with its layout and plate list beside it):</p>\n<pre>";
-    const std::string correctionOptions = std::string(given.UseLogTransform == 1 ? "" : "--no-log ")
-                                          + (given.RemoveOutliers == 1 ? "" : "--no-outliers ");
-    html += Escaped(Format("orvelle-batch well-correction %s--outlier-sigma %.6g --output %s %s\n",
-                           correctionOptions, static_cast<double>(given.OutlierSigma), correctedName, name));
-    html += Escaped(Format("orvelle-batch hits --no-log %s--hit-sigma %.6g --list %s %s\n",
-                           given.InhibitionAssay == 1 ? "" : "--no-inhibition ",
-                           static_cast<double>(kReportHitSigma), hitsName, correctedName));
-    html +=
-        Escaped(Format("orvelle-batch assess --hit-z %.6g %s%s %s\n", static_cast<double>(kReportHitSigma),
-                       given.InhibitionAssay == 1 ? "" : "--no-inhibition ", name, correctedName));
+        "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run in a "
+        "directory that holds the assay "
+        + Escaped(name);
+    const std::string layoutName = FileNameOf(LayoutPathOf(copy));
+    const std::string plateListName = FileNameOf(PlateListPathOf(copy));
+    const bool hasPlateList = std::filesystem::exists(PlateListPathOf(copy));
+    if (hasLayout)
+        html += (hasPlateList ? ", its layout as " : " and its layout as ") + Escaped(layoutName);
+    if (hasPlateList)
+        html += " and its plate list as " + Escaped(plateListName);
+    html += ":</p>\n<pre>";
+    const std::string log = given.UseLogTransform == 1 ? "" : "--no-log ";
+    const std::string outliers = std::string(given.RemoveOutliers == 1 ? "" : "--no-outliers ")
+                                 + Format("--outlier-sigma %.6g ", static_cast<double>(given.OutlierSigma));
+    const std::string inhibition = given.InhibitionAssay == 1 ? "" : "--no-inhibition ";
+    const std::string assayWord = ShellWord(name), correctedWord = ShellWord(correctedName);
+    std::string commands = "# The correction advisor's table and every correction's assay:\n";
+    commands += Format("orvelle-batch advise --hit-z %.6g %s%s%s%s\n", static_cast<double>(kReportHitSigma),
+                       inhibition, log, outliers, assayWord);
+    if (!uncorrected) {
+        commands += Format("# The correction shown, %s, on its own:\n", method.name);
+        commands += CorrectionCommands(method, name, log, outliers, given.UseLogTransform == 1);
+        if (hasLayout || hasPlateList)
+            commands += Format("# The hit list reads %s beside its assay:\n",
+                               hasLayout && hasPlateList ? "the layout and the plate list"
+                               : hasLayout               ? "the layout"
+                                                         : "the plate list");
+        if (hasLayout)
+            commands += Format("cp %s %s\n", ShellWord(layoutName),
+                               ShellWord(FileNameOf(LayoutPathOf(method.resultPath))));
+        if (hasPlateList)
+            commands += Format("cp %s %s\n", ShellWord(plateListName),
+                               ShellWord(FileNameOf(PlateListPathOf(method.resultPath))));
+    }
+    commands += "# The hit list, the systematic-error tests, the plate quality and the overviews:\n";
+    commands +=
+        Format("orvelle-batch hits %s%s--hit-sigma %.6g --list %s %s\n", uncorrected ? log : "--no-log ",
+               inhibition, static_cast<double>(kReportHitSigma), ShellWord(hitsName), correctedWord);
+    commands += Format("orvelle-batch assess --hit-z %.6g %s%s%s%s\n", static_cast<double>(kReportHitSigma),
+                       inhibition, hasLayout ? "--layout " + ShellWord(layoutName) + " " : "", assayWord,
+                       uncorrected ? "" : " " + correctedWord);
     if (controls)
-        html += Escaped(Format("orvelle-batch qc %s\n", name));
-    html += Escaped(Format("orvelle-batch render --overview --output before.png %s\n", name));
-    html += Escaped(Format("orvelle-batch render --overview --output after.png %s\n", correctedName));
-    html += "</pre>\n";
+        commands += Format("orvelle-batch qc %s\n", assayWord);
+    commands += Format("orvelle-batch render --overview --output before.png %s\n", assayWord);
+    if (!uncorrected)
+        commands += Format("orvelle-batch render --overview --output after.png %s\n", correctedWord);
+    html += Escaped(commands) + "</pre>\n";
     html += Format(
-        "<p>Settings: well correction %s log transformation, %s outliers of plate 1 beyond &plusmn;%.6g; "
-        "hits in an %s assay.</p>\n",
+        "<p>Settings: %s log transformation; the background evaluation and the well correction %s outliers "
+        "beyond &plusmn;%.6g; hits in an %s assay.</p>\n",
         given.UseLogTransform == 1 ? "with" : "without",
         given.RemoveOutliers == 1 ? "leaving out" : "keeping", static_cast<double>(given.OutlierSigma),
         given.InhibitionAssay == 1 ? "inhibition" : "activation");

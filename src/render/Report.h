@@ -1,15 +1,18 @@
 // The screen report: one self-contained HTML file that a colleague opens in
 // any browser. It holds the screen summary (plates, wells, plate format,
-// missing wells, the layout's controls), the screen overview before and
-// after the well correction, the systematic-error tests of both, the plate
-// quality when the layout has controls, the hits of the corrected screen
-// with their well names, and the orvelle-batch commands and settings that reproduce
-// every part. The pictures are inline PNG data; the page loads nothing else.
+// missing wells, the layout's controls), the correction advisor's table and
+// recommendation, the screen overview before and after the correction shown
+// (the advisor's recommendation or one the user names), the systematic-error
+// tests of both, the plate quality when the layout has controls, the hits of
+// the corrected screen with their well names, and the orvelle-batch commands
+// and settings that reproduce every part. The pictures are inline PNG data;
+// the page loads nothing else.
 #pragma once
 
 #include <string>
 
 namespace orvelle {
+struct Advice;
 struct ApplicationSettings;
 class Messages;
 }  // namespace orvelle
@@ -20,18 +23,33 @@ struct ReportRequest {
     std::string assay;
     std::string layout;  // a layout file for the assay; empty: the one beside it, if any
     std::string output;  // the HTML file
+    // The correction shown after the raw screen: one of the advisor's methods
+    // (AdvisedMethodNames) or kAdvisedCorrection (also when empty).
+    std::string correction;
 };
+
+// The report's default correction: the one the advisor recommends.
+inline constexpr const char* kAdvisedCorrection = "advised";
 
 // The threshold of the report's hit list, in standard deviations of the
 // corrected plate.
 inline constexpr float kReportHitSigma = 3.0f;
 
-// Runs the computations the report shows on copies of the assay (its plate
-// list and layout beside them) in a directory of its own, which is removed
-// afterwards, and writes the report through the result writer. Needs a
-// QGuiApplication for the pictures. False, with the reason in `error`, when
-// the assay or the layout is refused, a computation fails (its warnings go
-// to `messages`) or the report cannot be written.
+// The advisor's row that the report shows for the correction `asked`: the
+// method of that name, or for kAdvisedCorrection (or nothing) the
+// recommended one and, when there is none, the well correction; `why` says
+// why it is shown. -1, with the reason in `error`, when the advisor judged no
+// method of that name or could not run it on the assay.
+int ShownCorrection(const Advice& advice, const std::string& asked, const std::string& assayName,
+                    std::string& why, std::string& error);
+
+// Runs the correction advisor and the hit selection on copies of the assay
+// (its plate list and layout beside them) in a directory of its own, which
+// is removed afterwards, and writes the report through the result writer.
+// Needs a QGuiApplication for the pictures. False, with the reason in
+// `error`, when the assay or the layout is refused, a computation fails or
+// the correction asked for cannot be run on the assay (the computations'
+// warnings go to `messages`), or the report cannot be written.
 bool WriteScreenReport(const ApplicationSettings& settings, const ReportRequest& request, Messages& messages,
                        std::string& error);
 

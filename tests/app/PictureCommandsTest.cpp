@@ -130,19 +130,28 @@ TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
     Workspace& workspace = frame->leftView()->workspace();
     const std::string good = dir.Write("run.mtr", "3 2 2\n1 2 3\n4 5 7\n2 2 9\n1 8 3\n");
     const std::string single = dir.Write("one.mtr", "1 2 2\n1\n2\n3\n4\n");
+    const std::string cut = dir.Write("cut.mtr", "3 2 2\n1 2 3\n4 5\n");
     workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, good, "run.mtr").index);
     workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, single, "one.mtr").index);
+    workspace.ToggleCheck(workspace.AddFile(FileCategory::Assay, cut, "cut.mtr").index);
 
     MessageRecorder recorder;
     FileDialogScript script;
-    script.answers = {dir.File("run.html"), dir.File("one.html")};
+    script.answers = {dir.File("run.html"), dir.File("one.html"), dir.File("cut.html")};
     frame->Execute(kSaveReport);
     EXPECT_EQ(script.lastFilter, kReportFilter);
-    EXPECT_EQ(ReadFile(dir.File("run.html")).rfind("<!DOCTYPE html>", 0), 0u);
-    // A single plate cannot be corrected well by well: said, and no report.
+    const std::string report = ReadFile(dir.File("run.html"));
+    EXPECT_EQ(report.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(report.find("the correction advisor's recommendation, because"), std::string::npos);
+    // A single plate cannot be corrected well by well; the advisor recommends
+    // one of the corrections that can, and the report shows it.
+    const std::string onePlate = ReadFile(dir.File("one.html"));
+    EXPECT_NE(onePlate.find("well-correction                    failed"), std::string::npos);
+    EXPECT_NE(onePlate.find("the correction advisor's recommendation"), std::string::npos);
+    // An assay that cannot be read: said, and no report.
     ASSERT_FALSE(recorder.entries.empty());
-    EXPECT_EQ(recorder.Texts().back(), "The well correction for the report failed.");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("one.html")));
+    EXPECT_NE(recorder.Texts().back().find("cut.mtr"), std::string::npos) << recorder.Texts().back();
+    EXPECT_FALSE(std::filesystem::exists(dir.File("cut.html")));
 }
 
 }  // namespace

@@ -129,5 +129,44 @@ TEST(BatchQuality, QualityAssessmentAndAdviceOfAGeneratedScreen)
     EXPECT_NE(advise.out.find(dir.File("screen_5_well-correction.mtr")), std::string::npos);
 }
 
+// The advisor evaluates the background and corrects the wells as the
+// background and well-correction commands do with the same outlier options.
+TEST(BatchQuality, AdviceTakesTheOutlierOptionsOfTheCorrections)
+{
+    TempDir dir;
+    const std::string assay = Quoted(dir.File("screen.mtr"));
+    ASSERT_EQ(
+        RunTool(dir, "generate --plates 8 --rows 8 --columns 12 --hit-rate 0.03 --hit-effect -50 --seed 3 "
+                         + assay)
+            .status,
+        0);
+    std::string defaultBackground;
+    for (const char* options : {"", "--no-outliers", "--outlier-sigma 1.5"}) {
+        SCOPED_TRACE(options);
+        TempDir advised, alone;
+        const ToolRun advise = RunTool(
+            dir, "advise " + std::string(options) + " --workdir " + Quoted(advised.File("")) + " " + assay);
+        ASSERT_EQ(advise.status, 0) << advise.err;
+        ASSERT_EQ(RunTool(dir, "background " + std::string(options) + " --workdir " + Quoted(alone.File(""))
+                                   + " " + assay)
+                      .status,
+                  0);
+        ASSERT_EQ(RunTool(dir, "well-correction " + std::string(options) + " --reports-dir "
+                                   + Quoted(alone.File("")) + " --output "
+                                   + Quoted(alone.File("corrected.mtr")) + " " + assay)
+                      .status,
+                  0);
+        EXPECT_TRUE(ReadFile(advised.File("screen_5-LOG_well-correction.mtr"))
+                    == ReadFile(alone.File("corrected.mtr")));
+        EXPECT_TRUE(ReadFile(advised.File("NormMatrix.out")) == ReadFile(alone.File("NormMatrix.out")));
+        const std::string background = ReadFile(advised.File("screen_1-LOG.bgr"));
+        EXPECT_TRUE(background == ReadFile(alone.File("screen_1-LOG.bgr")));
+        if (*options == '\0')
+            defaultBackground = background;
+        else
+            EXPECT_TRUE(background != defaultBackground) << "the screen has outliers the options change";
+    }
+}
+
 }  // namespace
 }  // namespace orvelle

@@ -1,13 +1,19 @@
 // orvelle-batch report: one self-contained HTML file, made without touching
 // the files beside the assay, and its refusals.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "plates/TableText.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -20,6 +26,39 @@ std::set<std::string> FilesIn(const TempDir& dir)
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         names.insert(entry.path().filename().string());
     return names;
+}
+
+std::string Unescaped(std::string text)
+{
+    const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+    for (const auto& [entity, character] : entities)
+        for (size_t at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1))
+            text.replace(at, std::string_view(entity).size(), character);
+    return text;
+}
+
+// The text of the first <pre> after `heading`, as the page shows it.
+std::string PreAfter(const std::string& html, const std::string& heading)
+{
+    const size_t start = html.find("<pre>", html.find(heading));
+    if (start == std::string::npos)
+        return {};
+    return Unescaped(html.substr(start + 5, html.find("</pre>", start) - start - 5));
+}
+
+// Runs one line of a report's commands with the shell in `work`, the built
+// orvelle-batch standing for "orvelle-batch"; its output goes to `out`.
+int RunPrinted(const TempDir& work, const TempDir& out, const std::string& line, std::string& printed)
+{
+    const std::string tool = "orvelle-batch ";
+    const std::string command =
+        "cd " + Quoted(work.path().string()) + " && "
+        + (line.rfind(tool, 0) == 0 ? Quoted(ORVELLE_BATCH) + " " + line.substr(tool.size()) : line) + " >"
+        + Quoted(out.File("out")) + " 2>" + Quoted(out.File("err"));
+    const int status = std::system(command.c_str());
+    printed = ReadFile(out.File("out"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class ReportCliTest : public ::testing::Test {
@@ -43,8 +82,8 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
     const std::set<std::string> before = FilesIn(dir);
     const std::string report = dir.File("out/report.html");
     std::filesystem::create_directory(dir.File("out"));
-    const ToolRun run =
-        RunTool(dir, "report --layout " + Quoted(layout) + " -o " + Quoted(report) + " " + Quoted(assay));
+    const ToolRun run = RunTool(dir, "report --correction well-correction --layout " + Quoted(layout) + " -o "
+                                         + Quoted(report) + " " + Quoted(assay));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, report + "\n");
     EXPECT_EQ(run.err, "");
@@ -78,11 +117,16 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
           Expected{"<th>positive control wells</th><td>10</td>"},
           Expected{"Screen overview before correction"},
           Expected{"Screen overview after the well correction"}, Expected{"<td>BC-0002</td>"},
+          Expected{"<h2>Correction advisor</h2>"},
+          Expected{"The correction shown: <b>well-correction</b>, named for this report."},
           Expected{"<h2>Systematic error</h2>"}, Expected{"<h2>Plate quality</h2>"},
           Expected{"orvelle-batch qc run.mtr"},
-          Expected{"orvelle-batch assess --hit-z 3 run.mtr run_corrected.mtr"},
-          Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_corrected.mtr run.mtr"},
-          Expected{"orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_corrected.mtr"}})
+          Expected{
+              "orvelle-batch assess --hit-z 3 --layout run.layout.csv run.mtr run_5-LOG_well-correction.mtr"},
+          Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_5-LOG_well-correction.mtr "
+                   "run.mtr"},
+          Expected{
+              "orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_5-LOG_well-correction.mtr"}})
         EXPECT_NE(html.find(e.text), std::string::npos) << e.text;
     // Hits carry their well names; the controls are never among them. A hit
     // row is plate, barcode, well, value, z, side.
@@ -103,6 +147,110 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
     EXPECT_GT(hits, 0);
 }
 
+// A colleague who runs the commands the report prints, in a directory with the
+// assay, its layout and its plate list, gets the advisor's table, the
+// systematic-error table and the hit list the report shows; the correction
+// run on its own writes the values the advisor wrote.
+TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
+{
+    dir.Write("run.layout.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n*,G12,pos\n*,H12,pos\n");
+    // The positive controls of an inhibition assay lie far below the samples:
+    // a command that forgot the layout would count them as hits.
+    {
+        std::istringstream in(ReadFile(assay));
+        std::string text;
+        int line = 0;
+        for (std::string values; std::getline(in, values); ++line)
+            text += (line == 95 || line == 96 ? "20 21 19 20 22 20 18 20 21 20" : values) + "\n";
+        dir.Write("run.mtr", text);
+    }
+    struct Case {
+        const char* correction;
+        const char* options;
+        const char* heading;    // of the overview after the correction; null: not known beforehand
+        const char* corrected;  // the advisor's file the hits come from
+        const char* alone;      // what the normalisation writes on its own, when its name differs
+    };
+    const Case cases[] = {
+        {"none", "", "Screen overview without correction", "run.mtr", nullptr},
+        {"none", "--no-log", "Screen overview without correction", "run.mtr", nullptr},
+        {"robust-z", "", "Screen overview after the robust z-score normalisation", "run_2-LOG_robust-z.mtr",
+         "run_1-LOG_robust-z.mtr"},
+        {"bscore", "", "Screen overview after the B-score normalisation", "run_3-LOG_bscore.mtr",
+         "run_1-LOG_bscore.mtr"},
+        {"background-removal", "", "Screen overview after the background removal",
+         "run_4-LOG_background-removal.mtr", nullptr},
+        {"background-removal", "--no-log --no-inhibition", "Screen overview after the background removal",
+         "run_4_background-removal.mtr", nullptr},
+        {"well-correction", "", "Screen overview after the well correction", "run_5-LOG_well-correction.mtr",
+         nullptr},
+        {"advised", "", nullptr, nullptr, nullptr},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.correction) + " " + c.options);
+        const std::string report = dir.File("report" + std::to_string(++made) + ".html");
+        const ToolRun run = RunTool(dir, "report --correction " + std::string(c.correction) + " " + c.options
+                                             + " -o " + Quoted(report) + " " + Quoted(assay));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string html = ReadFile(report);
+        if (c.heading != nullptr) {
+            EXPECT_NE(html.find(std::string("<h2>") + c.heading + "</h2>"), std::string::npos);
+            EXPECT_NE(html.find(std::string("--list run_hits.csv ") + c.corrected + "\n"), std::string::npos);
+        }
+
+        TempDir work, out;
+        for (const char* name : {"run.mtr", "run.layout.csv", "run.plates.csv"})
+            std::filesystem::copy_file(dir.File(name), work.File(name));
+        std::map<std::string, std::string> advised;  // what the advisor wrote
+        std::string advice, assessment;
+        std::istringstream lines(PreAfter(html, "<h2>How this report was made</h2>"));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            SCOPED_TRACE(line);
+            std::string printed;
+            ASSERT_EQ(RunPrinted(work, out, line, printed), 0) << ReadFile(out.File("err"));
+            if (line.rfind("orvelle-batch advise ", 0) == 0) {
+                advice = printed;
+                for (const std::string& name : FilesIn(work))
+                    advised[name] = ReadFile(work.File(name));
+            }
+            if (line.rfind("orvelle-batch assess ", 0) == 0) {
+                // The table's rows, without the paths of the files written.
+                std::istringstream table(printed);
+                for (std::string row; std::getline(table, row);)
+                    if (row.rfind(work.path().string(), 0) != 0)
+                        assessment += row + "\n";
+            }
+        }
+        // The table and recommendation, then the paths of the files.
+        EXPECT_EQ(advice.substr(0, advice.find('\n', advice.find("Recommendation: ")) + 1),
+                  PreAfter(html, "<h2>Correction advisor</h2>"));
+        EXPECT_EQ(assessment, PreAfter(html, "<h2>Systematic error</h2>"));
+        // Commands that write a file of the advisor's again write the same.
+        for (const auto& [name, text] : advised)
+            EXPECT_EQ(ReadFile(work.File(name)), text) << name;
+        if (c.alone != nullptr) {
+            EXPECT_EQ(ReadFile(work.File(c.alone)), advised[c.corrected]) << c.alone;
+        }
+
+        // The hit list, row by row, and its count.
+        const std::string hitCsv = ReadFile(work.File("run_hits.csv"));
+        const std::vector<TextLine> hits = SplitLines(hitCsv);  // views into hitCsv
+        ASSERT_FALSE(hits.empty());
+        std::string rows;
+        for (size_t k = 1; k < hits.size(); ++k) {
+            rows += "<tr>";
+            for (const std::string& cell : SplitCells(hits[k].text, ','))
+                rows += "<td>" + cell + "</td>";
+            rows += "</tr>\n";
+        }
+        EXPECT_NE(html.find("<th>side</th></tr>\n" + rows + "</table>"), std::string::npos) << rows;
+        EXPECT_NE(html.find("<p>" + std::to_string(hits.size() - 1) + " wells lie"), std::string::npos);
+    }
+}
+
 TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
 {
     struct Case {
@@ -118,7 +266,10 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
         {"report --layout " + Quoted(dir.Write("bad.csv", "plate,well,role\n*,Z99,neg\n")) + out
              + Quoted(assay),
          1, "Z99"},
-        {"report" + out + Quoted(dir.Write("one.mtr", "1 2 2\n1 2 3 4\n")), 1, "failed"},
+        // A single plate cannot be corrected well by well.
+        {"report --correction well-correction" + out + Quoted(dir.Write("one.mtr", "1 2 2\n1 2 3 4\n")), 1,
+         "The correction well-correction cannot be run on one.mtr"},
+        {"report --correction median" + out + Quoted(assay), 2, "unknown correction 'median'"},
         {"report -o " + Quoted(assay) + " " + Quoted(assay), 1, "run.mtr"},
         {"report " + Quoted(assay), 2, "--output"},
     };
