@@ -52,7 +52,11 @@ int RunAssess(int argc, char** argv, int first)
         return ReportUsage("assess", error);
     }
     SettleSide(options, settings);
-    std::fputs(TestsTableHeader().c_str(), stdout);
+    std::vector<std::string> names;
+    for (const std::string& assay : assays)
+        names.push_back(FileNameOf(assay));
+    const int nameWidth = TestsNameWidth(names);
+    std::fputs(TestsTableHeader(nameWidth).c_str(), stdout);
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
         if (!LayoutOption(options, context, roles))
@@ -60,7 +64,7 @@ int RunAssess(int argc, char** argv, int first)
         CAssessSystematicError computation(context, std::move(roles), options.threshold);
         if (computation.Run() != 1)
             return 0;
-        std::fputs(TestsTableRow(context.settings.InputName, computation.Tests()).c_str(), stdout);
+        std::fputs(TestsTableRow(context.settings.InputName, computation.Tests(), nameWidth).c_str(), stdout);
         return 1;
     });
 }

@@ -177,7 +177,6 @@ SystematicErrorTests TestHitSurface(const HitSurface& surface)
 
 namespace {
 // The printed table: a name column, then right-aligned columns of this width.
-constexpr int kNameWidth = 30;
 constexpr int kCellWidth = 11;
 
 void AppendHeading(std::string& out, std::string_view heading)
@@ -187,10 +186,19 @@ void AppendHeading(std::string& out, std::string_view heading)
 }
 }  // namespace
 
-std::string TestsTableHeader()
+int TestsNameWidth(const std::vector<std::string>& names)
+{
+    // Two blanks at least between a name and the hits.
+    size_t width = size_t(kTestsNameWidth);
+    for (const std::string& name : names)
+        width = std::max(width, name.size() + 2);
+    return static_cast<int>(width);
+}
+
+std::string TestsTableHeader(int nameWidth)
 {
     std::string line = "method";
-    line.append(size_t(kNameWidth) - line.size(), ' ');
+    line.append(size_t(std::max(nameWidth, kTestsNameWidth)) - line.size(), ' ');
     for (std::string_view heading :
          {"hits", "row chi2", "row p", "col chi2", "col p", "ring t", "ring p", "edge enr"})
         AppendHeading(line, heading);
@@ -198,10 +206,11 @@ std::string TestsTableHeader()
     return line;
 }
 
-std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tests)
+std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tests, int nameWidth)
 {
+    const size_t width = size_t(std::max(nameWidth, kTestsNameWidth));
     std::string line(name);
-    line.append(line.size() < size_t(kNameWidth) ? size_t(kNameWidth) - line.size() : 1, ' ');
+    line.append(line.size() < width ? width - line.size() : 1, ' ');
     AppendInt(line, tests.hits, kCellWidth);
     for (double v : {tests.rows.chiSquare, tests.rows.p, tests.columns.chiSquare, tests.columns.p,
                      tests.ring.t, tests.ring.p, tests.edgeEnrichment})

@@ -91,9 +91,14 @@ inline bool OnRing(int r, int c, int R, int C)
 SystematicErrorTests TestHitSurface(const HitSurface& surface);
 
 // The table of the tests: a header line and one line per assessed result,
-// each the method's (or file's) name, hits, the statistics and p-values.
-std::string TestsTableHeader();
-std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tests);
+// each the method's (or file's) name, hits, the statistics and p-values. The
+// names take a column of `nameWidth` characters: 30, or as many as
+// TestsNameWidth finds for the names of one table, so its columns line up.
+inline constexpr int kTestsNameWidth = 30;
+int TestsNameWidth(const std::vector<std::string>& names);
+std::string TestsTableHeader(int nameWidth = kTestsNameWidth);
+std::string TestsTableRow(std::string_view name, const SystematicErrorTests& tests,
+                          int nameWidth = kTestsNameWidth);
 // The same as CSV (C locale, p-values with enough digits to read back).
 std::string TestsCsvHeader();
 std::string TestsCsvRow(std::string_view name, const SystematicErrorTests& tests);

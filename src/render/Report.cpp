@@ -251,7 +251,9 @@ std::string HitTable(const std::string& csv, int& hitCount)
 constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1300px}"
     "table{border-collapse:collapse;margin:8px 0}td,th{border:1px solid #bbb;padding:2px 8px;text-align:left}"
-    "th{background:#eee}pre{background:#f4f4f4;padding:8px;overflow-x:auto}img{display:block;margin:8px 0}";
+    "th{background:#eee}pre{background:#f4f4f4;padding:8px;overflow-x:auto}img{display:block;margin:8px 0}"
+    // The advisor's table keeps its columns; its long recommendation line wraps.
+    "pre.advice{white-space:pre-wrap}";
 
 }  // namespace
 
@@ -406,7 +408,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     html += Format(
         "<h2>Correction advisor</h2>\n<p>Every correction was run on the screen and its hits (beyond %.6g "
         "standard deviations, %s) tested for systematic error; a failed correction could not be run on "
-        "this screen.</p>\n<pre>",
+        "this screen.</p>\n<pre class=\"advice\">",
         static_cast<double>(kReportHitSigma), HitSideName(threshold.side));
     html += Escaped(AdviceTable(advice, controls)) + "</pre>\n";
     const std::string applied =
@@ -420,10 +422,18 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
 
     // The hits per row, column and edge of the raw and the corrected screen,
     // tested for systematic error as orvelle-batch assess does.
-    html += "<h2>Systematic error</h2>\n<pre>" + Escaped(TestsTableHeader());
-    html += Escaped(TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)))));
+    const int nameWidth = TestsNameWidth(uncorrected ? std::vector<std::string>{name}
+                                                     : std::vector<std::string>{name, correctedName});
+    html +=
+        "<h2>Systematic error</h2>\n<p>The screen and its corrected assay as orvelle-batch assess tests "
+        "them: "
+        "on the values as they stand in the files, so the screen's row can differ from the advisor's "
+        "&ldquo;none&rdquo;, which is read as the corrections read it.</p>\n<pre>"
+        + Escaped(TestsTableHeader(nameWidth));
+    html += Escaped(
+        TestsTableRow(name, TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold))), nameWidth));
     if (!uncorrected)
-        html += Escaped(TestsTableRow(correctedName, method.tests));
+        html += Escaped(TestsTableRow(correctedName, method.tests, nameWidth));
     html += "</pre>\n";
     if (controls) {
         const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);

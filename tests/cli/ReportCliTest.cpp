@@ -41,10 +41,11 @@ std::string Unescaped(std::string text)
 // The text of the first <pre> after `heading`, as the page shows it.
 std::string PreAfter(const std::string& html, const std::string& heading)
 {
-    const size_t start = html.find("<pre>", html.find(heading));
+    const size_t start = html.find("<pre", html.find(heading));
     if (start == std::string::npos)
         return {};
-    return Unescaped(html.substr(start + 5, html.find("</pre>", start) - start - 5));
+    const size_t text = html.find('>', start) + 1;
+    return Unescaped(html.substr(text, html.find("</pre>", text) - text));
 }
 
 // Runs one line of a report's commands with the shell in `work`, the built

@@ -131,4 +131,28 @@ TEST(SystematicErrorTests, APlateWithoutSpreadScoresNoWell)
 }
 
 }  // namespace
+TEST(SystematicErrorTests, TheTableKeepsItsColumnsForLongNames)
+{
+    // A corrected assay's name can outgrow the 30 characters of the name
+    // column; the table then widens it, so the numbers stay under their
+    // headings. Short names keep the 30 characters.
+    SystematicErrorTests tests;
+    tests.hits = 82;
+    const std::vector<std::string> names = {"screen.mtr", "screen_4-LOG_background-removal-long.mtr"};
+    struct Case {
+        std::vector<std::string> names;
+        size_t hitsEnd;  // where the header's "hits" and every hit count end
+    };
+    for (const Case& c : {Case{{names[0]}, 30 + 11}, Case{names, names[1].size() + 2 + 11}}) {
+        const int width = TestsNameWidth(c.names);
+        const std::string header = TestsTableHeader(width);
+        EXPECT_EQ(header.find("hits") + 4, c.hitsEnd);
+        for (const std::string& name : c.names) {
+            const std::string row = TestsTableRow(name, tests, width);
+            EXPECT_EQ(row.find("82") + 2, c.hitsEnd) << row;
+            EXPECT_EQ(row.size(), header.size()) << row;
+        }
+    }
+}
+
 }  // namespace orvelle
