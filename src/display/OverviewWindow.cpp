@@ -285,11 +285,10 @@ void COverviewWindow::ShowPlateWell(bool show)
 
 QString COverviewWindow::PlateWellTip(int p, int w) const
 {
-    const int row = (w - 1) % assay_.R + 1;
-    const int column = (w - 1) / assay_.R + 1;
     const double v = assay_.at(p, w);
     const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
-    return QString::fromStdString(Format("plate %d\nwell %s (%d)\n%s", p, WellName(row, column), w, value));
+    return QString::fromStdString(
+        Format("plate %d\nwell %s (%d)\n%s", p, WellNameOfNumber(w, assay_.R), w, value));
 }
 
 CWellTrendWindow* COverviewWindow::FollowWell(const std::string& well)
@@ -321,9 +320,7 @@ CWellTrendWindow* COverviewWindow::OpenWellTrend(int w)
     WellTrendPlot plot;
     plot.trend = trends_->Of(w);
     plot.title = WellTrendTitle(name_, assay_.R, assay_.C, plot.trend);
-    const int row = (w - 1) % assay_.R + 1;
-    const int column = (w - 1) / assay_.R + 1;
-    const std::string caption = Format("Well trend: %s well %s", name_, WellName(row, column));
+    const std::string caption = Format("Well trend: %s well %s", name_, WellNameOfNumber(w, assay_.R));
     return CWellTrendWindow::Create(workArea_, std::move(plot), QString::fromStdString(caption));
 }
 

@@ -244,7 +244,7 @@ bool WriteHitList(const std::string& output, const std::string& assayPath, int r
     for (const HitEntry& hit : hits) {
         AppendPlate(csv, plates, hit.plate);
         csv += ',';
-        csv += WellName((hit.well - 1) % rows + 1, (hit.well - 1) / rows + 1);
+        csv += WellNameOfNumber(hit.well, rows);
         csv += ',';
         AppendShortest(csv, hit.value);
         csv += ',';

@@ -127,6 +127,11 @@ bool ParseWellName(std::string_view name, int rows, int columns, int& row, int& 
     return true;
 }
 
+std::string WellNameOfNumber(int w, int rows)
+{
+    return WellName((w - 1) % rows + 1, (w - 1) / rows + 1);
+}
+
 bool ParseWell(std::string_view text, int rows, int columns, int& well, std::string& error)
 {
     const long long wells = static_cast<long long>(rows) * columns;

@@ -36,6 +36,9 @@ inline int WellNumber(int row, int column, int rows)
 {
     return (column - 1) * rows + row;
 }
+// The name of Orvelle's well w (numbered down the columns from 1) on a plate
+// of `rows` rows.
+std::string WellNameOfNumber(int w, int rows);
 
 // Reads a well name without checking it against a plate: "A1", "A01",
 // "A001", "af48" (any case), or "r16c24" / "R16C24". False, with a message

@@ -64,10 +64,8 @@ int WellTrendFirstStep(int plates)
 std::string WellTrendTitle(const std::string& assayName, int rows, int columns, const WellTrend& trend)
 {
     const int w = trend.well;
-    const int row = rows > 0 ? (w - 1) % rows + 1 : 0;
-    const int column = rows > 0 ? (w - 1) / rows + 1 : 0;
-    const std::string well = row >= 1 && column >= 1 && column <= columns
-                                 ? WellName(row, column) + Format(" (%d)", w)
+    const std::string well = rows > 0 && w >= 1 && w <= rows * columns
+                                 ? WellNameOfNumber(w, rows) + Format(" (%d)", w)
                                  : Format("%d", w);
     if (!LineDrawn(trend.line))
         return Format("%s, well %s: no line (the well holds a sample on fewer than two plates)", assayName,
