@@ -79,7 +79,7 @@ CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, WellTrendPlot plo
         ShowCannotCreate();
         return nullptr;
     }
-    auto* window = new CWellTrendWindow(workArea, std::move(plot), caption);
+    auto* window = new CWellTrendWindow(std::move(plot), caption);
     workArea->addSubWindow(window);
     window->resize(std::min(kInitialWidth, std::max(320, workArea->viewport()->width())),
                    std::min(kInitialHeight, std::max(240, workArea->viewport()->height())));
@@ -89,7 +89,7 @@ CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, WellTrendPlot plo
     return window;
 }
 
-CWellTrendWindow::CWellTrendWindow(QMdiArea*, WellTrendPlot plot, const QString& caption)
+CWellTrendWindow::CWellTrendWindow(WellTrendPlot plot, const QString& caption)
     : plot_(std::move(plot)),
       step_(WellTrendFirstStep(static_cast<int>(plot_.trend.fitted.size()))),
       layout_(plot_.trend, pixelsPerPlate(), WellTrendLayout::kMinimumPlotHeight)

@@ -44,7 +44,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CWellTrendWindow(QMdiArea* workArea, WellTrendPlot plot, const QString& caption);
+    CWellTrendWindow(WellTrendPlot plot, const QString& caption);
     void Relayout();
 
     WellTrendPlot plot_;
