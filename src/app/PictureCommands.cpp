@@ -78,11 +78,12 @@ void SaveReportCommand(LaunchContext& context)
         const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
         if (!chosen)
             continue;
-        std::string error;
-        const display::ReportRequest request{assay.path, std::string(), FullPath(*chosen),
-                                             display::kAdvisedCorrection};
-        if (!display::WriteScreenReport(context.settings, request, context.messages, error))
-            context.messages.Warning(error);
+        // On the worker thread, as every computation: the report runs all the
+        // corrections and may take a while on a large screen.
+        ComputationContext computation = context.Computation();
+        display::CScreenReport report(
+            computation, {assay.path, std::string(), FullPath(*chosen), display::kAdvisedCorrection});
+        context.Run(report);
     }
 }
 

@@ -287,8 +287,12 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
 }
 
 bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& request, Messages& messages,
-                       std::string& error)
+                       std::string& error, const std::function<void()>& step)
 {
+    const auto stepped = [&step] {
+        if (step)
+            step();
+    };
     Assay assay;
     if (!ReadAssayForPicture(request.assay, assay, error))
         return false;
@@ -337,8 +341,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     settings.InputPath = copy;
     settings.InputName = name;
     CAdviseCorrection advisor(context, *roles, threshold);
+    stepped();
     if (!RunComputation(advisor, collected, messages, "correction advisor", error))
         return false;
+    stepped();
     const Advice& advice = advisor.Result();
     std::string why;
     const int shown = ShownCorrection(advice, request.correction, name, why, error);
@@ -422,6 +428,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
 
     // The hits per row, column and edge of the raw and the corrected screen,
     // tested for systematic error as orvelle-batch assess does.
+    stepped();  // the overviews
     const int nameWidth = TestsNameWidth(uncorrected ? std::vector<std::string>{name}
                                                      : std::vector<std::string>{name, correctedName});
     html +=
@@ -509,7 +516,18 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         given.RemoveOutliers == 1 ? "leaving out" : "keeping", static_cast<double>(given.OutlierSigma),
         given.InhibitionAssay == 1 ? "inhibition" : "activation");
     html += "<p>Made by Orvelle " ORVELLE_VERSION ".</p>\n</body>\n</html>\n";
-    return WriteText(request.output, html, error);
+    if (!WriteText(request.output, html, error))
+        return false;
+    stepped();
+    return true;
+}
+
+int CScreenReport::Compute()
+{
+    std::string error;
+    if (!WriteScreenReport(settings_, request_, context_.messages, error, [this] { Step(); }))
+        return Fail(error);
+    return 1;
 }
 
 }  // namespace orvelle::display

@@ -9,7 +9,11 @@
 // the page loads nothing else.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+
+#include "compute/ComputationWindow.h"
 
 namespace orvelle {
 struct Advice;
@@ -50,7 +54,28 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
 // `error`, when the assay or the layout is refused, a computation fails or
 // the correction asked for cannot be run on the assay (the computations'
 // warnings go to `messages`), or the report cannot be written.
+// `step`, when given, is called after each of the report's four parts (the
+// copies, the advisor, the overviews, the page written).
 bool WriteScreenReport(const ApplicationSettings& settings, const ReportRequest& request, Messages& messages,
-                       std::string& error);
+                       std::string& error, const std::function<void()>& step = {});
+
+// The report as a computation, so that the main window runs it as it runs
+// the others: on its worker thread, the windows alive, with a progress
+// window of the report's four parts. A report that cannot be made is shown
+// as a warning; nothing is written then.
+class CScreenReport : public ComputationWindow {
+public:
+    static constexpr int kParts = 4;
+    CScreenReport(ComputationContext& context, ReportRequest request)
+        : ComputationWindow(context, kParts), request_(std::move(request))
+    {
+    }
+
+protected:
+    int Compute() override;
+
+private:
+    ReportRequest request_;
+};
 
 }  // namespace orvelle::display
