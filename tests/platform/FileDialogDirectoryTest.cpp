@@ -1,8 +1,11 @@
 // The open and save dialogs start where the last dialog ended, in this run
 // or an earlier one.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -32,6 +35,27 @@ void WhenNextDialogShows(std::function<void(QFileDialog&)> answer)
         answer(*dialog);
     });
     timer->start();
+}
+
+// Types `path` into the file-name box and presses the Save or Open button,
+// as a user does. (QFileDialog::selectFile leaves the box alone while it has
+// the keyboard focus, so an answer given that way depends on where the focus
+// happens to be.)
+void TypeAndAccept(QFileDialog& dialog, const QString& path)
+{
+    auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(buttons, nullptr);
+    // The box has the focus, as on the machines where that mattered.
+    dialog.activateWindow();
+    box->setFocus(Qt::OtherFocusReason);
+    box->setText(path);
+    QPushButton* accept = buttons->button(
+        dialog.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+    ASSERT_NE(accept, nullptr);
+    ASSERT_TRUE(accept->isEnabled()) << "the button is disabled with " << path.toStdString();
+    accept->click();
 }
 
 QString Path(const TempDir& dir, const char* name)
@@ -73,8 +97,7 @@ TEST(FileDialogDirectory, EachDialogStartsWhereTheLastEnded)
     const QString chosen = Path(dir, "elsewhere/corrected.mtr");
     WhenNextDialogShows([&](QFileDialog& dialog) {
         start = dialog.directory().absolutePath();
-        dialog.selectFile(chosen);
-        QMetaObject::invokeMethod(&dialog, "accept");  // as the Save button does
+        TypeAndAccept(dialog, chosen);
     });
     EXPECT_EQ(AskSaveFileName(kAssayFilter), chosen.toStdString());
     EXPECT_EQ(start, Path(dir, "results"));

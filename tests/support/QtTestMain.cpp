@@ -1,7 +1,8 @@
 // The main of every widget test: one QApplication on the offscreen platform,
 // the Fusion style and a fixed font, so pixels do not depend on the machine.
 // What the application keeps between runs goes to a temporary directory, so
-// no test reads or changes the user's own settings.
+// no test reads or changes the user's own settings. A watchdog fails any
+// test that waits for ever (support/Watchdog.h).
 #include <QApplication>
 #include <QFont>
 #include <QSettings>
@@ -11,6 +12,8 @@
 #include <clocale>
 
 #include <gtest/gtest.h>
+
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ int main(int argc, char** argv)
     for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
         QSettings::setPath(QSettings::NativeFormat, scope, settingsDir.path());
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings);
+    orvelle::testing::InstallWatchdog();
     // The toolkit takes the user's locale; numbers in files stay in the C form.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStyleFactory::create("Fusion"));
