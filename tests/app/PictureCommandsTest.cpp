@@ -1,8 +1,8 @@
 // File > Save Picture As... through the main frame.
 #include <QApplication>
 #include <QClipboard>
-#include <QMdiArea>
 #include <QImage>
+#include <QMdiArea>
 
 #include <gtest/gtest.h>
 
