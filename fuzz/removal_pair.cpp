@@ -11,9 +11,9 @@
 //    when the plate sizes differ, the note of the mismatch alone;
 //  - no temporary file stays behind, and the two inputs keep their bytes.
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,16 +54,24 @@ constexpr const char* kOlderResult = "an older result that only a complete remov
 // The directory of this process's runs, removed with its files at exit.
 class RunDirectory {
 public:
-    // In memory where the system offers it: every run writes and renames
-    // files, and a disk makes that the slowest part by far.
+    // In memory where the system offers it and lets this user write:
+    // every run writes and renames files, and a disk makes that the slowest
+    // part by far. Otherwise in the temporary directory.
     RunDirectory()
     {
-        struct stat info {};
-        const char* base = ::stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
-        std::string pattern = std::string(base) + "/orvelle-fuzz-removal-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path = pattern;
+        const char* temporary = std::getenv("TMPDIR");
+        for (const char* base : {"/dev/shm", temporary, "/tmp"}) {
+            if (base == nullptr || *base == '\0')
+                continue;
+            std::string pattern = std::string(base) + "/orvelle-fuzz-removal-XXXXXX";
+            if (::mkdtemp(pattern.data()) != nullptr) {
+                path = pattern;
+                return;
+            }
+            tried += (tried.empty() ? "" : ", ") + std::string(base) + " (" + std::strerror(errno) + ")";
+        }
+        std::fprintf(stderr, "removal_pair: cannot make a directory for its files in %s\n", tried.c_str());
+        std::exit(1);
     }
     ~RunDirectory()
     {
@@ -72,6 +80,7 @@ public:
         ::rmdir(path.c_str());
     }
     std::string path;
+    std::string tried;  // the directories that refused, and why
 };
 
 const std::string& Directory()
@@ -80,14 +89,23 @@ const std::string& Directory()
     return directory.path;
 }
 
+// The run's own files failed, not the code under test: say so and stop,
+// rather than report a finding.
+[[noreturn]] void CannotWrite(const std::string& path)
+{
+    std::fprintf(stderr, "removal_pair: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
 void WriteWhole(const std::string& path, const std::string& text)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
-        std::abort();
+        CannotWrite(path);
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size())
-        std::abort();
-    std::fclose(file);
+        CannotWrite(path);
+    if (std::fclose(file) != 0)
+        CannotWrite(path);
 }
 
 std::string ReadWhole(const std::string& path)
