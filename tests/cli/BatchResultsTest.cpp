@@ -68,10 +68,7 @@ pid_t Spawn(const std::vector<std::string>& args, int out, int err)
 
 int WaitFor(pid_t pid)
 {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return testing::WaitForExit(pid, "an orvelle-batch run of this test");
 }
 
 // The files of a directory (names starting with a dot too), with their bytes.

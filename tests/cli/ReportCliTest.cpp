@@ -54,10 +54,12 @@ int RunPrinted(const TempDir& work, const TempDir& out, const std::string& line,
 {
     const std::string tool = "orvelle-batch ";
     const std::string command =
-        "cd " + Quoted(work.path().string()) + " && "
-        + (line.rfind(tool, 0) == 0 ? Quoted(ORVELLE_BATCH) + " " + line.substr(tool.size()) : line) + " >"
-        + Quoted(out.File("out")) + " 2>" + Quoted(out.File("err"));
+        "cd " + Quoted(work.path().string()) + " && timeout --kill-after=5 " + std::to_string(kToolSeconds)
+        + " " + (line.rfind(tool, 0) == 0 ? Quoted(ORVELLE_BATCH) + " " + line.substr(tool.size()) : line)
+        + " >" + Quoted(out.File("out")) + " 2>" + Quoted(out.File("err"));
     const int status = std::system(command.c_str());
+    if (WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137))
+        ADD_FAILURE() << line << " did not end within " << kToolSeconds << " s and was stopped";
     printed = ReadFile(out.File("out"));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -15,11 +15,23 @@ mkdir -p "$work"
 "$batch" generate --plates 24 --rows 16 --columns 24 --row-effect 0.4 --edge-effect 8 --drift-wells 5,40 \
   --drift 1 --hit-rate 0.01 --hit-effect -40 --seed 11 "$work/screen.mtr" >/dev/null
 "$batch" report -o "$work/report.html" "$work/screen.mtr" >/dev/null
-# Chromium keeps its profile under HOME; the test's own directory serves.
-HOME="$work" timeout 120 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars \
-  --window-size=1280,1600 --screenshot="$work/report.png" "file://$work/report.html" >/dev/null 2>&1 || true
+# Chromium keeps its profile under HOME; the test's own directory serves. Its
+# sandbox cannot run as root, so only root goes without it; the flags keep it
+# from calling out to a network this test does not need.
+sandbox=()
+[ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+status=0
+HOME="$work" timeout --kill-after=5 60 "$browser" --headless "${sandbox[@]}" --disable-gpu --hide-scrollbars \
+  --no-first-run --disable-background-networking --disable-component-update --disable-sync \
+  --user-data-dir="$work/profile" --window-size=1280,1600 --screenshot="$work/report.png" \
+  "file://$work/report.html" >"$work/chromium.log" 2>&1 || status=$?
+if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+  echo "report-in-browser: chromium did not take its screenshot within 60 seconds" >&2
+  exit 1
+fi
 if [ ! -s "$work/report.png" ]; then
-  echo "report-in-browser: chromium wrote no screenshot" >&2
+  echo "report-in-browser: chromium wrote no screenshot (exit status $status); it said:" >&2
+  tail -n 20 "$work/chromium.log" >&2
   exit 1
 fi
 size=$(identify -format "%w %h" "$work/report.png")

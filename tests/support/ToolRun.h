@@ -1,10 +1,16 @@
 // Runs the built orvelle-batch from a test and collects what it printed.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/Recording.h"
 
@@ -22,15 +28,47 @@ inline std::string Quoted(const std::string& path)
     return "'" + path + "'";
 }
 
+// Seconds one run of the tool may take in a test before it is stopped and
+// the test fails: far more than any run here needs, even in a sanitizer
+// build on two cores, and far less than the test's own timeout.
+constexpr int kToolSeconds = 30;
+
 // Runs orvelle-batch with the arguments (already quoted for the shell); its
-// output is collected in files of the test's directory.
+// output is collected in files of the test's directory. A run that does not
+// end within kToolSeconds is stopped and fails the test, naming it.
 inline ToolRun RunTool(const TempDir& dir, const std::string& arguments)
 {
     const std::string out = dir.File("tool.out"), err = dir.File("tool.err");
-    const std::string command =
-        Quoted(ORVELLE_BATCH) + " " + arguments + " >" + Quoted(out) + " 2>" + Quoted(err);
+    const std::string command = "timeout --kill-after=5 " + std::to_string(kToolSeconds) + " "
+                                + Quoted(ORVELLE_BATCH) + " " + arguments + " >" + Quoted(out) + " 2>"
+                                + Quoted(err);
     const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+    const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exit == 124 || exit == 137)
+        ADD_FAILURE() << "orvelle-batch " << arguments << " did not end within " << kToolSeconds
+                      << " s and was stopped";
+    return {exit, ReadFile(out), ReadFile(err)};
+}
+
+// Waits for the process `pid` to end and returns its wait status; one that
+// runs past kToolSeconds is killed and fails the test, naming `what`.
+inline int WaitForExit(pid_t pid, const std::string& what)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kToolSeconds);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            return status;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << what << " did not end within " << kToolSeconds << " s and was killed";
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace orvelle::testing
