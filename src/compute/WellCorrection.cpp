@@ -130,7 +130,7 @@ LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimme
     return fit;
 }
 
-WellTrends::WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings)
+WellTrends::WellTrends(Assay assay, const WellRoles& roles, const ApplicationSettings& settings)
     : standardized_(std::move(assay))
 {
     if (settings.UseLogTransform == 1)

@@ -80,7 +80,7 @@ struct WellTrend {
 class WellTrends {
 public:
     // `assay` as read from its file, untransformed, with at least two plates.
-    WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings);
+    WellTrends(Assay assay, const WellRoles& roles, const ApplicationSettings& settings);
 
     int plates() const { return standardized_.P; }
     int wells() const { return standardized_.Wells(); }
