@@ -592,23 +592,26 @@ void StorePlate(const PlateMatrix& plate, Assay& assay, int p)
             target[w++] = plate.at(r, c);
 }
 
-PlateStatistics StandardizeValues(std::span<double> values)
+namespace {
+
+// Standardises the values for which `takesPart(i)` holds and applies the
+// result to all of them. Without values left out the sums run over every
+// value in the same order as ever, so the results keep their bits.
+template <class TakesPart>
+PlateStatistics StandardizeTaking(std::span<double> values, TakesPart takesPart)
 {
     const size_t n = values.size();
-    // A missing measurement (nan) takes no part in the mean or the standard
-    // deviation and stays missing. Without missing values the sums run over
-    // every value in the same order as ever, so the results keep their bits.
     double sum = 0.0;
     size_t present = 0;
     for (size_t i = 0; i < n; ++i)
-        if (!std::isnan(values[i])) {
+        if (takesPart(i)) {
             sum += values[i];
             ++present;
         }
     const double mean = sum / static_cast<double>(present);
     double squares = 0.0;
     for (size_t i = 0; i < n; ++i)
-        if (!std::isnan(values[i])) {
+        if (takesPart(i)) {
             const double d = values[i] - mean;
             squares += d * d;
         }
@@ -616,6 +619,20 @@ PlateStatistics StandardizeValues(std::span<double> values)
     for (size_t i = 0; i < n; ++i)
         values[i] = (values[i] - mean) / sd;
     return {mean, sd};
+}
+
+}  // namespace
+
+PlateStatistics StandardizeValues(std::span<double> values)
+{
+    // A missing measurement (nan) takes no part in the mean or the standard
+    // deviation and stays missing.
+    return StandardizeTaking(values, [values](size_t i) { return !std::isnan(values[i]); });
+}
+
+PlateStatistics StandardizeValues(std::span<double> values, std::span<const unsigned char> leftOut)
+{
+    return StandardizeTaking(values, [leftOut](size_t i) { return leftOut.empty() || leftOut[i] == 0; });
 }
 
 PlateStatistics StandardizePlate(PlateMatrix& plate)

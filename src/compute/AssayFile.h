@@ -123,5 +123,9 @@ PlateStatistics StandardizePlate(PlateMatrix& plate);
 // The same for values in the order given (a column of P values is a plate of
 // P rows and one column).
 PlateStatistics StandardizeValues(std::span<double> values);
+// The same, leaving out the values marked in `leftOut` (one mark per value,
+// or none at all) instead of the nan ones: every value not marked takes
+// part, a nan too, which then makes every result nan.
+PlateStatistics StandardizeValues(std::span<double> values, std::span<const unsigned char> leftOut);
 
 }  // namespace orvelle

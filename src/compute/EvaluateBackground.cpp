@@ -36,24 +36,33 @@ int CEvaluateBackground::Compute()
     const bool removeOutliers = settings_.RemoveOutliers == 1;
     const size_t cells = size_t(R) * size_t(C);
     // The plates are standardised on the shared pool, each on its own: its
-    // standardised values (row after row) and its outlier marks take the
-    // place of its values in the table, which nothing reads afterwards.
-    // The sums then run plate after plate, in the same order as ever.
-    std::vector<unsigned char> outlier(removeOutliers ? size_t(P) * cells : 0, 0);
+    // standardised values (row after row) take the place of its values in
+    // the table, which nothing reads afterwards, and its marks (row after
+    // row) hold its missing wells and its outliers. The sums then run plate
+    // after plate, in the same order as ever.
+    // A well is missing when the assay has no value for it or the layout no
+    // sample, never because its standardised value is nan: a plate whose
+    // values all become outliers, or that holds one value throughout, is
+    // standardised to 0 / 0, and that nan goes into the mean as it came.
+    constexpr unsigned char kMissing = 1, kOutlier = 2;
+    std::vector<unsigned char> marks(size_t(P) * cells, 0);
     ThreadPool::Shared().Run(size_t(P), [&](std::size_t k) {
         const int p = static_cast<int>(k) + 1;
+        unsigned char* plateMarks = marks.data() + k * cells;
         PlateMatrix standardized(R, C);
         ExtractPlate(assay, p, standardized);
         LeaveOutNonSamples(roles, p, standardized);
+        for (size_t i = 0; i < cells; ++i)
+            if (std::isnan(standardized.cells()[i]))
+                plateMarks[i] = kMissing;
         StandardizePlate(standardized);
         if (removeOutliers) {
-            unsigned char* marks = outlier.data() + k * cells;
             for (int c = 1; c <= C; ++c)
                 for (int r = 1; r <= R; ++r) {
                     double& z = standardized.at(r, c);
                     if (z < -sigma || z > sigma) {
                         z = 0.0;
-                        marks[size_t(r - 1) * size_t(C) + size_t(c - 1)] = 1;
+                        plateMarks[size_t(r - 1) * size_t(C) + size_t(c - 1)] = kOutlier;
                     }
                 }
             StandardizePlate(standardized);
@@ -62,16 +71,14 @@ int CEvaluateBackground::Compute()
     });
     for (int p = 1; p <= P; ++p) {
         const double* values = assay.Plate(p);
-        if (removeOutliers) {
-            const unsigned char* marks = outlier.data() + size_t(p - 1) * cells;
-            for (size_t i = 0; i < cells; ++i)
-                outliers[i] += marks[i];
-        }
+        const unsigned char* plateMarks = marks.data() + size_t(p - 1) * cells;
         for (size_t i = 0; i < cells; ++i) {
-            if (std::isnan(values[i]))
+            if (plateMarks[i] == kMissing) {
                 ++missing[i];
-            else
+            } else {
+                outliers[i] += plateMarks[i] == kOutlier ? 1 : 0;
                 sum.cells()[i] += values[i];
+            }
         }
     }
 

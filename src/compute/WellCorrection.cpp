@@ -16,29 +16,33 @@ namespace {
 // for a few million plates.
 __extension__ typedef unsigned __int128 SquareSum;
 
+bool IsLeftOut(const std::vector<unsigned char>& leftOut, const Assay& assay, int p, int w)
+{
+    return !leftOut.empty() && leftOut[size_t(p - 1) * size_t(assay.Wells()) + size_t(w - 1)] != 0;
+}
+
 // The values of well w the line is fitted to, one per plate: plate 1 as
-// trimmed, the others standardised; nan for a well that holds no sample.
+// trimmed, the others standardised; nan where the well is left out.
 void LineValues(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
-                const WellRoles& roles, int w, std::vector<double>& y)
+                const std::vector<unsigned char>& leftOut, int w, std::vector<double>& y)
 {
     y.resize(size_t(standardized.P));
     for (int p = 1; p <= standardized.P; ++p) {
         const double v = p == 1 ? trimmedFirstPlate[size_t(w - 1)] : standardized.at(p, w);
-        y[size_t(p - 1)] = roles.IsSample(p, w) ? v : std::nan("");
+        y[size_t(p - 1)] = IsLeftOut(leftOut, standardized, p, w) ? std::nan("") : v;
     }
 }
 
 }  // namespace
 
-LineFit Rem_LS_BGR(std::span<double> y)
+LineFit Rem_LS_BGR(std::span<double> y, std::span<const unsigned char> leftOut)
 {
     const int n = int(y.size());
-    // Missing values (nan) are left out of the fit and stay missing.
     double sx = 0.0, sy = 0.0, sxy = 0.0;
     SquareSum sxxInteger = 0;
     int present = 0;
     for (int i = 0; i < n; ++i) {
-        if (std::isnan(y[i]))
+        if (!leftOut.empty() && leftOut[size_t(i)] != 0)
             continue;
         ++present;
         const double x = static_cast<double>(i + 1);
@@ -58,11 +62,24 @@ LineFit Rem_LS_BGR(std::span<double> y)
     return fit;
 }
 
-std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma)
+std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma,
+                                            std::vector<unsigned char>& leftOut)
 {
     PlateMatrix plate(assay.R, assay.C);
     PlateMatrix samples;
+    const size_t wells = size_t(assay.Wells());
+    leftOut.clear();
     for (int p = 1; p <= assay.P; ++p) {
+        // Left out is decided on the values read, before the plate is
+        // standardised: a plate standardised to 0 / 0 is nan throughout, and
+        // that nan is carried into the lines it takes part in.
+        const double* values = assay.Plate(p);
+        for (size_t w = 0; w < wells; ++w)
+            if (std::isnan(values[w]) || !roles.IsSample(p, int(w) + 1)) {
+                if (leftOut.empty())
+                    leftOut.assign(size_t(assay.P) * wells, 0);
+                leftOut[size_t(p - 1) * wells + w] = 1;
+            }
         ExtractPlate(assay, p, plate);
         if (roles.empty()) {
             StandardizePlate(plate);
@@ -90,13 +107,22 @@ std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles
 }
 
 LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
-                    const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected)
+                    const std::vector<unsigned char>& leftOut, int w, std::vector<double>& y,
+                    std::vector<double>& corrected)
 {
     const int P = standardized.P;
-    LineValues(standardized, trimmedFirstPlate, roles, w, y);
+    LineValues(standardized, trimmedFirstPlate, leftOut, w, y);
     corrected.resize(size_t(P));
-    const LineFit fit = Rem_LS_BGR(y);
-    const PlateStatistics residuals = StandardizeValues(y);
+    // The plates on which this well is left out; none when the assay has no
+    // missing value and no layout.
+    std::vector<unsigned char> wellLeftOut;
+    if (!leftOut.empty()) {
+        wellLeftOut.resize(size_t(P));
+        for (int p = 1; p <= P; ++p)
+            wellLeftOut[size_t(p - 1)] = IsLeftOut(leftOut, standardized, p, w) ? 1 : 0;
+    }
+    const LineFit fit = Rem_LS_BGR(y, wellLeftOut);
+    const PlateStatistics residuals = StandardizeValues(y, wellLeftOut);
     for (int p = 1; p <= P; ++p) {
         const double fitted = static_cast<double>(p) * fit.b + fit.a;
         corrected[size_t(p - 1)] = (standardized.at(p, w) - fitted - residuals.mean) / residuals.sd;
@@ -104,22 +130,22 @@ LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimme
     return fit;
 }
 
-WellTrends::WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings)
-    : standardized_(std::move(assay)), roles_(std::move(roles))
+WellTrends::WellTrends(Assay assay, const WellRoles& roles, const ApplicationSettings& settings)
+    : standardized_(std::move(assay))
 {
     if (settings.UseLogTransform == 1)
         LogTransform(standardized_, 1.0);
-    trimmedFirstPlate_ = StandardizeForWellLines(standardized_, roles_, settings.RemoveOutliers == 1,
-                                                 static_cast<double>(settings.OutlierSigma));
+    trimmedFirstPlate_ = StandardizeForWellLines(standardized_, roles, settings.RemoveOutliers == 1,
+                                                 static_cast<double>(settings.OutlierSigma), leftOut_);
 }
 
 WellTrend WellTrends::Of(int w) const
 {
     WellTrend trend;
     trend.well = w;
-    LineValues(standardized_, trimmedFirstPlate_, roles_, w, trend.fitted);
+    LineValues(standardized_, trimmedFirstPlate_, leftOut_, w, trend.fitted);
     std::vector<double> residuals;
-    trend.line = CorrectWell(standardized_, trimmedFirstPlate_, roles_, w, residuals, trend.corrected);
+    trend.line = CorrectWell(standardized_, trimmedFirstPlate_, leftOut_, w, residuals, trend.corrected);
     return trend;
 }
 
@@ -193,10 +219,11 @@ int CWellCorrection::Compute()
     // StandardizedAssay takes the place of the input values, plate by plate.
     // With a layout, each plate's statistics come from its samples alone;
     // its other wells are standardised with them but take no part in the
-    // wells' lines below.
+    // wells' lines below, nor do the wells the assay has no value for.
     Assay& standardized = assay;
+    std::vector<unsigned char> leftOut;
     trimmedFirstPlate = StandardizeForWellLines(standardized, roles, settings_.RemoveOutliers == 1,
-                                                static_cast<double>(settings_.OutlierSigma));
+                                                static_cast<double>(settings_.OutlierSigma), leftOut);
     Step();
 
     // The plates are formatted on the thread pool, in order. The two plate
@@ -244,7 +271,7 @@ int CWellCorrection::Compute()
             std::vector<double> values(size_t(P), 0.0);
             for (size_t i = begin; i < end; ++i) {
                 const int w = int(i) + 1;
-                const LineFit fit = CorrectWell(standardized, trimmedFirstPlate, roles, w, y, values);
+                const LineFit fit = CorrectWell(standardized, trimmedFirstPlate, leftOut, w, y, values);
                 AppendInt(line, w);
                 line += '\t';
                 AppendFixed(line, fit.a, 12);

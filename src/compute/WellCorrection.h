@@ -39,21 +39,28 @@ struct LineFit {
 // Fits y[x] = a + b x by least squares over the plates x = 1 .. n, n the
 // size of `y` (y[0] holds plate 1), and replaces every y[x] by its residual
 // y[x] - (x b + a). The sums run in increasing x; the sum of squares of x is
-// an integer. Needs n of at least 2 (for n = 1 the divisor is 0).
-LineFit Rem_LS_BGR(std::span<double> y);
+// an integer. Needs n of at least 2 (for n = 1 the divisor is 0). A plate
+// marked in `leftOut` (one mark per plate, or none at all) takes no part in
+// the fit; every other value does, a nan too.
+LineFit Rem_LS_BGR(std::span<double> y, std::span<const unsigned char> leftOut = {});
 
 // Standardises every plate of `assay` in place as the well correction does
 // (with a layout, by its samples' statistics) and returns plate 1 as the
 // wells' lines see it: with `trim`, a value beyond +-sigma counts as 0.
-std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma);
+// `leftOut` receives, plate after plate in the assay's well order, a mark
+// for each well the lines leave out: no value in the assay, or no sample in
+// the layout. It stays empty when no well is left out.
+std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma,
+                                            std::vector<unsigned char>& leftOut);
 
 // The line of well w (1-based) over the plates and its corrected values, as
 // the corrected assay holds them: `y` receives the values the line is fitted
-// to (nan for a missing well or one that is not a sample) turned into their
-// standardised residuals, `corrected` one value per plate. `standardized`
-// and `trimmedFirstPlate` come from StandardizeForWellLines.
+// to (nan where the well is left out) turned into their standardised
+// residuals, `corrected` one value per plate. `standardized`,
+// `trimmedFirstPlate` and `leftOut` come from StandardizeForWellLines.
 LineFit CorrectWell(const Assay& standardized, const std::vector<double>& trimmedFirstPlate,
-                    const WellRoles& roles, int w, std::vector<double>& y, std::vector<double>& corrected);
+                    const std::vector<unsigned char>& leftOut, int w, std::vector<double>& y,
+                    std::vector<double>& corrected);
 
 // One well position over the plates as the well correction sees it.
 struct WellTrend {
@@ -73,7 +80,7 @@ struct WellTrend {
 class WellTrends {
 public:
     // `assay` as read from its file, untransformed, with at least two plates.
-    WellTrends(Assay assay, WellRoles roles, const ApplicationSettings& settings);
+    WellTrends(Assay assay, const WellRoles& roles, const ApplicationSettings& settings);
 
     int plates() const { return standardized_.P; }
     int wells() const { return standardized_.Wells(); }
@@ -83,8 +90,8 @@ public:
 
 private:
     Assay standardized_;
-    WellRoles roles_;
     std::vector<double> trimmedFirstPlate_;
+    std::vector<unsigned char> leftOut_;
 };
 
 class CWellCorrection : public ComputationWindow {

@@ -115,6 +115,37 @@ TEST(EvaluateBackground, OutlierPlatesLeaveTheDivisor)
     EXPECT_EQ(ReadFile(e.settings.OutputPath), expected);
 }
 
+TEST(EvaluateBackground, AValueStandardisedTo0Over0IsNoMissingOne)
+{
+    // Only a well the assay has no value for is missing ("nan" where it is
+    // missing on every plate). A plate standardised to 0 / 0, because every
+    // value of it is an outlier or it holds one value throughout, puts its
+    // nan into the mean as the arithmetic made it ("-nan").
+    struct Case {
+        const char* what;
+        const char* assay;  // 3 plates of 2 x 3, one well per line
+        float sigma;        // 0: every value is an outlier
+        const char* expected;
+    } cases[] = {
+        {"every value an outlier", "3 2 3\n1.5 7 2\n2.5 4 3\n3.5 9 1\n4.5 1 6\n5.5 3 2\n6.5 8 8\n", 0.0f,
+         " 2  3\n-nan  -nan  -nan  \n-nan  -nan  -nan  "},
+        {"plate 2 of one value", "3 2 3\n1.5 4 2\n2.5 4 3\n3.5 4 1\n4.5 4 6\n5.5 4 2\n6.5 4 8\n", 3.0f,
+         " 2  3\n-nan  -nan  -nan  \n-nan  -nan  -nan  "},
+        {"every value an outlier, well 1 missing on every plate, well 2 on plate 1",
+         "3 2 3\nnan nan nan\nnan 4 3\n3.5 9 1\n4.5 1 6\n5.5 3 2\n6.5 8 8\n", 0.0f,
+         " 2  3\nnan  -nan  -nan  \n-nan  -nan  -nan  "},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Evaluation e(dir);
+        e.settings.UseLogTransform = 0;
+        e.settings.RemoveOutliers = 1;
+        e.settings.OutlierSigma = c.sigma;
+        ASSERT_EQ(e.Run(dir.Write("u.mtr", c.assay)), 1) << c.what;
+        EXPECT_EQ(ReadFile(e.settings.OutputPath), c.expected) << c.what;
+    }
+}
+
 TEST(EvaluateBackground, NumbersAcrossAssaysAndAfterFailures)
 {
     TempDir dir;

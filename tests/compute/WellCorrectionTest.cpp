@@ -423,6 +423,49 @@ TEST(WellCorrection, AWellWithoutSamplesHasNoTrendAndAMissingPlateIsLeftOut)
         EXPECT_TRUE(std::isfinite(sample.corrected[size_t(p - 1)])) << "plate " << p;
 }
 
+TEST(WellCorrection, AValueStandardisedTo0Over0IsNoMissingOne)
+{
+    // Only a well the assay has no value for is left out of its line. A
+    // plate of one value is standardised to 0 / 0, and that nan makes every
+    // line it takes part in undefined ("-nan"); at the outlier edge (sigma 0)
+    // plate 1 is trimmed to 0 throughout and the lines are ordinary.
+    struct Case {
+        const char* what;
+        const char* assay;  // 3 plates of 2 x 3, one well per line
+        float sigma;
+        const char* corrected;
+        const char* lines;
+    } cases[] = {
+        {"every value of plate 1 an outlier", "3 2 3\n1.5 7 2\n2.5 4 3\n3.5 9 1\n4.5 1 6\n5.5 3 2\n6.5 8 8\n",
+         0.0f,
+         " 3   2   3\n-3.347395\t1.154701\t-0.577350\t\n-4.013662\t-1.154701\t0.577350\t\n"
+         "-0.857010\t1.154701\t-0.577350\t\n0.833597\t-1.154701\t0.577350\t\n"
+         "3.748946\t-1.154701\t0.577350\t\n40.728891\t1.154701\t-0.577350\t",
+         "1\t0.583490180386\t-0.304968772796\n2\t0.021157892165\t-0.121987509119\n"
+         "3\t1.039703378612\t-0.487950036474\n4\t-1.029124432529\t0.426956281915\n"
+         "5\t0.159013820408\t-0.304968772796\n6\t-0.774240839042\t0.792918809271\n"},
+        {"plate 2 of one value", "3 2 3\n1.5 4 2\n2.5 4 3\n3.5 4 1\n4.5 4 6\n5.5 4 2\n6.5 4 8\n", 3.0f,
+         " 3   2   3\n-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n"
+         "-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t",
+         "1\t-nan\t-nan\n2\t-nan\t-nan\n3\t-nan\t-nan\n4\t-nan\t-nan\n5\t-nan\t-nan\n6\t-nan\t-nan\n"},
+        {"plate 2 of one value, well 1 missing on plate 1",
+         "3 2 3\nnan 4 2\n2.5 4 3\n3.5 4 1\n4.5 4 6\n5.5 4 2\n6.5 4 8\n", 3.0f,
+         " 3   2   3\nnan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n"
+         "-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t\n-nan\t-nan\t-nan\t",
+         "1\t-nan\t-nan\n2\t-nan\t-nan\n3\t-nan\t-nan\n4\t-nan\t-nan\n5\t-nan\t-nan\n6\t-nan\t-nan\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TempDir dir;
+        Correction c(dir);
+        c.settings.RemoveOutliers = 1;
+        c.settings.OutlierSigma = k.sigma;
+        ASSERT_EQ(c.Run(dir.Write("u.mtr", k.assay), dir.File("u_wc.mtr")), 1);
+        EXPECT_EQ(ReadFile(dir.File("u_wc.mtr")), k.corrected);
+        EXPECT_EQ(c.Report(kWellLinesReport), k.lines);
+    }
+}
+
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
 {
     TempDir dir;
