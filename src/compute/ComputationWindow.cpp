@@ -1,7 +1,9 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
+#include <exception>
 #include <limits>
+#include <new>
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
@@ -23,7 +25,18 @@ int ComputationWindow::Run()
         context_.messages.Warning(kCannotCreateWindow);
         return 0;
     }
-    const int result = Compute();
+    int result = 0;
+    // A computation that throws (no memory for its tables, a file system
+    // error, a failed step on a worker thread) fails like any other: its
+    // results that were not committed are discarded as the stack unwinds,
+    // and the user is told why.
+    try {
+        result = Compute();
+    } catch (const std::bad_alloc&) {
+        result = Fail(kOutOfMemory);
+    } catch (const std::exception& failure) {
+        result = Fail(Format("The computation failed: %s.", failure.what()));
+    }
     progress_.reset();
     return result;
 }

@@ -2,7 +2,8 @@
 //
 // A launcher creates one computation object per input file, calls Run once
 // and discards it. Run opens the progress window, calls Compute, closes the
-// window and returns what Compute returned: 1 for success, 0 after a message.
+// window and returns what Compute returned: 1 for success, 0 after a message
+// (also when Compute throws: the message then gives the cause).
 // The common opening of Compute (open the input, name and create the result,
 // read the assay) is offered here so each computation states only what
 // differs.
@@ -37,6 +38,7 @@ struct ComputationContext {
 inline constexpr const char* kCannotCreateWindow = "Can't create a window with these attributes";
 inline constexpr const char* kNoInputFile = "No Input File Open";
 inline constexpr const char* kCannotWrite = "Can't write in that directory";
+inline constexpr const char* kOutOfMemory = "There is not enough memory for this computation.";
 // The refusal of the computations that compare plates with each other.
 inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
 
