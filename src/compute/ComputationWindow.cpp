@@ -81,9 +81,20 @@ bool ComputationWindow::CommitOutput(ResultFile& output)
     return false;
 }
 
-bool ComputationWindow::SparesInputs(const std::string& output, std::initializer_list<std::string> inputs)
+bool ComputationWindow::SparesInputs(const std::string& output, const InputFiles& inputs)
 {
-    return !RefuseOverwritingInput(context_.messages, output, inputs);
+    const std::optional<std::string> input = InputNamedBy(output, inputs);
+    if (!input)
+        return true;
+    Fail(OverwritingInputMessage(output, *input));
+    return false;
+}
+
+std::optional<std::string> ComputationWindow::InputNamedBy(const std::string& output,
+                                                           const InputFiles& inputs) const
+{
+    const std::optional<std::string> input = orvelle::InputNamedBy(output, inputs);
+    return input ? input : orvelle::InputNamedBy(output, context_.inputs);
 }
 
 bool ComputationWindow::ReadHeader(NumberScanner& scanner, Assay& assay)
@@ -144,13 +155,16 @@ void ComputationWindow::LeaveOutNonSamples(const WellRoles& roles, int p, PlateM
                 plate.at(r, c) = std::numeric_limits<double>::quiet_NaN();
 }
 
-bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result)
+bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result,
+                                           bool layoutBeside)
 {
     if (!OpenInput(settings_.InputPath, result.input))
         return false;
     MakeResultName(settings_, extension, counter, true);
     const std::string& outputPath = settings_.OutputPath;
-    if (!SparesInputs(outputPath, {settings_.InputPath}) || !OpenOutput(outputPath, result.output))
+    if (!SparesInputs(outputPath, {settings_.InputPath})
+        || (layoutBeside && !SparesInputs(LayoutPathOf(outputPath), {settings_.InputPath}))
+        || !OpenOutput(outputPath, result.output))
         return false;
     result.scanner = result.input->Scanner();
     if (!ReadHeader(result.scanner, result.assay) || !ValuesPresent(result.scanner, result.assay))

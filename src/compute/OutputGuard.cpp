@@ -15,6 +15,8 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
 
 namespace orvelle {
 
@@ -93,19 +95,47 @@ std::string OverwritingInputMessage(const std::string& output, const std::string
         output, input);
 }
 
-const std::string* InputNamedBy(const std::string& output, std::initializer_list<std::string> inputs)
+InputFiles::InputFiles(std::initializer_list<std::string> files)
 {
-    for (const std::string& input : inputs)
-        if (SameFile(output, input))
-            return &input;
-    return nullptr;
+    for (const std::string& file : files)
+        AddWithSideFiles(file);
 }
 
-bool RefuseOverwritingInput(Messages& messages, const std::string& output,
-                            std::initializer_list<std::string> inputs)
+InputFiles& InputFiles::AddWithSideFiles(const std::string& file)
 {
-    const std::string* input = InputNamedBy(output, inputs);
-    if (input == nullptr)
+    if (!file.empty()) {
+        files_.push_back(file);
+        files_.push_back(LayoutPathOf(file));
+        files_.push_back(PlateListPathOf(file));
+    }
+    return *this;
+}
+
+InputFiles& InputFiles::Add(const std::string& file)
+{
+    if (!file.empty())
+        files_.push_back(file);
+    return *this;
+}
+
+InputFiles& InputFiles::Add(const InputFiles& other)
+{
+    files_.insert(files_.end(), other.files_.begin(), other.files_.end());
+    return *this;
+}
+
+std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs)
+{
+    for (const std::string& input : inputs.Files())
+        if (SameFile(output, input))
+            return input;
+    return std::nullopt;
+}
+
+bool RefuseOverwritingInput(Messages& messages, const std::string& output, const InputFiles& inputs)
+{
+    const std::optional<std::string> input = InputNamedBy(output, inputs);
+    if (!input)
         return false;
     messages.Warning(OverwritingInputMessage(output, *input));
     return true;

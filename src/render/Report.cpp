@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/TextFiles.h"
@@ -325,6 +326,13 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         if (step)
             step();
     };
+    // The report reads the assay with its plate list and its layout (the
+    // one beside it or the one named).
+    if (const std::optional<std::string> input =
+            InputNamedBy(request.output, InputFiles{request.assay}.Add(request.layout))) {
+        error = OverwritingInputMessage(request.output, *input);
+        return false;
+    }
     Assay assay;
     if (!ReadAssayForPicture(request.assay, assay, error))
         return false;
