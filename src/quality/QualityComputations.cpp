@@ -419,6 +419,12 @@ int CAdviseCorrection::Compute()
     if (!Judge(none))
         return 0;  // the assay itself cannot be read: nothing to compare
     advice_.methods.push_back(std::move(none));
+    // The table for pipelines, numbered like the assessment's: checked
+    // before any correction writes its result.
+    MakeResultName(settings_, "_advice.csv", settings_.AssessCounter, false);
+    const std::string tablePath = settings_.OutputPath;
+    if (!SparesInputs(tablePath, {assayPath}))
+        return 0;
     Step();
 
     for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore})
@@ -457,12 +463,8 @@ int CAdviseCorrection::Compute()
 
     ChooseCorrection(advice_, HasControls(roles_));
 
-    // The table for pipelines, numbered like the assessment's.
-    MakeResultName(settings_, "_advice.csv", settings_.AssessCounter, false);
-    advice_.tablePath = settings_.OutputPath;
+    advice_.tablePath = tablePath;
     std::string error;
-    if (!SparesInputs(advice_.tablePath, {assayPath}))
-        return 0;
     if (!WriteText(advice_.tablePath, AdviceCsv(advice_), error))
         return Fail(error);
     if (advice_.chosen >= 0)
