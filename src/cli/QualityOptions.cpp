@@ -54,7 +54,7 @@ bool LayoutOption(const QualityOptions& options, ComputationContext& context, We
 {
     std::string error;
     // A layout named here is read by the computation too: no result may be it.
-    context.inputs = InputFiles().Add(options.layout);
+    context.inputs.Add(options.layout);
     if (LayoutForAssay(options.layout, context.settings.InputPath, roles, error))
         return true;
     context.messages.Warning(error);

@@ -103,32 +103,44 @@ InputFiles::InputFiles(std::initializer_list<std::string> files)
 
 InputFiles& InputFiles::AddWithSideFiles(const std::string& file)
 {
-    if (!file.empty()) {
-        files_.push_back(file);
-        files_.push_back(LayoutPathOf(file));
-        files_.push_back(PlateListPathOf(file));
-    }
+    if (!file.empty())
+        Add(file).Add(LayoutPathOf(file)).Add(PlateListPathOf(file));
     return *this;
 }
 
 InputFiles& InputFiles::Add(const std::string& file)
 {
-    if (!file.empty())
-        files_.push_back(file);
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0)
+        return *this;
+    if (!Holds(info.st_dev, info.st_ino))
+        files_.push_back({file, info.st_dev, info.st_ino});
     return *this;
 }
 
 InputFiles& InputFiles::Add(const InputFiles& other)
 {
-    files_.insert(files_.end(), other.files_.begin(), other.files_.end());
+    for (const Entry& entry : other.files_)
+        if (!Holds(entry.device, entry.inode))
+            files_.push_back(entry);
     return *this;
+}
+
+const InputFiles::Entry* InputFiles::Holds(unsigned long long device, unsigned long long inode) const
+{
+    for (const Entry& entry : files_)
+        if (entry.device == device && entry.inode == inode)
+            return &entry;
+    return nullptr;
 }
 
 std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs)
 {
-    for (const std::string& input : inputs.Files())
-        if (SameFile(output, input))
-            return input;
+    struct stat info {};
+    if (::stat(output.c_str(), &info) != 0)
+        return std::nullopt;
+    if (const InputFiles::Entry* entry = inputs.Holds(info.st_dev, info.st_ino))
+        return entry->name;
     return std::nullopt;
 }
 

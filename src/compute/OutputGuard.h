@@ -30,27 +30,34 @@ namespace orvelle {
 // The text shown when `output` is the input file `input` (as named by the user).
 std::string OverwritingInputMessage(const std::string& output, const std::string& input);
 
-// The files a command reads, each as the user named it. An assay or a result
-// file comes with the files kept beside it, which the commands read with it:
-// its layout and its plate list (NAME.layout.csv, NAME.plates.csv). Files
-// named by an option (a layout, a flag file) or by a plate list come alone.
+// The files a command reads, each as the user named it, with its device and
+// inode taken when it is added; a name where no file is adds nothing. An
+// assay or a result file comes with the files kept beside it, which the
+// commands read with it: its layout and its plate list (NAME.layout.csv,
+// NAME.plates.csv). Files named by an option (a layout, a flag file) or by a
+// plate list come alone.
 class InputFiles {
 public:
     InputFiles() = default;
     // Each of `files` with the files kept beside it.
     InputFiles(std::initializer_list<std::string> files);
 
-    // `file` with its layout and plate list; an empty name adds nothing.
+    // `file` with its layout and plate list.
     InputFiles& AddWithSideFiles(const std::string& file);
-    // `file` alone; an empty name adds nothing.
+    // `file` alone.
     InputFiles& Add(const std::string& file);
     // Every file of `other`.
     InputFiles& Add(const InputFiles& other);
 
-    const std::vector<std::string>& Files() const { return files_; }
-
 private:
-    std::vector<std::string> files_;
+    friend std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs);
+    struct Entry {
+        std::string name;
+        unsigned long long device, inode;
+    };
+    // The entry of the file of that device and inode, or nullptr.
+    const Entry* Holds(unsigned long long device, unsigned long long inode) const;
+    std::vector<Entry> files_;
 };
 
 // The input among `inputs` that `output` names (the same device and inode,

@@ -213,7 +213,8 @@ TEST(BatchResults, AFailureToDeliverAUsableResultIsAFailure)
 }
 
 // Every file a command reads is an input, not only the assay: the layout and
-// the plate list kept beside it, and a layout named by an option. A result
+// the plate list kept beside it, a layout named by an option, and the other
+// assays named. A result
 // that is one of them (named so, or a numbered name that is a symbolic link
 // to it) is refused naming both files before anything is created, for each
 // command that reads them. `link` is made a symbolic link to `input`;
@@ -243,6 +244,11 @@ TEST(BatchResults, AResultThatIsAFileTheCommandReadsIsRefused)
          {"hits", "--workdir", "{D}", "{D}/a.mtr"},
          "a_1-LOG.hit",
          "a.plates.csv",
+         "{D}/a_1-LOG.hit"},
+        {"hits of two assays, the first's result a link to the second",
+         {"hits", "--workdir", "{D}", "{D}/a.mtr", "{D}/b.mtr"},
+         "a_1-LOG.hit",
+         "b.mtr",
          "{D}/a_1-LOG.hit"},
         {"the hit list named as the plate list",
          {"hits", "--workdir", "{D}", "--list", "{D}/a.plates.csv", "{D}/a.mtr"},
@@ -298,6 +304,7 @@ TEST(BatchResults, AResultThatIsAFileTheCommandReadsIsRefused)
         TempDir dir;
         const std::string d = dir.path().string();
         Generate(dir, dir.File("a.mtr"), "--plates 12 --rows 4 --columns 6 --seed 3");
+        dir.Write("b.mtr", ReadFile(dir.File("a.mtr")));
         const std::string roles = "plate,well,role\n*,A01,neg\n*,B01,neg\n*,C01,pos\n*,D01,pos\n";
         dir.Write("a.layout.csv", roles);
         dir.Write("controls.csv", roles);
