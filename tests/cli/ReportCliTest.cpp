@@ -1,6 +1,8 @@
 // orvelle-batch report: one self-contained HTML file, made without touching
 // the files beside the assay, and its refusals.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -276,7 +278,7 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
     const std::string noTemporary =
         "No directory for the report's computations can be made in the temporary "
         "directory ";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"report" + out + Quoted(dir.File("missing.mtr")), 1, "cannot be opened"},
         {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1,
          "none.csv cannot be found"},
@@ -301,10 +303,19 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
          dir.File("run.plates.csv")},
         {"report" + out + Quoted(dir.File(longName)), 1, "The correction advisor for the report failed."},
     };
+    // A layout in a folder that may not be searched (which root may search).
+    const std::string locked = dir.File("locked");
+    std::filesystem::create_directory(locked);
+    if (::geteuid() != 0) {
+        cases.push_back(
+            {"report --layout " + Quoted(locked + "/layout.csv") + out + Quoted(assay), 1,
+             "The file " + locked + "/layout.csv cannot be read: " + std::strerror(EACCES) + "."});
+    }
+    ::chmod(locked.c_str(), 0);
     const auto contents = [&] {
         std::map<std::string, std::string> files;
         for (const std::string& name : FilesIn(dir))
-            if (name != "tool.out" && name != "tool.err" && name != "loop.csv")
+            if (name != "tool.out" && name != "tool.err" && name != "loop.csv" && name != "locked")
                 files[name] = ReadFile(dir.File(name));
         return files;
     };
