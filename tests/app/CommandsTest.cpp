@@ -458,8 +458,9 @@ TEST(Program, RefusesAScreenshotThatIsNoRegularFile)
         SCOPED_TRACE(picture);
         const ProgramRun run = RunApp({QString::fromStdString("--screenshot=" + picture)}, 5000);
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_NE(run.err.find("orvelle: cannot write the picture " + picture + ": it is not a regular file\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find("orvelle: cannot write the picture " + picture + ": it is not a regular file\n"),
+            std::string::npos)
             << run.err;
         struct stat info {};
         ASSERT_EQ(::stat(picture.c_str(), &info), 0);
