@@ -16,6 +16,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <new>
 
 #include "app/AboutDialog.h"
 #include "app/CommandIds.h"
@@ -23,11 +26,13 @@
 #include "app/KelvoraView.h"
 #include "app/LeftView.h"
 #include "app/Pictures.h"
+#include "core/TextFormat.h"
 #include "core/gui/CompProperty.h"
 #include "core/gui/Directory.h"
 #include "display/DisplayCommands.h"
 #include "display/DisplayWindow.h"
 #include "display/WellTrendWindow.h"
+#include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "platform/UiThread.h"
 
@@ -36,6 +41,20 @@ namespace orvelle::app {
 namespace {
 
 using Handler = void (CMainFrame::*)();
+
+// Carries out a menu command. One that throws (no memory for an import, a
+// file system error) fails with a message box giving the cause, and the
+// application goes on; the computations catch their own failures already.
+void CarryOut(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::bad_alloc&) {
+        platform::ShowMessage(kOutOfMemory);
+    } catch (const std::exception& failure) {
+        platform::ShowMessage(Format("The command failed: %s.", failure.what()));
+    }
+}
 
 struct MenuItem {
     const char* text;  // nullptr: a separator
@@ -239,7 +258,7 @@ void CMainFrame::CreateMenu()
             // dropped, as the clicks are: it would run after it otherwise.
             connect(a, &QAction::triggered, this, [this, handler = item.handler]() {
                 if (!platform::BackgroundRunActive())
-                    (this->*handler)();
+                    CarryOut([this, handler] { (this->*handler)(); });
             });
             actions_[item.id] = a;
         }
@@ -317,7 +336,7 @@ void CMainFrame::FillRecentFiles()
         a->setMenuRole(QAction::NoRole);
         connect(a, &QAction::triggered, this, [this, path]() {
             if (!platform::BackgroundRunActive())
-                OpenRecentAssay(*context_, path);
+                CarryOut([this, &path] { OpenRecentAssay(*context_, path); });
         });
         fileMenu_->insertAction(exit, a);
         recentFileActions_.push_back(a);
@@ -331,7 +350,7 @@ void CMainFrame::FillRecentFiles()
 void CMainFrame::OnFilesDropped(const std::vector<std::string>& paths)
 {
     if (!platform::BackgroundRunActive())
-        OpenDroppedFiles(*context_, paths);
+        CarryOut([this, &paths] { OpenDroppedFiles(*context_, paths); });
 }
 
 void CMainFrame::CreateZoomToolbar()

@@ -4,6 +4,7 @@
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
 #include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
@@ -76,9 +77,14 @@ void OpenLayoutCommand(LaunchContext& context)
         Assay shape;
         WellRoles roles;
         std::string error;
+        const std::string layout = LayoutPathOf(assay.path);
+        if (const std::optional<std::string> input = InputNamedBy(layout, InputFiles().Add(assay.path))) {
+            context.messages.Warning(OverwritingInputMessage(layout, *input));
+            continue;
+        }
         if (!AssayShape(assay.path, shape, error)
             || !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error)
-            || !WriteLayoutFile(LayoutPathOf(assay.path), roles, error)) {
+            || !WriteLayoutFile(layout, roles, error)) {
             context.messages.Warning(error);
             continue;
         }

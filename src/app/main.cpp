@@ -1,10 +1,14 @@
 // orvelle: the desktop application.
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdio>
@@ -13,6 +17,7 @@
 
 #include "app/Application.h"
 #include "app/Pictures.h"
+#include "plates/Export.h"
 
 namespace {
 
@@ -110,15 +115,31 @@ int main(int argc, char** argv)
         // stands for an empty document: it is neither read nor listed.
     }
 
+    // Refused before the window opens: writing into a FIFO would wait for a
+    // reader for ever, and a directory or a device is no picture file.
+    struct stat existing {};
+    if (!screenshot.empty() && ::stat(screenshot.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        std::fprintf(stderr, "orvelle: cannot write the picture %s: it is not a regular file\n",
+                     screenshot.c_str());
+        return 1;
+    }
+
     const std::string applicationDir = QCoreApplication::applicationDirPath().toStdString();
     auto frame = orvelle::app::StartMainWindow(
         orvelle::Settings(), orvelle::app::GuideLocations(applicationDir, ORVELLE_SOURCE_DIR));
 
     if (!screenshot.empty()) {
         QTimer::singleShot(1000, frame.get(), [&frame, &screenshot]() {
-            const bool saved = Picture(*frame).save(QString::fromStdString(screenshot), "PNG");
+            // Written as every result is: under a temporary name, then put
+            // in place, so a FIFO or a device at that name is refused.
+            QByteArray png;
+            QBuffer buffer(&png);
+            std::string error = "the picture cannot be made";
+            const bool saved = buffer.open(QIODevice::WriteOnly) && Picture(*frame).save(&buffer, "PNG")
+                               && orvelle::WriteText(screenshot, png.toStdString(), error);
             if (!saved)
-                std::fprintf(stderr, "orvelle: cannot write the picture %s\n", screenshot.c_str());
+                std::fprintf(stderr, "orvelle: cannot write the picture %s: %s\n", screenshot.c_str(),
+                             error.c_str());
             QCoreApplication::exit(saved ? 0 : 1);
         });
     }

@@ -277,6 +277,9 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
     // The plate trace of background removal would mix with the result paths
     // that pipelines read from standard output, so it goes to standard error.
     ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    // Every assay named is read by the command: none may be another's result.
+    for (const std::string& path : assays)
+        context.inputs.AddWithSideFiles(path);
     int status = 0;
     for (const std::string& path : assays) {
         settings.InputPath = path;

@@ -96,7 +96,9 @@ ApplicationSettings BatchSettings();
 
 // Runs `make(context)` once per assay in order, with InputPath and InputName
 // set from the path, prints each result path (OutputPath) on standard output,
-// and returns the exit status: 0 when every run succeeded, 1 otherwise.
+// and returns the exit status: 0 when every run succeeded, 1 otherwise. Every
+// assay named, with the files kept beside it, is among the context's inputs,
+// so no run writes over a file that a later one reads.
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run);
 

@@ -1,8 +1,10 @@
 // orvelle-batch export: assays and results as tidy CSV tables.
 #include <cstdio>
+#include <optional>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "plates/Export.h"
 
@@ -49,12 +51,18 @@ int RunExport(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("export", error);
     }
+    // Every file named is read by the command: none may be another's table.
+    InputFiles inputs;
+    for (const std::string& file : files)
+        inputs.AddWithSideFiles(file);
     int status = 0;
     for (const std::string& file : files) {
         const std::string path =
             output.empty() ? JoinPath(settings.WorkingDirectory, ExportNameOf(file)) : output;
         std::string error;
-        if (!ExportFile(file, path, error)) {
+        if (const std::optional<std::string> input = InputNamedBy(path, inputs))
+            error = OverwritingInputMessage(path, *input);
+        if (!error.empty() || !ExportFile(file, path, error)) {
             std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
             status = 1;
             continue;

@@ -114,8 +114,8 @@ int RunRender(int argc, char** argv, int first)
     }
     request.path = files.front();
     request.plate = static_cast<int>(plate);
-    if (SameFile(request.path, output)) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, request.path).c_str());
+    if (const std::optional<std::string> input = InputNamedBy(output, {request.path})) {
+        std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, *input).c_str());
         return 1;
     }
     StartPainting();

@@ -82,12 +82,6 @@ int RunReport(int argc, char** argv, int first)
         return ReportUsage("report", error);
     }
     request.assay = files.front();
-    for (const std::string& input : {request.assay, request.layout})
-        if (!input.empty() && SameFile(input, request.output)) {
-            std::fprintf(stderr, "orvelle-batch: %s\n",
-                         OverwritingInputMessage(request.output, input).c_str());
-            return 1;
-        }
     StartPainting();
     TerminalMessages messages;
     messages.subject = request.assay;

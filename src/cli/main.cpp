@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <iterator>
+#include <new>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -132,9 +134,21 @@ int RunCommand(int argc, char** argv)
         PrintVersion();
         return 0;
     }
-    for (const Command& command : kCommands)
-        if (std::strcmp(name, command.name) == 0)
+    for (const Command& command : kCommands) {
+        if (std::strcmp(name, command.name) != 0)
+            continue;
+        // What a command did not handle itself ends it as a failed run, its
+        // unfinished results discarded as the stack unwinds, never as an
+        // abort.
+        try {
             return command.run(argc, argv, first + 1);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "orvelle-batch: %s: there is not enough memory.\n", name);
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "orvelle-batch: %s failed: %s\n", name, failure.what());
+        }
+        return 1;
+    }
     std::fprintf(stderr, "orvelle-batch: unknown command '%s'\nTry 'orvelle-batch --help'.\n", name);
     return 2;
 }

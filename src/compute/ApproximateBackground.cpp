@@ -165,7 +165,9 @@ int CApproximateBackground::Compute()
     MakeResultName(settings_, ".apr", settings_.AprCounter, false, true);
     const std::string outputPath = settings_.OutputPath;
     ResultFile output;
-    if (!SparesInputs(outputPath, {backgroundPath}) || !OpenOutput(outputPath, output))
+    // The layout beside the background passes on to the surface's own.
+    if (!SparesInputs(outputPath, {backgroundPath})
+        || !SparesInputs(LayoutPathOf(outputPath), {backgroundPath}) || !OpenOutput(outputPath, output))
         return 0;
 
     NumberScanner scanner = input->Scanner();

@@ -1,7 +1,9 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
+#include <exception>
 #include <limits>
+#include <new>
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
@@ -23,7 +25,18 @@ int ComputationWindow::Run()
         context_.messages.Warning(kCannotCreateWindow);
         return 0;
     }
-    const int result = Compute();
+    int result = 0;
+    // A computation that throws (no memory for its tables, a file system
+    // error, a failed step on a worker thread) fails like any other: its
+    // results that were not committed are discarded as the stack unwinds,
+    // and the user is told why.
+    try {
+        result = Compute();
+    } catch (const std::bad_alloc&) {
+        result = Fail(kOutOfMemory);
+    } catch (const std::exception& failure) {
+        result = Fail(Format("The computation failed: %s.", failure.what()));
+    }
     progress_.reset();
     return result;
 }
@@ -68,9 +81,20 @@ bool ComputationWindow::CommitOutput(ResultFile& output)
     return false;
 }
 
-bool ComputationWindow::SparesInputs(const std::string& output, std::initializer_list<std::string> inputs)
+bool ComputationWindow::SparesInputs(const std::string& output, const InputFiles& inputs)
 {
-    return !RefuseOverwritingInput(context_.messages, output, inputs);
+    const std::optional<std::string> input = InputNamedBy(output, inputs);
+    if (!input)
+        return true;
+    Fail(OverwritingInputMessage(output, *input));
+    return false;
+}
+
+std::optional<std::string> ComputationWindow::InputNamedBy(const std::string& output,
+                                                           const InputFiles& inputs) const
+{
+    const std::optional<std::string> input = orvelle::InputNamedBy(output, inputs);
+    return input ? input : orvelle::InputNamedBy(output, context_.inputs);
 }
 
 bool ComputationWindow::ReadHeader(NumberScanner& scanner, Assay& assay)
@@ -131,13 +155,16 @@ void ComputationWindow::LeaveOutNonSamples(const WellRoles& roles, int p, PlateM
                 plate.at(r, c) = std::numeric_limits<double>::quiet_NaN();
 }
 
-bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result)
+bool ComputationWindow::OpenNumberedResult(const char* extension, int& counter, NumberedResult& result,
+                                           bool layoutBeside)
 {
     if (!OpenInput(settings_.InputPath, result.input))
         return false;
     MakeResultName(settings_, extension, counter, true);
     const std::string& outputPath = settings_.OutputPath;
-    if (!SparesInputs(outputPath, {settings_.InputPath}) || !OpenOutput(outputPath, result.output))
+    if (!SparesInputs(outputPath, {settings_.InputPath})
+        || (layoutBeside && !SparesInputs(LayoutPathOf(outputPath), {settings_.InputPath}))
+        || !OpenOutput(outputPath, result.output))
         return false;
     result.scanner = result.input->Scanner();
     if (!ReadHeader(result.scanner, result.assay) || !ValuesPresent(result.scanner, result.assay))

@@ -2,7 +2,8 @@
 //
 // A launcher creates one computation object per input file, calls Run once
 // and discards it. Run opens the progress window, calls Compute, closes the
-// window and returns what Compute returned: 1 for success, 0 after a message.
+// window and returns what Compute returned: 1 for success, 0 after a message
+// (also when Compute throws: the message then gives the cause).
 // The common opening of Compute (open the input, name and create the result,
 // read the assay) is offered here so each computation states only what
 // differs.
@@ -31,12 +32,16 @@ struct ComputationContext {
     ProgressHost& progressHost;
     std::FILE* traceStream = stdout;
     std::FILE* errorStream = stderr;
+    // The files the command reads besides those a computation is handed in
+    // the settings (a layout named by an option): no result may be one.
+    InputFiles inputs = InputFiles();
 };
 
 // The common failure texts.
 inline constexpr const char* kCannotCreateWindow = "Can't create a window with these attributes";
 inline constexpr const char* kNoInputFile = "No Input File Open";
 inline constexpr const char* kCannotWrite = "Can't write in that directory";
+inline constexpr const char* kOutOfMemory = "There is not enough memory for this computation.";
 // The refusal of the computations that compare plates with each other.
 inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";
 
@@ -70,8 +75,11 @@ protected:
     // the file, and the older file of that name stays as it was.
     bool CommitOutput(ResultFile& output);
     // False, after the message naming both files, when `output` is one of
-    // the files the computation reads.
-    bool SparesInputs(const std::string& output, std::initializer_list<std::string> inputs);
+    // the files the computation reads: `inputs` (each with the files kept
+    // beside it) or the context's inputs.
+    bool SparesInputs(const std::string& output, const InputFiles& inputs);
+    // The file among those that `output` names, if any.
+    std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs) const;
 
     // Reads the header and then the values, each with its own message.
     bool ReadHeader(NumberScanner& scanner, Assay& assay);
@@ -98,9 +106,11 @@ protected:
     // result after it (`extension`, `counter`, with the "-LOG" variant),
     // refuses a result that is the input itself, starts the result, reads
     // the assay's header, checks that the file can hold its values, and
-    // writes the result's header, rows and columns as "%2d %2d". False after
-    // its message.
-    bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result);
+    // writes the result's header, rows and columns as "%2d %2d". With
+    // `layoutBeside` the layout that the result keeps beside it is checked
+    // against the inputs too. False after its message.
+    bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result,
+                            bool layoutBeside = false);
 
     ComputationContext& context_;
     ApplicationSettings& settings_;

@@ -14,7 +14,7 @@ namespace orvelle {
 int CEvaluateBackground::Compute()
 {
     NumberedResult result;
-    if (!OpenNumberedResult(".bgr", settings_.BgrCounter, result))
+    if (!OpenNumberedResult(".bgr", settings_.BgrCounter, result, true))
         return 0;
     NumberScanner& scanner = result.scanner;
     Assay& assay = result.assay;

@@ -15,6 +15,8 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
 
 namespace orvelle {
 
@@ -93,19 +95,59 @@ std::string OverwritingInputMessage(const std::string& output, const std::string
         output, input);
 }
 
-const std::string* InputNamedBy(const std::string& output, std::initializer_list<std::string> inputs)
+InputFiles::InputFiles(std::initializer_list<std::string> files)
 {
-    for (const std::string& input : inputs)
-        if (SameFile(output, input))
-            return &input;
+    for (const std::string& file : files)
+        AddWithSideFiles(file);
+}
+
+InputFiles& InputFiles::AddWithSideFiles(const std::string& file)
+{
+    if (!file.empty())
+        Add(file).Add(LayoutPathOf(file)).Add(PlateListPathOf(file));
+    return *this;
+}
+
+InputFiles& InputFiles::Add(const std::string& file)
+{
+    struct stat info {};
+    if (file.empty() || ::stat(file.c_str(), &info) != 0)
+        return *this;
+    if (!Holds(info.st_dev, info.st_ino))
+        files_.push_back({file, info.st_dev, info.st_ino});
+    return *this;
+}
+
+InputFiles& InputFiles::Add(const InputFiles& other)
+{
+    for (const Entry& entry : other.files_)
+        if (!Holds(entry.device, entry.inode))
+            files_.push_back(entry);
+    return *this;
+}
+
+const InputFiles::Entry* InputFiles::Holds(unsigned long long device, unsigned long long inode) const
+{
+    for (const Entry& entry : files_)
+        if (entry.device == device && entry.inode == inode)
+            return &entry;
     return nullptr;
 }
 
-bool RefuseOverwritingInput(Messages& messages, const std::string& output,
-                            std::initializer_list<std::string> inputs)
+std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs)
 {
-    const std::string* input = InputNamedBy(output, inputs);
-    if (input == nullptr)
+    struct stat info {};
+    if (::stat(output.c_str(), &info) != 0)
+        return std::nullopt;
+    if (const InputFiles::Entry* entry = inputs.Holds(info.st_dev, info.st_ino))
+        return entry->name;
+    return std::nullopt;
+}
+
+bool RefuseOverwritingInput(Messages& messages, const std::string& output, const InputFiles& inputs)
+{
+    const std::optional<std::string> input = InputNamedBy(output, inputs);
+    if (!input)
         return false;
     messages.Warning(OverwritingInputMessage(output, *input));
     return true;

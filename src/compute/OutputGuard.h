@@ -10,15 +10,17 @@
 // other's, never a mix of both.
 //
 // The save dialog happily offers the checked assay or background as the name
-// of a result, and a numbered name may be a link to an input: such a result
-// is refused before anything is created, for it would replace a file that
-// the run still has to read.
+// of a result, and a numbered name may be a link to an input or to the
+// layout or plate list kept beside it: such a result is refused before
+// anything is created, for it would replace a file that the run reads.
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compute/TextFiles.h"
 #include "core/Reporting.h"
@@ -28,15 +30,44 @@ namespace orvelle {
 // The text shown when `output` is the input file `input` (as named by the user).
 std::string OverwritingInputMessage(const std::string& output, const std::string& input);
 
+// The files a command reads, each as the user named it, with its device and
+// inode taken when it is added; a name where no file is adds nothing. An
+// assay or a result file comes with the files kept beside it, which the
+// commands read with it: its layout and its plate list (NAME.layout.csv,
+// NAME.plates.csv). Files named by an option (a layout, a flag file) or by a
+// plate list come alone.
+class InputFiles {
+public:
+    InputFiles() = default;
+    // Each of `files` with the files kept beside it.
+    InputFiles(std::initializer_list<std::string> files);
+
+    // `file` with its layout and plate list.
+    InputFiles& AddWithSideFiles(const std::string& file);
+    // `file` alone.
+    InputFiles& Add(const std::string& file);
+    // Every file of `other`.
+    InputFiles& Add(const InputFiles& other);
+
+private:
+    friend std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs);
+    struct Entry {
+        std::string name;
+        unsigned long long device, inode;
+    };
+    // The entry of the file of that device and inode, or nullptr.
+    const Entry* Holds(unsigned long long device, unsigned long long inode) const;
+    std::vector<Entry> files_;
+};
+
 // The input among `inputs` that `output` names (the same device and inode,
 // so another spelling of the path, a symbolic or a hard link is caught too),
-// or nullptr. Inputs and outputs that do not exist are not compared.
-const std::string* InputNamedBy(const std::string& output, std::initializer_list<std::string> inputs);
+// or none. Inputs and outputs that do not exist are not compared.
+std::optional<std::string> InputNamedBy(const std::string& output, const InputFiles& inputs);
 
 // True, after telling the user, when `output` names one of the `inputs`.
-// Call it before the result is opened.
-bool RefuseOverwritingInput(Messages& messages, const std::string& output,
-                            std::initializer_list<std::string> inputs);
+// Call it for every file a command writes before the first is opened.
+bool RefuseOverwritingInput(Messages& messages, const std::string& output, const InputFiles& inputs);
 
 // A result file in the making. Open creates a new temporary file beside the
 // target; Commit puts it in place of the target; anything else (Discard, the

@@ -38,8 +38,7 @@ int CRemoveBackground::Compute()
     // The save dialog offers the checked files too; writing over one of them
     // would destroy it before it is read.
     const std::string outputPath = settings_.OutputPath;
-    if (RefuseOverwritingInput(context_.messages, outputPath,
-                               {settings_.InputPath, settings_.BackgroundPath}))
+    if (!SparesInputs(outputPath, {settings_.InputPath, settings_.BackgroundPath}))
         return 0;
     ResultFile output;
     if (!OpenOutput(outputPath, output))

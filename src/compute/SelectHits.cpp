@@ -32,6 +32,9 @@ void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 
 int CSelectHits::Compute()
 {
+    // The hit list is one of the results: checked before any is started.
+    if (!hitListPath_.empty() && !SparesInputs(hitListPath_, {settings_.InputPath}))
+        return 0;
     NumberedResult result;
     if (!OpenNumberedResult(".hit", settings_.HitCounter, result))
         return 0;

@@ -162,10 +162,10 @@ int CWellCorrection::Compute()
     const std::string reportPaths[3] = {JoinPath(reportsDirectory_, kWellLinesReport),
                                         JoinPath(reportsDirectory_, kTrimmedPlatesReport),
                                         JoinPath(reportsDirectory_, kStandardizedPlatesReport)};
-    if (RefuseOverwritingInput(context_.messages, outputPath, {settings_.InputPath}))
+    if (!SparesInputs(outputPath, {settings_.InputPath}))
         return 0;
     for (const std::string& report : reportPaths)
-        if (RefuseOverwritingInput(context_.messages, report, {settings_.InputPath}))
+        if (!SparesInputs(report, {settings_.InputPath}))
             return 0;
 
     // Each file replaces a file of its name only once it is complete; they

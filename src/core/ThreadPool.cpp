@@ -115,7 +115,16 @@ ThreadPool& ThreadPool::Shared()
 void ThreadPool::Work(Job& job)
 {
     for (std::size_t k = job.next.fetch_add(1); k < job.count; k = job.next.fetch_add(1)) {
-        (*job.task)(k);
+        if (!job.failed.load()) {
+            try {
+                (*job.task)(k);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!job.failure)
+                    job.failure = std::current_exception();
+                job.failed.store(true);
+            }
+        }
         if (job.finished.fetch_add(1) + 1 == job.count) {
             std::lock_guard<std::mutex> lock(mutex_);
             done_.notify_all();
@@ -157,6 +166,9 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return job->finished.load() == count; });
     job_.reset();
+    lock.unlock();
+    if (job->failure)
+        std::rethrow_exception(job->failure);
 }
 
 void ThreadPool::WorkerLoop()

@@ -6,11 +6,17 @@
 // Which thread runs which k is not fixed, so a task must write only what
 // belongs to its own k; results that are summed are summed afterwards by the
 // caller in a fixed order.
+//
+// A call that throws does not end the program: the calls not yet begun are
+// skipped, the others finish, and Run throws the first exception again on
+// the calling thread, so the computation fails with its cause as if it had
+// run there.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -63,6 +69,8 @@ private:
         std::size_t count = 0;
         std::atomic<std::size_t> next{0};
         std::atomic<std::size_t> finished{0};
+        std::atomic<bool> failed{false};
+        std::exception_ptr failure;  // the first call's that threw; under mutex_
     };
 
     void Work(Job& job);

@@ -18,10 +18,11 @@ CKMeansAnalysis::CKMeansAnalysis(ComputationContext& context, GroupsChooser& cho
 
 bool CKMeansAnalysis::IsSourceFile(const std::string& path, const std::string& name)
 {
-    if (InputNamedBy(path, {settings_.InputPath}) == nullptr)
+    const std::optional<std::string> input = InputNamedBy(path, {settings_.InputPath});
+    if (!input)
         return false;
     Fail(Format("The result file %s is the source file <%s> itself: it is not overwritten.", name,
-                settings_.InputName));
+                *input == settings_.InputPath ? settings_.InputName : FileNameOf(*input)));
     return true;
 }
 

@@ -219,8 +219,8 @@ bool ExportTable(const std::string& path, std::string& csv, std::string& error)
 
 bool ExportFile(const std::string& path, const std::string& output, std::string& error)
 {
-    if (SameFile(path, output)) {
-        error = OverwritingInputMessage(output, path);
+    if (const std::optional<std::string> input = InputNamedBy(output, {path})) {
+        error = OverwritingInputMessage(output, *input);
         return false;
     }
     std::string csv;
@@ -235,8 +235,8 @@ std::string ExportNameOf(const std::string& path)
 bool WriteHitList(const std::string& output, const std::string& assayPath, int rows,
                   const std::vector<HitEntry>& hits, std::string& error)
 {
-    if (SameFile(output, assayPath)) {
-        error = OverwritingInputMessage(output, assayPath);
+    if (const std::optional<std::string> input = InputNamedBy(output, {assayPath})) {
+        error = OverwritingInputMessage(output, *input);
         return false;
     }
     const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);

@@ -89,7 +89,21 @@ void RunOnUiThread(const std::function<void()>& task)
         task();
         return;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), task, Qt::BlockingQueuedConnection);
+    // What the task throws is thrown again here, on the worker, where the
+    // computation fails with it: in the event loop it would end the program.
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&]() {
+            try {
+                task();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 bool BackgroundRunActive()

@@ -19,7 +19,7 @@ bool OnUiThread();
 
 // Runs `task` on the user-interface thread and returns when it is done: at
 // once when called there, otherwise through the event loop while the caller
-// waits.
+// waits (an exception it threw is thrown again here).
 void RunOnUiThread(const std::function<void()>& task);
 
 // Runs `work` on a worker thread while this thread goes on handling events,

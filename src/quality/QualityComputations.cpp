@@ -95,13 +95,12 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error)
 }
 
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const std::vector<std::string>& inputs, std::string& error)
+                         const InputFiles& inputs, std::string& error)
 {
-    for (const std::string& input : inputs)
-        if (RefuseOverwritingInput(messages, path, {input})) {
-            error.clear();
-            return false;
-        }
+    if (RefuseOverwritingInput(messages, path, inputs)) {
+        error.clear();
+        return false;
+    }
     ResultFile output;
     if (!output.Open(path)) {
         error = kCannotWrite;
@@ -140,7 +139,7 @@ int CNormalize::Compute()
         return 0;
     const std::string inputPath = settings_.InputPath;
     MakeResultName(settings_, Format("_%s.mtr", NormalizationName(method_)), settings_.NormCounter, true);
-    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {inputPath}))
+    if (!SparesInputs(settings_.OutputPath, {inputPath}))
         return 0;
     NumberScanner scanner = input->Scanner();
     Assay assay;
@@ -154,7 +153,8 @@ int CNormalize::Compute()
         return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
                            NormalizationName(method_), error));
     Step();
-    if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay, {inputPath}, error))
+    if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay,
+                             InputFiles{inputPath}.Add(context_.inputs), error))
         return error.empty() ? 0 : Fail(error);
     Step();
     return 1;
@@ -181,10 +181,13 @@ int CAssessSystematicError::Compute()
     tests_ = TestHitSurface(surface);
     Step();
 
-    // The surface as a hit-count matrix, so the matrix window shows it.
+    // The surface as a hit-count matrix, so the matrix window shows it, and
+    // the tests' table: both checked before either is started.
     MakeResultName(settings_, ".hit", settings_.HitCounter, false);
     surfacePath_ = settings_.OutputPath;
-    if (RefuseOverwritingInput(context_.messages, surfacePath_, {settings_.InputPath}))
+    MakeResultName(settings_, "_errors.csv", settings_.AssessCounter, false);
+    if (!SparesInputs(surfacePath_, {settings_.InputPath})
+        || !SparesInputs(settings_.OutputPath, {settings_.InputPath}))
         return 0;
     {
         ResultFile output;
@@ -196,9 +199,6 @@ int CAssessSystematicError::Compute()
             return Fail(error);
     }
 
-    MakeResultName(settings_, "_errors.csv", settings_.AssessCounter, false);
-    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {settings_.InputPath}))
-        return 0;
     if (!WriteText(settings_.OutputPath, TestsCsvHeader() + TestsCsvRow(settings_.InputName, tests_), error))
         return Fail(error);
     Step();
@@ -223,7 +223,7 @@ int CPlateQuality::Compute()
     plates_ = AssessPlateQuality(assay, roles_, threshold_);
     Step();
     MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
-    if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {settings_.InputPath}))
+    if (!SparesInputs(settings_.OutputPath, {settings_.InputPath}))
         return 0;
     if (!WriteText(settings_.OutputPath, PlateQualityCsv(plates_), error))
         return Fail(error);
@@ -410,7 +410,8 @@ int CAdviseCorrection::Compute()
     advice_ = {};
     const std::string assayPath = settings_.InputPath;
     SilentProgressHost silent;
-    ComputationContext inner{settings_, context_.messages, silent, nullptr, context_.errorStream};
+    ComputationContext inner{settings_, context_.messages,    silent,
+                             nullptr,   context_.errorStream, context_.inputs};
 
     AdvisedMethod none;
     none.name = kNoCorrection;
@@ -418,6 +419,12 @@ int CAdviseCorrection::Compute()
     if (!Judge(none))
         return 0;  // the assay itself cannot be read: nothing to compare
     advice_.methods.push_back(std::move(none));
+    // The table for pipelines, numbered like the assessment's: checked
+    // before any correction writes its result.
+    MakeResultName(settings_, "_advice.csv", settings_.AssessCounter, false);
+    const std::string tablePath = settings_.OutputPath;
+    if (!SparesInputs(tablePath, {assayPath}))
+        return 0;
     Step();
 
     for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore})
@@ -456,12 +463,8 @@ int CAdviseCorrection::Compute()
 
     ChooseCorrection(advice_, HasControls(roles_));
 
-    // The table for pipelines, numbered like the assessment's.
-    MakeResultName(settings_, "_advice.csv", settings_.AssessCounter, false);
-    advice_.tablePath = settings_.OutputPath;
+    advice_.tablePath = tablePath;
     std::string error;
-    if (RefuseOverwritingInput(context_.messages, advice_.tablePath, {assayPath}))
-        return 0;
     if (!WriteText(advice_.tablePath, AdviceCsv(advice_), error))
         return Fail(error);
     if (advice_.chosen >= 0)

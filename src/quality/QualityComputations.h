@@ -37,7 +37,7 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
 // holding its value on plates 1 to P ("%lf" and a tab each). Refuses to write
 // over any of `inputs`; replaces a file of that name only once complete.
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const std::vector<std::string>& inputs, std::string& error);
+                         const InputFiles& inputs, std::string& error);
 
 class CNormalize : public ComputationWindow {
 public:

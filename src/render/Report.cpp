@@ -4,14 +4,19 @@
 #include <QByteArray>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/TextFiles.h"
@@ -33,15 +38,43 @@ namespace orvelle::display {
 
 namespace {
 
+constexpr const char* kNoWorkDirectory =
+    "No directory for the report's computations can be made in the temporary directory %s: %s.";
+
+// Whether a file is at `path`, for the files a report copies when they are
+// there. Only "there is none" is an answer: a path that cannot be looked at
+// (a loop of links, a folder that may not be searched) is an error naming it.
+bool FilePresent(const std::string& path, bool& present, std::string& error)
+{
+    struct stat info {};
+    present = ::stat(path.c_str(), &info) == 0;
+    if (present || errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG)
+        return true;
+    error = Format("The file %s cannot be read: %s.", path, std::strerror(errno));
+    return false;
+}
+
 // The report's own directory for the copies and the computations' results,
 // removed with everything in it when the report is done.
 class WorkDirectory {
 public:
-    WorkDirectory()
+    // Made in the temporary directory (TMPDIR, else /tmp); when it cannot
+    // be, `error` says which directory and why.
+    explicit WorkDirectory(std::string& error)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-report-XXXXXX").string();
+        std::error_code failure;
+        const std::filesystem::path temporary = std::filesystem::temp_directory_path(failure);
+        if (failure) {
+            const char* named = std::getenv("TMPDIR");
+            error = Format(kNoWorkDirectory, named != nullptr && *named != '\0' ? named : "/tmp",
+                           failure.message());
+            return;
+        }
+        std::string pattern = (temporary / "orvelle-report-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             path_ = pattern;
+        else
+            error = Format(kNoWorkDirectory, temporary.string(), std::strerror(errno));
     }
     ~WorkDirectory()
     {
@@ -293,14 +326,19 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         if (step)
             step();
     };
+    // The report reads the assay with its plate list and its layout (the
+    // one beside it or the one named).
+    if (const std::optional<std::string> input =
+            InputNamedBy(request.output, InputFiles{request.assay}.Add(request.layout))) {
+        error = OverwritingInputMessage(request.output, *input);
+        return false;
+    }
     Assay assay;
     if (!ReadAssayForPicture(request.assay, assay, error))
         return false;
-    WorkDirectory work;
-    if (!work.made()) {
-        error = "No directory for the report's computations can be made in the temporary directory.";
+    WorkDirectory work(error);
+    if (!work.made())
         return false;
-    }
     // The computations see the copies, with the layout and plate list beside
     // them under the names they look for.
     const std::string name = FileNameOf(request.assay);
@@ -308,15 +346,17 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     if (!CopyFile(request.assay, copy, error))
         return false;
     const std::string layout = request.layout.empty() ? LayoutPathOf(request.assay) : request.layout;
-    const bool hasLayout = std::filesystem::exists(layout);
+    bool hasLayout = false, hasPlateList = false;
+    if (!FilePresent(layout, hasLayout, error)
+        || !FilePresent(PlateListPathOf(request.assay), hasPlateList, error))
+        return false;
     if (!request.layout.empty() && !hasLayout) {
         error = Format("The layout %s cannot be found.", request.layout);
         return false;
     }
     if (hasLayout && !CopyFile(layout, LayoutPathOf(copy), error))
         return false;
-    if (std::filesystem::exists(PlateListPathOf(request.assay))
-        && !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
+    if (hasPlateList && !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
         return false;
     const std::optional<WellRoles> roles = LayoutOfAssay(copy, assay.P, assay.R, assay.C, error);
     if (!roles)
@@ -362,8 +402,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         // The hit list reads the layout and the barcodes beside its assay.
         if (hasLayout && !CopyFile(LayoutPathOf(copy), LayoutPathOf(method.resultPath), error))
             return false;
-        if (std::filesystem::exists(PlateListPathOf(copy))
-            && !CopyFile(PlateListPathOf(copy), PlateListPathOf(method.resultPath), error))
+        if (hasPlateList && !CopyFile(PlateListPathOf(copy), PlateListPathOf(method.resultPath), error))
             return false;
     }
 
@@ -467,7 +506,6 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         + Escaped(name);
     const std::string layoutName = FileNameOf(LayoutPathOf(copy));
     const std::string plateListName = FileNameOf(PlateListPathOf(copy));
-    const bool hasPlateList = std::filesystem::exists(PlateListPathOf(copy));
     if (hasLayout)
         html += (hasPlateList ? ", its layout as " : " and its layout as ") + Escaped(layoutName);
     if (hasPlateList)

@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <iterator>
+
 #include "app/Application.h"
 #include "app/CommandIds.h"
 #include "app/KelvoraView.h"
@@ -403,14 +408,15 @@ struct ProgramRun {
     std::string out, err;
 };
 
-ProgramRun RunApp(const QStringList& arguments)
+// Runs the application, killed after `timeoutMs` (exit code -1).
+ProgramRun RunApp(const QStringList& arguments, int timeoutMs = 30000)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(ORVELLE_APP), arguments);
-    if (!process.waitForFinished(30000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         return {-1, "", "timed out"};
@@ -437,6 +443,31 @@ TEST(Program, StartsDespiteSwitchesItDoesNotKnow)
     const ProgramRun run = RunApp({"--frobnicate", "-x", "--screenshot", QString::fromStdString(picture)});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+}
+
+// A screenshot name that is no regular file is refused at once, where a FIFO
+// would have kept the program waiting for a reader for ever.
+TEST(Program, RefusesAScreenshotThatIsNoRegularFile)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("picture.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.png");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& picture : {fifo, folder}) {
+        SCOPED_TRACE(picture);
+        const ProgramRun run = RunApp({QString::fromStdString("--screenshot=" + picture)}, 5000);
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(
+            run.err.find("orvelle: cannot write the picture " + picture + ": it is not a regular file\n"),
+            std::string::npos)
+            << run.err;
+        struct stat info {};
+        ASSERT_EQ(::stat(picture.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode));
+    }
+    // No temporary picture was left beside them.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
 
 TEST(Program, StartsWithAFileNamedOnTheCommandLineWithoutReadingIt)

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
@@ -345,6 +350,70 @@ TEST(WorkerRuns, ShowTheSameMessagesInTheSameOrderAndWriteTheSameFilesAsDirectRu
         SCOPED_TRACE(name);
         ASSERT_EQ(worker.files.count(name), 1u);
         EXPECT_EQ(worker.files.at(name), text);
+    }
+}
+
+// A computation that throws on the worker thread (no memory for its tables,
+// a file system error, a failed step) is a failed run whose message box gives
+// the cause; the application goes on, the result file of that name keeps its
+// older bytes and no temporary file is left beside it.
+TEST(WorkerRuns, AComputationThatThrowsIsAFailedRunWithItsCause)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    class Throwing final : public ComputationWindow {
+    public:
+        Throwing(ComputationContext& context, std::string result, std::function<void()> fault)
+            : ComputationWindow(context), result_(std::move(result)), fault_(std::move(fault))
+        {
+        }
+
+    protected:
+        int Compute() override
+        {
+            ResultFile output;
+            if (!OpenOutput(result_, output))
+                return 0;
+            output.File().Write("half a result");
+            fault_();
+            return CommitOutput(output) ? 1 : 0;
+        }
+
+    private:
+        std::string result_;
+        std::function<void()> fault_;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> fault;
+        std::string message;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "There is not enough memory for this computation."},
+        {"a file system error",
+         [] {
+             throw std::filesystem::filesystem_error(
+                 "status", "/screens/loop.layout.csv",
+                 std::make_error_code(std::errc::too_many_symbolic_link_levels));
+         },
+         "/screens/loop.layout.csv"},
+        {"a failed step", [] { throw std::runtime_error("plate 3 cannot be standardised"); },
+         "The computation failed: plate 3 cannot be standardised."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string result = dir.Write("screen_1-LOG.bgr", "an older result");
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        platform::WindowMessages messages;
+        testing::RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress};
+        Throwing computation(context, result, c.fault);
+        MessageRecorder recorder;
+        EXPECT_EQ(RunOnWorkerThread(computation), 0);
+        ASSERT_EQ(recorder.entries.size(), 1u);
+        EXPECT_NE(recorder.entries[0].text.find(c.message), std::string::npos) << recorder.entries[0].text;
+        EXPECT_EQ(recorder.entries[0].icon, platform::MessageIcon::Warning);
+        EXPECT_EQ(ReadFile(result), "an older result");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     }
 }
 

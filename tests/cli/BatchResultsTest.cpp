@@ -209,6 +209,138 @@ TEST(BatchResults, AFailureToDeliverAUsableResultIsAFailure)
     }
 }
 
+// Every file a command reads is an input, not only the assay: the layout and
+// the plate list kept beside it, a layout named by an option, and the other
+// assays named. A result
+// that is one of them (named so, or a numbered name that is a symbolic link
+// to it) is refused naming both files before anything is created, for each
+// command that reads them. `link` is made a symbolic link to `input`;
+// `absent` are results the run must not start.
+TEST(BatchResults, AResultThatIsAFileTheCommandReadsIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;  // "{D}" stands for the test's directory
+        std::string link, input;        // names in the test's directory
+        std::string result;             // the result as the message names it
+        std::vector<std::string> absent = {};
+    };
+    const Case cases[] = {
+        {"background onto the layout",
+         {"background", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1-LOG.bgr",
+         "a.layout.csv",
+         "{D}/a_1-LOG.bgr"},
+        {"background's own layout onto the assay's",
+         {"background", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1-LOG.layout.csv",
+         "a.layout.csv",
+         "{D}/a_1-LOG.layout.csv",
+         {"a_1-LOG.bgr"}},
+        {"hits onto the plate list",
+         {"hits", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1-LOG.hit",
+         "a.plates.csv",
+         "{D}/a_1-LOG.hit"},
+        {"hits of two assays, the first's result a link to the second",
+         {"hits", "--workdir", "{D}", "{D}/a.mtr", "{D}/b.mtr"},
+         "a_1-LOG.hit",
+         "b.mtr",
+         "{D}/a_1-LOG.hit"},
+        {"the hit list named as the plate list",
+         {"hits", "--workdir", "{D}", "--list", "{D}/a.plates.csv", "{D}/a.mtr"},
+         "",
+         "a.plates.csv",
+         "{D}/a.plates.csv",
+         {"a_1-LOG.hit"}},
+        {"well correction onto the layout",
+         {"well-correction", "--reports-dir", "{D}", "--output", "{D}/corrected.mtr", "{D}/a.mtr"},
+         "corrected.mtr",
+         "a.layout.csv",
+         "{D}/corrected.mtr",
+         {"WC.out"}},
+        {"normalize onto the plate list",
+         {"normalize", "--method", "zscore", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1-LOG_zscore.mtr",
+         "a.plates.csv",
+         "{D}/a_1-LOG_zscore.mtr"},
+        {"assess's table onto the layout",
+         {"assess", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1_errors.csv",
+         "a.layout.csv",
+         "{D}/a_1_errors.csv",
+         {"a_1.hit"}},
+        {"qc onto the layout named by --layout",
+         {"qc", "--layout", "{D}/controls.csv", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1_qc.csv",
+         "controls.csv",
+         "{D}/a_1_qc.csv"},
+        {"advise's table onto the plate list",
+         {"advise", "--workdir", "{D}", "{D}/a.mtr"},
+         "a_1_advice.csv",
+         "a.plates.csv",
+         "{D}/a_1_advice.csv"},
+        {"export named as the plate list",
+         {"export", "-o", "{D}/a.plates.csv", "{D}/a.mtr"},
+         "",
+         "a.plates.csv",
+         "{D}/a.plates.csv"},
+        {"render onto the layout",
+         {"render", "--overview", "-o", "{D}/before.png", "{D}/a.mtr"},
+         "before.png",
+         "a.layout.csv",
+         "{D}/before.png"},
+        {"report onto the plate list",
+         {"report", "-o", "{D}/report.html", "{D}/a.mtr"},
+         "report.html",
+         "a.plates.csv",
+         "{D}/report.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string d = dir.path().string();
+        Generate(dir, dir.File("a.mtr"), "--plates 12 --rows 4 --columns 6 --seed 3");
+        dir.Write("b.mtr", ReadFile(dir.File("a.mtr")));
+        const std::string roles = "plate,well,role\n*,A01,neg\n*,B01,neg\n*,C01,pos\n*,D01,pos\n";
+        dir.Write("a.layout.csv", roles);
+        dir.Write("controls.csv", roles);
+        std::string plates = "plate,barcode,source\n";
+        for (int p = 1; p <= 12; ++p)
+            plates += Format("%d,BC%03d,reader.csv\n", p, p);
+        dir.Write("a.plates.csv", plates);
+        if (!c.link.empty())
+            fs::create_symlink(dir.File(c.input), dir.File(c.link));
+        const auto before = Files(d);
+
+        std::string arguments;
+        for (std::string arg : c.args) {
+            for (size_t at; (at = arg.find("{D}")) != std::string::npos;)
+                arg.replace(at, 3, d);
+            arguments += " " + Quoted(arg);
+        }
+        TempDir outputs;
+        const ToolRun run = RunTool(outputs, arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        std::string result = c.result;
+        result.replace(result.find("{D}"), 3, d);
+        const std::string message = "The result cannot be written to " + result + ": it is the input file "
+                                    + dir.File(c.input) + " and would be destroyed.";
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+        // Every older file keeps its bytes, the link still leads to its file,
+        // and no temporary file is left.
+        const auto after = Files(d);
+        for (const auto& [name, bytes] : before)
+            EXPECT_EQ(after.count(name) ? after.at(name) : "<gone>", bytes) << name;
+        if (!c.link.empty()) {
+            EXPECT_TRUE(fs::is_symlink(dir.File(c.link)));
+        }
+        EXPECT_FALSE(HasTemporaryFile(d));
+    }
+}
+
 // Ctrl-C or a batch system's SIGTERM in the middle of a run: the run ends by
 // that signal, the older file of the result's name keeps its bytes and no
 // temporary file stays. The run is held mid-way by its plate trace, which

@@ -1,8 +1,12 @@
 // orvelle-batch report: one self-contained HTML file, made without touching
 // the files beside the assay, and its refusals.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -254,34 +258,87 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
     }
 }
 
+// Each row a report that cannot be made: the status, the message, no report,
+// every file beside the assay as it was, and nothing left in the temporary
+// directory. `tmpdir`, when given, is TMPDIR for the run; otherwise it is a
+// fresh directory that must hold no work folder of the report afterwards.
 TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
 {
     struct Case {
         std::string arguments;
         int status;
-        const char* message;
+        std::string message;
+        std::string tmpdir = {};
     };
     const std::string out = " -o " + Quoted(dir.File("report.html")) + " ";
-    const Case cases[] = {
+    const std::string loop = dir.File("loop.csv");
+    std::filesystem::create_symlink(loop, loop);
+    // A name the file system takes, whose layout's and plate list's names are
+    // too long for it.
+    const std::string longName = std::string(250, 'n') + ".mtr";
+    std::filesystem::copy_file(assay, dir.File(longName));
+    const std::string noTemporary =
+        "No directory for the report's computations can be made in the temporary "
+        "directory ";
+    std::vector<Case> cases = {
         {"report" + out + Quoted(dir.File("missing.mtr")), 1, "cannot be opened"},
         {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1,
          "none.csv cannot be found"},
         {"report --layout " + Quoted(dir.Write("bad.csv", "plate,well,role\n*,Z99,neg\n")) + out
              + Quoted(assay),
          1, "Z99"},
+        {"report --layout " + Quoted(loop) + out + Quoted(assay), 1,
+         "The file " + loop + " cannot be read: " + std::strerror(ELOOP) + "."},
         // A single plate cannot be corrected well by well.
         {"report --correction well-correction" + out + Quoted(dir.Write("one.mtr", "1 2 2\n1 2 3 4\n")), 1,
          "The correction well-correction cannot be run on one.mtr"},
         {"report --correction median" + out + Quoted(assay), 2, "unknown correction 'median'"},
         {"report -o " + Quoted(assay) + " " + Quoted(assay), 1, "run.mtr"},
+        {"report -o " + Quoted(dir.File("run.plates.csv")) + " " + Quoted(assay), 1,
+         "The result cannot be written to " + dir.File("run.plates.csv") + ": it is the input file "
+             + dir.File("run.plates.csv")},
         {"report " + Quoted(assay), 2, "--output"},
+        {"report" + out + Quoted(assay), 1,
+         noTemporary + dir.File("gone") + ": " + std::strerror(ENOENT) + ".", dir.File("gone")},
+        {"report" + out + Quoted(assay), 1,
+         noTemporary + dir.File("run.plates.csv") + ": " + std::strerror(ENOTDIR) + ".",
+         dir.File("run.plates.csv")},
+        {"report" + out + Quoted(dir.File(longName)), 1, "The correction advisor for the report failed."},
     };
+    // A layout in a folder that may not be searched (which root may search).
+    const std::string locked = dir.File("locked");
+    std::filesystem::create_directory(locked);
+    if (::geteuid() != 0) {
+        cases.push_back(
+            {"report --layout " + Quoted(locked + "/layout.csv") + out + Quoted(assay), 1,
+             "The file " + locked + "/layout.csv cannot be read: " + std::strerror(EACCES) + "."});
+    }
+    ::chmod(locked.c_str(), 0);
+    const auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : FilesIn(dir))
+            if (name != "tool.out" && name != "tool.err" && name != "loop.csv" && name != "locked")
+                files[name] = ReadFile(dir.File(name));
+        return files;
+    };
+    const char* given = std::getenv("TMPDIR");
+    const std::string tmpdir = given != nullptr ? given : "";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(c.arguments + (c.tmpdir.empty() ? "" : " with TMPDIR=" + c.tmpdir));
+        const auto before = contents();
+        TempDir temporary;
+        ::setenv("TMPDIR", (c.tmpdir.empty() ? temporary.path().string() : c.tmpdir).c_str(), 1);
         const ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status);
+        if (given != nullptr)
+            ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("report.html")));
+        EXPECT_EQ(contents(), before);
+        for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
+            EXPECT_NE(entry.path().filename().string().rfind("orvelle-", 0), 0u) << entry.path();
     }
 }
 

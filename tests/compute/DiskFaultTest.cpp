@@ -35,6 +35,8 @@
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
+#include "plates/Import.h"
+#include "plates/Layout.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 
@@ -521,6 +523,41 @@ TEST(DiskFaults, AResultNameThatLinksToAnInputIsRefused)
             // Nothing was created beside the link, and it still leads to the input.
             EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
             EXPECT_TRUE(fs::equivalent(result, input));
+        }
+}
+
+// The layout and the plate list kept beside an input are read with it: a
+// result name that links to one of them is refused as a link to the input
+// itself is, by every computation, before anything is created.
+TEST(DiskFaults, AResultNameThatLinksToAFileKeptBesideAnInputIsRefused)
+{
+    Inputs in;
+    const std::string layout = "plate,well,role\n*,A01,neg\n*,B01,pos\n";
+    std::string plates = "plate,barcode,source\n";
+    for (int p = 1; p <= 40; ++p)
+        plates += Format("%d,BC%02d,reader.csv\n", p, p);
+    for (const std::string& input : {in.assay, in.background}) {
+        in.dir.Write(FileNameOf(LayoutPathOf(input)), layout);
+        in.dir.Write(FileNameOf(PlateListPathOf(input)), plates);
+    }
+    for (const bool plateList : {false, true})
+        for (const Computation& c : Computations()) {
+            const std::string input = c.fromBackground ? in.background : in.assay;
+            const std::string side = plateList ? PlateListPathOf(input) : LayoutPathOf(input);
+            SCOPED_TRACE(std::string(c.name) + ", " + FileNameOf(side));
+            const auto before = Tree(in.dir.path().string());
+            TempDir work;
+            const std::string result = work.File(c.first);
+            fs::create_symlink(side, result);
+            const Target t{work.path().string(), work.File("corrected.mtr"), work.path().string()};
+            const Outcome o = RunComputation(c, in, t);
+            EXPECT_EQ(o.result, 0);
+            ASSERT_EQ(o.warnings.size(), 1u) << ::testing::PrintToString(o.warnings);
+            EXPECT_NE(o.warnings[0].find(c.first), std::string::npos) << o.warnings[0];
+            EXPECT_NE(o.warnings[0].find(FileNameOf(side)), std::string::npos) << o.warnings[0];
+            ExpectInputsIntact(in, before);
+            EXPECT_EQ(std::distance(fs::directory_iterator(work.path()), fs::directory_iterator()), 1);
+            EXPECT_TRUE(fs::equivalent(result, side));
         }
 }
 

@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ThreadPool.h"
@@ -79,6 +84,57 @@ TEST(ThreadPool, RunsANestedRunOnTheSpot)
     });
     for (size_t k = 0; k < calls.size(); ++k)
         EXPECT_EQ(calls[k].load(), 1) << k;
+}
+
+// A call that throws, on a worker or on the calling thread, makes Run throw
+// that exception on the caller instead of ending the program; the calls not
+// begun are skipped, and the pool runs the next Run in full.
+TEST(ThreadPool, AThrowingCallFailsTheRunOnTheCaller)
+{
+    enum class Where { Worker, Caller };
+    struct Case {
+        const char* name;
+        Where where;
+        bool outOfMemory;
+    };
+    const Case cases[] = {
+        {"runtime_error on a worker", Where::Worker, false},
+        {"bad_alloc on a worker", Where::Worker, true},
+        {"runtime_error on the caller", Where::Caller, false},
+    };
+    ThreadPool pool(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> thrown{0};
+        auto run = [&] {
+            pool.Run(64, [&](std::size_t) {
+                // Slow calls, so every thread takes some of them.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const bool onCaller = std::this_thread::get_id() == caller;
+                if (onCaller != (c.where == Where::Caller) || thrown.fetch_add(1) != 0)
+                    return;
+                if (c.outOfMemory)
+                    throw std::bad_alloc();
+                throw std::runtime_error("plate 3 cannot be read");
+            });
+        };
+        if (c.outOfMemory) {
+            EXPECT_THROW(run(), std::bad_alloc);
+        } else {
+            try {
+                run();
+                ADD_FAILURE() << "Run did not throw";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "plate 3 cannot be read");
+            }
+        }
+        EXPECT_GE(thrown.load(), 1);
+        std::vector<std::atomic<int>> calls(50);
+        pool.Run(calls.size(), [&](std::size_t k) { calls[k].fetch_add(1); });
+        for (size_t k = 0; k < calls.size(); ++k)
+            EXPECT_EQ(calls[k].load(), 1) << k;
+    }
 }
 
 }  // namespace
