@@ -52,11 +52,7 @@ void SettleSide(QualityOptions& options, const ApplicationSettings& settings)
 
 bool LayoutOption(const QualityOptions& options, ComputationContext& context, WellRoles& roles)
 {
-    std::string error;
-    if (LayoutForAssay(options.layout, context.settings.InputPath, roles, error))
-        return true;
-    context.messages.Warning(error);
-    return false;
+    return LayoutForAssay(options.layout, context.settings.InputPath, roles, context.messages);
 }
 
 }  // namespace orvelle::cli

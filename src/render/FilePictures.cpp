@@ -99,6 +99,12 @@ ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPa
     return overview;
 }
 
+bool OverviewPictureCanBeMade(const Assay& assay, int across, const std::string& name, std::string& error)
+{
+    const OverviewLayout layout(assay.P, assay.R, assay.C, OverviewPixelsPerWell(assay.R, assay.C), across);
+    return PictureCanBeMade(OverviewPicture(layout, {}, {}, 0.0f, 0.0f), "The overview of " + name, error);
+}
+
 // The well trend picture of the well the request names.
 bool WellTrendPictureOfAssay(const ApplicationSettings& settings, const FilePictureRequest& request,
                              Assay assay, Picture& picture, std::string& error)
@@ -164,6 +170,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     if (request.overview) {
         const int across = OverviewLayout::AcrossFor(kOverviewPictureWidth, assay.C,
                                                      OverviewPixelsPerWell(assay.R, assay.C));
+        if (!OverviewPictureCanBeMade(assay, across, name, error))
+            return false;
         ScreenOverview overview = MakeScreenOverview(assay, request.path, across, true, 0.0f, 0.0f);
         picture = OverviewPicture(overview.layout, std::move(overview.images), std::move(overview.labels),
                                   overview.maximum, overview.minimum);
