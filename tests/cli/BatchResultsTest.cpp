@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -557,6 +558,45 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
         EXPECT_FALSE(fs::exists(dir.File("-")));
         EXPECT_FALSE(HasTemporaryFile(d));
     }
+}
+
+// A full disk says nothing about the corrections: the advisor fails there
+// (exit 1) instead of listing the correction as one that cannot be run and
+// recommending another. The disk is a small tmpfs, which needs root with
+// the right to mount; elsewhere the test is skipped.
+TEST(BatchResults, AnAdvisorOnAFullDiskFailsInsteadOfRecommending)
+{
+    TempDir dir;
+    const std::string full = dir.File("full");
+    fs::create_directories(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{full};
+    Generate(dir, full + "/a.mtr", "--plates 12 --rows 4 --columns 6 --seed 3");
+    {
+        const int fd = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    const ToolRun run = RunTool(dir, "advise --workdir " + Quoted(full) + " " + Quoted(full + "/a.mtr"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("a_1-LOG_zscore.mtr could not be written completely: "
+                           + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << run.err;
+    // The run stops at the first result it cannot write.
+    EXPECT_EQ(run.err.find("robust-z"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cannot be normalised"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");  // no table, no recommendation
+    EXPECT_FALSE(fs::exists(full + "/a_1-LOG_zscore.mtr"));
+    EXPECT_FALSE(fs::exists(full + "/a_1_advice.csv"));
+    EXPECT_FALSE(HasTemporaryFile(full));
 }
 
 }  // namespace
