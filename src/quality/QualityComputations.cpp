@@ -283,18 +283,13 @@ void ChooseCorrection(Advice& advice, bool controls)
                 p = std::min(p, v);
         return p;
     };
-    // A result whose tests are all undefined (no measured well, or nothing
-    // to compare) shows no systematic error only because none can be sought.
-    auto assessable = [](const SystematicErrorTests& t) {
-        return !std::isnan(t.rows.p) || !std::isnan(t.columns.p) || !std::isnan(t.ring.p);
-    };
     auto beyondChance = [](const AdvisedMethod& m) { return m.tests.hits - std::max(m.oppositeHits, 0); };
     int bestClean = -1, bestBiased = -1;
     bool anyRun = false;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         anyRun = anyRun || m.available;
-        if (!assessable(m.tests))
+        if (!AnyTestDefined(m.tests))
             continue;
         // Without an uncorrected figure to keep there is no separation to
         // lose; a correction that leaves the controls out of its result (well
@@ -332,11 +327,10 @@ void ChooseCorrection(Advice& advice, bool controls)
             "(smallest p = %.*g)%s",
             3, smallestP(m.tests), separation);
     } else if (anyRun
-               && std::none_of(advice.methods.begin(), advice.methods.end(),
-                               [&](const AdvisedMethod& m) { return m.available && assessable(m.tests); })) {
-        advice.reason =
-            "the screen cannot be assessed: every test is undefined on every correction (no measured sample "
-            "well, or no row, column or ring to compare)";
+               && std::none_of(advice.methods.begin(), advice.methods.end(), [&](const AdvisedMethod& m) {
+                      return m.available && AnyTestDefined(m.tests);
+                  })) {
+        advice.reason = std::string("the screen ") + kCannotBeAssessed;
     } else {
         advice.reason = "no correction could be judged";
     }

@@ -354,6 +354,7 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
     enum class Setup {
         None,
         FifoAtResult,
+        EveryWellMissing,
         DirectoryAtCorrection,
         QuotedLineBreak,
         ManyPlates,
@@ -441,6 +442,21 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
          {"big.png"},
          nullptr,
          true},
+        {"a screen whose tests are all undefined",
+         Setup::EveryWellMissing,
+         "advise --workdir {D} {D}/gone.mtr",
+         1,
+         "gone.mtr cannot be normalised (zscore)",
+         "method",
+         {},
+         "no test finds systematic error"},
+        {"assess on a screen whose tests are all undefined",
+         Setup::EveryWellMissing,
+         "assess --workdir {D} {D}/gone.mtr",
+         1,
+         "gone.mtr: the screen cannot be assessed",
+         "method",
+         {}},
         {"generate --base inf",
          Setup::None,
          "generate --base inf {D}/x.mtr",
@@ -516,6 +532,9 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
         case Setup::LargePlate:
             Generate(dir, dir.File("big.mtr"), "--plates 1 --rows 300 --columns 300");
             break;
+        case Setup::EveryWellMissing:
+            dir.Write("gone.mtr", "3 2 2\nnan nan nan\nnan nan nan\nnan nan nan\nnan nan nan\n");
+            break;
         case Setup::DashName:
             fs::copy_file(dir.File("a.mtr"), dir.File("-s.mtr"));
             break;
@@ -549,6 +568,11 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
         if (c.never != nullptr) {
             EXPECT_EQ(err.find(c.never), std::string::npos) << err;
             EXPECT_EQ(out.find(c.never), std::string::npos);
+        }
+        if (c.setup == Setup::EveryWellMissing && c.arguments.rfind("advise", 0) == 0) {
+            EXPECT_NE(out.find("Recommendation: none can be given: the screen cannot be assessed"),
+                      std::string::npos)
+                << out;
         }
         if (c.setup == Setup::DashName) {
             EXPECT_NE(out.find("--outlier-sigma 3 ./-s.mtr\n"), std::string::npos);
