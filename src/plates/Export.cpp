@@ -65,7 +65,7 @@ bool ExportAssay(const std::string& path, std::string& csv, std::string& error)
     const std::string name = FileNameOf(path);
     std::optional<InputText> input = InputText::Open(path);
     if (!input) {
-        error = Format("The file %s cannot be opened for reading.", path);
+        error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     NumberScanner scanner = input->Scanner();
@@ -99,7 +99,7 @@ bool ExportSingleMatrix(const std::string& path, std::string& csv, std::string& 
     SingleMatrix<double> matrix;
     if (!ReadSingleMatrixFile(path, matrix, error)) {
         if (error.empty())
-            error = Format("The file %s cannot be opened for reading.", path);
+            error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     // A background evaluated with a layout keeps the roles of its positions.

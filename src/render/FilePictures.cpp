@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/FileCause.h"
 #include "compute/TextFiles.h"
 #include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
@@ -50,7 +51,7 @@ bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& err
 {
     std::optional<InputText> input = InputText::Open(path);
     if (!input) {
-        error = Format("The file %s cannot be opened for reading.", path);
+        error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     NumberScanner scanner = input->Scanner();
@@ -151,7 +152,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
         GridRecord record;
         const ReadOutcome outcome = ReadGridRecord(settings, request.path, record, error);
         if (outcome == ReadOutcome::CannotOpen) {
-            error = Format("The file %s cannot be opened for reading.", request.path);
+            error = Format("The file %s cannot be opened for reading: %s.", request.path,
+                           UnreadableCause(request.path));
             return false;
         }
         if (outcome == ReadOutcome::Refused)

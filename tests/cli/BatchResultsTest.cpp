@@ -432,6 +432,13 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
          "",
          {"big.png"},
          "zoom"},
+        {"the report leaves out an overview beyond the picture limit, before drawing it",
+         Setup::ManyPlates,
+         "report -o {D}/r.html {D}/many.mtr",
+         0,
+         "",
+         "{D}/r.html\n",
+         {}},
         {"a picture whose pixels cannot be allocated",
          Setup::LargePlate,
          "render --scale 2 -o {D}/big.png {D}/big.mtr",
@@ -539,8 +546,8 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
             fs::copy_file(dir.File("a.mtr"), dir.File("-s.mtr"));
             break;
         }
-        std::string arguments = c.arguments, message = c.message;
-        for (std::string* text : {&arguments, &message})
+        std::string arguments = c.arguments, message = c.message, expectedOut = c.out;
+        for (std::string* text : {&arguments, &message, &expectedOut})
             for (size_t at; (at = text->find("{D}")) != std::string::npos;)
                 text->replace(at, 3, d);
         if (c.littleMemory && kAddressSanitizer)
@@ -561,7 +568,12 @@ TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
         } else {
             EXPECT_NE(err.find(message), std::string::npos) << err;
         }
-        EXPECT_EQ(out.substr(0, c.out.size()), c.out);
+        EXPECT_EQ(out.substr(0, expectedOut.size()), expectedOut);
+        if (c.setup == Setup::ManyPlates && c.status == 0) {
+            EXPECT_NE(ReadFile(dir.File("r.html")).find("The overview of many.mtr would be "),
+                      std::string::npos);
+            EXPECT_NE(ReadFile(dir.File("r.html")).find("This report leaves it out."), std::string::npos);
+        }
         if (c.out.empty()) {
             EXPECT_EQ(out, "");
         }
