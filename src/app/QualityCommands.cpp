@@ -20,12 +20,7 @@ namespace {
 // is there but cannot be used.
 bool LayoutOf(LaunchContext& context, const WorkspaceFile& assay, WellRoles& roles)
 {
-    std::string error;
-    if (!LayoutForAssay({}, assay.path, roles, error)) {
-        context.messages.Warning(error);
-        return false;
-    }
-    return true;
+    return LayoutForAssay({}, assay.path, roles, context.messages);
 }
 
 // The walk of the commands that take every checked assay: each with its layout.

@@ -65,6 +65,10 @@ int RunAssess(int argc, char** argv, int first)
         if (computation.Run() != 1)
             return 0;
         std::fputs(TestsTableRow(context.settings.InputName, computation.Tests(), nameWidth).c_str(), stdout);
+        if (!AnyTestDefined(computation.Tests())) {
+            context.messages.Warning(std::string("the screen ") + kCannotBeAssessed);
+            return 0;
+        }
         return 1;
     });
 }

@@ -16,16 +16,40 @@
 
 namespace orvelle::cli {
 
-void TerminalMessages::Warning(std::string_view text)
+namespace {
+
+// One warning line: "orvelle-batch: FILE: TEXT", the line breaks of the text
+// as spaces.
+void WriteWarning(std::FILE* stream, std::string_view file, std::string_view text)
 {
-    ++warnings;
     std::string line = "orvelle-batch: ";
-    if (!subject.empty())
-        line += subject + ": ";
+    if (!file.empty()) {
+        line += file;
+        line += ": ";
+    }
     for (char c : text)
         line += c == '\n' ? ' ' : c;
     line += '\n';
     std::fputs(line.c_str(), stream);
+}
+
+}  // namespace
+
+void TerminalMessages::Warning(std::string_view text)
+{
+    ++warnings;
+    WriteWarning(stream, subject, text);
+}
+
+void TerminalMessages::FileWarning(std::string_view file, std::string_view text, std::string_view cause)
+{
+    ++warnings;
+    std::string line(text);
+    if (!cause.empty()) {
+        line += ": ";
+        line += cause;
+    }
+    WriteWarning(stream, file.empty() ? std::string_view(subject) : file, line);
 }
 
 void TerminalMessages::Information(std::string_view text)
@@ -196,6 +220,16 @@ bool Arguments::Number(std::string_view name, double& value)
     return true;
 }
 
+bool Arguments::Finite(std::string_view name, double& value)
+{
+    if (!Number(name, value))
+        return false;
+    if (!std::isfinite(value))
+        throw UsageError{
+            Format("option %s needs a finite number, not %s", name, std::isnan(value) ? "nan" : "inf")};
+    return true;
+}
+
 bool Arguments::Integer(std::string_view name, long long& value)
 {
     std::string text;
@@ -269,7 +303,7 @@ ApplicationSettings BatchSettings()
 }
 
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
-                const std::function<int(ComputationContext&)>& run)
+                const std::function<int(ComputationContext&)>& run, bool printPaths)
 {
     TerminalMessages messages;
     TerminalProgressHost progress;
@@ -285,7 +319,7 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
         settings.InputPath = path;
         settings.InputName = FileNameOf(path);
         messages.subject = path;
-        if (run(context) != 1 || !PrintResultPath(settings.OutputPath))
+        if (run(context) != 1 || (printPaths && !PrintResultPath(settings.OutputPath)))
             status = 1;
     }
     return status;
@@ -325,6 +359,13 @@ bool StandardOutputWritten()
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         return StandardOutputFailure(errno);
     return !standardOutputFailed;
+}
+
+void RefuseStandardOutput(std::string_view option, const std::string& name)
+{
+    if (name == "-")
+        throw UsageError{
+            Format("%s needs a file name: standard output (-) takes only a table or a page", option)};
 }
 
 int ReportUsage(std::string_view command, const UsageError& error)

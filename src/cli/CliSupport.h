@@ -21,6 +21,8 @@ namespace orvelle::cli {
 class TerminalMessages final : public Messages {
 public:
     void Warning(std::string_view text) override;
+    // "orvelle-batch: FILE: TEXT: CAUSE".
+    void FileWarning(std::string_view file, std::string_view text, std::string_view cause) override;
     void Information(std::string_view text) override;
     int warnings = 0;
     // The file being worked on, named before each warning when set.
@@ -71,6 +73,9 @@ public:
     // True and stores the value when the current argument is option `name`.
     bool Value(std::string_view name, std::string& value);
     bool Number(std::string_view name, double& value);
+    // Option `name` for a quantity that must be a finite number (not inf,
+    // not nan).
+    bool Finite(std::string_view name, double& value);
     bool Integer(std::string_view name, long long& value);
     // Option `name` for a single-precision setting (the sigma thresholds):
     // a finite number within the range of a float.
@@ -98,9 +103,10 @@ ApplicationSettings BatchSettings();
 // set from the path, prints each result path (OutputPath) on standard output,
 // and returns the exit status: 0 when every run succeeded, 1 otherwise. Every
 // assay named, with the files kept beside it, is among the context's inputs,
-// so no run writes over a file that a later one reads.
+// so no run writes over a file that a later one reads. With `printPaths`
+// false nothing is printed: standard output carries a table.
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
-                const std::function<int(ComputationContext&)>& run);
+                const std::function<int(ComputationContext&)>& run, bool printPaths = true);
 
 // Writes `text` to standard output at once. False, after saying so on
 // standard error, when standard output cannot take it (a closed pipe, a
@@ -117,6 +123,11 @@ bool StandardOutputWritten();
 // Sets the threads of the engine from the value of --threads; throws
 // UsageError when it is not a whole number from 1 to ThreadPool::kMostThreads.
 void SetThreads(const std::string& text);
+
+// Throws UsageError when `name`, the value of `option`, is "-": standard
+// output takes a table or a page (export, hits --list, report), and no
+// other result is written to it, nor to a file of that name.
+void RefuseStandardOutput(std::string_view option, const std::string& name);
 
 // Prints "orvelle-batch: TEXT" and a hint to --help; returns 2.
 int ReportUsage(std::string_view command, const UsageError& error);

@@ -22,7 +22,7 @@ const char* const kHelp =
     "written so that they read back as the same double. Each table is written into\n"
     "the working directory as FILE.csv (run_1.bgr gives run_1.bgr.csv) and its path\n"
     "is printed.\n\n"
-    "  -o, --output FILE     the table's path (one file only)\n"
+    "  -o, --output FILE     the table's path (one file only); - for standard output\n"
     "  --workdir DIR         write the tables into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
@@ -67,7 +67,8 @@ int RunExport(int argc, char** argv, int first)
             status = 1;
             continue;
         }
-        std::printf("%s\n", path.c_str());
+        if (path != kStandardOutputName)
+            std::printf("%s\n", path.c_str());
     }
     return std::fflush(stdout) == 0 ? status : 1;
 }

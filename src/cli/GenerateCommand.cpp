@@ -4,6 +4,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/ComputationWindow.h"
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
@@ -76,27 +78,27 @@ int RunGenerate(int argc, char** argv, int first)
                 continue;
             if (args.Integer("--seed", n)) {
                 q.seed = static_cast<std::uint64_t>(n);
-            } else if (args.Number("--base", x)) {
+            } else if (args.Finite("--base", x)) {
                 q.base = x;
-            } else if (args.Number("--noise", x)) {
+            } else if (args.Finite("--noise", x)) {
                 if (x < 0)
                     throw UsageError{"--noise must not be negative"};
                 q.noise = x;
-            } else if (args.Number("--row-effect", x)) {
+            } else if (args.Finite("--row-effect", x)) {
                 q.rowEffect = x;
-            } else if (args.Number("--column-effect", x)) {
+            } else if (args.Finite("--column-effect", x)) {
                 q.columnEffect = x;
-            } else if (args.Number("--edge-effect", x)) {
+            } else if (args.Finite("--edge-effect", x)) {
                 q.edgeEffect = x;
             } else if (args.Value("--drift-wells", text)) {
                 q.driftWells = ParseWellList(text);
-            } else if (args.Number("--drift", x)) {
+            } else if (args.Finite("--drift", x)) {
                 q.drift = x;
-            } else if (args.Number("--hit-rate", x)) {
+            } else if (args.Finite("--hit-rate", x)) {
                 if (x < 0 || x > 1)
                     throw UsageError{"--hit-rate needs a share from 0 to 1"};
                 q.hitRate = x;
-            } else if (args.Number("--hit-effect", x)) {
+            } else if (args.Finite("--hit-effect", x)) {
                 q.hitEffect = x;
             } else if (args.Flag("-")) {
                 files.emplace_back("-");
@@ -118,7 +120,8 @@ int RunGenerate(int argc, char** argv, int first)
     }
     ResultFile output;
     if (!output.Open(files[0])) {
-        std::fprintf(stderr, "orvelle-batch: cannot create %s\n", files[0].c_str());
+        std::fprintf(stderr, "orvelle-batch: %s: %s: %s\n", files[0].c_str(), kCannotWrite,
+                     UnwritableCause(files[0]).c_str());
         return 1;
     }
     output.File().Write(text);

@@ -5,6 +5,7 @@
 #include "cli/Commands.h"
 #include "compute/SelectHits.h"
 #include "core/TextFormat.h"
+#include "plates/Export.h"
 
 namespace orvelle::cli {
 
@@ -23,7 +24,8 @@ const char* const kHelp =
     "  --hit-sigma X         the threshold in standard deviations (default 1)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  --list FILE           also write every hit, one line per plate and well, as CSV\n"
-    "                        (plate,barcode,well,value,z,side) to FILE; one assay only\n"
+    "                        (plate,barcode,well,value,z,side) to FILE; one assay only;\n"
+    "                        - writes it to standard output instead of the result path\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -55,11 +57,14 @@ int RunHits(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("hits", error);
     }
-    return RunPerAssay(settings, assays, [&list](ComputationContext& context) {
-        CSelectHits computation(context);
-        computation.SetHitList(list);
-        return computation.Run();
-    });
+    return RunPerAssay(
+        settings, assays,
+        [&list](ComputationContext& context) {
+            CSelectHits computation(context);
+            computation.SetHitList(list);
+            return computation.Run();
+        },
+        list != kStandardOutputName);
 }
 
 }  // namespace orvelle::cli

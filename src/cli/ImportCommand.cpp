@@ -55,6 +55,7 @@ int RunImport(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         std::string format;
         long long wells = 0;
+        bool workdirGiven = false;
         while (args.More()) {
             if (args.HelpOrVersion(kHelp))
                 return 0;
@@ -74,12 +75,21 @@ int RunImport(int argc, char** argv, int first)
                        && !args.Value("--channel-column", options.columns.channel)
                        && !args.Value("--layout", options.layoutPath)
                        && !args.Value("--flags", options.flagsPath) && !args.Value("--output", output)
-                       && !args.Value("-o", output) && !args.Value("--workdir", settings.WorkingDirectory)) {
-                args.Operand(inputs);
+                       && !args.Value("-o", output)) {
+                if (args.Value("--workdir", settings.WorkingDirectory))
+                    workdirGiven = true;
+                else
+                    args.Operand(inputs);
             }
         }
         if (inputs.empty())
             throw UsageError{"no file to import named"};
+        RefuseStandardOutput("--output", output);
+        // A name with a directory of its own would leave the working
+        // directory aside without a word.
+        if (workdirGiven && output.find('/') != std::string::npos)
+            throw UsageError{"--output " + output + " names its own directory: leave out --workdir, or give "
+                             "--output a name without a directory"};
     } catch (const UsageError& error) {
         return ReportUsage("import", error);
     }

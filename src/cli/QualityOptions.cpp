@@ -52,13 +52,9 @@ void SettleSide(QualityOptions& options, const ApplicationSettings& settings)
 
 bool LayoutOption(const QualityOptions& options, ComputationContext& context, WellRoles& roles)
 {
-    std::string error;
     // A layout named here is read by the computation too: no result may be it.
     context.inputs.Add(options.layout);
-    if (LayoutForAssay(options.layout, context.settings.InputPath, roles, error))
-        return true;
-    context.messages.Warning(error);
-    return false;
+    return LayoutForAssay(options.layout, context.settings.InputPath, roles, context.messages);
 }
 
 }  // namespace orvelle::cli

@@ -66,6 +66,7 @@ int RunRemoveBackground(int argc, char** argv, int first)
             throw UsageError{"option --background given more than once: only one background is removed"};
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
+        RefuseStandardOutput("--output", output);
     } catch (const UsageError& error) {
         return ReportUsage("remove-background", error);
     }

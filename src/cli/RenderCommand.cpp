@@ -68,6 +68,7 @@ int RunRender(int argc, char** argv, int first)
     std::vector<std::string> files;
     std::string output;
     long long plate = 0;
+    bool plateGiven = false;
     long long scale = 1;
     ApplicationSettings settings = BatchSettings();
     bool correctionOption = false;
@@ -89,23 +90,27 @@ int RunRender(int argc, char** argv, int first)
             } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
                 correctionOption = true;
             } else if (!args.Value("--output", output) && !args.Value("-o", output)
-                       && !args.Integer("--plate", plate) && !args.Integer("--scale", scale)
-                       && !args.Value("--well", request.well))
-                args.Operand(files);
+                       && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
+                if (args.Integer("--plate", plate))
+                    plateGiven = true;
+                else
+                    args.Operand(files);
+            }
         }
         if (files.size() != 1)
             throw UsageError{files.empty() ? "no file to render named" : "render takes one file"};
         if (output.empty())
             throw UsageError{"no picture named: --output PICTURE"};
+        RefuseStandardOutput("--output", output);
         if (display::PictureFormatOf(output) == display::PictureFormat::Unknown)
             throw UsageError{"the picture must end in .png or .svg"};
         if (scale != 1 && scale != 2)
             throw UsageError{"--scale is 1 or 2"};
-        if (plate < 0 || plate > 1000000000)
+        if (plateGiven && (plate < 1 || plate > 1000000000))
             throw UsageError{"--plate is a plate number from 1"};
-        if (request.overview && plate != 0)
+        if (request.overview && plateGiven)
             throw UsageError{"--overview draws every plate: leave out --plate"};
-        if (!request.well.empty() && (request.overview || plate != 0))
+        if (!request.well.empty() && (request.overview || plateGiven))
             throw UsageError{"--well draws one well over every plate: leave out --plate and --overview"};
         if (correctionOption && request.well.empty())
             throw UsageError{"--no-log, --no-outliers and --outlier-sigma go with --well"};
@@ -122,7 +127,7 @@ int RunRender(int argc, char** argv, int first)
     display::Picture picture;
     std::string error;
     if (!display::PictureOfFile(settings, request, picture, error)
-        || !display::SavePicture(picture, output, static_cast<int>(scale), error)) {
+        || !display::SavePicture(picture, output, static_cast<int>(scale), error, {})) {
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "cli/Commands.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
+#include "plates/Export.h"
 #include "quality/QualityComputations.h"
 #include "render/Report.h"
 
@@ -24,7 +25,7 @@ const char* const kHelp =
     "barcodes, and the orvelle-batch commands that reproduce each part. The pictures\n"
     "are inline; the page loads no other file. The computations run on copies in a\n"
     "temporary directory: nothing is written beside the assay.\n\n"
-    "  -o, --output FILE     the report to write (.html)\n"
+    "  -o, --output FILE     the report to write (.html); - for standard output\n"
     "  --layout FILE         the plate layout (default: ASSAY's NAME.layout.csv, if any)\n"
     "  --correction M        the correction shown: none, zscore, robust-z, bscore,\n"
     "                        background-removal, well-correction, or advised (the\n"
@@ -90,6 +91,8 @@ int RunReport(int argc, char** argv, int first)
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }
+    if (request.output == kStandardOutputName)
+        return StandardOutputWritten() ? 0 : 1;
     return PrintResultPath(request.output) ? 0 : 1;
 }
 

@@ -70,6 +70,7 @@ int RunWellCorrection(int argc, char** argv, int first)
             throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
+        RefuseStandardOutput("--output", output);
     } catch (const UsageError& error) {
         return ReportUsage("well-correction", error);
     }

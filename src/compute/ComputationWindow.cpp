@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "compute/FileCause.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "plates/Layout.h"
@@ -57,7 +58,7 @@ bool ComputationWindow::OpenInput(const std::string& path, std::optional<InputTe
 {
     input = InputText::Open(path);
     if (!input) {
-        Fail(kNoInputFile);
+        context_.messages.FileWarning(path, kNoInputFile, UnreadableCause(path));
         return false;
     }
     return true;
@@ -66,7 +67,7 @@ bool ComputationWindow::OpenInput(const std::string& path, std::optional<InputTe
 bool ComputationWindow::OpenOutput(const std::string& path, ResultFile& output)
 {
     if (!output.Open(path)) {
-        Fail(kCannotWrite);
+        context_.messages.FileWarning(path, kCannotWrite, UnwritableCause(path));
         return false;
     }
     return true;
@@ -77,7 +78,7 @@ bool ComputationWindow::CommitOutput(ResultFile& output)
     std::string error;
     if (output.Commit(error))
         return true;
-    Fail(error);
+    context_.messages.FileWarning({}, error, {});
     return false;
 }
 

@@ -31,9 +31,9 @@ int CRemoveBackground::Compute()
     std::optional<InputText> assayText;
     if (!OpenInput(settings_.InputPath, assayText))
         return 0;
-    std::optional<InputText> backgroundText = InputText::Open(settings_.BackgroundPath);
-    if (!backgroundText)
-        return Fail(kNoInputFile);
+    std::optional<InputText> backgroundText;
+    if (!OpenInput(settings_.BackgroundPath, backgroundText))
+        return 0;
 
     // The save dialog offers the checked files too; writing over one of them
     // would destroy it before it is read.

@@ -16,6 +16,19 @@ public:
     virtual ~Messages() = default;
     // A refusal or failure: a modal box with a warning icon in the application.
     virtual void Warning(std::string_view text) = 0;
+    // A failure of the system about one file, outside the computation: it
+    // cannot be opened, created or written completely (a missing folder, a
+    // full disk, an I/O error). `text` is the message the application shows
+    // as it is ("No Input File Open"). The command line names `file` (when
+    // given) instead of the file being worked on and adds `cause` (when
+    // given) after the text ("no such file"); by default only the text is
+    // shown.
+    virtual void FileWarning(std::string_view file, std::string_view text, std::string_view cause)
+    {
+        (void)file;
+        (void)cause;
+        Warning(text);
+    }
     // A summary: a modal box with an information icon in the application.
     virtual void Information(std::string_view text) = 0;
 };

@@ -1,9 +1,13 @@
 // Tidy CSV tables of assays and results, and the hit list.
 #include "plates/Export.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/TextFiles.h"
@@ -61,7 +65,7 @@ bool ExportAssay(const std::string& path, std::string& csv, std::string& error)
     const std::string name = FileNameOf(path);
     std::optional<InputText> input = InputText::Open(path);
     if (!input) {
-        error = Format("The file %s cannot be opened for reading.", path);
+        error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     NumberScanner scanner = input->Scanner();
@@ -95,7 +99,7 @@ bool ExportSingleMatrix(const std::string& path, std::string& csv, std::string& 
     SingleMatrix<double> matrix;
     if (!ReadSingleMatrixFile(path, matrix, error)) {
         if (error.empty())
-            error = Format("The file %s cannot be opened for reading.", path);
+            error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     // A background evaluated with a layout keeps the roles of its positions.
@@ -180,9 +184,18 @@ bool ExportClasses(const std::string& path, std::string& csv, std::string& error
 
 bool WriteText(const std::string& output, const std::string& text, std::string& error)
 {
+    if (output == kStandardOutputName) {
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0)
+            return true;
+        const int code = errno;
+        error = Format("Standard output cannot take the table%s%s.", code != 0 ? ": " : "",
+                       code != 0 ? std::strerror(code) : "");
+        return false;
+    }
     ResultFile file;
     if (!file.Open(output)) {
-        error = Format("The file %s cannot be written.", output);
+        error = Format("The file %s cannot be written: %s.", output, UnwritableCause(output));
         return false;
     }
     file.File().Write(text);
@@ -219,7 +232,9 @@ bool ExportTable(const std::string& path, std::string& csv, std::string& error)
 
 bool ExportFile(const std::string& path, const std::string& output, std::string& error)
 {
-    if (const std::optional<std::string> input = InputNamedBy(output, {path})) {
+    const std::optional<std::string> input =
+        output == kStandardOutputName ? std::nullopt : InputNamedBy(output, {path});
+    if (input) {
         error = OverwritingInputMessage(output, *input);
         return false;
     }
@@ -235,7 +250,9 @@ std::string ExportNameOf(const std::string& path)
 bool WriteHitList(const std::string& output, const std::string& assayPath, int rows,
                   const std::vector<HitEntry>& hits, std::string& error)
 {
-    if (const std::optional<std::string> input = InputNamedBy(output, {assayPath})) {
+    const std::optional<std::string> input =
+        output == kStandardOutputName ? std::nullopt : InputNamedBy(output, {assayPath});
+    if (input) {
         error = OverwritingInputMessage(output, *input);
         return false;
     }

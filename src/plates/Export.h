@@ -23,8 +23,12 @@ namespace orvelle {
 // The CSV text of the file at `path`. False, with a message naming the
 // file, when it cannot be read.
 bool ExportTable(const std::string& path, std::string& csv, std::string& error);
+// The output name of standard output, where a table or a page is written.
+inline constexpr std::string_view kStandardOutputName = "-";
+
 // Writes `text` (any bytes) as the whole file `output` through the result
-// writer. False, with a message naming `output`, when it cannot be written.
+// writer, or to standard output when `output` is kStandardOutputName. False,
+// with a message naming `output`, when it cannot be written.
 bool WriteText(const std::string& output, const std::string& text, std::string& error);
 // Writes it to `output` through the result writer.
 bool ExportFile(const std::string& path, const std::string& output, std::string& error);

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "compute/ComputationWindow.h"
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
@@ -398,7 +399,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     auto write = [&](const std::string& path, const std::string& text) {
         ResultFile output;
         if (!output.Open(path)) {
-            error = Format("%s: %s", path, kCannotWrite);
+            error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
             return false;
         }
         output.File().Write(text);

@@ -110,6 +110,8 @@ bool ReadLongTable(std::string_view text, std::string_view fileName, const LongT
     }
     const char separator = DetectSeparator(lines[0].text);
     const bool decimalComma = separator == ';';
+    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+        return false;
     const std::vector<std::string> header = SplitCells(lines[0].text, separator);
     const int plateColumn = FindColumn(header, names.plate, {"plate"});
     const int barcodeColumn = FindColumn(header, names.barcode, {"barcode"});
@@ -224,6 +226,8 @@ bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector
         return false;
     }
     const char separator = DetectSeparator(lines[0].text);
+    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+        return false;
     const std::vector<std::string> header = SplitCells(lines[0].text, separator);
     const int fileColumn = FindColumn(header, "", {"filename"});
     const int plateColumn = FindColumn(header, "", {"plate"});
@@ -268,6 +272,8 @@ bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector
 bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data, std::string& error)
 {
     const std::vector<TextLine> lines = SplitLines(text);
+    if (!QuotedCellsEndOnTheirLine(lines, fileName, 0, error))
+        return false;
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
     int plates = 0;

@@ -134,6 +134,8 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vect
         error = Format("The layout %s has no header row naming the columns plate, well and role.", fileName);
         return false;
     }
+    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+        return false;
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
     const int plateColumn = FindColumn(names, "", {"plate"});
     const int wellColumn = FindColumn(names, "", {"well"});
@@ -295,6 +297,8 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
         error = Format("The flag file %s has no header row naming the columns plate and well.", fileName);
         return false;
     }
+    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+        return false;
     const std::vector<std::string> names = SplitCells(lines[header].text, separator);
     const int plateColumn = FindColumn(names, "", {"plate"});
     const int barcodeColumn = FindColumn(names, "", {"barcode"});

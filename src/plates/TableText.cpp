@@ -114,6 +114,54 @@ std::vector<std::string> SplitCells(std::string_view line, char separator)
     return cells;
 }
 
+namespace {
+
+// True when the line ends inside a quoted cell, read as SplitCells reads it.
+bool EndsInsideQuotes(std::string_view line, char separator)
+{
+    size_t i = 0;
+    while (i < line.size()) {
+        size_t j = i;
+        while (j < line.size() && line[j] == ' ')
+            ++j;
+        if (j < line.size() && line[j] == '"') {
+            ++j;
+            for (;;) {
+                if (j >= line.size())
+                    return true;
+                if (line[j] == '"') {
+                    if (j + 1 < line.size() && line[j + 1] == '"') {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+        }
+        const size_t end = line.find(separator, j);
+        if (end == std::string_view::npos)
+            return false;
+        i = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool QuotedCellsEndOnTheirLine(const std::vector<TextLine>& lines, std::string_view fileName, char separator,
+                               std::string& error)
+{
+    for (const TextLine& line : lines)
+        if (EndsInsideQuotes(line.text, separator != 0 ? separator : DetectSeparator(line.text))) {
+            error = Format("%s, line %d: a quoted cell holds a line break; each cell must end on its line.",
+                           fileName, static_cast<long long>(line.number));
+            return false;
+        }
+    return true;
+}
+
 std::string_view CellAt(const std::vector<std::string>& cells, int index)
 {
     return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])

@@ -32,6 +32,13 @@ char DetectSeparator(std::string_view line);
 // The cells of a line, trimmed and unquoted.
 std::vector<std::string> SplitCells(std::string_view line, char separator);
 
+// False, with a message naming the file and the line, when a quoted cell of
+// `lines` runs on past the end of its line: a line break in a cell is
+// taken for the end of the row by every reader here, so the cells after it
+// would be read wrong. `separator` 0: each line's own (DetectSeparator).
+bool QuotedCellsEndOnTheirLine(const std::vector<TextLine>& lines, std::string_view fileName, char separator,
+                               std::string& error);
+
 // Cell `index` of a line, empty when the line is shorter (or index is -1).
 std::string_view CellAt(const std::vector<std::string>& cells, int index);
 

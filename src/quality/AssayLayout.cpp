@@ -3,21 +3,17 @@
 
 #include "compute/AssayFile.h"
 #include "compute/ComputationWindow.h"
+#include "compute/FileCause.h"
 #include "core/TextFormat.h"
 #include "plates/Layout.h"
 
 namespace orvelle {
 
-bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath, WellRoles& roles,
-                    std::string& error)
+namespace {
+
+bool ReadLayoutForAssay(const std::string& layoutPath, const std::string& assayPath, NumberScanner& scanner,
+                        WellRoles& roles, std::string& error)
 {
-    roles = {};
-    std::optional<InputText> input = InputText::Open(assayPath);
-    if (!input) {
-        error = Format("%s: %s", assayPath, kNoInputFile);
-        return false;
-    }
-    NumberScanner scanner = input->Scanner();
     Assay assay;
     if (!ReadAssayHeader(scanner, FileNameOf(assayPath), assay, error))
         return false;
@@ -28,6 +24,25 @@ bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath,
         return false;
     roles = std::move(*beside);
     return true;
+}
+
+}  // namespace
+
+bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath, WellRoles& roles,
+                    Messages& messages)
+{
+    roles = {};
+    std::optional<InputText> input = InputText::Open(assayPath);
+    if (!input) {
+        messages.FileWarning(assayPath, kNoInputFile, UnreadableCause(assayPath));
+        return false;
+    }
+    NumberScanner scanner = input->Scanner();
+    std::string error;
+    if (ReadLayoutForAssay(layoutPath, assayPath, scanner, roles, error))
+        return true;
+    messages.Warning(error);
+    return false;
 }
 
 }  // namespace orvelle

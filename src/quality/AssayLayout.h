@@ -5,14 +5,16 @@
 
 #include <string>
 
+#include "core/Reporting.h"
 #include "plates/WellRoles.h"
 
 namespace orvelle {
 
 // Reads the assay's header, then the layout `layoutPath` or, when that is
 // empty, the one beside the assay; empty roles when there is none. False
-// with a message naming the file in `error`.
+// after telling the user: "No Input File Open" when the assay cannot be
+// opened, else a message naming the file.
 bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath, WellRoles& roles,
-                    std::string& error);
+                    Messages& messages);
 
 }  // namespace orvelle

@@ -1,11 +1,13 @@
 // The quality computations on assay files and the correction advisor.
 #include "quality/QualityComputations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "compute/ApproximateBackground.h"
 #include "compute/EvaluateBackground.h"
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/RemoveBackground.h"
 #include "compute/ResultName.h"
@@ -44,16 +46,28 @@ bool ReadAssayWithLayout(const std::string& path, const WellRoles& roles, Assay&
     return false;
 }
 
-// Writes a whole text as a result file that replaces an older one only once complete.
-bool WriteText(const std::string& path, const std::string& text, std::string& error)
+// Starts the result `path`; false after telling the user why it cannot be.
+bool OpenResult(Messages& messages, const std::string& path, ResultFile& output)
+{
+    if (output.Open(path))
+        return true;
+    messages.FileWarning(path, kCannotWrite, UnwritableCause(path));
+    return false;
+}
+
+// Writes a whole text as a result file that replaces an older one only once
+// complete. False after telling the user.
+bool WriteText(Messages& messages, const std::string& path, const std::string& text)
 {
     ResultFile output;
-    if (!output.Open(path)) {
-        error = kCannotWrite;
+    if (!OpenResult(messages, path, output))
         return false;
-    }
     output.File().Write(text);
-    return output.Commit(error);
+    std::string error;
+    if (output.Commit(error))
+        return true;
+    messages.FileWarning({}, error, {});
+    return false;
 }
 
 // The settings a correction run inside the advisor changes, restored afterwards.
@@ -102,8 +116,8 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
         return false;
     }
     ResultFile output;
-    if (!output.Open(path)) {
-        error = kCannotWrite;
+    if (!OpenResult(messages, path, output)) {
+        error.clear();
         return false;
     }
     OutputFile& file = output.File();
@@ -121,7 +135,11 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
             file.Write('\t');
         }
     }
-    return output.Commit(error);
+    if (output.Commit(error))
+        return true;
+    messages.FileWarning({}, error, {});
+    error.clear();
+    return false;
 }
 
 // ---- normalisation ----
@@ -191,16 +209,19 @@ int CAssessSystematicError::Compute()
         return 0;
     {
         ResultFile output;
-        if (!output.Open(surfacePath_))
-            return Fail(kCannotWrite);
+        if (!OpenResult(context_.messages, surfacePath_, output))
+            return 0;
         WriteSingleMatrixHeader(output.File(), surface.hits.rows(), surface.hits.columns());
         WriteHitCounts(output.File(), surface.hits);
-        if (!output.Commit(error))
-            return Fail(error);
+        if (!output.Commit(error)) {
+            context_.messages.FileWarning({}, error, {});
+            return 0;
+        }
     }
 
-    if (!WriteText(settings_.OutputPath, TestsCsvHeader() + TestsCsvRow(settings_.InputName, tests_), error))
-        return Fail(error);
+    if (!WriteText(context_.messages, settings_.OutputPath,
+                   TestsCsvHeader() + TestsCsvRow(settings_.InputName, tests_)))
+        return 0;
     Step();
     return 1;
 }
@@ -225,8 +246,8 @@ int CPlateQuality::Compute()
     MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
     if (!SparesInputs(settings_.OutputPath, {settings_.InputPath}))
         return 0;
-    if (!WriteText(settings_.OutputPath, PlateQualityCsv(plates_), error))
-        return Fail(error);
+    if (!WriteText(context_.messages, settings_.OutputPath, PlateQualityCsv(plates_)))
+        return 0;
     Step();
     return 1;
 }
@@ -264,8 +285,12 @@ void ChooseCorrection(Advice& advice, bool controls)
     };
     auto beyondChance = [](const AdvisedMethod& m) { return m.tests.hits - std::max(m.oppositeHits, 0); };
     int bestClean = -1, bestBiased = -1;
+    bool anyRun = false;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
+        anyRun = anyRun || m.available;
+        if (!AnyTestDefined(m.tests))
+            continue;
         // Without an uncorrected figure to keep there is no separation to
         // lose; a correction that leaves the controls out of its result (well
         // correction makes them missing) is judged on its bias alone.
@@ -301,6 +326,11 @@ void ChooseCorrection(Advice& advice, bool controls)
             "every correction leaves some systematic error; this one leaves the least "
             "(smallest p = %.*g)%s",
             3, smallestP(m.tests), separation);
+    } else if (anyRun
+               && std::none_of(advice.methods.begin(), advice.methods.end(), [&](const AdvisedMethod& m) {
+                      return m.available && AnyTestDefined(m.tests);
+                  })) {
+        advice.reason = std::string("the screen ") + kCannotBeAssessed;
     } else {
         advice.reason = "no correction could be judged";
     }
@@ -388,6 +418,29 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     return true;
 }
 
+namespace {
+
+// The messages of the corrections inside the advisor, passed on as they
+// come; a failure of the system (a result that cannot be created or
+// written) is remembered, for it says nothing about the correction.
+class CorrectionMessages final : public Messages {
+public:
+    explicit CorrectionMessages(Messages& user) : user_(user) {}
+    void Warning(std::string_view text) override { user_.Warning(text); }
+    void FileWarning(std::string_view file, std::string_view text, std::string_view cause) override
+    {
+        systemFailed = true;
+        user_.FileWarning(file, text, cause);
+    }
+    void Information(std::string_view text) override { user_.Information(text); }
+    bool systemFailed = false;
+
+private:
+    Messages& user_;
+};
+
+}  // namespace
+
 void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& run)
 {
     AdvisedMethod judged;
@@ -410,8 +463,10 @@ int CAdviseCorrection::Compute()
     advice_ = {};
     const std::string assayPath = settings_.InputPath;
     SilentProgressHost silent;
-    ComputationContext inner{settings_, context_.messages,    silent,
-                             nullptr,   context_.errorStream, context_.inputs};
+    // A correction that failed because its result could not be written has
+    // not been judged: the advice stops there rather than recommend another.
+    CorrectionMessages messages(context_.messages);
+    ComputationContext inner{settings_, messages, silent, nullptr, context_.errorStream, context_.inputs};
 
     AdvisedMethod none;
     none.name = kNoCorrection;
@@ -427,11 +482,14 @@ int CAdviseCorrection::Compute()
         return 0;
     Step();
 
-    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore})
+    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore}) {
         Correct(std::string(NormalizationName(method)), [&] {
             CNormalize normalize(inner, method, roles_, options_);
             return normalize.Run() == 1;
         });
+        if (messages.systemFailed)
+            return 0;
+    }
 
     std::string removedBackground;
     Correct(kBackgroundRemoval, [&] {
@@ -453,6 +511,8 @@ int CAdviseCorrection::Compute()
         CRemoveBackground remove(inner);
         return remove.Run() == 1;
     });
+    if (messages.systemFailed)
+        return 0;
     advice_.methods.back().backgroundPath = removedBackground;
 
     Correct(kWellCorrectionMethod, [&] {
@@ -460,13 +520,14 @@ int CAdviseCorrection::Compute()
         CWellCorrection correct(inner, settings_.WorkingDirectory);
         return correct.Run() == 1;
     });
+    if (messages.systemFailed)
+        return 0;
 
     ChooseCorrection(advice_, HasControls(roles_));
 
     advice_.tablePath = tablePath;
-    std::string error;
-    if (!WriteText(advice_.tablePath, AdviceCsv(advice_), error))
-        return Fail(error);
+    if (!WriteText(context_.messages, advice_.tablePath, AdviceCsv(advice_)))
+        return 0;
     if (advice_.chosen >= 0)
         settings_.OutputPath = advice_.methods[size_t(advice_.chosen)].resultPath;
     Step();

@@ -36,6 +36,8 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
 // Writes `assay` as a corrected assay: "P  R  C", then one line per well
 // holding its value on plates 1 to P ("%lf" and a tab each). Refuses to write
 // over any of `inputs`; replaces a file of that name only once complete.
+// False with the message in `error`, or with `error` empty after the user
+// was told.
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
                          const InputFiles& inputs, std::string& error);
 
@@ -133,7 +135,10 @@ inline constexpr double kBiasLevel = 0.01;
 // when the correction leaves the controls out of its result) are candidates. Among the candidates that show no
 // bias, the one that keeps the most hits beyond those its other side shows
 // by chance (hits - oppositeHits); when every candidate shows bias, the one
-// whose smallest p-value is largest. Sets `chosen` and `reason`.
+// whose smallest p-value is largest. A method whose tests are all undefined
+// is no candidate: when that holds for every method run, no correction is
+// chosen and the reason says the screen cannot be assessed. Sets `chosen`
+// and `reason`.
 void ChooseCorrection(Advice& advice, bool controls);
 
 // The advisor's table and its recommendation line.

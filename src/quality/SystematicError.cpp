@@ -41,6 +41,11 @@ GoodnessOfFit FitOfTotals(const std::vector<double>& observed, const std::vector
 
 }  // namespace
 
+bool AnyTestDefined(const SystematicErrorTests& tests)
+{
+    return !std::isnan(tests.rows.p) || !std::isnan(tests.columns.p) || !std::isnan(tests.ring.p);
+}
+
 std::string_view HitSideName(HitSide side)
 {
     switch (side) {

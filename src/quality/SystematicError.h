@@ -90,6 +90,15 @@ inline bool OnRing(int r, int c, int R, int C)
 
 SystematicErrorTests TestHitSurface(const HitSurface& surface);
 
+// False when none of the row, column and ring tests has a p-value: no
+// sample well was measured, or there is no row, column or ring to compare.
+// Such a result shows no systematic error only because none can be sought.
+bool AnyTestDefined(const SystematicErrorTests& tests);
+// What is said of it.
+inline constexpr const char* kCannotBeAssessed =
+    "cannot be assessed: no test of systematic error is defined (no measured sample well, or no row, "
+    "column or ring to compare)";
+
 // The table of the tests: a header line and one line per assessed result,
 // each the method's (or file's) name, hits, the statistics and p-values. The
 // names take a column of `nameWidth` characters: 30, or as many as

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/FileCause.h"
 #include "compute/TextFiles.h"
 #include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
@@ -50,7 +51,7 @@ bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& err
 {
     std::optional<InputText> input = InputText::Open(path);
     if (!input) {
-        error = Format("The file %s cannot be opened for reading.", path);
+        error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return false;
     }
     NumberScanner scanner = input->Scanner();
@@ -99,6 +100,12 @@ ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPa
     return overview;
 }
 
+bool OverviewPictureCanBeMade(const Assay& assay, int across, const std::string& name, std::string& error)
+{
+    const OverviewLayout layout(assay.P, assay.R, assay.C, OverviewPixelsPerWell(assay.R, assay.C), across);
+    return PictureCanBeMade(OverviewPicture(layout, {}, {}, 0.0f, 0.0f), "The overview of " + name, error);
+}
+
 // The well trend picture of the well the request names.
 bool WellTrendPictureOfAssay(const ApplicationSettings& settings, const FilePictureRequest& request,
                              Assay assay, Picture& picture, std::string& error)
@@ -145,7 +152,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
         GridRecord record;
         const ReadOutcome outcome = ReadGridRecord(settings, request.path, record, error);
         if (outcome == ReadOutcome::CannotOpen) {
-            error = Format("The file %s cannot be opened for reading.", request.path);
+            error = Format("The file %s cannot be opened for reading: %s.", request.path,
+                           UnreadableCause(request.path));
             return false;
         }
         if (outcome == ReadOutcome::Refused)
@@ -164,6 +172,8 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     if (request.overview) {
         const int across = OverviewLayout::AcrossFor(kOverviewPictureWidth, assay.C,
                                                      OverviewPixelsPerWell(assay.R, assay.C));
+        if (!OverviewPictureCanBeMade(assay, across, name, error))
+            return false;
         ScreenOverview overview = MakeScreenOverview(assay, request.path, across, true, 0.0f, 0.0f);
         picture = OverviewPicture(overview.layout, std::move(overview.images), std::move(overview.labels),
                                   overview.maximum, overview.minimum);

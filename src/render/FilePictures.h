@@ -52,6 +52,11 @@ int OverviewPixelsPerWell(int rows, int columns);
 ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPath, int across, bool ownRange,
                                   float maximum, float minimum);
 
+// False, with a message naming the assay `name` in `error`, when the
+// overview of its plates, `across` to a row, would be larger than a picture
+// may be: checked before any thumbnail is made.
+bool OverviewPictureCanBeMade(const Assay& assay, int across, const std::string& name, std::string& error);
+
 // Reads an assay file whole. False, with a message naming the file, when it
 // cannot be opened or is refused.
 bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& error);

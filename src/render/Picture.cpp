@@ -98,6 +98,8 @@ PictureFormat PictureFormatOf(const std::string& path)
 QImage PictureImage(const Picture& picture, int scale)
 {
     QImage image(picture.width * scale, picture.height * scale, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(scale, scale);
@@ -111,7 +113,9 @@ std::string PicturePng(const Picture& picture, int scale)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    PictureImage(picture, scale).save(&buffer, "PNG");
+    const QImage image = PictureImage(picture, scale);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return {};
     return Bytes(bytes);
 }
 
@@ -132,7 +136,26 @@ std::string PictureSvg(const Picture& picture, const std::string& title)
     return Bytes(bytes);
 }
 
-bool SavePicture(const Picture& picture, const std::string& path, int scale, std::string& error)
+bool PictureCanBeMade(const Picture& picture, const std::string& subject, std::string& error,
+                      std::string_view remedy)
+{
+    if (picture.width <= 0 || picture.height <= 0) {
+        error = Format("%s would be empty: the window shows no values.", subject);
+        return false;
+    }
+    if (picture.width <= kLargestPictureSide && picture.height <= kLargestPictureSide)
+        return true;
+    if (!remedy.empty())
+        error =
+            Format("%s would be larger than %d pixels on a side; %s.", subject, kLargestPictureSide, remedy);
+    else
+        error = Format("%s would be %d x %d pixels, larger than %d pixels on a side.", subject, picture.width,
+                       picture.height, kLargestPictureSide);
+    return false;
+}
+
+bool SavePicture(const Picture& picture, const std::string& path, int scale, std::string& error,
+                 std::string_view remedy)
 {
     const PictureFormat format = PictureFormatOf(path);
     if (format == PictureFormat::Unknown) {
@@ -143,17 +166,15 @@ bool SavePicture(const Picture& picture, const std::string& path, int scale, std
         error = Format("A picture is saved at scale 1 or 2, not %d.", scale);
         return false;
     }
-    if (picture.width <= 0 || picture.height <= 0) {
-        error = Format("The picture %s would be empty: the window shows no values.", FileNameOf(path));
+    if (!PictureCanBeMade(picture, "The picture " + FileNameOf(path), error, remedy))
         return false;
-    }
-    if (picture.width > kLargestPictureSide || picture.height > kLargestPictureSide) {
-        error = Format("The picture %s would be larger than %d pixels on a side; zoom out first.",
-                       FileNameOf(path), kLargestPictureSide);
-        return false;
-    }
     const std::string bytes =
         format == PictureFormat::Png ? PicturePng(picture, scale) : PictureSvg(picture, FileNameOf(path));
+    if (bytes.empty()) {
+        error = Format("The picture %s cannot be drawn: there is no memory for its %d x %d pixels.",
+                       FileNameOf(path), picture.width * scale, picture.height * scale);
+        return false;
+    }
     return WriteText(path, bytes, error);
 }
 

@@ -116,13 +116,21 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
-std::string PngDataImage(const Picture& picture, const std::string& alt)
+// The picture as an inline PNG image. False, with a message, when its
+// pixels cannot be allocated or encoded.
+bool PngDataImage(const Picture& picture, const std::string& alt, std::string& html, std::string& error)
 {
     const std::string png = PicturePng(picture, 1);
+    if (png.empty()) {
+        error = Format("The picture %s cannot be drawn: its %d x %d pixels cannot be held in memory.", alt,
+                       picture.width, picture.height);
+        return false;
+    }
     const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
-    return Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,", Escaped(alt),
-                  picture.width, picture.height)
-           + std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
+    html += Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,", Escaped(alt),
+                   picture.width, picture.height)
+            + std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
+    return true;
 }
 
 std::string PlateFormat(int rows, int columns)
@@ -146,15 +154,26 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
 // knows it has failed.
 class CollectedMessages final : public Messages {
 public:
-    void Warning(std::string_view text) override { warnings.emplace_back(text); }
+    void Warning(std::string_view text) override { warnings.push_back({{}, std::string(text), {}, false}); }
+    void FileWarning(std::string_view file, std::string_view text, std::string_view cause) override
+    {
+        warnings.push_back({std::string(file), std::string(text), std::string(cause), true});
+    }
     void Information(std::string_view) override {}
-    std::vector<std::string> warnings;
+    struct Collected {
+        std::string file, text, cause;
+        bool aboutFile;
+    };
+    std::vector<Collected> warnings;
 };
 
 void PassOnWarnings(const CollectedMessages& collected, Messages& messages)
 {
-    for (const std::string& warning : collected.warnings)
-        messages.Warning(warning);
+    for (const CollectedMessages::Collected& warning : collected.warnings)
+        if (warning.aboutFile)
+            messages.FileWarning(warning.file, warning.text, warning.cause);
+        else
+            messages.Warning(warning.text);
 }
 
 bool RunComputation(ComputationWindow& computation, CollectedMessages& collected, Messages& messages,
@@ -193,9 +212,12 @@ std::string CorrectionPhrase(const std::string& method)
 }
 
 // A file name as one word of a shell command: as it is when it holds only
-// characters the shell leaves alone, else in single quotes.
+// characters the shell leaves alone, else in single quotes. A name that
+// begins with '-' is given as ./NAME, so no command takes it for an option.
 std::string ShellWord(const std::string& name)
 {
+    if (!name.empty() && name[0] == '-')
+        return ShellWord("./" + name);
     const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c))
                || std::string_view("._-+,:@%/=").find(c) != std::string_view::npos;
@@ -243,20 +265,26 @@ std::string CorrectionCommands(const AdvisedMethod& method, const std::string& n
 }
 
 // The overview of an assay on the screen's own range or, for standardised
-// values, on the legend's starting range -3 .. 3.
-std::string SectionOverview(const Assay& assay, const std::string& path, const std::string& title,
-                            bool ownRange, const std::string& note = std::string())
+// values, on the legend's starting range -3 .. 3. An overview larger than a
+// saved picture may be is left out with a note saying so, before any of its
+// thumbnails is made; one that cannot be drawn fails the report.
+bool SectionOverview(const Assay& assay, const std::string& path, const std::string& title, bool ownRange,
+                     const std::string& note, std::string& html, std::string& error)
 {
+    html += "<h2>" + Escaped(title) + "</h2>\n" + note;
     const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
+    std::string tooLarge;
+    if (!OverviewPictureCanBeMade(assay, across, FileNameOf(path), tooLarge)) {
+        html += "<p>" + Escaped(tooLarge) + " This report leaves it out.</p>\n";
+        return true;
+    }
     ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
     const Picture picture = OverviewPicture(overview.layout, std::move(overview.images),
                                             std::move(overview.labels), overview.maximum, overview.minimum);
-    return "<h2>" + Escaped(title) + "</h2>\n" + note
-           + Format(ownRange
-                        ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
-                        : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
-                    overview.minimum, overview.maximum)
-           + PngDataImage(picture, title);
+    html += Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
+                            : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
+                   overview.minimum, overview.maximum);
+    return PngDataImage(picture, title, html, error);
 }
 
 std::string HitTable(const std::string& csv, int& hitCount)
@@ -328,8 +356,11 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     };
     // The report reads the assay with its plate list and its layout (the
     // one beside it or the one named).
-    if (const std::optional<std::string> input =
-            InputNamedBy(request.output, InputFiles{request.assay}.Add(request.layout))) {
+    const std::optional<std::string> input =
+        request.output == kStandardOutputName
+            ? std::nullopt
+            : InputNamedBy(request.output, InputFiles{request.assay}.Add(request.layout));
+    if (input) {
         error = OverwritingInputMessage(request.output, *input);
         return false;
     }
@@ -449,7 +480,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     }
     html += "</table>\n";
 
-    html += SectionOverview(assay, copy, "Screen overview before correction", true);
+    if (!SectionOverview(assay, copy, "Screen overview before correction", true, {}, html, error))
+        return false;
     html += Format(
         "<h2>Correction advisor</h2>\n<p>Every correction was run on the screen and its hits (beyond %.6g "
         "standard deviations, %s) tested for systematic error; a failed correction could not be run on "
@@ -461,9 +493,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     if (uncorrected)
         html += "<h2>Screen overview without correction</h2>\n" + applied
                 + "<p>The screen is shown as it is: its overview is the one above.</p>\n";
-    else
-        html += SectionOverview(corrected, method.resultPath,
-                                "Screen overview after the " + CorrectionPhrase(method.name), false, applied);
+    else if (!SectionOverview(corrected, method.resultPath,
+                              "Screen overview after the " + CorrectionPhrase(method.name), false, applied,
+                              html, error))
+        return false;
 
     // The hits per row, column and edge of the raw and the corrected screen,
     // tested for systematic error as orvelle-batch assess does.

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +40,12 @@ using testing::TempDir;
 using testing::ToolRun;
 
 namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 constexpr const char* kOlder = "an older file that a failed run must leave as it is\n";
 
@@ -464,6 +472,296 @@ TEST(BatchResults, TraceLinesDoNotLandInsideTheProgressBar)
     }
     // The bar is cleared when the computation ends.
     EXPECT_EQ(text.substr(text.size() - clear.size()), clear);
+}
+
+// Each row a cause of a message that named the wrong thing, or of a run
+// that claimed a result it did not deliver. The command runs in the test's
+// directory ("{D}"), so a file named "-" would show there; it never may, nor
+// a temporary file, nor the files in `absent`.
+TEST(BatchResults, EachFailureNamesTheFileAndItsCause)
+{
+    enum class Setup {
+        None,
+        FifoAtResult,
+        EveryWellMissing,
+        DirectoryAtCorrection,
+        QuotedLineBreak,
+        ManyPlates,
+        LargePlate,
+        DashName
+    };
+    struct Case {
+        const char* what;
+        Setup setup;
+        std::string arguments;  // for the shell, "{D}" the directory
+        int status;
+        std::string message;  // on standard error ("" for nothing)
+        std::string out;      // what standard output starts with
+        std::vector<std::string> absent;
+        const char* never = nullptr;  // a text that must not be said
+        bool littleMemory = false;    // run with 450 MB of address space
+    };
+    const Case cases[] = {
+        {"a missing background is named, not the assay",
+         Setup::None,
+         "remove-background --background {D}/nope.bgr --output {D}/out.mtr {D}/a.mtr",
+         1,
+         "orvelle-batch: {D}/nope.bgr: No Input File Open: no such file\n",
+         "",
+         {"out.mtr"}},
+        {"a missing assay is named once, with the cause",
+         Setup::None,
+         "normalize --method zscore --workdir {D} {D}/missing.mtr",
+         1,
+         "orvelle-batch: {D}/missing.mtr: No Input File Open: no such file\n",
+         "",
+         {"missing_1-LOG_zscore.mtr"}},
+        {"a working directory that does not exist",
+         Setup::None,
+         "background --workdir {D}/nodir {D}/a.mtr",
+         1,
+         "orvelle-batch: {D}/nodir/a_1-LOG.bgr: Can't write in that directory: no such directory {D}/nodir\n",
+         "",
+         {"nodir"}},
+        {"a FIFO at the result's name",
+         Setup::FifoAtResult,
+         "background --workdir {D} {D}/a.mtr",
+         1,
+         "orvelle-batch: {D}/a_1-LOG.bgr: Can't write in that directory: a FIFO, not a regular file\n",
+         "",
+         {}},
+        {"a correction inside the advisor that cannot write its result",
+         Setup::DirectoryAtCorrection,
+         "advise --workdir {D} {D}/a.mtr",
+         1,
+         "orvelle-batch: {D}/a_2-LOG_robust-z.mtr: Can't write in that directory: a directory\n",
+         "",
+         {"a_3-LOG_bscore.mtr", "a_1-LOG.bgr", "a_1_advice.csv"},
+         "Recommendation"},
+        {"a quoted line break in a CSV cell",
+         Setup::QuotedLineBreak,
+         "import --wells 96 --workdir {D} {D}/q.csv",
+         1,
+         "q.csv, line 2: a quoted cell holds a line break",
+         "",
+         {"q.mtr", "q.plates.csv"},
+         "not a well name"},
+        {"--workdir beside an --output with a directory",
+         Setup::None,
+         "import --workdir {D} -o {D}/sub/b {D}/q.csv",
+         2,
+         "names its own directory",
+         "",
+         {"sub"}},
+        {"a picture too large for render, which has no zoom",
+         Setup::ManyPlates,
+         "render --overview -o {D}/big.png {D}/many.mtr",
+         1,
+         "larger than 16384 pixels on a side.",
+         "",
+         {"big.png"},
+         "zoom"},
+        {"the report leaves out an overview beyond the picture limit, before drawing it",
+         Setup::ManyPlates,
+         "report -o {D}/r.html {D}/many.mtr",
+         0,
+         "",
+         "{D}/r.html\n",
+         {}},
+        {"a picture whose pixels cannot be allocated",
+         Setup::LargePlate,
+         "render --scale 2 -o {D}/big.png {D}/big.mtr",
+         1,
+         "orvelle-batch: The picture big.png cannot be drawn: there is no memory for its 12280 x 12040 "
+         "pixels.\n",
+         "",
+         {"big.png"},
+         nullptr,
+         true},
+        {"a screen whose tests are all undefined",
+         Setup::EveryWellMissing,
+         "advise --workdir {D} {D}/gone.mtr",
+         1,
+         "gone.mtr cannot be normalised (zscore)",
+         "method",
+         {},
+         "no test finds systematic error"},
+        {"assess on a screen whose tests are all undefined",
+         Setup::EveryWellMissing,
+         "assess --workdir {D} {D}/gone.mtr",
+         1,
+         "gone.mtr: the screen cannot be assessed",
+         "method",
+         {}},
+        {"generate --base inf",
+         Setup::None,
+         "generate --base inf {D}/x.mtr",
+         2,
+         "option --base needs a finite number, not inf",
+         "",
+         {"x.mtr"}},
+        {"generate --noise nan",
+         Setup::None,
+         "generate --noise nan {D}/x.mtr",
+         2,
+         "option --noise needs a finite number, not nan",
+         "",
+         {"x.mtr"}},
+        {"export to standard output",
+         Setup::None,
+         "export -o - {D}/a.mtr",
+         0,
+         "",
+         "plate,barcode,well,row,column,role,value\n1,,A01,",
+         {}},
+        {"the hit list to standard output, without the result path",
+         Setup::None,
+         "hits --list - --workdir {D} {D}/a.mtr",
+         0,
+         "",
+         "plate,barcode,well,value,z,side\n",
+         {},
+         "a_1-LOG.hit"},
+        {"the report to standard output, its commands safe for a name with a dash",
+         Setup::DashName,
+         "report -o - -- -s.mtr",
+         0,
+         "",
+         "<!DOCTYPE html>",
+         {},
+         "advise --hit-z 3 --outlier-sigma 3 -s.mtr"},
+        {"a corrected assay is no table for standard output",
+         Setup::None,
+         "well-correction --output - {D}/a.mtr",
+         2,
+         "--output needs a file name: standard output (-)",
+         "",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string d = dir.path().string();
+        Generate(dir, dir.File("a.mtr"), "--plates 12 --rows 4 --columns 6 --seed 3");
+        switch (c.setup) {
+        case Setup::None:
+            dir.Write("q.csv", "plate,well,value\n1,A01,5\n");
+            break;
+        case Setup::FifoAtResult:
+            ASSERT_EQ(::mkfifo(dir.File("a_1-LOG.bgr").c_str(), 0600), 0);
+            break;
+        case Setup::DirectoryAtCorrection:
+            fs::create_directory(dir.File("a_2-LOG_robust-z.mtr"));
+            break;
+        case Setup::QuotedLineBreak:
+            dir.Write("q.csv", "plate,well,value\n1,\"A\n01\",5\n1,A02,6\n");
+            break;
+        case Setup::ManyPlates: {
+            // 50,000 plates of one well: 500 rows of thumbnails, some 21,000
+            // pixels high.
+            std::string text = "50000 1 1\n";
+            for (int p = 0; p < 50000; ++p)
+                text += "1 ";
+            dir.Write("many.mtr", text);
+            break;
+        }
+        case Setup::LargePlate:
+            Generate(dir, dir.File("big.mtr"), "--plates 1 --rows 300 --columns 300");
+            break;
+        case Setup::EveryWellMissing:
+            dir.Write("gone.mtr", "3 2 2\nnan nan nan\nnan nan nan\nnan nan nan\nnan nan nan\n");
+            break;
+        case Setup::DashName:
+            fs::copy_file(dir.File("a.mtr"), dir.File("-s.mtr"));
+            break;
+        }
+        std::string arguments = c.arguments, message = c.message, expectedOut = c.out;
+        for (std::string* text : {&arguments, &message, &expectedOut})
+            for (size_t at; (at = text->find("{D}")) != std::string::npos;)
+                text->replace(at, 3, d);
+        if (c.littleMemory && kAddressSanitizer)
+            continue;  // its shadow memory needs far more address space
+        const std::string command = std::string(c.littleMemory ? "ulimit -v 450000; " : "") + "cd "
+                                    + Quoted(d) + " && " + Quoted(ORVELLE_BATCH) + " " + arguments + " >"
+                                    + Quoted(dir.File("tool.out")) + " 2>" + Quoted(dir.File("tool.err"));
+        const int status = std::system(command.c_str());
+        const std::string out = ReadFile(dir.File("tool.out")), err = ReadFile(dir.File("tool.err"));
+        fs::remove(dir.File("tool.out"));
+        fs::remove(dir.File("tool.err"));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << err;
+        if (c.message.empty()) {
+            EXPECT_EQ(err, "");
+        } else if (c.message.back() == '\n') {
+            EXPECT_EQ(err, message);  // the whole message, the file named once
+        } else {
+            EXPECT_NE(err.find(message), std::string::npos) << err;
+        }
+        EXPECT_EQ(out.substr(0, expectedOut.size()), expectedOut);
+        if (c.setup == Setup::ManyPlates && c.status == 0) {
+            EXPECT_NE(ReadFile(dir.File("r.html")).find("The overview of many.mtr would be "),
+                      std::string::npos);
+            EXPECT_NE(ReadFile(dir.File("r.html")).find("This report leaves it out."), std::string::npos);
+        }
+        if (c.out.empty()) {
+            EXPECT_EQ(out, "");
+        }
+        if (c.never != nullptr) {
+            EXPECT_EQ(err.find(c.never), std::string::npos) << err;
+            EXPECT_EQ(out.find(c.never), std::string::npos);
+        }
+        if (c.setup == Setup::EveryWellMissing && c.arguments.rfind("advise", 0) == 0) {
+            EXPECT_NE(out.find("Recommendation: none can be given: the screen cannot be assessed"),
+                      std::string::npos)
+                << out;
+        }
+        if (c.setup == Setup::DashName) {
+            EXPECT_NE(out.find("--outlier-sigma 3 ./-s.mtr\n"), std::string::npos);
+        }
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+        EXPECT_FALSE(fs::exists(dir.File("-")));
+        EXPECT_FALSE(HasTemporaryFile(d));
+    }
+}
+
+// A full disk says nothing about the corrections: the advisor fails there
+// (exit 1) instead of listing the correction as one that cannot be run and
+// recommending another. The disk is a small tmpfs, which needs root with
+// the right to mount; elsewhere the test is skipped.
+TEST(BatchResults, AnAdvisorOnAFullDiskFailsInsteadOfRecommending)
+{
+    TempDir dir;
+    const std::string full = dir.File("full");
+    fs::create_directories(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here (" << std::strerror(errno) << ")";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{full};
+    Generate(dir, full + "/a.mtr", "--plates 12 --rows 4 --columns 6 --seed 3");
+    {
+        const int fd = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+    const ToolRun run = RunTool(dir, "advise --workdir " + Quoted(full) + " " + Quoted(full + "/a.mtr"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("a_1-LOG_zscore.mtr could not be written completely: "
+                           + std::string(std::strerror(ENOSPC))),
+              std::string::npos)
+        << run.err;
+    // The run stops at the first result it cannot write.
+    EXPECT_EQ(run.err.find("robust-z"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("cannot be normalised"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");  // no table, no recommendation
+    EXPECT_FALSE(fs::exists(full + "/a_1-LOG_zscore.mtr"));
+    EXPECT_FALSE(fs::exists(full + "/a_1_advice.csv"));
+    EXPECT_FALSE(HasTemporaryFile(full));
 }
 
 }  // namespace

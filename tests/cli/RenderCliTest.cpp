@@ -127,6 +127,8 @@ TEST_F(RenderCliTest, WhatCannotBeDrawnIsRefusedWithoutAPicture)
          "leave out --plate and --overview"},
         {"render --no-log" + out + Quoted(dir.File("a.mtr")), 2, "go with --well"},
         {"render" + out, 2, "no file to render"},
+        {"render --plate 0" + out + Quoted(dir.File("a.mtr")), 2, "--plate is a plate number from 1"},
+        {"render -o - " + Quoted(dir.File("a.mtr")), 2, "standard output (-) takes only a table or a page"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -31,6 +31,14 @@ AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime
     return m;
 }
 
+// A result on which no test is defined: every well missing, or nothing to compare.
+AdvisedMethod Unassessable(const char* name)
+{
+    AdvisedMethod m = Judged(name, 0, kNaN);
+    m.tests.rows.p = kNaN;
+    return m;
+}
+
 TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
 {
     struct Case {
@@ -71,6 +79,10 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
          {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)},
          true,
          "bscore"},
+        {"a result without a defined test is no candidate",
+         {Judged("none", 3, 1e-9), Unassessable("well-correction"), Judged("bscore", 1, 1e-4)},
+         false,
+         "bscore"},
         {"a poor screen may lose a tenth of the way to 1",
          {Judged("none", 90, 1e-9, 0.2), Judged("bscore", 120, 0.3, 0.12), Judged("robust-z", 100, 0.2, 0.2)},
          true,
@@ -89,6 +101,19 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
     ChooseCorrection(nothing, false);
     EXPECT_EQ(nothing.chosen, -1);
     EXPECT_NE(AdviceTable(nothing, false).find("Recommendation: none can be given"), std::string::npos);
+
+    // Every well missing: no test finds systematic error because none can
+    // look for it, and the screen is not called free of it.
+    Advice undefined;
+    undefined.methods = {Unassessable("none"), Unassessable("background-removal"),
+                         Judged("zscore", 0, 1.0, kNaN, false)};
+    ChooseCorrection(undefined, false);
+    EXPECT_EQ(undefined.chosen, -1);
+    const std::string table = AdviceTable(undefined, false);
+    EXPECT_NE(table.find("Recommendation: none can be given: the screen cannot be assessed"),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("no test finds systematic error left"), std::string::npos) << table;
 }
 
 TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)

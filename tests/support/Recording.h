@@ -25,12 +25,20 @@ public:
         warnings.emplace_back(text);
         all.emplace_back(text);
     }
+    // The text as the application shows it, and "FILE: TEXT: CAUSE" as the
+    // command line does in `fileWarnings`.
+    void FileWarning(std::string_view file, std::string_view text, std::string_view cause) override
+    {
+        Warning(text);
+        fileWarnings.push_back(std::string(file) + ": " + std::string(text) + ": " + std::string(cause));
+    }
     void Information(std::string_view text) override
     {
         information.emplace_back(text);
         all.emplace_back(text);
     }
     std::vector<std::string> warnings;
+    std::vector<std::string> fileWarnings;
     std::vector<std::string> information;
     std::vector<std::string> all;  // both kinds, in the order shown
 };
