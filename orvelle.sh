@@ -82,6 +82,17 @@ ctest_pass() {
   record "$name" "$status" "$start" "${counts:-no test count}"
 }
 
+tsan_pass() {
+  local start=$SECONDS status=0 log counts
+  echo "orvelle.sh: ThreadSanitizer (the threaded code's tests)" >&2
+  log=$(mktemp)
+  bash tests/tsan-pass.sh build-tsan 2>&1 | tee "$log" || status=$?
+  counts=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
+  grep -q 'ThreadSanitizer reports' "$log" && counts="${counts:+$counts, }ThreadSanitizer reported races"
+  rm -f "$log"
+  record "ThreadSanitizer" "$status" "$start" "${counts:-the build failed}"
+}
+
 format_pass() {
   local start=$SECONDS status=0 files
   echo "orvelle.sh: format check (clang-format)" >&2
@@ -103,6 +114,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
       ctest_pass "AddressSanitizer + UndefinedBehaviorSanitizer" build-asan -DORVELLE_SANITIZE=ON -DORVELLE_BENCH=OFF
+    tsan_pass
     printf '%s\n' "${summary[@]}"
     [ "$failed_passes" -eq 0 ]
     ;;

@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace orvelle::platform {
 
 namespace {
@@ -75,6 +79,57 @@ private:
     std::vector<QPointer<QWidget>> blocked_;
 };
 
+// ThreadSanitizer follows only the synchronisation it can see: the std:: and
+// pthread calls of code built with it. Qt is not built with it, and a
+// blocking queued call hands its call object over through Qt's event queue
+// and waits on a futex of Qt's own; so everything the task shares between the
+// waiting thread and the user-interface thread would look to it as touched by
+// both at once. The hand-over therefore tells it the order itself: the
+// waiting thread releases once the task is stored in Qt's call object (the
+// last write before Qt queues it), the user-interface thread acquires before
+// it runs the task and releases when it is done, and the waiting thread
+// acquires when the call returns. Outside a ThreadSanitizer build these are
+// nothing.
+void Release([[maybe_unused]] const void* order)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(order));
+#endif
+}
+
+void Acquire([[maybe_unused]] const void* order)
+{
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(order));
+#endif
+}
+
+// The task as Qt's call object holds it. Qt moves it into the call object
+// on the waiting thread; its move releases on its own new address, which is
+// the address the user-interface thread then calls it at, so the call
+// acquires before it reads anything of the call object. Qt frees the call
+// object before the waiting call returns, mostly on the waiting thread: the
+// task's end acquires first.
+class HandedTask {
+public:
+    explicit HandedTask(const std::function<void()>& task) : task_(&task) {}
+    HandedTask(HandedTask&& other) noexcept : task_(other.task_) { Release(this); }
+    ~HandedTask() { Acquire(task_); }
+    HandedTask(const HandedTask&) = delete;
+    HandedTask& operator=(const HandedTask&) = delete;
+    HandedTask& operator=(HandedTask&&) = delete;
+
+    void operator()() const
+    {
+        Acquire(this);
+        (*task_)();
+        Release(task_);
+    }
+
+private:
+    const std::function<void()>* task_;
+};
+
 }  // namespace
 
 bool OnUiThread()
@@ -92,16 +147,16 @@ void RunOnUiThread(const std::function<void()>& task)
     // What the task throws is thrown again here, on the worker, where the
     // computation fails with it: in the event loop it would end the program.
     std::exception_ptr failure;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [&]() {
-            try {
-                task();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
+    const std::function<void()> guarded = [&]() {
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), HandedTask(guarded),
+                              Qt::BlockingQueuedConnection);
+    Acquire(&guarded);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -126,7 +181,9 @@ int RunInBackground(const std::function<int()>& work)
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // The same hand-over as every task's (not a queued call of Qt's
+        // own), so that ThreadSanitizer is told its order too.
+        RunOnUiThread([&loop]() { loop.quit(); });
     });
     loop.exec();
     worker.join();
