@@ -26,5 +26,5 @@ protected:
 private:
     friend class orvelle::display::GridWindow;
     CTableWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
-                 orvelle::display::GridRecord record, const QString& caption);
+                 orvelle::render::GridRecord record, const QString& caption);
 };

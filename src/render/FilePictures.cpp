@@ -16,7 +16,7 @@
 #include "render/GridRecords.h"
 #include "render/WellTrend.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     return true;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

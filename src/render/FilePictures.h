@@ -13,7 +13,7 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct FilePictureRequest {
     std::string path;
@@ -56,4 +56,4 @@ ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPa
 // cannot be opened or is refused.
 bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& error);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

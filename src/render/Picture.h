@@ -12,7 +12,7 @@
 
 #include "render/Painting.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct Picture {
     int width = 0;
@@ -48,4 +48,4 @@ std::string PictureSvg(const Picture& picture, const std::string& title);
 // file that cannot be written.
 bool SavePicture(const Picture& picture, const std::string& path, int scale, std::string& error);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

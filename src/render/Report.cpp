@@ -29,7 +29,7 @@
 #include "quality/SystematicError.h"
 #include "render/FilePictures.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -530,4 +530,4 @@ int CScreenReport::Compute()
     return 1;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

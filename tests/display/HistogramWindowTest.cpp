@@ -11,8 +11,8 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 constexpr Rgb kColumnBackground{177, 252, 250};
 constexpr Rgb kRowBackground{213, 216, 217};
@@ -222,8 +222,8 @@ TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
     const std::vector<CHistogram*> windows = Show({"means.apr", "ramp.bgr"});
     ASSERT_EQ(windows.size(), 4u);
     const char* const titles[] = {"means.apr", "means.apr", "ramp.bgr", "ramp.bgr"};
-    const display::HistogramMode modes[] = {display::HistogramMode::Columns, display::HistogramMode::Rows,
-                                            display::HistogramMode::Columns, display::HistogramMode::Rows};
+    const render::HistogramMode modes[] = {render::HistogramMode::Columns, render::HistogramMode::Rows,
+                                           render::HistogramMode::Columns, render::HistogramMode::Rows};
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(windows[k]->windowTitle(), titles[k]);
         EXPECT_EQ(windows[k]->record().mode, modes[k]);

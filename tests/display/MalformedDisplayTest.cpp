@@ -25,8 +25,8 @@ using namespace malformed;
 // What the three commands made of one file.
 struct Shown {
     std::vector<std::string> messages;
-    std::vector<display::GridRecord> matrices;
-    std::vector<display::GridRecord> tables;
+    std::vector<render::GridRecord> matrices;
+    std::vector<render::GridRecord> tables;
     std::vector<std::vector<float>> histograms;  // the bars, column histogram first
     std::vector<int> histogramSizes;             // rows and columns of each
 };

@@ -15,8 +15,8 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
@@ -79,7 +79,7 @@ TEST_F(MatrixWindowTest, EachSquareTakesTheColourOfItsValue)
         CNewWindow* window = Open(c.file);
         ASSERT_NE(window, nullptr);
         const QImage image = ClientPicture(*window);
-        const display::MatrixLayout layout = window->Layout();
+        const render::MatrixLayout layout = window->Layout();
         for (int r = 0; r < 2; ++r)
             for (int col = 0; col < 3; ++col) {
                 const PixelRect cell = layout.cellRect(r, col);
@@ -109,10 +109,10 @@ TEST_F(MatrixWindowTest, ValuesThatAreNotFiniteAreGrey)
     CNewWindow* window = Open("nonfinite.sgm");
     ASSERT_NE(window, nullptr);
     const QImage image = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
-    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 0)), display::kNonFiniteColour);
+    const render::MatrixLayout layout = window->Layout();
+    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 0)), render::kNonFiniteColour);
     EXPECT_EQ(CentreOf(image, layout.cellRect(0, 1)), kWhite);  // the only finite value: max = min = 1
-    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 2)), display::kNonFiniteColour);
+    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 2)), render::kNonFiniteColour);
     EXPECT_EQ(window->TipAt({30, 30}).text, "missing     1x1     A01");
     EXPECT_EQ(window->TipAt({70, 30}).text, "inf     3x1     A03");
 }
@@ -123,7 +123,7 @@ TEST_F(MatrixWindowTest, ControlsOfTheLayoutBesideTheFileCarryACornerMark)
     CNewWindow* window = Open("controls.bgr");
     ASSERT_NE(window, nullptr);
     const QImage image = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
+    const render::MatrixLayout layout = window->Layout();
     const PixelRect control = layout.cellRect(0, 0), sample = layout.cellRect(0, 1);
     EXPECT_EQ(PixelAt(image, control.left + 3, control.top + 2), kBlack);
     EXPECT_EQ(PixelAt(image, sample.left + 3, sample.top + 2), kWhite);
@@ -141,11 +141,11 @@ TEST_F(MatrixWindowTest, HeaderSquaresCarryNumbersFromSquareSize13On)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(4 * s, 3 * s)));
         const QImage image = ClientPicture(*window);
-        const display::MatrixLayout layout = window->Layout();
+        const render::MatrixLayout layout = window->Layout();
         // Header squares: a black outline around the header colour.
         const PixelRect corner = layout.cornerRect();
         EXPECT_EQ(PixelAt(image, 0, 0), kBlack);
-        EXPECT_EQ(PixelAt(image, 2, 2), display::kHeaderColour);
+        EXPECT_EQ(PixelAt(image, 2, 2), render::kHeaderColour);
         EXPECT_FALSE(HasDarkPixels(image, corner));
         for (int k = 1; k <= 3; ++k) {
             const PixelRect header = layout.columnHeaderRect(k);
@@ -178,7 +178,7 @@ TEST_F(MatrixWindowTest, ScrolledHeaderShowsTheNumbersFromTheFirstVisibleColumn)
     EXPECT_EQ(window->record().firstColumn, 5);
     EXPECT_EQ(bar->value(), 5);
     const QImage after = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
+    const render::MatrixLayout layout = window->Layout();
     // The corner stays empty; the first header square now reads 6, as the
     // sixth read before scrolling.
     EXPECT_FALSE(HasDarkPixels(after, layout.cornerRect()));
@@ -196,7 +196,7 @@ TEST_F(MatrixWindowTest, ScrollNotificationsMoveByLinesPagesAndReleasedThumb)
     const std::string path = WritePlate(dir, "wide.bgr", 32, 48, [](int r, int c) { return r + c; });
     CNewWindow* window = OpenPath(path, "wide.bgr");
     ASSERT_NE(window, nullptr);
-    const display::GridRecord& rec = window->record();
+    const render::GridRecord& rec = window->record();
     const int visible = rec.visibleRows;
     ASSERT_GT(visible, 0);
     EXPECT_EQ(rec.lastFirstRow, 32 - visible);
@@ -454,7 +454,7 @@ TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
     EXPECT_EQ(window->record().scaleMaximum, 3.0f);
     EXPECT_EQ(window->record().scaleMinimum, -3.0f);
     EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(20, 20)));
-    EXPECT_EQ(PixelAt(ClientPicture(*window), 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(ClientPicture(*window), 5, 5), render::kHeaderColour);
 }
 
 TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)

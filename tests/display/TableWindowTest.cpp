@@ -10,22 +10,22 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 // What a cell holding `text` looks like: white with a black outline and the
 // text centred in the label font of the square size.
 QImage ReferenceCell(const PixelRect& cell, int squareSize, const QString& text,
-                     display::Rgb fill = {255, 255, 255})
+                     render::Rgb fill = {255, 255, 255})
 {
     QImage image(cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     const PixelRect local{0, 0, cell.width(), cell.height()};
-    display::FillOutlined(painter, local, {0, 0, 0}, fill);
-    painter.setFont(display::LabelFont(display::LabelPixelHeight(display::GridKind::Table, squareSize)));
+    render::FillOutlined(painter, local, {0, 0, 0}, fill);
+    painter.setFont(render::LabelFont(render::LabelPixelHeight(render::GridKind::Table, squareSize)));
     painter.setPen(Qt::black);
     if (!text.isEmpty())
-        display::DrawCentred(painter, local, text);
+        render::DrawCentred(painter, local, text);
     painter.end();
     return image;
 }
@@ -51,7 +51,7 @@ TEST_F(TableWindowTest, CellsHoldTheirValuesWithThreeDecimals)
     CTableWindow* table = Open("levels.sgm");  // 0.5 1.25 2 / -0.75 3.5 -2
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->clientSize(), QSize(4 * 58, 60));
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     EXPECT_EQ(layout.columnHeaderRect(1), (PixelRect{20, 0, 80, 20}));
     EXPECT_EQ(layout.columnHeaderRect(3), (PixelRect{140, 0, 200, 20}));
     EXPECT_EQ(layout.cellRect(0, 0), (PixelRect{20, 20, 80, 40}));
@@ -67,7 +67,7 @@ TEST_F(TableWindowTest, CellsHoldTheirValuesWithThreeDecimals)
         EXPECT_NE(Crop(image, cell), ReferenceCell(cell, 20, "0.000")) << c.text;
     }
     // Headers: the empty corner, column numbers over three-squares-wide cells.
-    EXPECT_EQ(PixelAt(image, 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(image, 5, 5), render::kHeaderColour);
     EXPECT_FALSE(HasDarkPixels(image, layout.cornerRect()));
     EXPECT_TRUE(HasDarkPixels(image, layout.columnHeaderRect(2)));
     EXPECT_TRUE(HasDarkPixels(image, layout.rowHeaderRect(1)));
@@ -82,7 +82,7 @@ TEST_F(TableWindowTest, NoNumbersAtSquareSize12)
     CTableWindow* table = Open("levels.sgm");
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     const PixelRect cell = layout.cellRect(0, 1);
     EXPECT_EQ(cell, (PixelRect{48, 12, 84, 24}));
     EXPECT_EQ(Crop(image, cell), ReferenceCell(cell, 12, ""));
@@ -94,9 +94,9 @@ TEST_F(TableWindowTest, NonFiniteValuesReadAsSuch)
     CTableWindow* table = Open("nonfinite.sgm");
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     EXPECT_EQ(Crop(image, layout.cellRect(0, 0)),
-              ReferenceCell(layout.cellRect(0, 0), 20, "nan", display::kNonFiniteColour));
+              ReferenceCell(layout.cellRect(0, 0), 20, "nan", render::kNonFiniteColour));
     EXPECT_EQ(Crop(image, layout.cellRect(0, 2)), ReferenceCell(layout.cellRect(0, 2), 20, "inf"));
 }
 
@@ -208,7 +208,7 @@ TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
     EXPECT_EQ(table->record().rows, 0);
     EXPECT_EQ(table->record().filePath, DisplayData("missing.hit"));
     EXPECT_EQ(table->clientSize(), ClientFor(*table, QSize(58, 20)));
-    EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), render::kHeaderColour);
 
     EXPECT_EQ(Open("garbled.hit"), table);  // no new window
     EXPECT_EQ(
