@@ -51,8 +51,6 @@ struct HistogramProperties {
     int barWidth = 0;
 };
 
-}  // namespace orvelle::display
-
 class CHistogram final : public orvelle::display::DisplayWindow {
     Q_OBJECT
 
@@ -99,3 +97,5 @@ private:
 
     orvelle::display::HistogramRecord record_;
 };
+
+}  // namespace orvelle::display

@@ -8,7 +8,9 @@
 
 #include "display/GridWindow.h"
 
-class CNewWindow final : public orvelle::display::GridWindow {
+namespace orvelle::display {
+
+class CNewWindow final : public GridWindow {
     Q_OBJECT
 
 public:
@@ -35,3 +37,5 @@ private:
     CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings, orvelle::render::GridRecord record,
                const QString& caption);
 };
+
+}  // namespace orvelle::display

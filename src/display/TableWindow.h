@@ -8,7 +8,9 @@
 
 #include "display/GridWindow.h"
 
-class CTableWindow final : public orvelle::display::GridWindow {
+namespace orvelle::display {
+
+class CTableWindow final : public GridWindow {
     Q_OBJECT
 
 public:
@@ -28,3 +30,5 @@ private:
     CTableWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
                  orvelle::render::GridRecord record, const QString& caption);
 };
+
+}  // namespace orvelle::display

@@ -353,16 +353,16 @@ TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsAndCloses)
     TempDir dir;
     settings.OutputPath = dir.Write("run_1.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
     settings.OutputName = "run_1.bgr";
-    QPointer<CNewWindow> first = display::OpenMatrixWindow(frame->workArea(), settings);
-    QPointer<CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
+    QPointer<display::CNewWindow> first = display::OpenMatrixWindow(frame->workArea(), settings);
+    QPointer<display::CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 2u);
     frame->Execute(kExit);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->zoomToolbar()->isVisible());
     // The lists are empty, the windows still there until the frame goes.
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(frame->workArea()).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(frame->workArea()).empty());
     EXPECT_FALSE(first.isNull());
     frame.reset();
     EXPECT_TRUE(first.isNull());

@@ -50,8 +50,8 @@ TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
     const int index =
         workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 1u);
-    CNewWindow* window = display::OpenWindows<CNewWindow>(frame->workArea())[0];
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 1u);
+    display::CNewWindow* window = display::OpenWindows<display::CNewWindow>(frame->workArea())[0];
     EXPECT_EQ(settings.ActiveMatrixWindow, window);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);  // the window's automatic scale
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
@@ -77,11 +77,11 @@ TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
         workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
     workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
     frame->Execute(kShowTable);
-    ASSERT_EQ(display::OpenWindows<CTableWindow>(frame->workArea()).size(), 2u);
+    ASSERT_EQ(display::OpenWindows<display::CTableWindow>(frame->workArea()).size(), 2u);
     EXPECT_EQ(settings.ActiveTableWindow,
-              display::OpenWindows<CTableWindow>(frame->workArea())[0]);  // the last one opened
+              display::OpenWindows<display::CTableWindow>(frame->workArea())[0]);  // the last one opened
     frame->Execute(kShowHistogram);
-    EXPECT_EQ(display::OpenWindows<CHistogram>(frame->workArea()).size(), 4u);
+    EXPECT_EQ(display::OpenWindows<display::CHistogram>(frame->workArea()).size(), 4u);
     EXPECT_EQ(settings.ActiveDisplayKind, 1);
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(frame->workArea()->subWindowList().size(), 6);

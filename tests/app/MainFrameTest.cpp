@@ -511,7 +511,7 @@ TEST_F(MainFrameTest, ADoubleClickOnAResultLabelHandsItToTheMatrixDisplay)
     const std::string hitFile = dir.Write("a_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
     const auto shown = [this]() {
         std::vector<std::string> captions;
-        for (CNewWindow* window : display::OpenWindows<CNewWindow>(frame->workArea()))
+        for (display::CNewWindow* window : display::OpenWindows<display::CNewWindow>(frame->workArea()))
             captions.push_back(window->windowTitle().toStdString());
         return captions;
     };

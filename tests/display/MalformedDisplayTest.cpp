@@ -47,16 +47,16 @@ Shown ShowAll(const TempDir& dir, const std::string& path)
         display::ShowTables(&area, settings, {file});
         display::ShowHistograms(&area, settings, {file});
         QApplication::processEvents();
-        for (CNewWindow* w : display::OpenWindows<CNewWindow>(&area)) {
+        for (display::CNewWindow* w : display::OpenWindows<display::CNewWindow>(&area)) {
             (void)w->grab();
             shown.matrices.push_back(w->record());
         }
-        for (CTableWindow* w : display::OpenWindows<CTableWindow>(&area)) {
+        for (display::CTableWindow* w : display::OpenWindows<display::CTableWindow>(&area)) {
             (void)w->grab();
             shown.tables.push_back(w->record());
         }
         // Most recently opened first: the row histogram, then the column one.
-        for (CHistogram* w : display::OpenWindows<CHistogram>(&area)) {
+        for (display::CHistogram* w : display::OpenWindows<display::CHistogram>(&area)) {
             (void)w->grab();
             shown.histograms.insert(shown.histograms.begin(), w->record().barValues);
             shown.histogramSizes.insert(shown.histogramSizes.begin(),

@@ -88,8 +88,8 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
     ASSERT_NE(window, nullptr);
     const render::PixelRect t = window->overview().layout.thumbnailRect(3);
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.left + 1, t.top + 1));
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
-    CNewWindow* plate = display::OpenWindows<CNewWindow>(&area).front();
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(&area).size(), 1u);
+    display::CNewWindow* plate = display::OpenWindows<display::CNewWindow>(&area).front();
     EXPECT_EQ(plate->windowTitle(), QStringLiteral("screen.mtr plate 3"));
     const render::GridRecord& r = plate->record();
     ASSERT_EQ(r.rows, 2);
@@ -100,7 +100,7 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
                             static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
     // Between the thumbnails nothing opens.
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.right + 2, t.top + 1));
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area).size(), 1u);
 }
 
 TEST_F(OverviewWindowTest, ARefusedAssayOpensNoWindow)

@@ -42,15 +42,15 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
     for (const char* name : {"ramp.bgr", "levels.sgm", "controls.bgr", "nonfinite.sgm"}) {
         SCOPED_TRACE(name);
         ChooseResult(name);
-        CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+        display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
         ASSERT_NE(matrix, nullptr);
         const render::MatrixLayout layout = matrix->Layout();
         ExpectSamePixels(*matrix, static_cast<int>(layout.contentWidth()),
                          static_cast<int>(layout.contentHeight()));
 
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        ASSERT_FALSE(display::OpenWindows<CTableWindow>(&area).empty());
-        CTableWindow* table = display::OpenWindows<CTableWindow>(&area).front();
+        ASSERT_FALSE(display::OpenWindows<display::CTableWindow>(&area).empty());
+        display::CTableWindow* table = display::OpenWindows<display::CTableWindow>(&area).front();
         const render::MatrixLayout grid = table->Layout();
         ExpectSamePixels(*table, static_cast<int>(grid.contentWidth()),
                          static_cast<int>(grid.contentHeight()));
@@ -60,8 +60,8 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
 TEST_F(SavedPictureTest, HistogramPicturesAreTheWindowsPixels)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("crossing.bgr"), "crossing.bgr"}});
-    ASSERT_EQ(display::OpenWindows<CHistogram>(&area).size(), 2u);
-    for (CHistogram* window : display::OpenWindows<CHistogram>(&area)) {
+    ASSERT_EQ(display::OpenWindows<display::CHistogram>(&area).size(), 2u);
+    for (display::CHistogram* window : display::OpenWindows<display::CHistogram>(&area)) {
         // The plot and its labels; the window's ground goes on beyond them.
         const render::Picture picture = window->WholePicture();
         ExpectSamePixels(*window, picture.width, picture.height);
@@ -72,7 +72,7 @@ TEST_F(SavedPictureTest, APictureOfAScrolledWindowIsWhole)
 {
     ChooseResult("ramp.bgr");
     settings.MatrixSquareSize = 150;
-    CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(matrix, nullptr);
     matrix->ZoomIn(150);  // far larger than the work area: scroll bars appear
     ASSERT_GT(matrix->record().lastFirstColumn + matrix->record().lastFirstRow, 0);
