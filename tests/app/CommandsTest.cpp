@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -23,12 +22,14 @@
 #include "display/NewWindow.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
+#include "support/Dialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
 using platform::MessageRecorder;
+using testing::AnswerNextDialog;
 using testing::TempDir;
 
 class CommandsTest : public ::testing::Test {
@@ -106,12 +107,11 @@ TEST_F(CommandsTest, EveryComputationCommandReachesItsLauncher)
 std::string CaptionOfDialogOpenedBy(CMainFrame& frame, int command)
 {
     std::string caption;
-    QTimer::singleShot(0, [&caption]() {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            caption = dialog->windowTitle().toStdString();
-            static_cast<QDialog*>(dialog)->reject();
-        }
-    });
+    const auto answer =
+        AnswerNextDialog("the dialog of command " + std::to_string(command), [&caption](QDialog& dialog) {
+            caption = dialog.windowTitle().toStdString();
+            dialog.reject();
+        });
     frame.Execute(command);
     return caption;
 }
@@ -143,14 +143,13 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
                             kActiveHistogramProperties,    kZoomProperties};
     for (int command : commands) {
         std::vector<std::string> cut;
-        QTimer::singleShot(0, [&cut]() {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                for (QLabel* label : dialog->findChildren<QLabel*>())
+        const auto answer =
+            AnswerNextDialog("the dialog of command " + std::to_string(command), [&cut](QDialog& dialog) {
+                for (QLabel* label : dialog.findChildren<QLabel*>())
                     if (!label->text().isEmpty() && label->sizeHint().width() > label->width())
                         cut.push_back(label->text().toStdString());
-                static_cast<QDialog*>(dialog)->reject();
-            }
-        });
+                dialog.reject();
+            });
         frame->Execute(command);
         EXPECT_TRUE(cut.empty()) << command << ": " << cut.front();
     }
@@ -164,14 +163,12 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
     settings.WorkingDirectory = dir.path().string();
     std::vector<std::string> cut;
     bool seen = false;
-    QTimer::singleShot(0, [&]() {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            seen = dialog->windowTitle() == "K-means properties";
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                if (label->sizeHint().width() > label->width())
-                    cut.push_back(label->text().toStdString());
-            static_cast<QDialog*>(dialog)->reject();
-        }
+    const auto answer = AnswerNextDialog("the K-means properties", [&](QDialog& dialog) {
+        seen = dialog.windowTitle() == "K-means properties";
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->sizeHint().width() > label->width())
+                cut.push_back(label->text().toStdString());
+        dialog.reject();
     });
     MessageRecorder recorder;
     frame->Execute(kKMeansPartitioning);

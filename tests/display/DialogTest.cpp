@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "DisplayTestSupport.h"
 #include "display/CurrentHistogram.h"
@@ -16,6 +15,7 @@
 #include "display/Properties.h"
 #include "display/Zoom.h"
 #include "platform/DialogUnits.h"
+#include "support/Dialogs.h"
 
 namespace orvelle::testing {
 namespace {
@@ -379,17 +379,6 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
     }
 }
 
-// Closes the modal dialog that the command is about to show: with OK after
-// typing, or by Escape.
-void AnswerNextDialog(std::function<void(QDialog&)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        answer(*dialog);
-    });
-}
-
 TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("means.apr"), "means.apr"}});
@@ -398,11 +387,12 @@ TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
     const QRect laidOut = rows->geometry();
 
     rows->setGeometry(100, 100, 300, 200);
-    AnswerNextDialog([](QDialog& dialog) { dialog.reject(); });
+    const auto escaped =
+        AnswerNextDialog("the Current Histogram Properties", [](QDialog& dialog) { dialog.reject(); });
     display::ActiveHistogramProperties(settings, &area);
     EXPECT_EQ(rows->geometry(), laidOut);
 
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto typed = AnswerNextDialog("the Current Histogram Properties again", [](QDialog& dialog) {
         Type(dialog, 1027, "400");
         PressOk(dialog);
     });
@@ -412,19 +402,19 @@ TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
     EXPECT_EQ(rows->height(), 400 + 110);
 
     // The other dialog commands open their dialogs modally as well.
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto zoom = AnswerNextDialog("the Zoom dialog", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Zoom");
         dialog.reject();
     });
     display::ZoomProperties(settings, &area);
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto properties = AnswerNextDialog("the Properties dialog", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Properties");
         Choose(ListOf(dialog, 1000), 9);
         dialog.reject();
     });
     display::InitialMatrixProperties(settings, &area);
     EXPECT_EQ(settings.MatrixScaleMax, 5.0f);
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto current = AnswerNextDialog("the Current Window Properties", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Current Window Properties");
         PressOk(dialog);
     });
