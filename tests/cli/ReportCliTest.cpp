@@ -256,13 +256,8 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
 
 TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
 {
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* message;
-    };
     const std::string out = " -o " + Quoted(dir.File("report.html")) + " ";
-    const Case cases[] = {
+    const ToolAnswer cases[] = {
         {"report" + out + Quoted(dir.File("missing.mtr")), 1, "cannot be opened"},
         {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1,
          "none.csv cannot be found"},
@@ -276,13 +271,9 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
         {"report -o " + Quoted(assay) + " " + Quoted(assay), 1, "run.mtr"},
         {"report " + Quoted(assay), 2, "--output"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    ExpectToolAnswers(dir, cases, [this](const ToolRun&) {
         EXPECT_FALSE(std::filesystem::exists(dir.File("report.html")));
-    }
+    });
 }
 
 }  // namespace
