@@ -1,5 +1,5 @@
 // The main frame's own commands (copy, zoom, toolbar, help, About, exit),
-// the dialogs and hooks behind the menu, the colour legend, and start-up.
+// the dialogs and launchers behind the menu, the colour legend, and start-up.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
