@@ -4,9 +4,12 @@
 // comes.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QRect>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/DialogUnits.h"
 #include "support/Watchdog.h"
 
 namespace orvelle::testing {
@@ -103,6 +107,33 @@ template <class Dialog = QDialog>
     std::string what, std::type_identity_t<std::function<void(Dialog&)>> answer)
 {
     return DialogAnswers<Dialog>(std::move(what), {std::move(answer)});
+}
+
+// A control of a dialog as its template places it: the id it is found by
+// (its object name), its text, and its rectangle in dialog units.
+struct DialogControl {
+    int id;
+    const char* text;  // a button's text; nullptr for an edit
+    QRect rect;        // dialog units
+};
+
+// Every control sits at its place with its id and text; one without a text
+// is an edit.
+inline void ExpectControlsAt(const QWidget& dialog, const std::vector<DialogControl>& controls)
+{
+    const platform::DialogUnits units;
+    for (const DialogControl& c : controls) {
+        SCOPED_TRACE(c.id);
+        auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->property("controlId").toInt(), c.id);
+        EXPECT_EQ(control->geometry(), units.Rect(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height()));
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+            EXPECT_EQ(button->text().toStdString(), c.text);
+        } else {
+            EXPECT_NE(qobject_cast<QLineEdit*>(control), nullptr);
+        }
+    }
 }
 
 }  // namespace orvelle::testing
