@@ -23,6 +23,7 @@
 #include "platform/Messages.h"
 #include "platform/Shell.h"
 #include "support/Dialogs.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -32,19 +33,7 @@ using platform::MessageRecorder;
 using testing::AnswerNextDialog;
 using testing::TempDir;
 
-class CommandsTest : public ::testing::Test {
-protected:
-    CommandsTest()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-    }
-    ~CommandsTest() override { frame.reset(); }
-
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
-};
+using CommandsTest = testing::MainFrameFixture;
 
 TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
 {

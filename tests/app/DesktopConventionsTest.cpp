@@ -18,25 +18,21 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/UiThread.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
-class DesktopConventionsTest : public ::testing::Test {
+// The fixture's main frame, made the active window as a user's is.
+class DesktopConventionsTest : public testing::MainFrameFixture {
 protected:
     DesktopConventionsTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
         frame->activateWindow();
         active = QTest::qWaitForWindowActive(frame.get());
     }
-    ~DesktopConventionsTest() override { frame.reset(); }
 
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
     bool active = false;
 };
 

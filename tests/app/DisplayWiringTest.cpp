@@ -17,31 +17,23 @@
 #include "display/NewWindow.h"
 #include "display/TableWindow.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
 using platform::MessageRecorder;
-using testing::TempDir;
 
-class DisplayWiringTest : public ::testing::Test {
+class DisplayWiringTest : public testing::MainFrameFixture {
 protected:
     DisplayWiringTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
         background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
         hits = dir.Write("run_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
     }
-    ~DisplayWiringTest() override { frame.reset(); }
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
 
-    TempDir dir;
     std::string background, hits;
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
