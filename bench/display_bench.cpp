@@ -48,9 +48,9 @@ std::string WritePlate(const std::string& name, int rows, int columns)
 struct Scene {
     ApplicationSettings settings;
     QMdiArea area;
-    CNewWindow* matrix = nullptr;
-    CTableWindow* table = nullptr;
-    CHistogram* histogram = nullptr;
+    display::CNewWindow* matrix = nullptr;
+    display::CTableWindow* table = nullptr;
+    display::CHistogram* histogram = nullptr;
 
     Scene()
     {
@@ -62,7 +62,7 @@ struct Scene {
         const std::string plate = WritePlate("orvelle-bench-384.bgr", 16, 24);
         matrix = display::OpenMatrixWindow(&area, settings, {wide, "1536.bgr"});
         display::ShowTables(&area, settings, {{plate, "384.bgr"}});
-        table = orvelle::display::OpenWindows<CTableWindow>(&area).front();
+        table = orvelle::display::OpenWindows<display::CTableWindow>(&area).front();
         display::ShowHistograms(&area, settings, {{wide, "1536.bgr"}});
         histogram = settings.ActiveHistogramWindow;
         if (matrix == nullptr || table == nullptr || histogram == nullptr)

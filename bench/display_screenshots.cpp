@@ -68,13 +68,14 @@ int main(int argc, char** argv)
 
     auto histogramArea = WorkArea();
     orvelle::display::ShowHistograms(histogramArea.get(), settings, {{path, name}});
-    const std::vector<CHistogram*> histograms =
-        orvelle::display::OpenWindows<CHistogram>(histogramArea.get());
+    const std::vector<orvelle::display::CHistogram*> histograms =
+        orvelle::display::OpenWindows<orvelle::display::CHistogram>(histogramArea.get());
     ok &= Save(histograms.empty() ? nullptr : histograms.back(), directory + "/histogram-window.png");
 
     auto tableArea = WorkArea();
     orvelle::display::ShowTables(tableArea.get(), settings, {{path, name}});
-    const std::vector<CTableWindow*> tables = orvelle::display::OpenWindows<CTableWindow>(tableArea.get());
+    const std::vector<orvelle::display::CTableWindow*> tables =
+        orvelle::display::OpenWindows<orvelle::display::CTableWindow>(tableArea.get());
     ok &= Save(tables.empty() ? nullptr : tables.front(), directory + "/table-window.png");
 
     for (const auto& entry : messages.entries)

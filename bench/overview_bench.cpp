@@ -34,7 +34,7 @@
 namespace {
 
 using namespace orvelle;
-using namespace orvelle::display;
+using namespace orvelle::render;
 
 constexpr int kPlates = 2000, kRows = 32, kColumns = 48;
 constexpr int kPageWidth = 1100, kPageHeight = 800;

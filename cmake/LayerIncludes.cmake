@@ -9,13 +9,18 @@
 #   display/X.h     display
 #   app/X.h         app
 #   cli/X.h         cli
-# An include without a folder names a header beside the including file. The
-# engine includes no Qt header at all.
+# A header is ours whether it is named in quotes or in angle brackets: an
+# <X/Y.h> whose first folder X is one of the folders above is checked like
+# "X/Y.h". An include without a folder names a header beside the including
+# file. The engine includes no Qt header at all; render and cli include none
+# of Qt Widgets (no QWidget, QDialog, QApplication, <QtWidgets/...>, nor any
+# other header of that module, or of another Qt ...Widgets module).
 #
 # Included from the top CMakeLists.txt it defines the functions below; run as
-# `cmake -DLAYER=.. -DMODULES=a,b -DFILE_LIST=.. [-DROOT=..] [-DSTAMP=..] -P`
-# it checks the files named in FILE_LIST (one a line) and fails with one line
-# per include out of order, naming files relative to ROOT.
+# `cmake -DLAYER=.. -DMODULES=a,b -DFILE_LIST=.. [-DWIDGETS=..] [-DROOT=..]
+# [-DSTAMP=..] -P` it checks the files named in FILE_LIST (one a line) and
+# fails with one line per include out of order, naming files relative to
+# ROOT. WIDGETS names a file of the Qt Widgets header names, one a line.
 
 set(ORVELLE_LAYER_engine engine)
 set(ORVELLE_LAYER_platform engine platform)
@@ -25,9 +30,45 @@ set(ORVELLE_LAYER_display engine platform render display)
 set(ORVELLE_LAYER_app engine platform dialogs render display app)
 set(ORVELLE_LAYER_cli engine render cli)
 set(ORVELLE_LAYER_fuzz engine)  # the fuzz targets
+set(ORVELLE_LAYERS_WITHOUT_WIDGETS render cli)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(ORVELLE_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
+
+  # orvelle_list_widgets_headers(): writes the names of the headers of the
+  # installed Qt Widgets module (Qt6::Widgets, found before) to a file and
+  # sets ORVELLE_WIDGETS_HEADERS to it, for the check of the layers that
+  # paint without widgets. A name Qt Gui, Core or Svg also has (qaction.h
+  # forwards to Qt Gui's) is theirs and stays allowed.
+  function(orvelle_list_widgets_headers)
+    set(names)
+    set(others)
+    foreach(module Widgets Gui Core Svg)
+      get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(dir ${dirs})
+        if(dir MATCHES "/Qt${module}$" AND IS_DIRECTORY ${dir})
+          file(GLOB headers RELATIVE ${dir} ${dir}/*)
+          if(module STREQUAL "Widgets")
+            list(APPEND names ${headers})
+          else()
+            list(APPEND others ${headers})
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+    if(others)
+      list(REMOVE_ITEM names ${others})
+    endif()
+    if(NOT names)
+      message(FATAL_ERROR "no headers found in the Qt Widgets include folder")
+    endif()
+    list(SORT names)
+    set(file ${CMAKE_BINARY_DIR}/layers/QtWidgets.headers)
+    string(REPLACE ";" "\n" lines "${names}")
+    file(WRITE ${file}.new "${lines}\n")
+    file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+    set(ORVELLE_WIDGETS_HEADERS ${file} PARENT_SCOPE)
+  endfunction()
 
   # orvelle_check_layer_includes(TARGET LAYER FILES...): TARGET builds only
   # after FILES passed the check for LAYER; the check runs again when one of
@@ -40,10 +81,14 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     file(WRITE ${list_file}.new "${lines}\n")
     file(COPY_FILE ${list_file}.new ${list_file} ONLY_IF_DIFFERENT)
     string(REPLACE ";" "," modules "${ORVELLE_ENGINE_MODULES}")
+    set(widgets)
+    if(ORVELLE_WIDGETS_HEADERS)
+      set(widgets -DWIDGETS=${ORVELLE_WIDGETS_HEADERS})
+    endif()
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=${modules} -DFILE_LIST=${list_file}
+      COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=${modules} -DFILE_LIST=${list_file} ${widgets}
               -DROOT=${PROJECT_SOURCE_DIR} -DSTAMP=${stamp} -P ${ORVELLE_LAYER_SCRIPT}
-      DEPENDS ${ARGN} ${list_file} ${ORVELLE_LAYER_SCRIPT}
+      DEPENDS ${ARGN} ${list_file} ${ORVELLE_LAYER_SCRIPT} ${ORVELLE_WIDGETS_HEADERS}
       COMMENT "Checking the includes of the ${layer} layer" VERBATIM)
     add_custom_target(${target}_includes DEPENDS ${stamp})
     add_dependencies(${target} ${target}_includes)
@@ -74,6 +119,15 @@ endif()
 set(allowed ${ORVELLE_LAYER_${LAYER}})
 string(REPLACE "," ";" modules "${MODULES}")
 file(STRINGS ${FILE_LIST} files)
+set(widgets_headers)
+if(DEFINED WIDGETS)
+  file(STRINGS ${WIDGETS} widgets_headers)
+endif()
+set(without_widgets FALSE)
+if(LAYER IN_LIST ORVELLE_LAYERS_WITHOUT_WIDGETS)
+  set(without_widgets TRUE)
+endif()
+set(project_folders ${modules} platform render display app cli)
 
 set(faults)
 foreach(file ${files})
@@ -91,10 +145,23 @@ foreach(file ${files})
       list(APPEND faults "${name}: ${target}: the engine includes no Qt header")
       continue()
     endif()
-    if(NOT target MATCHES "^\"([^\"]*)\"")
+    if(target MATCHES "^[<\"]([^>\"]*)[>\"]")
+      set(header ${CMAKE_MATCH_1})
+    else()
       continue()
     endif()
-    set(header ${CMAKE_MATCH_1})
+    if(without_widgets AND (header MATCHES "^Qt[A-Za-z]*Widgets(/|$)" OR header IN_LIST widgets_headers))
+      list(APPEND faults "${name}: ${target}: a Qt Widgets header, and the ${LAYER} layer paints without widgets")
+      continue()
+    endif()
+    if(target MATCHES "^<")
+      # A system or library header, unless its first folder is one of ours.
+      if(NOT header MATCHES "^([^/]+)/" OR NOT CMAKE_MATCH_1 IN_LIST project_folders)
+        if(NOT header MATCHES "^\\.\\.")
+          continue()
+        endif()
+      endif()
+    endif()
     if(header MATCHES "\\.\\.")
       list(APPEND faults "${name}: \"${header}\": name the header from src/, not by a relative path")
       continue()

@@ -141,11 +141,12 @@ public:
         return SaveScreenArea(OnScreen(first).united(OnScreen(second)), pictures_ + "/" + name);
     }
 
-    CNewWindow* OpenMatrix(int index)
+    display::CNewWindow* OpenMatrix(int index)
     {
         frame_.OnMatrixDisplay(index);
         Settle();
-        const std::vector<CNewWindow*> windows = orvelle::display::OpenWindows<CNewWindow>(frame_.workArea());
+        const std::vector<display::CNewWindow*> windows =
+            orvelle::display::OpenWindows<display::CNewWindow>(frame_.workArea());
         return windows.empty() ? nullptr : windows.front();
     }
 
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
     }
     walk.CloseDisplayWindows();
 
-    CNewWindow* matrix = walk.OpenMatrix(background);
+    display::CNewWindow* matrix = walk.OpenMatrix(background);
     ok &= walk.Save(matrix, "matrix-window.png");
     walk.CloseDisplayWindows();
 
@@ -226,12 +227,12 @@ int main(int argc, char** argv)
     walk.Run(kShowHistogram);
     // The column histogram and then the row histogram open over each other;
     // the row histogram goes beside the other, and both are zoomed in once.
-    const std::vector<CHistogram*> histograms =
-        orvelle::display::OpenWindows<CHistogram>(frame->workArea());  // newest first
+    const std::vector<display::CHistogram*> histograms =
+        orvelle::display::OpenWindows<display::CHistogram>(frame->workArea());  // newest first
     if (histograms.size() >= 2) {
-        CHistogram* rows = histograms[0];
-        CHistogram* columns = histograms[1];
-        for (CHistogram* histogram : {columns, rows}) {
+        display::CHistogram* rows = histograms[0];
+        display::CHistogram* columns = histograms[1];
+        for (display::CHistogram* histogram : {columns, rows}) {
             frame->workArea()->setActiveSubWindow(histogram);
             Settle();
             walk.Run(kZoomIn);
@@ -244,7 +245,8 @@ int main(int argc, char** argv)
     }
     walk.CloseDisplayWindows();
     walk.Run(kShowTable);
-    const std::vector<CTableWindow*> tables = orvelle::display::OpenWindows<CTableWindow>(frame->workArea());
+    const std::vector<display::CTableWindow*> tables =
+        orvelle::display::OpenWindows<display::CTableWindow>(frame->workArea());
     ok &= walk.Save(tables.empty() ? nullptr : tables.front(), "table-window.png");
     walk.CloseDisplayWindows();
 
@@ -285,8 +287,8 @@ int main(int argc, char** argv)
     settings.MatrixAutoScale = 0;
     settings.MatrixScaleMax = 100.0f;
     settings.MatrixScaleMin = 0.0f;
-    CNewWindow* before = walk.OpenMatrix(rawHits);
-    CNewWindow* after = walk.OpenMatrix(finalHits);
+    display::CNewWindow* before = walk.OpenMatrix(rawHits);
+    display::CNewWindow* after = walk.OpenMatrix(finalHits);
     if (before != nullptr && after != nullptr) {
         before->move(0, 0);
         after->move(before->frameGeometry().right() + 6, 0);

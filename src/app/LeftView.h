@@ -81,7 +81,7 @@ private:
 };
 
 // The five legend labels from top to bottom (shared with the pictures).
-using display::LegendLabels;
+using render::LegendLabels;
 // The top of each label; every label starts at x 9.
 inline constexpr std::array<int, 5> kLegendLabelTop = {320, 362, 405, 448, 490};
 

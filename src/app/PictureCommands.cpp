@@ -28,7 +28,7 @@ int PictureScaleOf(const std::string& name)
 void SavePictureCommand(LaunchContext& context)
 {
     QMdiSubWindow* active = context.workArea == nullptr ? nullptr : context.workArea->activeSubWindow();
-    std::optional<display::Picture> picture;
+    std::optional<render::Picture> picture;
     if (auto* window = qobject_cast<display::DisplayWindow*>(active))
         picture = window->WholePicture();
     else if (auto* overview = qobject_cast<display::COverviewWindow*>(active))
@@ -44,7 +44,7 @@ void SavePictureCommand(LaunchContext& context)
         return;
     const std::string path = FullPath(*chosen);
     std::string error;
-    if (!display::SavePicture(*picture, path, PictureScaleOf(path), error))
+    if (!render::SavePicture(*picture, path, PictureScaleOf(path), error))
         context.messages.Warning(error);
 }
 
@@ -81,8 +81,8 @@ void SaveReportCommand(LaunchContext& context)
         // On the worker thread, as every computation: the report runs all the
         // corrections and may take a while on a large screen.
         ComputationContext computation = context.Computation();
-        display::CScreenReport report(
-            computation, {assay.path, std::string(), FullPath(*chosen), display::kAdvisedCorrection});
+        render::CScreenReport report(
+            computation, {assay.path, std::string(), FullPath(*chosen), render::kAdvisedCorrection});
         context.Run(report);
     }
 }

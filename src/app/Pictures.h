@@ -26,6 +26,6 @@ inline constexpr int kApplicationIconSizes[] = {16, 32, 48, 128, 256};
 QIcon ApplicationIcon();
 
 // The colour of legend strip i, shared with the pictures of the display.
-using display::LegendStripColor;
+using render::LegendStripColor;
 
 }  // namespace orvelle::app

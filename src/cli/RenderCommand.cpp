@@ -64,7 +64,7 @@ void StartPainting()
 
 int RunRender(int argc, char** argv, int first)
 {
-    display::FilePictureRequest request;
+    render::FilePictureRequest request;
     std::vector<std::string> files;
     std::string output;
     long long plate = 0;
@@ -102,7 +102,7 @@ int RunRender(int argc, char** argv, int first)
         if (output.empty())
             throw UsageError{"no picture named: --output PICTURE"};
         RefuseStandardOutput("--output", output);
-        if (display::PictureFormatOf(output) == display::PictureFormat::Unknown)
+        if (render::PictureFormatOf(output) == render::PictureFormat::Unknown)
             throw UsageError{"the picture must end in .png or .svg"};
         if (scale != 1 && scale != 2)
             throw UsageError{"--scale is 1 or 2"};
@@ -124,10 +124,10 @@ int RunRender(int argc, char** argv, int first)
         return 1;
     }
     StartPainting();
-    display::Picture picture;
+    render::Picture picture;
     std::string error;
-    if (!display::PictureOfFile(settings, request, picture, error)
-        || !display::SavePicture(picture, output, static_cast<int>(scale), error, {})) {
+    if (!render::PictureOfFile(settings, request, picture, error)
+        || !render::SavePicture(picture, output, static_cast<int>(scale), error, {})) {
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }

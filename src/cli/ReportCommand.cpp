@@ -44,7 +44,7 @@ const char* const kHelp =
 int RunReport(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
-    display::ReportRequest request;
+    render::ReportRequest request;
     std::vector<std::string> files;
     try {
         Arguments args(argc, argv, first);
@@ -61,13 +61,13 @@ int RunReport(int argc, char** argv, int first)
             }
             if (args.Value("--correction", request.correction)) {
                 const std::vector<std::string> methods = AdvisedMethodNames();
-                if (request.correction != display::kAdvisedCorrection
+                if (request.correction != render::kAdvisedCorrection
                     && std::find(methods.begin(), methods.end(), request.correction) == methods.end()) {
                     std::string known;
                     for (const std::string& method : methods)
                         known += method + ", ";
                     throw UsageError{"unknown correction '" + request.correction + "': " + known + "or "
-                                     + display::kAdvisedCorrection};
+                                     + render::kAdvisedCorrection};
                 }
                 continue;
             }
@@ -87,7 +87,7 @@ int RunReport(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = request.assay;
     std::string error;
-    if (!display::WriteScreenReport(settings, request, messages, error)) {
+    if (!render::WriteScreenReport(settings, request, messages, error)) {
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }

@@ -8,9 +8,11 @@
 
 #include <string>
 
+namespace orvelle::display {
 class CNewWindow;
 class CHistogram;
 class CTableWindow;
+}  // namespace orvelle::display
 
 namespace orvelle {
 
@@ -89,9 +91,9 @@ struct ApplicationSettings {
     View* RightView = nullptr;
     float LegendMaximum = 0.0f;
     float LegendMinimum = 0.0f;
-    CNewWindow* ActiveMatrixWindow = nullptr;
-    CHistogram* ActiveHistogramWindow = nullptr;
-    CTableWindow* ActiveTableWindow = nullptr;
+    display::CNewWindow* ActiveMatrixWindow = nullptr;
+    display::CHistogram* ActiveHistogramWindow = nullptr;
+    display::CTableWindow* ActiveTableWindow = nullptr;
     int ActiveDisplayKind = 0;
     int TableCaptionKind = 0;
     int ApproximationErrorFlag = 0;

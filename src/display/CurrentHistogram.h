@@ -10,6 +10,8 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
+namespace orvelle::display {
+
 class CCurrentHistogram final : public QDialog {
     Q_OBJECT
 
@@ -37,3 +39,5 @@ private:
     QLineEdit* widthEdit_;
     QLineEdit* spaceEdit_;
 };
+
+}  // namespace orvelle::display

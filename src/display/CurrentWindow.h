@@ -10,6 +10,8 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
+namespace orvelle::display {
+
 class CCurrentWindow final : public QDialog {
     Q_OBJECT
 
@@ -32,3 +34,5 @@ private:
     QLineEdit* maximumEdit_;
     QLineEdit* minimumEdit_;
 };
+
+}  // namespace orvelle::display

@@ -10,13 +10,14 @@
 
 class QMdiArea;
 class QWidget;
-class CNewWindow;
 
 namespace orvelle {
 struct ApplicationSettings;
 }
 
 namespace orvelle::display {
+
+class CNewWindow;
 
 // The warnings of a command that needs an active matrix or histogram window
 // when there is none.

@@ -120,7 +120,7 @@ void DisplayWindow::KeepRoomForCaption()
     setMinimumSize(QMdiSubWindow::minimumSizeHint());
 }
 
-void DisplayWindow::Place(const WindowPlacement& placement)
+void DisplayWindow::Place(const render::WindowPlacement& placement)
 {
     setGeometry(placement.x, placement.y, placement.width, placement.height);
     ApplyLayout();
@@ -234,16 +234,16 @@ void DisplayWindow::OnScrollAction(QScrollBar* bar, int action)
     int next = position;
     switch (action) {
     case QAbstractSlider::SliderSingleStepSub:
-        next = ScrollPosition(bar->orientation(), ScrollAction::LineUp, position);
+        next = ScrollPosition(bar->orientation(), render::ScrollAction::LineUp, position);
         break;
     case QAbstractSlider::SliderSingleStepAdd:
-        next = ScrollPosition(bar->orientation(), ScrollAction::LineDown, position);
+        next = ScrollPosition(bar->orientation(), render::ScrollAction::LineDown, position);
         break;
     case QAbstractSlider::SliderPageStepSub:
-        next = ScrollPosition(bar->orientation(), ScrollAction::PageUp, position);
+        next = ScrollPosition(bar->orientation(), render::ScrollAction::PageUp, position);
         break;
     case QAbstractSlider::SliderPageStepAdd:
-        next = ScrollPosition(bar->orientation(), ScrollAction::PageDown, position);
+        next = ScrollPosition(bar->orientation(), render::ScrollAction::PageDown, position);
         break;
     case QAbstractSlider::SliderMove:
         // While the thumb is dragged nothing moves; where it is released the
@@ -261,7 +261,7 @@ void DisplayWindow::OnScrollAction(QScrollBar* bar, int action)
     }
 }
 
-void DisplayWindow::RegisterTip(const PixelRect& rect, const QString& text)
+void DisplayWindow::RegisterTip(const render::PixelRect& rect, const QString& text)
 {
     if (rect.empty()) {
         if (!tip_.rect.empty() || tipTimer_.isActive()) {
@@ -282,7 +282,7 @@ void DisplayWindow::ShowTip()
 {
     // The tool's rectangle holds its edges (a histogram bar is found at its
     // right and bottom edge too).
-    const PixelRect& r = tip_.rect;
+    const render::PixelRect& r = tip_.rect;
     const QPoint& at = lastMouse_;
     if (r.empty() || at.x() < r.left || at.x() > r.right || at.y() < r.top || at.y() > r.bottom)
         return;

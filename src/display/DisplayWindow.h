@@ -37,7 +37,7 @@ class DisplayWindow;
 
 // The registered tooltip tool: an empty rectangle shows no tip.
 struct TipTool {
-    PixelRect rect;
+    render::PixelRect rect;
     QString text;
 };
 
@@ -65,7 +65,7 @@ public:
 
     // Moves and sizes the window (frame included) in the work area, and lets
     // the client area take its new size at once.
-    void Place(const WindowPlacement& placement);
+    void Place(const render::WindowPlacement& placement);
     // Once in the work area: no placement makes the window too small to show
     // its caption and close box.
     void KeepRoomForCaption();
@@ -77,7 +77,7 @@ public:
     // What the client area shows, whole (every row, column or bar, not only
     // the part scrolled into view) at the current zoom: the picture that
     // File > Save Picture As... saves.
-    virtual Picture WholePicture() const = 0;
+    virtual render::Picture WholePicture() const = 0;
     // Whether the window is in the list of open windows of its kind.
     bool IsListed() const;
     DisplayKind displayKind() const { return displayKind_; }
@@ -93,7 +93,7 @@ protected:
     // The client area changed its size.
     virtual void ClientResized() {}
     // The new position of a scroll bar for a line or page notification.
-    virtual int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) = 0;
+    virtual int ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position) = 0;
     // The scroll bar has come to rest at a position: the display follows.
     virtual void ScrolledTo(Qt::Orientation orientation, int position) = 0;
     // The record of the open windows of the work area, and the setting
@@ -117,7 +117,7 @@ protected:
     // Sets a scroll bar's range 0 .. last, its position and page, shows it
     // only while last > 0, and lets the client area take its new size.
     void SetScrollBar(Qt::Orientation orientation, int last, int position, int page);
-    void RegisterTip(const PixelRect& rect, const QString& text);
+    void RegisterTip(const render::PixelRect& rect, const QString& text);
     void ApplyLayout();
     // Cuts the window off from its notifications; the first step of the
     // destructor of every display window.

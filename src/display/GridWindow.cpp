@@ -28,19 +28,20 @@ void ShowCannotCreate()
     platform::ShowMessage(kCannotCreateWindow);
 }
 
-GridWindow::GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
-                       const QString& caption)
-    : DisplayWindow(kind == GridKind::Matrix ? DisplayKind::Matrix : DisplayKind::Table, workArea, settings,
-                    caption),
+GridWindow::GridWindow(render::GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
+                       render::GridRecord record, const QString& caption)
+    : DisplayWindow(kind == render::GridKind::Matrix ? DisplayKind::Matrix : DisplayKind::Table, workArea,
+                    settings, caption),
       record_(std::move(record)),
       kind_(kind)
 {
 }
 
-bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record)
+bool GridWindow::PrepareRecord(ApplicationSettings& settings, const std::string& path,
+                               render::GridRecord& record)
 {
     std::string message;
-    if (ReadGridRecord(settings, path, record, message) == ReadOutcome::Refused) {
+    if (render::ReadGridRecord(settings, path, record, message) == render::ReadOutcome::Refused) {
         platform::ShowMessage(message);
         return false;
     }
@@ -52,8 +53,8 @@ void GridWindow::Finish()
 {
     workArea()->addSubWindow(this);
     KeepRoomForCaption();
-    const PixelRect r =
-        GridCreationRect(record_.rows, record_.columns, record_.squareSize, Windows().Count(displayKind()));
+    const render::PixelRect r = render::GridCreationRect(record_.rows, record_.columns, record_.squareSize,
+                                                         Windows().Count(displayKind()));
     setGeometry(r.left, r.top, r.width(), r.height());
     show();
     ApplyLayout();
@@ -65,9 +66,9 @@ void GridWindow::Finish()
     Windows().CountCreated(displayKind());
 }
 
-MatrixLayout GridWindow::Layout() const
+render::MatrixLayout GridWindow::Layout() const
 {
-    return GridLayoutOf(kind_, record_);
+    return render::GridLayoutOf(kind_, record_);
 }
 
 void GridWindow::SizeToContent()
@@ -84,9 +85,9 @@ void GridWindow::SizeToContent()
     ApplyLayout();
     const QSize frame = frameExtent();
     const QSize area = WorkAreaSize(workArea());
-    const MatrixLayout layout = Layout();
-    Place(display::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(), frame.height(),
-                                 area.width(), area.height(), Windows().Count(displayKind())));
+    const render::MatrixLayout layout = Layout();
+    Place(render::SizeToContent(layout.contentWidth(), layout.contentHeight(), frame.width(), frame.height(),
+                                area.width(), area.height(), Windows().Count(displayKind())));
     recomputing_ = false;
     update();
     RecomputeScrollState();
@@ -101,7 +102,7 @@ void GridWindow::RecomputeScrollState()
     // scroll state; a second pass settles it.
     for (int pass = 0; pass < 3; ++pass) {
         const QSize before = clientSize();
-        const GridScrollRange range = Layout().scrollRange(before.width(), before.height());
+        const render::GridScrollRange range = Layout().scrollRange(before.width(), before.height());
         record_.visibleRows = range.visibleRows;
         record_.lastFirstRow = range.lastFirstRow;
         record_.firstRow = 0;
@@ -129,29 +130,29 @@ void GridWindow::FitInFullScreen()
     ApplyLayout();
     RecomputeScrollState();
     const QSize size = clientSize();
-    record_.squareSize =
-        std::min(MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
-                 kLargestSquare);
+    record_.squareSize = std::min(
+        render::MatrixLayout::fittedSquareSize(size.width(), size.height(), record_.rows, record_.columns),
+        render::kLargestSquare);
     RecomputeScrollState();
 }
 
 void GridWindow::ZoomIn(int step)
 {
     record_.squareSize = static_cast<int>(
-        std::clamp<long long>(static_cast<long long>(record_.squareSize) + step, 1, kLargestSquare));
+        std::clamp<long long>(static_cast<long long>(record_.squareSize) + step, 1, render::kLargestSquare));
     SizeToContent();
 }
 
 void GridWindow::ZoomOut(int step)
 {
     const long long s = static_cast<long long>(record_.squareSize) - step;
-    record_.squareSize = s <= 0 ? 1 : static_cast<int>(std::min<long long>(s, kLargestSquare));
+    record_.squareSize = s <= 0 ? 1 : static_cast<int>(std::min<long long>(s, render::kLargestSquare));
     SizeToContent();
 }
 
 void GridWindow::SetProperties(int squareSize, float maximum, float minimum)
 {
-    record_.squareSize = std::clamp(squareSize, 1, kLargestSquare);
+    record_.squareSize = std::clamp(squareSize, 1, render::kLargestSquare);
     record_.scaleMaximum = maximum;
     record_.scaleMinimum = minimum;
     SizeToContent();
@@ -172,15 +173,15 @@ void GridWindow::Activate()
     settings_.SetLegendRange(record_.scaleMaximum, record_.scaleMinimum);
 }
 
-Picture GridWindow::WholePicture() const
+render::Picture GridWindow::WholePicture() const
 {
-    return GridPicture(kind_, record_);
+    return render::GridPicture(kind_, record_);
 }
 
 TipTool GridWindow::TipAt(QPoint point) const
 {
-    const MatrixLayout layout = Layout();
-    const std::optional<Well> well = layout.wellAt(point.x(), point.y());
+    const render::MatrixLayout layout = Layout();
+    const std::optional<render::Well> well = layout.wellAt(point.x(), point.y());
     if (!well)
         return {};
     const double value = record_.values.at(well->row + 1, well->column + 1);
@@ -205,14 +206,14 @@ void GridWindow::ClientResized()
     RecomputeScrollState();
 }
 
-int GridWindow::ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position)
+int GridWindow::ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position)
 {
     if (orientation == Qt::Vertical) {
         record_.firstRow = position;
-        return ScrollStep(action, position, record_.lastFirstRow, record_.visibleRows);
+        return render::ScrollStep(action, position, record_.lastFirstRow, record_.visibleRows);
     }
     record_.firstColumn = position;
-    return ScrollStep(action, position, record_.lastFirstColumn, record_.visibleColumns);
+    return render::ScrollStep(action, position, record_.lastFirstColumn, record_.visibleColumns);
 }
 
 void GridWindow::ScrolledTo(Qt::Orientation orientation, int position)

@@ -18,9 +18,9 @@ class GridWindow : public DisplayWindow {
     Q_OBJECT
 
 public:
-    const GridRecord& record() const { return record_; }
-    GridKind gridKind() const { return kind_; }
-    MatrixLayout Layout() const;
+    const render::GridRecord& record() const { return record_; }
+    render::GridKind gridKind() const { return kind_; }
+    render::MatrixLayout Layout() const;
 
     // Resizes and places the window for the current square size, then
     // recomputes the scroll state and repaints.
@@ -38,15 +38,15 @@ public:
     void ReadProperties(int& squareSize, float& maximum, float& minimum) const;
 
     void Activate() override;
-    Picture WholePicture() const override;
+    render::Picture WholePicture() const override;
 
     // What the one tooltip tool holds for a client point: the well's square
     // and "%f     %dx%d" with its value, column and row, or nothing.
     TipTool TipAt(QPoint point) const;
 
 protected:
-    GridWindow(GridKind kind, QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
-               const QString& caption);
+    GridWindow(render::GridKind kind, QMdiArea* workArea, ApplicationSettings& settings,
+               render::GridRecord record, const QString& caption);
 
     // The steps of creation shared by both kinds: the record is initialised
     // from the settings with the file path given, the file is read, the
@@ -60,21 +60,22 @@ protected:
                                 const std::string& caption);
     // The same steps for a record already made (a plate of an assay).
     template <class Window>
-    static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
-                                  const std::string& caption);
+    static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings,
+                                  render::GridRecord record, const std::string& caption);
 
     void ClientMouseMoved(QPoint point) override;
     void ClientResized() override;
-    int ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position) override;
+    int ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position) override;
     void ScrolledTo(Qt::Orientation orientation, int position) override;
 
-    GridRecord record_;
+    render::GridRecord record_;
 
 private:
-    static bool PrepareRecord(ApplicationSettings& settings, const std::string& path, GridRecord& record);
+    static bool PrepareRecord(ApplicationSettings& settings, const std::string& path,
+                              render::GridRecord& record);
     void Finish();
 
-    GridKind kind_;
+    render::GridKind kind_;
     bool recomputing_ = false;
 };
 
@@ -88,15 +89,15 @@ template <class Window>
 Window* GridWindow::CreateWindow(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
                                  const std::string& caption)
 {
-    GridRecord record;
+    render::GridRecord record;
     if (!PrepareRecord(settings, path, record))
         return nullptr;
     return CreateWindowOf<Window>(workArea, settings, std::move(record), caption);
 }
 
 template <class Window>
-Window* GridWindow::CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
-                                   const std::string& caption)
+Window* GridWindow::CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings,
+                                   render::GridRecord record, const std::string& caption)
 {
     if (workArea == nullptr) {
         ShowCannotCreate();

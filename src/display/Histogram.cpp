@@ -42,15 +42,17 @@ CHistogram::~CHistogram()
 
 CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings, int mode, Made* made)
 {
-    const HistogramMode histogramMode = mode == 1 ? HistogramMode::Rows : HistogramMode::Columns;
+    const render::HistogramMode histogramMode =
+        mode == 1 ? render::HistogramMode::Rows : render::HistogramMode::Columns;
     // The file is read before the window is made, so that a short or garbled
     // file opens no window at all.
-    BarValues data;
+    render::BarValues data;
     std::string message;
-    const ReadOutcome outcome =
-        ReadBarValues(settings.InputPath,
-                      histogramMode == HistogramMode::Rows ? BarsOf::Rows : BarsOf::Columns, data, message);
-    if (outcome == ReadOutcome::Refused) {
+    const render::ReadOutcome outcome = render::ReadBarValues(
+        settings.InputPath,
+        histogramMode == render::HistogramMode::Rows ? render::BarsOf::Rows : render::BarsOf::Columns, data,
+        message);
+    if (outcome == render::ReadOutcome::Refused) {
         platform::ShowMessage(message);
         if (made != nullptr)
             *made = Made::Refused;
@@ -78,13 +80,13 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
     r.plotHeight = 300;
     r.barWidth = 10;
     r.space = 5;
-    r.leftMargin = HistogramLayout::kLeftMargin;
+    r.leftMargin = render::HistogramLayout::kLeftMargin;
     r.verticalOffset = 0;
     r.mode = histogramMode;
     r.initialWidth = initialWidth;
     r.scaleMaximum = 0.0f;
     r.scaleMinimum = 0.0f;
-    if (outcome == ReadOutcome::Read) {
+    if (outcome == render::ReadOutcome::Read) {
         r.rows = data.rows;
         r.columns = data.columns;
         r.barValues = std::move(data.bars);
@@ -106,9 +108,9 @@ void CHistogram::Activate()
     settings_.ActiveDisplayKind = 1;
 }
 
-HistogramLayout CHistogram::Geometry() const
+render::HistogramLayout CHistogram::Geometry() const
 {
-    HistogramLayout g;
+    render::HistogramLayout g;
     g.mode = record_.mode;
     g.numberOfBars = record_.numberOfBars;
     g.scaleMaximum = record_.scaleMaximum;
@@ -123,7 +125,7 @@ HistogramLayout CHistogram::Geometry() const
 
 void CHistogram::Layout()
 {
-    const HistogramLayout g = Geometry();
+    const render::HistogramLayout g = Geometry();
     record_.plotTop = g.plotTop();
     record_.plotBottom = g.plotBottom();
     record_.plotWidth = g.plotWidth();
@@ -134,19 +136,19 @@ void CHistogram::Layout()
     Place(g.placement(area.width(), area.height()));
 
     record_.clientHeight = clientSize().height();
-    const HistogramVerticalScroll vertical = g.verticalScroll(record_.clientHeight);
+    const render::HistogramVerticalScroll vertical = g.verticalScroll(record_.clientHeight);
     record_.lastVerticalPosition = vertical.last;
     record_.verticalPosition = vertical.position;
     record_.verticalOffset = -vertical.position;
     SetScrollBar(Qt::Vertical, vertical.last, vertical.position, record_.clientHeight);
 
-    const HistogramHorizontalScroll horizontal = g.horizontalScroll(clientSize().width());
+    const render::HistogramHorizontalScroll horizontal = g.horizontalScroll(clientSize().width());
     record_.visibleBars = horizontal.visibleBars;
     record_.lastFirstBar = horizontal.lastFirstBar;
     record_.firstVisibleBar = 0;
     SetScrollBar(Qt::Horizontal, horizontal.lastFirstBar, 0, horizontal.visibleBars);
 
-    const HistogramLayout placed = g.withZeroLine();
+    const render::HistogramLayout placed = g.withZeroLine();
     record_.zeroLine = placed.zeroLine;
     record_.scaleMaximum = placed.scaleMaximum;
     record_.scaleMinimum = placed.scaleMinimum;
@@ -195,10 +197,10 @@ TipTool CHistogram::TipAt(QPoint point) const
     const int x = point.x();
     const int y = point.y();
     for (size_t k = 0; k < record_.barRects.size(); ++k) {
-        const PixelRect& r = record_.barRects[k];
+        const render::PixelRect& r = record_.barRects[k];
         if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
             const int bar = record_.firstVisibleBar + static_cast<int>(k);
-            const char* format = record_.mode == HistogramMode::Rows ? "R:%d     %f" : "C:%d     %f";
+            const char* format = record_.mode == render::HistogramMode::Rows ? "R:%d     %f" : "C:%d     %f";
             return {r, QString::fromStdString(
                            Format(format, bar + 1, record_.barValues[static_cast<size_t>(bar)]))};
         }
@@ -212,14 +214,15 @@ void CHistogram::ClientMouseMoved(QPoint point)
     RegisterTip(tool.rect, tool.text);
 }
 
-int CHistogram::ScrollPosition(Qt::Orientation orientation, ScrollAction action, int position)
+int CHistogram::ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position)
 {
     if (orientation == Qt::Vertical) {
         record_.verticalPosition = position;
-        return HistogramVerticalStep(action, position, record_.lastVerticalPosition, record_.clientHeight);
+        return render::HistogramVerticalStep(action, position, record_.lastVerticalPosition,
+                                             record_.clientHeight);
     }
     record_.firstVisibleBar = position;
-    return ScrollStep(action, position, record_.lastFirstBar, record_.visibleBars);
+    return render::ScrollStep(action, position, record_.lastFirstBar, record_.visibleBars);
 }
 
 void CHistogram::ScrolledTo(Qt::Orientation orientation, int position)
@@ -234,14 +237,14 @@ void CHistogram::ScrolledTo(Qt::Orientation orientation, int position)
     client()->update();
 }
 
-Picture CHistogram::WholePicture() const
+render::Picture CHistogram::WholePicture() const
 {
-    return HistogramPicture(Geometry(), record_.barValues);
+    return render::HistogramPicture(Geometry(), record_.barValues);
 }
 
 void CHistogram::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();
-    PaintHistogram(painter, Geometry(), record_.barValues, record_.firstVisibleBar, record_.barRects,
-                   size.width(), size.height());
+    render::PaintHistogram(painter, Geometry(), record_.barValues, record_.firstVisibleBar, record_.barRects,
+                           size.width(), size.height());
 }

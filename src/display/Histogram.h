@@ -26,14 +26,14 @@ struct HistogramRecord {
     int space = 5;
     std::string filePath;
     std::vector<float> barValues;
-    HistogramMode mode = HistogramMode::Columns;
+    render::HistogramMode mode = render::HistogramMode::Columns;
     int numberOfBars = 0;
     int initialWidth = 0;
-    std::vector<PixelRect> barRects;  // from the first visible bar on
-    int plotTop = HistogramLayout::kPlotTop;
-    int plotBottom = HistogramLayout::kPlotTop + 300;
+    std::vector<render::PixelRect> barRects;  // from the first visible bar on
+    int plotTop = render::HistogramLayout::kPlotTop;
+    int plotBottom = render::HistogramLayout::kPlotTop + 300;
     int zeroLine = 0;
-    int leftMargin = HistogramLayout::kLeftMargin;
+    int leftMargin = render::HistogramLayout::kLeftMargin;
     int verticalPosition = 0;
     int verticalOffset = 0;
     int lastVerticalPosition = 0;
@@ -51,8 +51,6 @@ struct HistogramProperties {
     int barWidth = 0;
 };
 
-}  // namespace orvelle::display
-
 class CHistogram final : public orvelle::display::DisplayWindow {
     Q_OBJECT
 
@@ -69,7 +67,7 @@ public:
     ~CHistogram() override;
 
     const orvelle::display::HistogramRecord& record() const { return record_; }
-    orvelle::display::HistogramLayout Geometry() const;
+    orvelle::render::HistogramLayout Geometry() const;
 
     // Placement, scroll state, zero line and bar rectangles, then a repaint.
     void Layout();
@@ -80,7 +78,7 @@ public:
     void SetProperties(const orvelle::display::HistogramProperties& properties);
 
     void Activate() override;
-    orvelle::display::Picture WholePicture() const override;
+    orvelle::render::Picture WholePicture() const override;
 
     // The first laid-out bar whose rectangle holds the point, edges included,
     // with "C:%d     %f" or "R:%d     %f"; nothing elsewhere.
@@ -89,7 +87,7 @@ public:
 protected:
     void PaintClient(QPainter& painter) override;
     void ClientMouseMoved(QPoint point) override;
-    int ScrollPosition(Qt::Orientation orientation, orvelle::display::ScrollAction action,
+    int ScrollPosition(Qt::Orientation orientation, orvelle::render::ScrollAction action,
                        int position) override;
     void ScrolledTo(Qt::Orientation orientation, int position) override;
 
@@ -99,3 +97,5 @@ private:
 
     orvelle::display::HistogramRecord record_;
 };
+
+}  // namespace orvelle::display

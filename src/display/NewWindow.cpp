@@ -10,9 +10,9 @@
 using namespace orvelle;
 using namespace orvelle::display;
 
-CNewWindow::CNewWindow(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+CNewWindow::CNewWindow(QMdiArea* workArea, ApplicationSettings& settings, render::GridRecord record,
                        const QString& caption)
-    : GridWindow(GridKind::Matrix, workArea, settings, std::move(record), caption)
+    : GridWindow(render::GridKind::Matrix, workArea, settings, std::move(record), caption)
 {
 }
 
@@ -27,8 +27,8 @@ CNewWindow* CNewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings
     return CreateWindow<CNewWindow>(workArea, settings, settings.OutputPath, settings.OutputName);
 }
 
-CNewWindow* CNewWindow::CreatePlate(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
-                                    const std::string& caption)
+CNewWindow* CNewWindow::CreatePlate(QMdiArea* workArea, ApplicationSettings& settings,
+                                    render::GridRecord record, const std::string& caption)
 {
     return CreateWindowOf<CNewWindow>(workArea, settings, std::move(record), caption);
 }
@@ -42,5 +42,5 @@ void CNewWindow::RestoreAll(QMdiArea* workArea)
 void CNewWindow::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();
-    PaintGrid(painter, GridKind::Matrix, record_, size.width(), size.height());
+    render::PaintGrid(painter, render::GridKind::Matrix, record_, size.width(), size.height());
 }

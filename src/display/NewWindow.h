@@ -8,7 +8,9 @@
 
 #include "display/GridWindow.h"
 
-class CNewWindow final : public orvelle::display::GridWindow {
+namespace orvelle::display {
+
+class CNewWindow final : public GridWindow {
     Q_OBJECT
 
 public:
@@ -20,7 +22,7 @@ public:
     static CNewWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
     // A new matrix window of a plate already read (from the screen overview).
     static CNewWindow* CreatePlate(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
-                                   orvelle::display::GridRecord record, const std::string& caption);
+                                   orvelle::render::GridRecord record, const std::string& caption);
     ~CNewWindow() override;
 
     // Returns every open matrix window of the work area to its normal size
@@ -32,6 +34,8 @@ protected:
 
 private:
     friend class orvelle::display::GridWindow;
-    CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
-               orvelle::display::GridRecord record, const QString& caption);
+    CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings, orvelle::render::GridRecord record,
+               const QString& caption);
 };
+
+}  // namespace orvelle::display

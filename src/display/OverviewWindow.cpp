@@ -51,7 +51,7 @@ public:
     explicit OverviewCanvas(COverviewWindow* owner) : owner_(owner) { setAttribute(Qt::WA_OpaquePaintEvent); }
     void Resize()
     {
-        const OverviewLayout& layout = owner_->overview().layout;
+        const render::OverviewLayout& layout = owner_->overview().layout;
         setFixedSize(static_cast<int>(std::min<long long>(layout.contentWidth(), 1 << 24)),
                      static_cast<int>(std::min<long long>(layout.contentHeight(), 1 << 24)));
     }
@@ -62,8 +62,8 @@ protected:
         const QRect r = event->rect();
         QPainter painter(this);
         painter.translate(0, r.top());
-        const ScreenOverview& o = owner_->overview();
-        PaintOverview(painter, o.layout, o.images, o.labels, r.top(), width(), r.height());
+        const render::ScreenOverview& o = owner_->overview();
+        render::PaintOverview(painter, o.layout, o.images, o.labels, r.top(), width(), r.height());
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -94,12 +94,12 @@ public:
         update();
     }
     const QImage& image() const { return image_; }
-    std::optional<PlateWell> At(QPoint point) const
+    std::optional<render::PlateWell> At(QPoint point) const
     {
         if (image_.isNull())
             return std::nullopt;
-        return PlateWellAt(point.x(), point.y(), image_.height() / pixelsPerWell_,
-                           image_.width() / pixelsPerWell_, pixelsPerWell_);
+        return render::PlateWellAt(point.x(), point.y(), image_.height() / pixelsPerWell_,
+                                   image_.width() / pixelsPerWell_, pixelsPerWell_);
     }
 
 protected:
@@ -110,12 +110,12 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (const std::optional<PlateWell> at = At(event->position().toPoint()))
+        if (const std::optional<render::PlateWell> at = At(event->position().toPoint()))
             owner_->OpenWellTrend(at->well);
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        const std::optional<PlateWell> at = At(event->position().toPoint());
+        const std::optional<render::PlateWell> at = At(event->position().toPoint());
         if (!at) {
             QToolTip::hideText();
             return;
@@ -135,7 +135,7 @@ class LegendCanvas final : public QWidget {
 public:
     explicit LegendCanvas(COverviewWindow* owner) : owner_(owner)
     {
-        setFixedSize(kLegendWidth, kLegendHeight);
+        setFixedSize(render::kLegendWidth, render::kLegendHeight);
     }
 
 protected:
@@ -143,7 +143,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        PaintLegend(painter, 0, 0, owner_->overview().maximum, owner_->overview().minimum);
+        render::PaintLegend(painter, 0, 0, owner_->overview().maximum, owner_->overview().minimum);
     }
 
 private:
@@ -155,7 +155,7 @@ COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings
 {
     Assay assay;
     std::string error;
-    if (!ReadAssayForPicture(path, assay, error)) {
+    if (!render::ReadAssayForPicture(path, assay, error)) {
         platform::ShowMessage(error);
         return nullptr;
     }
@@ -246,23 +246,24 @@ void COverviewWindow::SetOwnRange(bool own)
 
 void COverviewWindow::Rebuild()
 {
-    const int across =
-        OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C, OverviewPixelsPerWell(assay_.R, assay_.C));
-    overview_ = MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum,
-                                   settings_.LegendMinimum);
+    const int across = render::OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C,
+                                                         render::OverviewPixelsPerWell(assay_.R, assay_.C));
+    overview_ = render::MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum,
+                                           settings_.LegendMinimum);
     canvas_->Resize();
     canvas_->update();
     const int ppw = PlateWellPixelsPerWell(assay_.Wells());
-    plateWellCanvas_->SetImage(PlateWellImage(assay_, overview_.maximum, overview_.minimum, ppw), ppw);
+    plateWellCanvas_->SetImage(render::PlateWellImage(assay_, overview_.maximum, overview_.minimum, ppw),
+                               ppw);
     legend_->update();
 }
 
-Picture COverviewWindow::WholePicture() const
+render::Picture COverviewWindow::WholePicture() const
 {
     if (showsPlateWell())
-        return PlateWellPicture(plateWellCanvas_->image(), overview_.maximum, overview_.minimum);
-    return OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum,
-                           overview_.minimum);
+        return render::PlateWellPicture(plateWellCanvas_->image(), overview_.maximum, overview_.minimum);
+    return render::OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum,
+                                   overview_.minimum);
 }
 
 void COverviewWindow::OpenPlate(int p)
@@ -270,7 +271,8 @@ void COverviewWindow::OpenPlate(int p)
     if (p < 1 || p > assay_.P)
         return;
     const std::string caption = Format("%s plate %d", name_, p);
-    CNewWindow::CreatePlate(workArea_, settings_, PlateGridRecord(settings_, assay_, roles_, p), caption);
+    CNewWindow::CreatePlate(workArea_, settings_, render::PlateGridRecord(settings_, assay_, roles_, p),
+                            caption);
 }
 
 bool COverviewWindow::showsPlateWell() const
@@ -317,9 +319,9 @@ CWellTrendWindow* COverviewWindow::OpenWellTrend(int w)
         trends_ = std::make_unique<WellTrends>(assay_, roles_, settings_);
         trendSettings_ = now;
     }
-    WellTrendPlot plot;
+    render::WellTrendPlot plot;
     plot.trend = trends_->Of(w);
-    plot.title = WellTrendTitle(name_, assay_.R, assay_.C, plot.trend);
+    plot.title = render::WellTrendTitle(name_, assay_.R, assay_.C, plot.trend);
     const std::string caption = Format("Well trend: %s well %s", name_, WellNameOfNumber(w, assay_.R));
     return CWellTrendWindow::Create(workArea_, std::move(plot), QString::fromStdString(caption));
 }

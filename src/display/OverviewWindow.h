@@ -46,13 +46,13 @@ public:
     static COverviewWindow* Create(QMdiArea* workArea, ApplicationSettings& settings, const std::string& path,
                                    const std::string& name);
 
-    const ScreenOverview& overview() const { return overview_; }
+    const render::ScreenOverview& overview() const { return overview_; }
     bool ownRange() const;
     // Switches between the legend's range and the screen's own range; the
     // thumbnails are made again.
     void SetOwnRange(bool own);
     // The whole overview with its legend, for Save Picture As.
-    Picture WholePicture() const;
+    render::Picture WholePicture() const;
     // Opens the matrix window of plate p (1-based); nothing for no such plate.
     void OpenPlate(int p);
     // Whether the plate x well tab is the one shown, and a switch to it (or
@@ -85,7 +85,7 @@ private:
     WellRoles roles_;
     std::string path_;
     std::string name_;
-    ScreenOverview overview_;
+    render::ScreenOverview overview_;
     QCheckBox* ownRange_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;

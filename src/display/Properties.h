@@ -15,6 +15,8 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
+namespace orvelle::display {
+
 class CProperties final : public QDialog {
     Q_OBJECT
 
@@ -55,3 +57,5 @@ private:
     QCheckBox* fitScreen_;
     QCheckBox* squaring_;
 };
+
+}  // namespace orvelle::display

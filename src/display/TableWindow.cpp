@@ -11,9 +11,9 @@
 using namespace orvelle;
 using namespace orvelle::display;
 
-CTableWindow::CTableWindow(QMdiArea* workArea, ApplicationSettings& settings, GridRecord record,
+CTableWindow::CTableWindow(QMdiArea* workArea, ApplicationSettings& settings, render::GridRecord record,
                            const QString& caption)
-    : GridWindow(GridKind::Table, workArea, settings, std::move(record), caption)
+    : GridWindow(render::GridKind::Table, workArea, settings, std::move(record), caption)
 {
 }
 
@@ -34,5 +34,5 @@ CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& sett
 void CTableWindow::PaintClient(QPainter& painter)
 {
     const QSize size = clientSize();
-    PaintGrid(painter, GridKind::Table, record_, size.width(), size.height());
+    render::PaintGrid(painter, render::GridKind::Table, record_, size.width(), size.height());
 }

@@ -8,7 +8,9 @@
 
 #include "display/GridWindow.h"
 
-class CTableWindow final : public orvelle::display::GridWindow {
+namespace orvelle::display {
+
+class CTableWindow final : public GridWindow {
     Q_OBJECT
 
 public:
@@ -26,5 +28,7 @@ protected:
 private:
     friend class orvelle::display::GridWindow;
     CTableWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
-                 orvelle::display::GridRecord record, const QString& caption);
+                 orvelle::render::GridRecord record, const QString& caption);
 };
+
+}  // namespace orvelle::display

@@ -48,7 +48,7 @@ protected:
     {
         QPainter painter(this);
         painter.setClipRect(event->rect());
-        PaintWellTrend(painter, owner_->layout(), owner_->plot());
+        render::PaintWellTrend(painter, owner_->layout(), owner_->plot());
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
@@ -73,7 +73,8 @@ private:
     CWellTrendWindow* owner_;
 };
 
-CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, WellTrendPlot plot, const QString& caption)
+CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, render::WellTrendPlot plot,
+                                           const QString& caption)
 {
     if (workArea == nullptr) {
         ShowCannotCreate();
@@ -89,10 +90,10 @@ CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, WellTrendPlot plo
     return window;
 }
 
-CWellTrendWindow::CWellTrendWindow(WellTrendPlot plot, const QString& caption)
+CWellTrendWindow::CWellTrendWindow(render::WellTrendPlot plot, const QString& caption)
     : plot_(std::move(plot)),
-      step_(WellTrendFirstStep(static_cast<int>(plot_.trend.fitted.size()))),
-      layout_(plot_.trend, pixelsPerPlate(), WellTrendLayout::kMinimumPlotHeight)
+      step_(render::WellTrendFirstStep(static_cast<int>(plot_.trend.fitted.size()))),
+      layout_(plot_.trend, pixelsPerPlate(), render::WellTrendLayout::kMinimumPlotHeight)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
@@ -110,10 +111,12 @@ void CWellTrendWindow::Relayout()
     // The plot fills the height the window gives it, less the room of a
     // horizontal scroll bar when the plates need more width than there is.
     const QSize room = scroll_->maximumViewportSize();
-    const WellTrendLayout wide(plot_.trend, pixelsPerPlate(), WellTrendLayout::kMinimumPlotHeight);
+    const render::WellTrendLayout wide(plot_.trend, pixelsPerPlate(),
+                                       render::WellTrendLayout::kMinimumPlotHeight);
     const int bar = wide.width() > room.width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
-    const int plotHeight = room.height() - bar - WellTrendLayout::kTop - WellTrendLayout::kBottom;
-    layout_ = WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight);
+    const int plotHeight =
+        room.height() - bar - render::WellTrendLayout::kTop - render::WellTrendLayout::kBottom;
+    layout_ = render::WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight);
     canvas_->setFixedSize(layout_.width(), layout_.height());
     canvas_->update();
 }
@@ -127,7 +130,7 @@ void CWellTrendWindow::resizeEvent(QResizeEvent* event)
 
 void CWellTrendWindow::ZoomIn()
 {
-    if (step_ + 1 < int(std::size(kWellTrendPlateSteps))) {
+    if (step_ + 1 < int(std::size(render::kWellTrendPlateSteps))) {
         ++step_;
         Relayout();
     }
@@ -141,14 +144,14 @@ void CWellTrendWindow::ZoomOut()
     }
 }
 
-Picture CWellTrendWindow::WholePicture() const
+render::Picture CWellTrendWindow::WholePicture() const
 {
-    return WellTrendPicture(plot_, layout_.pixelsPerPlate(), layout_.plotRect().height());
+    return render::WellTrendPicture(plot_, layout_.pixelsPerPlate(), layout_.plotRect().height());
 }
 
 QImage CWellTrendWindow::CopyPicture() const
 {
-    const QImage image = PictureImage(WholePicture(), 1);
+    const QImage image = render::PictureImage(WholePicture(), 1);
     platform::CopyImageToClipboard(image);
     return image;
 }

@@ -24,15 +24,15 @@ class CWellTrendWindow final : public QMdiSubWindow {
 public:
     // The window of `plot` in the work area, titled `caption`; nothing
     // (after the usual message) without a work area.
-    static CWellTrendWindow* Create(QMdiArea* workArea, WellTrendPlot plot, const QString& caption);
+    static CWellTrendWindow* Create(QMdiArea* workArea, render::WellTrendPlot plot, const QString& caption);
 
-    const WellTrendPlot& plot() const { return plot_; }
-    const WellTrendLayout& layout() const { return layout_; }
-    int pixelsPerPlate() const { return kWellTrendPlateSteps[step_]; }
+    const render::WellTrendPlot& plot() const { return plot_; }
+    const render::WellTrendLayout& layout() const { return layout_; }
+    int pixelsPerPlate() const { return render::kWellTrendPlateSteps[step_]; }
     void ZoomIn();
     void ZoomOut();
     // The whole plot at the current zoom and height.
-    Picture WholePicture() const;
+    render::Picture WholePicture() const;
     // Puts the whole plot on the clipboard and returns it.
     QImage CopyPicture() const;
     // The canvas that shows the plot (for tests: its pixels and tooltips).
@@ -44,12 +44,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    CWellTrendWindow(WellTrendPlot plot, const QString& caption);
+    CWellTrendWindow(render::WellTrendPlot plot, const QString& caption);
     void Relayout();
 
-    WellTrendPlot plot_;
+    render::WellTrendPlot plot_;
     int step_ = 0;
-    WellTrendLayout layout_;
+    render::WellTrendLayout layout_;
     QScrollArea* scroll_ = nullptr;
     WellTrendCanvas* canvas_ = nullptr;
 };

@@ -11,6 +11,8 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
+namespace orvelle::display {
+
 class CZoom final : public QDialog {
     Q_OBJECT
 
@@ -29,3 +31,5 @@ private:
     QComboBox* widthSteps_;
     QComboBox* heightSteps_;
 };
+
+}  // namespace orvelle::display

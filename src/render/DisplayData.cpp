@@ -5,7 +5,7 @@
 
 #include "compute/AssayFile.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 void ValueRange::Take(float v)
 {
@@ -58,4 +58,4 @@ ReadOutcome ReadBarValues(const std::string& path, BarsOf which, BarValues& out,
     return ReadOutcome::Read;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

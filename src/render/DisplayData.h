@@ -8,7 +8,7 @@
 
 #include "core/Grid.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 enum class ReadOutcome {
     Read,        // every value announced by the header was read
@@ -48,4 +48,4 @@ enum class BarsOf { Columns, Rows };
 
 ReadOutcome ReadBarValues(const std::string& path, BarsOf which, BarValues& out, std::string& message);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -452,4 +452,4 @@ std::vector<GridLine> HistogramLayout::gridLinesBelow() const
     return lines;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

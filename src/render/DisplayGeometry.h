@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct PixelRect {
     int left = 0;
@@ -254,4 +254,4 @@ public:
     PixelPoint captionAt() const;
 };
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

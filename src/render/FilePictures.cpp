@@ -17,7 +17,7 @@
 #include "render/GridRecords.h"
 #include "render/WellTrend.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool PictureOfFile(const ApplicationSettings& settings, const FilePictureRequest
     return true;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

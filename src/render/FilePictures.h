@@ -13,7 +13,7 @@ namespace orvelle {
 struct ApplicationSettings;
 }
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct FilePictureRequest {
     std::string path;
@@ -61,4 +61,4 @@ bool OverviewPictureCanBeMade(const Assay& assay, int across, const std::string&
 // cannot be opened or is refused.
 bool ReadAssayForPicture(const std::string& path, Assay& assay, std::string& error);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -10,7 +10,7 @@
 #include "plates/WellNames.h"
 #include "plates/WellRoles.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -83,4 +83,4 @@ GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& ass
     return record;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -14,7 +14,7 @@ struct Assay;
 struct WellRoles;
 }  // namespace orvelle
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 // Far beyond any screen; keeps every sum of square sizes within an int.
 inline constexpr int kLargestSquare = 1 << 20;
@@ -33,4 +33,4 @@ ReadOutcome ReadGridRecord(const ApplicationSettings& settings, const std::strin
 GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles,
                            int p);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -9,7 +9,7 @@
 #include "core/TextFormat.h"
 #include "plates/WellNames.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -237,4 +237,4 @@ Picture PlateWellPicture(QImage image, float maximum, float minimum)
     return picture;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -17,7 +17,7 @@ namespace orvelle {
 struct Assay;
 }
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 class OverviewLayout {
 public:
@@ -106,4 +106,4 @@ void PaintOverview(QPainter& painter, const OverviewLayout& layout, const std::v
 Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images, OverviewLabels labels,
                         float maximum, float minimum);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

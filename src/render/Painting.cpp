@@ -9,7 +9,7 @@
 
 #include "core/TextFormat.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -223,4 +223,4 @@ void PaintLegend(QPainter& painter, int left, int top, float maximum, float mini
                          QString::fromStdString(labels[k]));
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -18,7 +18,7 @@
 
 class QPainter;
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 inline constexpr Rgb kWhite{255, 255, 255};
 inline constexpr Rgb kBlack{0, 0, 0};
@@ -92,4 +92,4 @@ inline constexpr int kLegendWidth = 110;
 inline constexpr int kLegendHeight = 200;
 void PaintLegend(QPainter& painter, int left, int top, float maximum, float minimum);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -13,7 +13,7 @@
 #include "plates/Export.h"
 #include "plates/TableText.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -178,4 +178,4 @@ bool SavePicture(const Picture& picture, const std::string& path, int scale, std
     return WriteText(path, bytes, error);
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

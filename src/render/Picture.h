@@ -13,7 +13,7 @@
 
 #include "render/Painting.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct Picture {
     int width = 0;
@@ -63,4 +63,4 @@ bool PictureCanBeMade(const Picture& picture, const std::string& subject, std::s
 bool SavePicture(const Picture& picture, const std::string& path, int scale, std::string& error,
                  std::string_view remedy = kZoomOutFirst);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

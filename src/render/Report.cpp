@@ -34,7 +34,7 @@
 #include "quality/SystematicError.h"
 #include "render/FilePictures.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -601,4 +601,4 @@ int CScreenReport::Compute()
     return 1;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -21,7 +21,7 @@ struct ApplicationSettings;
 class Messages;
 }  // namespace orvelle
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 struct ReportRequest {
     std::string assay;
@@ -78,4 +78,4 @@ private:
     ReportRequest request_;
 };
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

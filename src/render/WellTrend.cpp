@@ -10,7 +10,7 @@
 #include "core/TextFormat.h"
 #include "plates/WellNames.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 namespace {
 
@@ -229,4 +229,4 @@ Picture WellTrendPicture(WellTrendPlot plot, int pixelsPerPlate, int plotHeight)
     return picture;
 }
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

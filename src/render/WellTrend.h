@@ -12,7 +12,7 @@
 #include "compute/WellCorrection.h"
 #include "render/Picture.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 
 inline constexpr Rgb kFittedColour{0, 0, 255};
 inline constexpr Rgb kLineColour{255, 0, 0};
@@ -79,4 +79,4 @@ void PaintWellTrend(QPainter& painter, const WellTrendLayout& layout, const Well
 // The whole picture, as Save Picture As and the clipboard take it.
 Picture WellTrendPicture(WellTrendPlot plot, int pixelsPerPlate, int plotHeight);
 
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -1,5 +1,5 @@
 // The main frame's own commands (copy, zoom, toolbar, help, About, exit),
-// the dialogs and hooks behind the menu, the colour legend, and start-up.
+// the dialogs and launchers behind the menu, the colour legend, and start-up.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -28,27 +27,18 @@
 #include "display/NewWindow.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
+#include "support/Dialogs.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
 using platform::MessageRecorder;
+using testing::AnswerNextDialog;
 using testing::TempDir;
 
-class CommandsTest : public ::testing::Test {
-protected:
-    CommandsTest()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-    }
-    ~CommandsTest() override { frame.reset(); }
-
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
-};
+using CommandsTest = testing::MainFrameFixture;
 
 TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
 {
@@ -111,12 +101,11 @@ TEST_F(CommandsTest, EveryComputationCommandReachesItsLauncher)
 std::string CaptionOfDialogOpenedBy(CMainFrame& frame, int command)
 {
     std::string caption;
-    QTimer::singleShot(0, [&caption]() {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            caption = dialog->windowTitle().toStdString();
-            static_cast<QDialog*>(dialog)->reject();
-        }
-    });
+    const auto answer =
+        AnswerNextDialog("the dialog of command " + std::to_string(command), [&caption](QDialog& dialog) {
+            caption = dialog.windowTitle().toStdString();
+            dialog.reject();
+        });
     frame.Execute(command);
     return caption;
 }
@@ -148,14 +137,13 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
                             kActiveHistogramProperties,    kZoomProperties};
     for (int command : commands) {
         std::vector<std::string> cut;
-        QTimer::singleShot(0, [&cut]() {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
-                for (QLabel* label : dialog->findChildren<QLabel*>())
+        const auto answer =
+            AnswerNextDialog("the dialog of command " + std::to_string(command), [&cut](QDialog& dialog) {
+                for (QLabel* label : dialog.findChildren<QLabel*>())
                     if (!label->text().isEmpty() && label->sizeHint().width() > label->width())
                         cut.push_back(label->text().toStdString());
-                static_cast<QDialog*>(dialog)->reject();
-            }
-        });
+                dialog.reject();
+            });
         frame->Execute(command);
         EXPECT_TRUE(cut.empty()) << command << ": " << cut.front();
     }
@@ -169,14 +157,12 @@ TEST_F(CommandsTest, TheDialogsShowEveryLabelWhole)
     settings.WorkingDirectory = dir.path().string();
     std::vector<std::string> cut;
     bool seen = false;
-    QTimer::singleShot(0, [&]() {
-        if (QWidget* dialog = QApplication::activeModalWidget()) {
-            seen = dialog->windowTitle() == "K-means properties";
-            for (QLabel* label : dialog->findChildren<QLabel*>())
-                if (label->sizeHint().width() > label->width())
-                    cut.push_back(label->text().toStdString());
-            static_cast<QDialog*>(dialog)->reject();
-        }
+    const auto answer = AnswerNextDialog("the K-means properties", [&](QDialog& dialog) {
+        seen = dialog.windowTitle() == "K-means properties";
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->sizeHint().width() > label->width())
+                cut.push_back(label->text().toStdString());
+        dialog.reject();
     });
     MessageRecorder recorder;
     frame->Execute(kKMeansPartitioning);
@@ -358,16 +344,16 @@ TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsAndCloses)
     TempDir dir;
     settings.OutputPath = dir.Write("run_1.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
     settings.OutputName = "run_1.bgr";
-    QPointer<CNewWindow> first = display::OpenMatrixWindow(frame->workArea(), settings);
-    QPointer<CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
+    QPointer<display::CNewWindow> first = display::OpenMatrixWindow(frame->workArea(), settings);
+    QPointer<display::CNewWindow> second = display::OpenMatrixWindow(frame->workArea(), settings);
     ASSERT_FALSE(first.isNull());
     ASSERT_FALSE(second.isNull());
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 2u);
     frame->Execute(kExit);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(frame->zoomToolbar()->isVisible());
     // The lists are empty, the windows still there until the frame goes.
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(frame->workArea()).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(frame->workArea()).empty());
     EXPECT_FALSE(first.isNull());
     frame.reset();
     EXPECT_TRUE(first.isNull());

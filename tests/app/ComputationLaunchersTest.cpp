@@ -2,7 +2,6 @@
 // commands, driven through the main frame's menu commands.
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +19,7 @@
 #include "compute/SyntheticAssay.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "support/Dialogs.h"
 #include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
@@ -28,6 +28,7 @@ namespace {
 
 using platform::FileDialogScript;
 using platform::MessageRecorder;
+using testing::DialogAnswers;
 using testing::ReadFile;
 using testing::TempDir;
 
@@ -152,39 +153,20 @@ TEST_F(ComputationLaunchersTest, RemovalTakesTheEvaluatedBeforeTheApproximatedBa
     EXPECT_EQ(settings.BackgroundPath, approximated);
 }
 
-// Dismisses the modal dialogs that come up, one after the other: first the
-// k-means properties (Escape keeps the settings), then the groups dialog.
-void AnswerDialogs(std::vector<std::function<void(QDialog*)>> answers)
-{
-    auto remaining = std::make_shared<std::vector<std::function<void(QDialog*)>>>(std::move(answers));
-    auto timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [remaining, timer] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            if (!remaining->empty()) {
-                auto answer = remaining->front();
-                remaining->erase(remaining->begin());
-                answer(dialog);
-            }
-        }
-        if (remaining->empty())
-            timer->deleteLater();
-    });
-    timer->start(20);
-}
-
 TEST_F(ComputationLaunchersTest, KMeansShowsThePropertiesForEachAssayAndListsNothing)
 {
     List(FileCategory::Assay, assay);
     const std::string second = dir.Write("second.mtr", ReadFile(assay));
     List(FileCategory::Assay, second);
     std::vector<std::string> captions;
-    auto escape = [&captions](QDialog* d) {
-        captions.push_back(d->windowTitle().toStdString());
-        d->reject();
+    auto escape = [&captions](QDialog& d) {
+        captions.push_back(d.windowTitle().toStdString());
+        d.reject();
     };
     // Properties, groups dialog (Escape keeps the proposal), summary boxes
     // are recorded; then the same for the second assay.
-    AnswerDialogs({escape, escape, escape, escape});
+    const DialogAnswers<> answers("the k-means properties and groups dialog of each assay",
+                                  {escape, escape, escape, escape});
     MessageRecorder recorder;
     frame->Execute(kKMeansPartitioning);
     EXPECT_EQ(captions,
@@ -263,11 +245,11 @@ TEST_F(ComputationLaunchersTest, SigmaShowsItsDialogBeforeEveryAssay)
     List(FileCategory::Assay, assay);
     List(FileCategory::Assay, dir.Write("b.mtr", ReadFile(assay)));
     std::vector<std::string> captions;
-    auto escape = [&captions](QDialog* d) {
-        captions.push_back(d->windowTitle().toStdString());
-        d->reject();  // the computation runs all the same
+    auto escape = [&captions](QDialog& d) {
+        captions.push_back(d.windowTitle().toStdString());
+        d.reject();  // the computation runs all the same
     };
-    AnswerDialogs({escape, escape});
+    const DialogAnswers<> answers("the sigma dialog of each assay", {escape, escape});
     MessageRecorder recorder;
     frame->Execute(kHitSigmaBackground);
     EXPECT_EQ(captions, (std::vector<std::string>{"Sigma distribution", "Sigma distribution"}));

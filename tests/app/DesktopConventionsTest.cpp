@@ -18,25 +18,21 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/UiThread.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
-class DesktopConventionsTest : public ::testing::Test {
+// The fixture's main frame, made the active window as a user's is.
+class DesktopConventionsTest : public testing::MainFrameFixture {
 protected:
     DesktopConventionsTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
         frame->activateWindow();
         active = QTest::qWaitForWindowActive(frame.get());
     }
-    ~DesktopConventionsTest() override { frame.reset(); }
 
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
     bool active = false;
 };
 
@@ -89,7 +85,7 @@ TEST_F(DesktopConventionsTest, KeysDriveTheSameCommandsAsTheMouse)
     const std::string background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
     const int index = workspace.AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
-    CNewWindow* window = settings.ActiveMatrixWindow;
+    display::CNewWindow* window = settings.ActiveMatrixWindow;
     ASSERT_NE(window, nullptr);
     const auto squareSize = [window]() {
         int size = 0;
@@ -143,7 +139,7 @@ TEST_F(DesktopConventionsTest, KeysDriveTheSameCommandsAsTheMouse)
     // Enter shows the selected result as a double click on its label does.
     tree->setCurrentItem(item);
     QTest::keyClick(tree, Qt::Key_Return);
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 2u);
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 2u);
     tree->setCurrentItem(item);
     QTest::keyClick(tree, Qt::Key_Delete);
     EXPECT_TRUE(workspace.Items(FileCategory::EvaluatedBackground).empty());

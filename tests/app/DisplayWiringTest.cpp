@@ -17,31 +17,23 @@
 #include "display/NewWindow.h"
 #include "display/TableWindow.h"
 #include "platform/Messages.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
 namespace {
 
 using platform::MessageRecorder;
-using testing::TempDir;
 
-class DisplayWiringTest : public ::testing::Test {
+class DisplayWiringTest : public testing::MainFrameFixture {
 protected:
     DisplayWiringTest()
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
         background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
         hits = dir.Write("run_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
     }
-    ~DisplayWiringTest() override { frame.reset(); }
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
 
-    TempDir dir;
     std::string background, hits;
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
@@ -50,8 +42,8 @@ TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
     const int index =
         workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(frame->workArea()).size(), 1u);
-    CNewWindow* window = display::OpenWindows<CNewWindow>(frame->workArea())[0];
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 1u);
+    display::CNewWindow* window = display::OpenWindows<display::CNewWindow>(frame->workArea())[0];
     EXPECT_EQ(settings.ActiveMatrixWindow, window);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);  // the window's automatic scale
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
@@ -77,11 +69,11 @@ TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
         workspace().AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index);
     workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
     frame->Execute(kShowTable);
-    ASSERT_EQ(display::OpenWindows<CTableWindow>(frame->workArea()).size(), 2u);
+    ASSERT_EQ(display::OpenWindows<display::CTableWindow>(frame->workArea()).size(), 2u);
     EXPECT_EQ(settings.ActiveTableWindow,
-              display::OpenWindows<CTableWindow>(frame->workArea())[0]);  // the last one opened
+              display::OpenWindows<display::CTableWindow>(frame->workArea())[0]);  // the last one opened
     frame->Execute(kShowHistogram);
-    EXPECT_EQ(display::OpenWindows<CHistogram>(frame->workArea()).size(), 4u);
+    EXPECT_EQ(display::OpenWindows<display::CHistogram>(frame->workArea()).size(), 4u);
     EXPECT_EQ(settings.ActiveDisplayKind, 1);
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(frame->workArea()->subWindowList().size(), 6);

@@ -8,7 +8,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -25,6 +24,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
+#include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
 namespace orvelle::app {
@@ -33,22 +33,11 @@ namespace {
 using platform::FileDialogScript;
 using platform::MessageRecorder;
 using testing::ReadFile;
-using testing::TempDir;
 
-// A shown main window over its own settings; the application's hooks are
-// restored afterwards.
-class MainFrameTest : public ::testing::Test {
+// The shown main window of the fixture, and ways to reach its file tree.
+class MainFrameTest : public testing::MainFrameFixture {
 protected:
-    MainFrameTest()
-    {
-        QApplication::setQuitOnLastWindowClosed(false);
-        frame = std::make_unique<CMainFrame>(settings);
-        frame->show();
-    }
-    ~MainFrameTest() override { frame.reset(); }
-
     CTreeFiles* tree() const { return frame->leftView()->tree(); }
-    Workspace& workspace() const { return frame->leftView()->workspace(); }
     QTreeWidgetItem* root(FileCategory category) const { return tree()->RootItem(category); }
     std::vector<std::string> Children(FileCategory category) const
     {
@@ -74,9 +63,6 @@ protected:
         script.answers = {path};
         frame->Execute(command);
     }
-
-    ApplicationSettings settings;
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
@@ -185,7 +171,6 @@ TEST_F(MainFrameTest, WindowPanesAndStartupState)
     // area every default.
     EXPECT_EQ(settings.LeftView, frame->leftView());
     EXPECT_EQ(settings.RightView, frame->rightView());
-    EXPECT_EQ(settings.WorkingDirectory, CurrentDirectory());
     EXPECT_EQ(settings.LegendMaximum, 3.0f);
     EXPECT_EQ(settings.LegendMinimum, -3.0f);
     EXPECT_EQ(settings.UseLogTransform, 1);
@@ -212,6 +197,12 @@ TEST_F(MainFrameTest, WindowPanesAndStartupState)
     frame.reset();
     EXPECT_EQ(settings.LeftView, nullptr);
     EXPECT_EQ(settings.RightView, nullptr);
+
+    // A new main frame starts in the process's current directory (the
+    // fixture moved the first one's to the test's directory).
+    settings.WorkingDirectory = " ";
+    frame = std::make_unique<CMainFrame>(settings);
+    EXPECT_EQ(settings.WorkingDirectory, CurrentDirectory());
 }
 
 TEST_F(MainFrameTest, TreeAndButtonsFollowTheLeftPane)
@@ -409,9 +400,7 @@ protected:
         larger.seed = 7;
         first = dir.Write("first.run.mtr", SyntheticAssayText(MakeSyntheticAssay(small)));
         second = dir.Write("second.mtr", SyntheticAssayText(MakeSyntheticAssay(larger)));
-        settings.WorkingDirectory = dir.path().string();
     }
-    TempDir dir;
     std::string first, second;
 };
 
@@ -507,11 +496,10 @@ TEST_F(MainFrameTest, TheDisplaysTakeTheCheckedResultsCategoryAfterCategory)
 
 TEST_F(MainFrameTest, ADoubleClickOnAResultLabelHandsItToTheMatrixDisplay)
 {
-    TempDir dir;
     const std::string hitFile = dir.Write("a_1-LOG.hit", " 2  3\n0\t1\t2\t\n3\t4\t5\t");
     const auto shown = [this]() {
         std::vector<std::string> captions;
-        for (CNewWindow* window : display::OpenWindows<CNewWindow>(frame->workArea()))
+        for (display::CNewWindow* window : display::OpenWindows<display::CNewWindow>(frame->workArea()))
             captions.push_back(window->windowTitle().toStdString());
         return captions;
     };

@@ -43,7 +43,7 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
     display::DisplayWindow* window =
         display::OpenMatrixWindow(frame->workArea(), settings, {plate, "run_1.bgr"});
     ASSERT_NE(window, nullptr);
-    const display::Picture picture = window->WholePicture();
+    const render::Picture picture = window->WholePicture();
 
     struct Case {
         const char* name;

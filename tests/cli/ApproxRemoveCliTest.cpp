@@ -17,8 +17,10 @@
 namespace orvelle {
 namespace {
 
+using testing::ExpectToolAnswers;
 using testing::Quoted;
 using testing::RunTool;
+using testing::ToolAnswer;
 using testing::ToolRun;
 
 using testing::ReadFile;
@@ -118,11 +120,7 @@ TEST(BatchRemoveBackground, UsageErrorsRefusalsAndHelp)
     const std::string assayBytes = ReadFile(f.assay);
     const std::string wrong = f.dir.Write("wrong.bgr", "12 8\n" + std::string(96 * 2, ' '));
     const std::string bg = " --background " + Quoted(f.background);
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* text;  // expected in stdout (status 0) or stderr
-    } cases[] = {
+    const ToolAnswer cases[] = {
         {"--help", 0, "remove-background"},
         {"--help", 0, "approximate"},
         {"approximate --help", 0, "--workdir DIR"},
@@ -143,15 +141,7 @@ TEST(BatchRemoveBackground, UsageErrorsRefusalsAndHelp)
         {"remove-background" + bg + " --output " + Quoted(f.dir.File("no/dir/x.mtr")) + " " + Quoted(f.assay),
          1, "Can't write in that directory"},
     };
-    for (const Case& c : cases) {
-        ToolRun run = RunTool(f.dir, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
-        const std::string& text = c.status == 0 ? run.out : run.err;
-        EXPECT_NE(text.find(c.text), std::string::npos) << c.arguments << ": " << text;
-        if (c.status != 0) {
-            EXPECT_EQ(run.out, "") << c.arguments;
-        }
-    }
+    ExpectToolAnswers(f.dir, cases);
     EXPECT_EQ(ReadFile(f.assay), assayBytes);
     EXPECT_EQ(ReadFile(f.dir.File("w.mtr")),
               "Wrong Matrix parameters:\n Assay:  8 * 12\nBackground: 12 *  8\n");

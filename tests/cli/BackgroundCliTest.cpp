@@ -15,8 +15,10 @@
 namespace orvelle {
 namespace {
 
+using testing::ExpectToolAnswers;
 using testing::Quoted;
 using testing::RunTool;
+using testing::ToolAnswer;
 using testing::ToolRun;
 
 using testing::ReadFile;
@@ -53,11 +55,7 @@ TEST(BatchBackground, WritesWhatTheDesktopCommandWrites)
 TEST(BatchBackground, UsageErrorsAndHelp)
 {
     TempDir dir;
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* text;  // expected in stdout (status 0) or stderr
-    } cases[] = {
+    const ToolAnswer cases[] = {
         {"--help", 0, "Commands:"},
         {"--version", 0, "orvelle-batch (Orvelle)"},
         {"background --help", 0, "--outlier-sigma X"},
@@ -68,12 +66,7 @@ TEST(BatchBackground, UsageErrorsAndHelp)
         {"generate --plates 0 x.mtr", 2, "--plates needs a whole number"},
         {"background '" + dir.File("missing.mtr") + "'", 1, "missing.mtr: No Input File Open"},
     };
-    for (const Case& c : cases) {
-        ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.arguments;
-        const std::string& text = c.status == 0 ? run.out : run.err;
-        EXPECT_NE(text.find(c.text), std::string::npos) << c.arguments << ": " << text;
-    }
+    ExpectToolAnswers(dir, cases);
 }
 
 }  // namespace

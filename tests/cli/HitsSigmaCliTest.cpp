@@ -19,8 +19,10 @@
 namespace orvelle {
 namespace {
 
+using testing::ExpectToolAnswers;
 using testing::Quoted;
 using testing::RunTool;
+using testing::ToolAnswer;
 using testing::ToolRun;
 
 using testing::FileExists;
@@ -184,11 +186,7 @@ TEST(BatchWellCorrection, RefusesToDestroyItsInputAndASinglePlate)
 TEST(BatchHitsSigma, UsageErrorsAndHelp)
 {
     TempDir dir;
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* text;  // expected in stdout (status 0) or stderr
-    } cases[] = {
+    const ToolAnswer cases[] = {
         {"--help", 0, "well-correction"},
         {"hits --help", 0, "--hit-sigma X"},
         {"well-correction --help", 0, "--reports-dir DIR"},
@@ -208,12 +206,7 @@ TEST(BatchHitsSigma, UsageErrorsAndHelp)
         {"sigma --workdir " + Quoted(dir.File("no/dir")) + " " + Quoted(dir.Write("x.mtr", "2 1 1 1 2")), 1,
          "Can't write in that directory"},
     };
-    for (const Case& c : cases) {
-        ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.arguments;
-        const std::string& text = c.status == 0 ? run.out : run.err;
-        EXPECT_NE(text.find(c.text), std::string::npos) << c.arguments << ": " << text;
-    }
+    ExpectToolAnswers(dir, cases);
 }
 
 }  // namespace

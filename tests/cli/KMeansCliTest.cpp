@@ -17,8 +17,10 @@
 namespace orvelle {
 namespace {
 
+using testing::ExpectToolAnswers;
 using testing::Quoted;
 using testing::RunTool;
+using testing::ToolAnswer;
 using testing::ToolRun;
 
 using testing::FileExists;
@@ -119,11 +121,7 @@ TEST(BatchKMeans, GroupsOutsideTheRangeAreRefused)
 TEST(BatchKMeans, UsageErrorsAndHelp)
 {
     TempDir dir;
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* text;  // expected in stdout (status 0) or stderr
-    } cases[] = {
+    const ToolAnswer cases[] = {
         {"kmeans --help", 0, "--distance D"},
         {"--help", 0, "kmeans"},
         {"kmeans", 2, "no assay file named"},
@@ -138,12 +136,7 @@ TEST(BatchKMeans, UsageErrorsAndHelp)
         {"kmeans --random-starts x a.mtr", 2, "needs an integer"},
         {"kmeans '" + dir.File("missing.mtr") + "'", 1, "missing.mtr: No Input File Open"},
     };
-    for (const Case& c : cases) {
-        ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status) << c.arguments;
-        const std::string& text = c.status == 0 ? run.out : run.err;
-        EXPECT_NE(text.find(c.text), std::string::npos) << c.arguments << ": " << text;
-    }
+    ExpectToolAnswers(dir, cases);
 }
 
 }  // namespace

@@ -103,13 +103,8 @@ TEST_F(RenderCliTest, EveryAssayAndResultBecomesAPicture)
 
 TEST_F(RenderCliTest, WhatCannotBeDrawnIsRefusedWithoutAPicture)
 {
-    struct Case {
-        std::string arguments;
-        int status;
-        const char* message;
-    };
     const std::string out = " -o " + Quoted(dir.File("out.png")) + " ";
-    const Case cases[] = {
+    const ToolAnswer cases[] = {
         {"render" + out + Quoted(dir.File("a_1.cls")), 1, "holds no plate values"},
         {"render" + out + Quoted(dir.File("a_1.out")), 1, "holds no plate values"},
         {"render --plate 13" + out + Quoted(dir.File("a.mtr")), 1, "there is no plate 13"},
@@ -130,14 +125,10 @@ TEST_F(RenderCliTest, WhatCannotBeDrawnIsRefusedWithoutAPicture)
         {"render --plate 0" + out + Quoted(dir.File("a.mtr")), 2, "--plate is a plate number from 1"},
         {"render -o - " + Quoted(dir.File("a.mtr")), 2, "standard output (-) takes only a table or a page"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ToolRun run = RunTool(dir, c.arguments);
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    ExpectToolAnswers(dir, cases, [this](const ToolRun&) {
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.png")));
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.jpg")));
-    }
+    });
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 # The include check of the layers (cmake/LayerIncludes.cmake) on one-line
 # files: each case is a layer, an include line and whether the check lets it
-# pass. Run as `cmake -DSCRIPT=.. -DWORK=.. -P LayerIncludesTest.cmake`.
+# pass. Run as `cmake -DSCRIPT=.. -DWORK=.. [-DWIDGETS=..] -P
+# LayerIncludesTest.cmake`; WIDGETS is the build's list of the Qt Widgets
+# header names (without it the Widgets cases run on a few names written here).
 cmake_policy(VERSION 3.22)
 
 set(cases
@@ -31,9 +33,41 @@ set(cases
   "cli|#include \"cli/CliSupport.h\"|pass"
   "fuzz|#include \"compute/AssayFile.h\"|pass"
   "fuzz|#include \"platform/Messages.h\"|fail"
+  # Our headers named in angle brackets are checked like quoted ones.
+  "display|#include <app/MainFrame.h>|fail"
+  "display|#include <compute/AssayFile.h>|pass"
+  "display|#include <render/Picture.h>|pass"
+  "render|#include <display/GridWindow.h>|fail"
+  "cli|#include <app/MainFrame.h>|fail"
+  "engine|#include <platform/Messages.h>|fail"
+  "engine|#include <compute/gui/SigmaBgrPap.h>|fail"
+  "dialogs|#include <kmeans/gui/SepGroups.h>|pass"
+  "display|#include <../app/MainFrame.h>|fail"
+  "engine|#include <sys/stat.h>|pass"
+  "display|#include <gtest/gtest.h>|pass"
+  # Render and cli paint without Qt Widgets; display may use them.
+  "render|#include <QWidget>|fail"
+  "render|#include <QDialog>|fail"
+  "render|#include <QApplication>|fail"
+  "render|#include <QMainWindow>|fail"
+  "render|#include <QtWidgets>|fail"
+  "render|#include <QtWidgets/QLabel>|fail"
+  "render|#include <QtSvgWidgets/QSvgWidget>|fail"
+  "cli|#include <QWidget>|fail"
+  "render|#include <QPainter>|pass"
+  "render|#include <QImage>|pass"
+  "render|#include <QSvgGenerator>|pass"
+  "render|#include <QtGui/QFont>|pass"
+  "render|#include <qaction.h>|pass"
+  "display|#include <QWidget>|pass"
+  "display|#include <QtWidgets/QDialog>|pass"
 )
-
 file(MAKE_DIRECTORY ${WORK})
+if(NOT DEFINED WIDGETS)
+  set(WIDGETS ${WORK}/widgets.headers)
+  file(WRITE ${WIDGETS} "QApplication\nQDialog\nQLabel\nQMainWindow\nQWidget\nqwidget.h\n")
+endif()
+
 set(failures 0)
 set(index 0)
 foreach(row ${cases})
@@ -46,7 +80,7 @@ foreach(row ${cases})
   file(WRITE ${source} "${line}\n")
   file(WRITE ${WORK}/case${index}.files "${source}\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=core,compute,kmeans
-                          -DFILE_LIST=${WORK}/case${index}.files -P ${SCRIPT}
+                          -DFILE_LIST=${WORK}/case${index}.files -DWIDGETS=${WIDGETS} -P ${SCRIPT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(result EQUAL 0)
     set(got pass)

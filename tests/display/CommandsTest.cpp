@@ -15,11 +15,11 @@ using display::PictureOf;
 
 class CommandsTest : public DisplayTest {
 protected:
-    CNewWindow* OpenMatrix(const std::string& name)
+    display::CNewWindow* OpenMatrix(const std::string& name)
     {
         return display::OpenMatrixWindow(&area, settings, {DisplayData(name), name});
     }
-    CHistogram* OpenHistograms(const std::string& name)
+    display::CHistogram* OpenHistograms(const std::string& name)
     {
         display::ShowHistograms(&area, settings, {{DisplayData(name), name}});
         return settings.ActiveHistogramWindow;
@@ -46,8 +46,8 @@ TEST_F(CommandsTest, WithoutWindowsEveryCommandSaysWhatIsMissing)
 
 TEST_F(CommandsTest, PictureOfTheClientAreaOrOfTheWholeWindow)
 {
-    CNewWindow* matrix = OpenMatrix("ramp.bgr");
-    CHistogram* histogram = OpenHistograms("means.apr");
+    display::CNewWindow* matrix = OpenMatrix("ramp.bgr");
+    display::CHistogram* histogram = OpenHistograms("means.apr");
     ASSERT_TRUE(matrix && histogram);
     struct Case {
         PictureOf which;
@@ -77,8 +77,8 @@ TEST_F(CommandsTest, PictureOfTheClientAreaOrOfTheWholeWindow)
 
 TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
 {
-    CNewWindow* matrix = OpenMatrix("ramp.bgr");
-    CHistogram* histogram = OpenHistograms("means.apr");
+    display::CNewWindow* matrix = OpenMatrix("ramp.bgr");
+    display::CHistogram* histogram = OpenHistograms("means.apr");
     ASSERT_TRUE(matrix && histogram);
     ASSERT_EQ(settings.ActiveDisplayKind, 1);
     display::ZoomIn(settings);
@@ -98,7 +98,7 @@ TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
     display::ZoomOut(settings);
     display::ZoomOut(settings);
     EXPECT_EQ(matrix->record().squareSize, 1);
-    EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).front()->record().squareSize, 20);
+    EXPECT_EQ(display::OpenWindows<display::CTableWindow>(&area).front()->record().squareSize, 20);
 
     // A height step of 0 leaves the plot height as it is.
     area.setActiveSubWindow(histogram);
@@ -113,14 +113,14 @@ TEST_F(CommandsTest, EveryKindOfResultFileOpensInEachWindow)
 {
     for (const char* name : {"ramp.bgr", "means.apr", "counts.hit", "levels.sgm"}) {
         SCOPED_TRACE(name);
-        CNewWindow* matrix = OpenMatrix(name);
-        CHistogram* rows = OpenHistograms(name);
+        display::CNewWindow* matrix = OpenMatrix(name);
+        display::CHistogram* rows = OpenHistograms(name);
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
         ASSERT_TRUE(matrix && rows && settings.ActiveTableWindow);
         EXPECT_EQ(matrix->clientSize(), ClientFor(*matrix, QSize(80, 60)));
         EXPECT_EQ(rows->record().numberOfBars, 2);
-        EXPECT_EQ(display::OpenWindows<CHistogram>(&area)[1]->record().numberOfBars, 3);
-        EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).front()->clientSize(), QSize(232, 60));
+        EXPECT_EQ(display::OpenWindows<display::CHistogram>(&area)[1]->record().numberOfBars, 3);
+        EXPECT_EQ(display::OpenWindows<display::CTableWindow>(&area).front()->clientSize(), QSize(232, 60));
         EXPECT_EQ(display::WindowPicture(*matrix, false).size(), ClientFor(*matrix, QSize(80, 60)));
         area.closeAllSubWindows();
         QApplication::processEvents();
@@ -134,9 +134,9 @@ TEST_F(CommandsTest, ForgetAllEmptiesEveryList)
     OpenHistograms("means.apr");
     display::ShowTables(&area, settings, {{DisplayData("levels.sgm"), "levels.sgm"}});
     display::ForgetAllDisplayWindows(&area);
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
-    EXPECT_TRUE(display::OpenWindows<CHistogram>(&area).empty());
-    EXPECT_TRUE(display::OpenWindows<CTableWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CHistogram>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CTableWindow>(&area).empty());
     // Closing the windows now activates none of the others.
     const float legend = settings.LegendMaximum;
     area.closeAllSubWindows();

@@ -8,7 +8,7 @@
 #include "DisplayTestSupport.h"
 #include "render/DisplayData.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 namespace {
 
 using orvelle::testing::DisplayData;
@@ -123,4 +123,4 @@ TEST(DisplayData, FileThatCannotBeOpenedGivesNoMessage)
 }
 
 }  // namespace
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include "DisplayTestSupport.h"
 #include "display/CurrentHistogram.h"
@@ -16,6 +15,7 @@
 #include "display/Properties.h"
 #include "display/Zoom.h"
 #include "platform/DialogUnits.h"
+#include "support/Dialogs.h"
 
 namespace orvelle::testing {
 namespace {
@@ -104,7 +104,7 @@ class DialogTest : public DisplayTest {};
 
 TEST_F(DialogTest, PropertiesTemplateAndEntries)
 {
-    CProperties dialog(settings);
+    display::CProperties dialog(settings);
     ExpectTemplate(dialog, "Properties", 212, 196,
                    {{1000, 51, 20, 50, 50},
                     {1001, 51, 45, 50, 50},
@@ -133,7 +133,7 @@ TEST_F(DialogTest, PropertiesTemplateAndEntries)
 TEST_F(DialogTest, PropertiesOpensOnThreeWhateverTheSettings)
 {
     {
-        CProperties dialog(settings);
+        display::CProperties dialog(settings);
         EXPECT_EQ(ListOf(dialog, 1000)->currentText(), "3");
         EXPECT_EQ(ListOf(dialog, 1001)->currentText(), "-3");
         EXPECT_EQ(TextOf(dialog, 1008), "3");
@@ -149,7 +149,7 @@ TEST_F(DialogTest, PropertiesOpensOnThreeWhateverTheSettings)
     settings.MatrixFitScreen = 1;
     settings.MatrixSquaring = 1;
     settings.MatrixAutoScale = 0;
-    CProperties dialog(settings);
+    display::CProperties dialog(settings);
     EXPECT_EQ(ListOf(dialog, 1000)->currentText(), "3");
     EXPECT_EQ(ListOf(dialog, 1001)->currentText(), "-3");
     EXPECT_EQ(TextOf(dialog, 1008), "0.005");
@@ -169,7 +169,7 @@ TEST_F(DialogTest, PropertiesOpensOnThreeWhateverTheSettings)
 
 TEST_F(DialogTest, PropertiesListChoicesAreStoredAtOnce)
 {
-    CProperties dialog(settings);
+    display::CProperties dialog(settings);
     Type(dialog, 1009, "-7.5");  // typed, not confirmed
     Choose(ListOf(dialog, 1000), 2);
     EXPECT_EQ(settings.MatrixScaleMax, 0.25f);
@@ -189,7 +189,7 @@ TEST_F(DialogTest, PropertiesListChoicesAreStoredAtOnce)
 
 TEST_F(DialogTest, PropertiesTakeTheTypedValuesOnOk)
 {
-    CProperties dialog(settings);
+    display::CProperties dialog(settings);
     Type(dialog, 1008, "1.5");
     Type(dialog, 1009, " 2 ");  // a maximum below the minimum is stored as typed
     Choose(ListOf(dialog, 1013), 5);
@@ -213,13 +213,15 @@ TEST_F(DialogTest, BadEntriesArePromptedOnceAndStoreNothing)
         const char* prompt;
     };
     const Case cases[] = {
-        {[&] { return new CProperties(settings); }, 1009, "abc", "Please enter a number."},
-        {[&] { return new CProperties(settings); }, 1008, "", "Please enter a number."},
-        {[&] { return new CCurrentWindow(settings); }, 1019, "2.5", "Please enter an integer."},
-        {[&] { return new CCurrentWindow(settings); }, 1008, "1,5", "Please enter a number."},
-        {[&] { return new CCurrentHistogram(settings); }, 1029, "-3", "Please enter a positive integer."},
-        {[&] { return new CCurrentHistogram(settings); }, 1027, "x", "Please enter a positive integer."},
-        {[&] { return new CCurrentHistogram(settings); }, 1009, "nan", "Please enter a number."},
+        {[&] { return new display::CProperties(settings); }, 1009, "abc", "Please enter a number."},
+        {[&] { return new display::CProperties(settings); }, 1008, "", "Please enter a number."},
+        {[&] { return new display::CCurrentWindow(settings); }, 1019, "2.5", "Please enter an integer."},
+        {[&] { return new display::CCurrentWindow(settings); }, 1008, "1,5", "Please enter a number."},
+        {[&] { return new display::CCurrentHistogram(settings); }, 1029, "-3",
+         "Please enter a positive integer."},
+        {[&] { return new display::CCurrentHistogram(settings); }, 1027, "x",
+         "Please enter a positive integer."},
+        {[&] { return new display::CCurrentHistogram(settings); }, 1009, "nan", "Please enter a number."},
     };
     const ApplicationSettings before = settings;
     for (const Case& c : cases) {
@@ -239,7 +241,7 @@ TEST_F(DialogTest, BadEntriesArePromptedOnceAndStoreNothing)
 TEST_F(DialogTest, ZoomOpensOnStepTwoWhateverTheSetting)
 {
     settings.MatrixZoomStep = 5;
-    CZoom dialog(settings);
+    display::CZoom dialog(settings);
     ExpectTemplate(
         dialog, "Zoom", 137, 182,
         {{1018, 15, 25, 50, 68}, {1025, 15, 95, 48, 67}, {1026, 15, 125, 48, 64}, {1, 15, 155, 105, 14}},
@@ -262,7 +264,7 @@ TEST_F(DialogTest, ZoomStepsAreStoredOnOkOnly)
 {
     settings.HistogramHeightStep = 120;
     settings.HistogramWidthStep = 14;
-    CZoom dialog(settings);
+    display::CZoom dialog(settings);
     EXPECT_EQ(ListOf(dialog, 1026)->currentText(), "120");
     EXPECT_EQ(ListOf(dialog, 1025)->currentText(), "14");
     Choose(ListOf(dialog, 1018), 14);
@@ -278,7 +280,7 @@ TEST_F(DialogTest, ZoomStepsAreStoredOnOkOnly)
 TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
 {
     {
-        CCurrentWindow none(settings);
+        display::CCurrentWindow none(settings);
         ExpectTemplate(
             none, "Current Window Properties", 152, 124,
             {{1019, 75, 20, 40, 14}, {1008, 75, 45, 40, 14}, {1009, 75, 70, 40, 14}, {1, 50, 95, 50, 14}},
@@ -290,10 +292,10 @@ TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
         EXPECT_EQ(none.result(), QDialog::Accepted);
     }
     ChooseResult("ramp.bgr");
-    CNewWindow* window = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* window = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(window, nullptr);
     settings.MatrixScaleMax = 9;  // the settings of new windows are not shown here
-    CCurrentWindow dialog(settings);
+    display::CCurrentWindow dialog(settings);
     EXPECT_EQ(TextOf(dialog, 1019), "20");
     EXPECT_EQ(TextOf(dialog, 1008), "6");
     EXPECT_EQ(TextOf(dialog, 1009), "1");
@@ -314,10 +316,10 @@ TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
 TEST_F(DialogTest, CurrentWindowSquareBelowOneBecomesOne)
 {
     ChooseResult("ramp.bgr");
-    CNewWindow* window = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* window = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(window, nullptr);
     for (const char* square : {"0", "-4"}) {
-        CCurrentWindow dialog(settings);
+        display::CCurrentWindow dialog(settings);
         Type(dialog, 1019, square);
         PressOk(dialog);
         EXPECT_EQ(window->record().squareSize, 1) << square;
@@ -328,7 +330,7 @@ TEST_F(DialogTest, CurrentWindowSquareBelowOneBecomesOne)
 TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
 {
     {
-        CCurrentHistogram none(settings);
+        display::CCurrentHistogram none(settings);
         ExpectTemplate(none, "Current Histogram Properties", 157, 182,
                        {{1008, 81, 15, 40, 14},
                         {1009, 81, 40, 40, 14},
@@ -342,12 +344,12 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
             EXPECT_EQ(TextOf(none, id), "0") << id;
     }
     display::ShowHistograms(&area, settings, {{DisplayData("means.apr"), "means.apr"}});
-    CHistogram* rows = settings.ActiveHistogramWindow;
+    display::CHistogram* rows = settings.ActiveHistogramWindow;
     ASSERT_NE(rows, nullptr);
     {
         // All values positive: the minimum shows as 0, and OK without changes
         // makes it 0, which keeps the zero line at the plot bottom.
-        CCurrentHistogram dialog(settings);
+        display::CCurrentHistogram dialog(settings);
         EXPECT_EQ(TextOf(dialog, 1008), "12");
         EXPECT_EQ(TextOf(dialog, 1009), "0");
         EXPECT_EQ(TextOf(dialog, 1027), "300");
@@ -359,7 +361,7 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
         EXPECT_EQ(rows->record().zeroLine, 320);
     }
     {
-        CCurrentHistogram dialog(settings);
+        display::CCurrentHistogram dialog(settings);
         Type(dialog, 1008, "2");
         Type(dialog, 1009, "5");
         Type(dialog, 1027, "50");
@@ -377,30 +379,20 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
     }
 }
 
-// Closes the modal dialog that the command is about to show: with OK after
-// typing, or by Escape.
-void AnswerNextDialog(std::function<void(QDialog&)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        answer(*dialog);
-    });
-}
-
 TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("means.apr"), "means.apr"}});
-    CHistogram* rows = settings.ActiveHistogramWindow;
+    display::CHistogram* rows = settings.ActiveHistogramWindow;
     ASSERT_NE(rows, nullptr);
     const QRect laidOut = rows->geometry();
 
     rows->setGeometry(100, 100, 300, 200);
-    AnswerNextDialog([](QDialog& dialog) { dialog.reject(); });
+    const auto escaped =
+        AnswerNextDialog("the Current Histogram Properties", [](QDialog& dialog) { dialog.reject(); });
     display::ActiveHistogramProperties(settings, &area);
     EXPECT_EQ(rows->geometry(), laidOut);
 
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto typed = AnswerNextDialog("the Current Histogram Properties again", [](QDialog& dialog) {
         Type(dialog, 1027, "400");
         PressOk(dialog);
     });
@@ -410,19 +402,19 @@ TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
     EXPECT_EQ(rows->height(), 400 + 110);
 
     // The other dialog commands open their dialogs modally as well.
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto zoom = AnswerNextDialog("the Zoom dialog", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Zoom");
         dialog.reject();
     });
     display::ZoomProperties(settings, &area);
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto properties = AnswerNextDialog("the Properties dialog", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Properties");
         Choose(ListOf(dialog, 1000), 9);
         dialog.reject();
     });
     display::InitialMatrixProperties(settings, &area);
     EXPECT_EQ(settings.MatrixScaleMax, 5.0f);
-    AnswerNextDialog([](QDialog& dialog) {
+    const auto current = AnswerNextDialog("the Current Window Properties", [](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Current Window Properties");
         PressOk(dialog);
     });

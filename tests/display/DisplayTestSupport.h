@@ -89,7 +89,7 @@ inline QSize ClientFor(const display::DisplayWindow& window, QSize content)
     return content.expandedTo(smallest);
 }
 
-inline display::Rgb PixelAt(const QImage& image, int x, int y)
+inline render::Rgb PixelAt(const QImage& image, int x, int y)
 {
     const QColor c = image.pixelColor(x, y);
     return {c.red(), c.green(), c.blue()};
@@ -97,7 +97,7 @@ inline display::Rgb PixelAt(const QImage& image, int x, int y)
 
 // Whether any pixel inside the rectangle (edges excluded) is darker than the
 // given level: text drawn there.
-inline bool HasDarkPixels(const QImage& image, const display::PixelRect& r, int level = 128)
+inline bool HasDarkPixels(const QImage& image, const render::PixelRect& r, int level = 128)
 {
     for (int y = r.top + 1; y < r.bottom - 1; ++y)
         for (int x = r.left + 1; x < r.right - 1; ++x)
@@ -108,7 +108,7 @@ inline bool HasDarkPixels(const QImage& image, const display::PixelRect& r, int 
 
 }  // namespace orvelle::testing
 
-namespace orvelle::display {
+namespace orvelle::render {
 inline std::ostream& operator<<(std::ostream& out, const Rgb& c)
 {
     return out << "(" << c.red << ", " << c.green << ", " << c.blue << ")";
@@ -117,4 +117,4 @@ inline std::ostream& operator<<(std::ostream& out, const PixelRect& r)
 {
     return out << "[" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
-}  // namespace orvelle::display
+}  // namespace orvelle::render

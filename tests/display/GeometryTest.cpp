@@ -10,7 +10,7 @@
 #include "core/TextFormat.h"
 #include "render/DisplayGeometry.h"
 
-namespace orvelle::display {
+namespace orvelle::render {
 namespace {
 
 TEST(ScaleColour, FadesFromBlueThroughWhiteToRed)
@@ -394,4 +394,4 @@ TEST(HistogramLayout, PlacementAndScrollState)
 }
 
 }  // namespace
-}  // namespace orvelle::display
+}  // namespace orvelle::render

@@ -11,8 +11,8 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 constexpr Rgb kColumnBackground{177, 252, 250};
 constexpr Rgb kRowBackground{213, 216, 217};
@@ -23,13 +23,13 @@ constexpr Rgb kBlack{0, 0, 0};
 class HistogramWindowTest : public DisplayTest {
 protected:
     // The column and the row histogram of one fixture, as the launcher opens them.
-    std::vector<CHistogram*> Show(const std::vector<std::string>& names)
+    std::vector<display::CHistogram*> Show(const std::vector<std::string>& names)
     {
         std::vector<display::DisplayFile> files;
         for (const std::string& name : names)
             files.push_back({DisplayData(name), name});
         display::ShowHistograms(&area, settings, files);
-        std::vector<CHistogram*> opened = display::OpenWindows<CHistogram>(&area);
+        std::vector<display::CHistogram*> opened = display::OpenWindows<display::CHistogram>(&area);
         std::reverse(opened.begin(), opened.end());  // in the order of opening
         return opened;
     }
@@ -37,10 +37,10 @@ protected:
 
 TEST_F(HistogramWindowTest, BarsOfTheExampleRiseFromThePlotBottom)
 {
-    const std::vector<CHistogram*> windows = Show({"means.apr"});
+    const std::vector<display::CHistogram*> windows = Show({"means.apr"});
     ASSERT_EQ(windows.size(), 2u);
-    CHistogram* columns = windows[0];
-    CHistogram* rows = windows[1];
+    display::CHistogram* columns = windows[0];
+    display::CHistogram* rows = windows[1];
     ASSERT_GE(columns->clientSize().height(), 361) << "the whole plot fits without scrolling";
 
     const display::HistogramRecord& c = columns->record();
@@ -79,7 +79,7 @@ TEST_F(HistogramWindowTest, BarsOfTheExampleRiseFromThePlotBottom)
 
 TEST_F(HistogramWindowTest, ZeroLineOfNegativeAndMixedFiles)
 {
-    const std::vector<CHistogram*> windows = Show({"negative.sgm", "crossing.bgr"});
+    const std::vector<display::CHistogram*> windows = Show({"negative.sgm", "crossing.bgr"});
     ASSERT_EQ(windows.size(), 4u);
     const display::HistogramRecord& negative = windows[0]->record();
     EXPECT_EQ(negative.zeroLine, 20);
@@ -100,7 +100,7 @@ TEST_F(HistogramWindowTest, ZeroLineOfNegativeAndMixedFiles)
 
 TEST_F(HistogramWindowTest, BarNumbersFromBarWidth9)
 {
-    CHistogram* columns = Show({"means.apr"})[0];
+    display::CHistogram* columns = Show({"means.apr"})[0];
     for (int width : {8, 9}) {
         display::HistogramProperties p = columns->ReadProperties();
         p.barWidth = width;
@@ -115,7 +115,7 @@ TEST_F(HistogramWindowTest, BarNumbersFromBarWidth9)
 
 TEST_F(HistogramWindowTest, ZoomOutStopsAtWidth1AndHeight100)
 {
-    CHistogram* columns = Show({"means.apr"})[0];
+    display::CHistogram* columns = Show({"means.apr"})[0];
     struct Step {
         bool in;
         int barWidth, plotHeight;
@@ -137,7 +137,7 @@ TEST_F(HistogramWindowTest, ZoomOutStopsAtWidth1AndHeight100)
 
 TEST_F(HistogramWindowTest, PlacedAtTheTopOfTheWorkAreaRowHistogramTenPixelsRight)
 {
-    const std::vector<CHistogram*> windows = Show({"means.apr"});
+    const std::vector<display::CHistogram*> windows = Show({"means.apr"});
     EXPECT_EQ(windows[0]->geometry(), QRect(0, 0, 250, 410));
     EXPECT_EQ(windows[1]->geometry(), QRect(10, 0, 250, 410));
     EXPECT_EQ(windows[0]->windowTitle(), "means.apr");
@@ -153,7 +153,7 @@ TEST_F(HistogramWindowTest, ScrollingMovesThePlotAndTheBars)
         text += Format("%d  ", c + 1);
     const std::string path = files.Write("many.hit", text);
     display::ShowHistograms(&area, settings, {{path, "many.hit"}});
-    CHistogram* columns = display::OpenWindows<CHistogram>(&area).back();
+    display::CHistogram* columns = display::OpenWindows<display::CHistogram>(&area).back();
     const display::HistogramRecord& r = columns->record();
     // Too high for the work area: the plot starts scrolled to its bottom.
     EXPECT_EQ(columns->height(), AreaSize().height());
@@ -191,7 +191,7 @@ TEST_F(HistogramWindowTest, ScrollingMovesThePlotAndTheBars)
 
 TEST_F(HistogramWindowTest, TooltipNamesTheBarAndItsMean)
 {
-    const std::vector<CHistogram*> windows = Show({"means.apr"});
+    const std::vector<display::CHistogram*> windows = Show({"means.apr"});
     struct Case {
         int window;
         QPoint point;
@@ -219,11 +219,11 @@ TEST_F(HistogramWindowTest, TooltipNamesTheBarAndItsMean)
 TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
 {
     settings.LegendMaximum = 7;
-    const std::vector<CHistogram*> windows = Show({"means.apr", "ramp.bgr"});
+    const std::vector<display::CHistogram*> windows = Show({"means.apr", "ramp.bgr"});
     ASSERT_EQ(windows.size(), 4u);
     const char* const titles[] = {"means.apr", "means.apr", "ramp.bgr", "ramp.bgr"};
-    const display::HistogramMode modes[] = {display::HistogramMode::Columns, display::HistogramMode::Rows,
-                                            display::HistogramMode::Columns, display::HistogramMode::Rows};
+    const render::HistogramMode modes[] = {render::HistogramMode::Columns, render::HistogramMode::Rows,
+                                           render::HistogramMode::Columns, render::HistogramMode::Rows};
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(windows[k]->windowTitle(), titles[k]);
         EXPECT_EQ(windows[k]->record().mode, modes[k]);
@@ -241,16 +241,16 @@ TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
     EXPECT_EQ(settings.ActiveHistogramWindow, windows[3]);
 
     display::ShowHistograms(&area, settings, {});
-    EXPECT_EQ(display::OpenWindows<CHistogram>(&area).size(), 3u);
+    EXPECT_EQ(display::OpenWindows<display::CHistogram>(&area).size(), 3u);
     EXPECT_TRUE(messages.entries.empty());
 }
 
 TEST_F(HistogramWindowTest, MatrixActivationAndHistogramActivationSwitchTheKind)
 {
     ChooseResult("ramp.bgr");
-    CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     EXPECT_EQ(settings.ActiveDisplayKind, 0);
-    CHistogram* histogram = Show({"means.apr"})[1];
+    display::CHistogram* histogram = Show({"means.apr"})[1];
     EXPECT_EQ(settings.ActiveDisplayKind, 1);
     area.setActiveSubWindow(matrix);
     EXPECT_EQ(settings.ActiveDisplayKind, 0);
@@ -267,7 +267,7 @@ TEST_F(HistogramWindowTest, RefusedFileOpensNeitherHistogram)
 
 TEST_F(HistogramWindowTest, FileThatCannotBeOpenedHasNoBars)
 {
-    const std::vector<CHistogram*> windows = Show({"missing.bgr"});
+    const std::vector<display::CHistogram*> windows = Show({"missing.bgr"});
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(windows[0]->record().numberOfBars, 0);
@@ -278,7 +278,7 @@ TEST_F(HistogramWindowTest, FileThatCannotBeOpenedHasNoBars)
 
 TEST_F(HistogramWindowTest, FileOfZerosHasItsZeroLineAtThePlotBottom)
 {
-    CHistogram* columns = Show({"zeros.bgr"})[0];
+    display::CHistogram* columns = Show({"zeros.bgr"})[0];
     EXPECT_EQ(columns->record().zeroLine, 320);
     EXPECT_EQ(columns->record().barRects[0], (PixelRect{41, 319, 51, 320}));
 }

@@ -25,8 +25,8 @@ using namespace malformed;
 // What the three commands made of one file.
 struct Shown {
     std::vector<std::string> messages;
-    std::vector<display::GridRecord> matrices;
-    std::vector<display::GridRecord> tables;
+    std::vector<render::GridRecord> matrices;
+    std::vector<render::GridRecord> tables;
     std::vector<std::vector<float>> histograms;  // the bars, column histogram first
     std::vector<int> histogramSizes;             // rows and columns of each
 };
@@ -47,16 +47,16 @@ Shown ShowAll(const TempDir& dir, const std::string& path)
         display::ShowTables(&area, settings, {file});
         display::ShowHistograms(&area, settings, {file});
         QApplication::processEvents();
-        for (CNewWindow* w : display::OpenWindows<CNewWindow>(&area)) {
+        for (display::CNewWindow* w : display::OpenWindows<display::CNewWindow>(&area)) {
             (void)w->grab();
             shown.matrices.push_back(w->record());
         }
-        for (CTableWindow* w : display::OpenWindows<CTableWindow>(&area)) {
+        for (display::CTableWindow* w : display::OpenWindows<display::CTableWindow>(&area)) {
             (void)w->grab();
             shown.tables.push_back(w->record());
         }
         // Most recently opened first: the row histogram, then the column one.
-        for (CHistogram* w : display::OpenWindows<CHistogram>(&area)) {
+        for (display::CHistogram* w : display::OpenWindows<display::CHistogram>(&area)) {
             (void)w->grab();
             shown.histograms.insert(shown.histograms.begin(), w->record().barValues);
             shown.histogramSizes.insert(shown.histogramSizes.begin(),

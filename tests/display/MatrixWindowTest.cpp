@@ -15,8 +15,8 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kBlack{0, 0, 0};
@@ -41,12 +41,12 @@ Rgb CentreOf(const QImage& image, const PixelRect& r)
 
 class MatrixWindowTest : public DisplayTest {
 protected:
-    CNewWindow* Open(const std::string& name)
+    display::CNewWindow* Open(const std::string& name)
     {
         ChooseResult(name);
         return display::OpenMatrixWindow(&area, settings);
     }
-    CNewWindow* OpenPath(const std::string& path, const std::string& name)
+    display::CNewWindow* OpenPath(const std::string& path, const std::string& name)
     {
         return display::OpenMatrixWindow(&area, settings, {path, name});
     }
@@ -76,10 +76,10 @@ TEST_F(MatrixWindowTest, EachSquareTakesTheColourOfItsValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         settings.MatrixAutoScale = c.autoScale;
-        CNewWindow* window = Open(c.file);
+        display::CNewWindow* window = Open(c.file);
         ASSERT_NE(window, nullptr);
         const QImage image = ClientPicture(*window);
-        const display::MatrixLayout layout = window->Layout();
+        const render::MatrixLayout layout = window->Layout();
         for (int r = 0; r < 2; ++r)
             for (int col = 0; col < 3; ++col) {
                 const PixelRect cell = layout.cellRect(r, col);
@@ -95,7 +95,7 @@ TEST_F(MatrixWindowTest, EachSquareTakesTheColourOfItsValue)
 TEST_F(MatrixWindowTest, AllEqualValuesAreWhiteAndSquaringOutlinesEverySquare)
 {
     settings.MatrixSquaring = 1;
-    CNewWindow* window = Open("zeros.bgr");
+    display::CNewWindow* window = Open("zeros.bgr");
     ASSERT_NE(window, nullptr);
     const QImage image = ClientPicture(*window);
     const PixelRect cell = window->Layout().cellRect(1, 1);
@@ -106,13 +106,13 @@ TEST_F(MatrixWindowTest, AllEqualValuesAreWhiteAndSquaringOutlinesEverySquare)
 
 TEST_F(MatrixWindowTest, ValuesThatAreNotFiniteAreGrey)
 {
-    CNewWindow* window = Open("nonfinite.sgm");
+    display::CNewWindow* window = Open("nonfinite.sgm");
     ASSERT_NE(window, nullptr);
     const QImage image = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
-    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 0)), display::kNonFiniteColour);
+    const render::MatrixLayout layout = window->Layout();
+    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 0)), render::kNonFiniteColour);
     EXPECT_EQ(CentreOf(image, layout.cellRect(0, 1)), kWhite);  // the only finite value: max = min = 1
-    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 2)), display::kNonFiniteColour);
+    EXPECT_EQ(CentreOf(image, layout.cellRect(0, 2)), render::kNonFiniteColour);
     EXPECT_EQ(window->TipAt({30, 30}).text, "missing     1x1     A01");
     EXPECT_EQ(window->TipAt({70, 30}).text, "inf     3x1     A03");
 }
@@ -120,10 +120,10 @@ TEST_F(MatrixWindowTest, ValuesThatAreNotFiniteAreGrey)
 TEST_F(MatrixWindowTest, ControlsOfTheLayoutBesideTheFileCarryACornerMark)
 {
     // controls.layout.csv makes A01 a negative control; every value is 1.
-    CNewWindow* window = Open("controls.bgr");
+    display::CNewWindow* window = Open("controls.bgr");
     ASSERT_NE(window, nullptr);
     const QImage image = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
+    const render::MatrixLayout layout = window->Layout();
     const PixelRect control = layout.cellRect(0, 0), sample = layout.cellRect(0, 1);
     EXPECT_EQ(PixelAt(image, control.left + 3, control.top + 2), kBlack);
     EXPECT_EQ(PixelAt(image, sample.left + 3, sample.top + 2), kWhite);
@@ -137,15 +137,15 @@ TEST_F(MatrixWindowTest, HeaderSquaresCarryNumbersFromSquareSize13On)
     for (int s : {20, 13, 12}) {
         SCOPED_TRACE(s);
         settings.MatrixSquareSize = s;
-        CNewWindow* window = Open("ramp.bgr");
+        display::CNewWindow* window = Open("ramp.bgr");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(4 * s, 3 * s)));
         const QImage image = ClientPicture(*window);
-        const display::MatrixLayout layout = window->Layout();
+        const render::MatrixLayout layout = window->Layout();
         // Header squares: a black outline around the header colour.
         const PixelRect corner = layout.cornerRect();
         EXPECT_EQ(PixelAt(image, 0, 0), kBlack);
-        EXPECT_EQ(PixelAt(image, 2, 2), display::kHeaderColour);
+        EXPECT_EQ(PixelAt(image, 2, 2), render::kHeaderColour);
         EXPECT_FALSE(HasDarkPixels(image, corner));
         for (int k = 1; k <= 3; ++k) {
             const PixelRect header = layout.columnHeaderRect(k);
@@ -167,7 +167,7 @@ TEST_F(MatrixWindowTest, ScrolledHeaderShowsTheNumbersFromTheFirstVisibleColumn)
 {
     area.resize(300, 300);
     const std::string path = WritePlate(dir, "wide.bgr", 32, 48, [](int r, int c) { return r - c; });
-    CNewWindow* window = OpenPath(path, "wide.bgr");
+    display::CNewWindow* window = OpenPath(path, "wide.bgr");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->size(), AreaSize());
     QScrollBar* bar = window->horizontalBar();
@@ -178,7 +178,7 @@ TEST_F(MatrixWindowTest, ScrolledHeaderShowsTheNumbersFromTheFirstVisibleColumn)
     EXPECT_EQ(window->record().firstColumn, 5);
     EXPECT_EQ(bar->value(), 5);
     const QImage after = ClientPicture(*window);
-    const display::MatrixLayout layout = window->Layout();
+    const render::MatrixLayout layout = window->Layout();
     // The corner stays empty; the first header square now reads 6, as the
     // sixth read before scrolling.
     EXPECT_FALSE(HasDarkPixels(after, layout.cornerRect()));
@@ -194,9 +194,9 @@ TEST_F(MatrixWindowTest, ScrollNotificationsMoveByLinesPagesAndReleasedThumb)
 {
     area.resize(300, 300);
     const std::string path = WritePlate(dir, "wide.bgr", 32, 48, [](int r, int c) { return r + c; });
-    CNewWindow* window = OpenPath(path, "wide.bgr");
+    display::CNewWindow* window = OpenPath(path, "wide.bgr");
     ASSERT_NE(window, nullptr);
-    const display::GridRecord& rec = window->record();
+    const render::GridRecord& rec = window->record();
     const int visible = rec.visibleRows;
     ASSERT_GT(visible, 0);
     EXPECT_EQ(rec.lastFirstRow, 32 - visible);
@@ -234,7 +234,7 @@ TEST_F(MatrixWindowTest, ScrollNotificationsMoveByLinesPagesAndReleasedThumb)
 TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
 {
     const std::string path = dir.Write("tip.bgr", " 2  3\n1  2  3  \n4  5  0.5  ");
-    CNewWindow* window = OpenPath(path, "tip.bgr");
+    display::CNewWindow* window = OpenPath(path, "tip.bgr");
     ASSERT_NE(window, nullptr);
     struct Case {
         QPoint point;
@@ -268,39 +268,41 @@ TEST_F(MatrixWindowTest, TooltipShowsValueAndColumnByRow)
 
 TEST_F(MatrixWindowTest, EachWorkAreaKeepsItsOwnWindowsAndCounts)
 {
-    CNewWindow* first = Open("ramp.bgr");
+    display::CNewWindow* first = Open("ramp.bgr");
     ASSERT_NE(first, nullptr);
     QMdiArea other;
     other.resize(400, 300);
     other.show();
     ChooseResult("means.apr");
-    CNewWindow* elsewhere = CNewWindow::Create(&other, settings);
+    display::CNewWindow* elsewhere = display::CNewWindow::Create(&other, settings);
     ASSERT_NE(elsewhere, nullptr);
     // The second area numbers and places its first window as the first.
     EXPECT_EQ(elsewhere->pos(), QPoint(0, 0));
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), std::vector<CNewWindow*>{first});
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&other), std::vector<CNewWindow*>{elsewhere});
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area), std::vector<display::CNewWindow*>{first});
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&other),
+              std::vector<display::CNewWindow*>{elsewhere});
     EXPECT_EQ(display::DisplayWindows::Of(&other).Count(display::DisplayKind::Matrix), 2);
 
     // A window destroyed without being closed leaves its list with it, and
     // the active window of its kind is no longer it.
     delete elsewhere;
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&other).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&other).empty());
     EXPECT_NE(settings.ActiveMatrixWindow, elsewhere);
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), std::vector<CNewWindow*>{first});
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area), std::vector<display::CNewWindow*>{first});
 }
 
 TEST_F(MatrixWindowTest, WindowsCascadeFromTheTopLeftCorner)
 {
-    CNewWindow* first = Open("ramp.bgr");
-    CNewWindow* second = Open("means.apr");
+    display::CNewWindow* first = Open("ramp.bgr");
+    display::CNewWindow* second = Open("means.apr");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->pos(), QPoint(0, 0));
     EXPECT_EQ(second->pos(), QPoint(22, 22));
     EXPECT_EQ(second->windowTitle(), "means.apr");
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 3);
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), (std::vector<CNewWindow*>{second, first}));
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area),
+              (std::vector<display::CNewWindow*>{second, first}));
 
     // A zoom sizes the window for the new square and moves it to the place
     // of the next window to be created.
@@ -321,7 +323,7 @@ TEST_F(MatrixWindowTest, ATinyPlateKeepsItsCaptionAndCloseBoxInSight)
     for (int s : {20, 1}) {
         SCOPED_TRACE(s);
         settings.MatrixSquareSize = s;
-        CNewWindow* window = Open("ramp.bgr");
+        display::CNewWindow* window = Open("ramp.bgr");
         ASSERT_NE(window, nullptr);
         QStyleOptionTitleBar bar;
         bar.initFrom(window);
@@ -354,7 +356,7 @@ TEST_F(MatrixWindowTest, WindowLargerThanTheWorkAreaIsCutToIt)
     settings.MatrixSquareSize = 40;
     const std::string path = WritePlate(dir, "large.bgr", 16, 24, [](int r, int c) { return r * c; });
     Open("ramp.bgr");
-    CNewWindow* window = OpenPath(path, "large.bgr");
+    display::CNewWindow* window = OpenPath(path, "large.bgr");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->geometry(), QRect(QPoint(0, 0), AreaSize()));
     EXPECT_TRUE(window->verticalBar()->isVisible());
@@ -363,9 +365,9 @@ TEST_F(MatrixWindowTest, WindowLargerThanTheWorkAreaIsCutToIt)
 
 TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecentOther)
 {
-    CNewWindow* ramp = Open("ramp.bgr");      // scale 6 .. 1
-    CNewWindow* means = Open("means.apr");    // 12 .. 2
-    CNewWindow* levels = Open("levels.sgm");  // 3.5 .. -2
+    display::CNewWindow* ramp = Open("ramp.bgr");      // scale 6 .. 1
+    display::CNewWindow* means = Open("means.apr");    // 12 .. 2
+    display::CNewWindow* levels = Open("levels.sgm");  // 3.5 .. -2
     ASSERT_TRUE(ramp && means && levels);
     EXPECT_EQ(settings.ActiveMatrixWindow, levels);
     EXPECT_EQ(settings.ActiveDisplayKind, 0);
@@ -390,7 +392,8 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     EXPECT_EQ(area.activeSubWindow(), levels);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
     EXPECT_GT(legend.repaints, repaints);
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area), (std::vector<CNewWindow*>{levels, means}));
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area),
+              (std::vector<display::CNewWindow*>{levels, means}));
 
     levels->close();
     QApplication::processEvents();
@@ -399,31 +402,31 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     means->close();
     QApplication::processEvents();
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 4);  // never decreased
 }
 
 TEST_F(MatrixWindowTest, ForgottenWindowsActivateNoneWhenTheyClose)
 {
-    CNewWindow* ramp = Open("ramp.bgr");
-    CNewWindow* means = Open("means.apr");
+    display::CNewWindow* ramp = Open("ramp.bgr");
+    display::CNewWindow* means = Open("means.apr");
     ASSERT_TRUE(ramp && means);
     display::ForgetAllDisplayWindows(&area);
     means->close();
     QApplication::processEvents();
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
     EXPECT_EQ(settings.LegendMaximum, 12.0f);  // nothing activated since
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
 }
 
 TEST_F(MatrixWindowTest, NewWindowFirstReturnsMaximizedOnesToNormal)
 {
-    CNewWindow* first = Open("ramp.bgr");
+    display::CNewWindow* first = Open("ramp.bgr");
     ASSERT_NE(first, nullptr);
     const QRect normal = first->geometry();
     first->showMaximized();
     ASSERT_TRUE(first->isMaximized());
-    CNewWindow* second = Open("means.apr");
+    display::CNewWindow* second = Open("means.apr");
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(first->isMaximized());
     EXPECT_EQ(first->geometry(), normal);
@@ -432,7 +435,7 @@ TEST_F(MatrixWindowTest, NewWindowFirstReturnsMaximizedOnesToNormal)
 TEST_F(MatrixWindowTest, FitInFullScreenMaximizesAndFitsTheSquares)
 {
     settings.MatrixFitScreen = 1;
-    CNewWindow* window = Open("ramp.bgr");
+    display::CNewWindow* window = Open("ramp.bgr");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isMaximized());
     const QSize client = window->clientSize();
@@ -446,7 +449,7 @@ TEST_F(MatrixWindowTest, FitInFullScreenMaximizesAndFitsTheSquares)
 
 TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
 {
-    CNewWindow* window = Open("missing.bgr");
+    display::CNewWindow* window = Open("missing.bgr");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(window->record().rows, 0);
@@ -454,7 +457,7 @@ TEST_F(MatrixWindowTest, FileThatCannotBeOpenedShowsTheEmptyCorner)
     EXPECT_EQ(window->record().scaleMaximum, 3.0f);
     EXPECT_EQ(window->record().scaleMinimum, -3.0f);
     EXPECT_EQ(window->clientSize(), ClientFor(*window, QSize(20, 20)));
-    EXPECT_EQ(PixelAt(ClientPicture(*window), 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(ClientPicture(*window), 5, 5), render::kHeaderColour);
 }
 
 TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)
@@ -466,7 +469,7 @@ TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)
         (std::vector<std::string>{
             "The file short.bgr is incomplete: 6 values expected, 2 found",
             "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
-    EXPECT_TRUE(display::OpenWindows<CNewWindow>(&area).empty());
+    EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 1);
     EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
 }
@@ -482,7 +485,7 @@ TEST_F(MatrixWindowTest, NoWorkAreaNoWindow)
 TEST_F(MatrixWindowTest, WindowKeepsTheSettingsItWasOpenedWith)
 {
     settings.MatrixAutoScale = 0;
-    CNewWindow* window = Open("ramp.bgr");
+    display::CNewWindow* window = Open("ramp.bgr");
     ASSERT_NE(window, nullptr);
     settings.MatrixScaleMax = 10;
     settings.MatrixSquareSize = 30;

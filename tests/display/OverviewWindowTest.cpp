@@ -47,19 +47,19 @@ TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
     for (const Case& c : {Case{false, 3.0f, 1.0f}, Case{true, 3.6f, 1.1f}}) {
         SCOPED_TRACE(c.ownRange ? "own range" : "legend range");
         window->SetOwnRange(c.ownRange);
-        const display::ScreenOverview& o = window->overview();
+        const render::ScreenOverview& o = window->overview();
         EXPECT_FLOAT_EQ(o.maximum, c.maximum);
         EXPECT_FLOAT_EQ(o.minimum, c.minimum);
         const QImage shown = window->canvas()->grab().toImage();
         const int k = o.layout.pixelsPerWell();
         for (int p = 1; p <= 3; ++p) {
-            const display::PixelRect t = o.layout.thumbnailRect(p);
+            const render::PixelRect t = o.layout.thumbnailRect(p);
             for (int r = 1; r <= 2; ++r)
                 for (int col = 1; col <= 3; ++col) {
                     const int w = WellNumber(r, col, 2);
                     const float v = p == 2 && w == 4 ? std::nanf("") : static_cast<float>(Value(p, w));
                     EXPECT_EQ(PixelAt(shown, t.left + (col - 1) * k + k / 2, t.top + (r - 1) * k + k / 2),
-                              display::ScaleColour(v, c.maximum, c.minimum))
+                              render::ScaleColour(v, c.maximum, c.minimum))
                         << "plate " << p << " well " << w;
                 }
         }
@@ -75,7 +75,7 @@ TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
             for (int w = 1; w <= 6; ++w) {
                 const float v = p == 2 && w == 4 ? std::nanf("") : static_cast<float>(Value(p, w));
                 EXPECT_EQ(PixelAt(plateWell, (w - 1) * kw + kw / 2, (p - 1) * kw + kw / 2),
-                          display::ScaleColour(v, c.maximum, c.minimum))
+                          render::ScaleColour(v, c.maximum, c.minimum))
                     << "plate x well: plate " << p << " well " << w;
             }
     }
@@ -86,12 +86,12 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
     display::COverviewWindow* window =
         display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
     ASSERT_NE(window, nullptr);
-    const display::PixelRect t = window->overview().layout.thumbnailRect(3);
+    const render::PixelRect t = window->overview().layout.thumbnailRect(3);
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.left + 1, t.top + 1));
-    ASSERT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
-    CNewWindow* plate = display::OpenWindows<CNewWindow>(&area).front();
+    ASSERT_EQ(display::OpenWindows<display::CNewWindow>(&area).size(), 1u);
+    display::CNewWindow* plate = display::OpenWindows<display::CNewWindow>(&area).front();
     EXPECT_EQ(plate->windowTitle(), QStringLiteral("screen.mtr plate 3"));
-    const display::GridRecord& r = plate->record();
+    const render::GridRecord& r = plate->record();
     ASSERT_EQ(r.rows, 2);
     ASSERT_EQ(r.columns, 3);
     for (int row = 0; row < 2; ++row)
@@ -100,7 +100,7 @@ TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)
                             static_cast<float>(Value(3, WellNumber(row + 1, col + 1, 2))));
     // Between the thumbnails nothing opens.
     QTest::mouseClick(window->canvas(), Qt::LeftButton, {}, QPoint(t.right + 2, t.top + 1));
-    EXPECT_EQ(display::OpenWindows<CNewWindow>(&area).size(), 1u);
+    EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area).size(), 1u);
 }
 
 TEST_F(OverviewWindowTest, ARefusedAssayOpensNoWindow)

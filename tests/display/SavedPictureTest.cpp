@@ -20,7 +20,7 @@ protected:
     {
         const std::string path = dir.File("window.png");
         std::string error;
-        ASSERT_TRUE(display::SavePicture(window.WholePicture(), path, 1, error)) << error;
+        ASSERT_TRUE(render::SavePicture(window.WholePicture(), path, 1, error)) << error;
         const QImage saved = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
         const QImage grab = ClientPicture(window).convertToFormat(QImage::Format_RGB32);
         const int width = std::min({compareWidth, saved.width(), grab.width()});
@@ -42,16 +42,16 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
     for (const char* name : {"ramp.bgr", "levels.sgm", "controls.bgr", "nonfinite.sgm"}) {
         SCOPED_TRACE(name);
         ChooseResult(name);
-        CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+        display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
         ASSERT_NE(matrix, nullptr);
-        const display::MatrixLayout layout = matrix->Layout();
+        const render::MatrixLayout layout = matrix->Layout();
         ExpectSamePixels(*matrix, static_cast<int>(layout.contentWidth()),
                          static_cast<int>(layout.contentHeight()));
 
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        ASSERT_FALSE(display::OpenWindows<CTableWindow>(&area).empty());
-        CTableWindow* table = display::OpenWindows<CTableWindow>(&area).front();
-        const display::MatrixLayout grid = table->Layout();
+        ASSERT_FALSE(display::OpenWindows<display::CTableWindow>(&area).empty());
+        display::CTableWindow* table = display::OpenWindows<display::CTableWindow>(&area).front();
+        const render::MatrixLayout grid = table->Layout();
         ExpectSamePixels(*table, static_cast<int>(grid.contentWidth()),
                          static_cast<int>(grid.contentHeight()));
     }
@@ -60,10 +60,10 @@ TEST_F(SavedPictureTest, MatrixAndTablePicturesAreTheWindowsPixels)
 TEST_F(SavedPictureTest, HistogramPicturesAreTheWindowsPixels)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("crossing.bgr"), "crossing.bgr"}});
-    ASSERT_EQ(display::OpenWindows<CHistogram>(&area).size(), 2u);
-    for (CHistogram* window : display::OpenWindows<CHistogram>(&area)) {
+    ASSERT_EQ(display::OpenWindows<display::CHistogram>(&area).size(), 2u);
+    for (display::CHistogram* window : display::OpenWindows<display::CHistogram>(&area)) {
         // The plot and its labels; the window's ground goes on beyond them.
-        const display::Picture picture = window->WholePicture();
+        const render::Picture picture = window->WholePicture();
         ExpectSamePixels(*window, picture.width, picture.height);
     }
 }
@@ -72,20 +72,20 @@ TEST_F(SavedPictureTest, APictureOfAScrolledWindowIsWhole)
 {
     ChooseResult("ramp.bgr");
     settings.MatrixSquareSize = 150;
-    CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(matrix, nullptr);
     matrix->ZoomIn(150);  // far larger than the work area: scroll bars appear
     ASSERT_GT(matrix->record().lastFirstColumn + matrix->record().lastFirstRow, 0);
-    const display::Picture picture = matrix->WholePicture();
-    const display::MatrixLayout whole(display::GridKind::Matrix, 2, 3, matrix->record().squareSize);
-    EXPECT_EQ(picture.width, whole.contentWidth() + 10 + display::kLegendWidth);
+    const render::Picture picture = matrix->WholePicture();
+    const render::MatrixLayout whole(render::GridKind::Matrix, 2, 3, matrix->record().squareSize);
+    EXPECT_EQ(picture.width, whole.contentWidth() + 10 + render::kLegendWidth);
     EXPECT_EQ(picture.height, whole.contentHeight());
     // The last well is in the picture, in its colour.
-    const QImage image = display::PictureImage(picture, 1);
-    const display::PixelRect last = whole.cellRect(1, 2);
-    const display::GridRecord& r = matrix->record();
+    const QImage image = render::PictureImage(picture, 1);
+    const render::PixelRect last = whole.cellRect(1, 2);
+    const render::GridRecord& r = matrix->record();
     EXPECT_EQ(PixelAt(image, (last.left + last.right) / 2, (last.top + last.bottom) / 2),
-              display::ScaleColour(r.values.at(2, 3), r.scaleMaximum, r.scaleMinimum));
+              render::ScaleColour(r.values.at(2, 3), r.scaleMaximum, r.scaleMinimum));
 }
 
 }  // namespace

@@ -10,22 +10,22 @@
 namespace orvelle::testing {
 namespace {
 
-using display::PixelRect;
-using display::Rgb;
+using render::PixelRect;
+using render::Rgb;
 
 // What a cell holding `text` looks like: white with a black outline and the
 // text centred in the label font of the square size.
 QImage ReferenceCell(const PixelRect& cell, int squareSize, const QString& text,
-                     display::Rgb fill = {255, 255, 255})
+                     render::Rgb fill = {255, 255, 255})
 {
     QImage image(cell.width(), cell.height(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     const PixelRect local{0, 0, cell.width(), cell.height()};
-    display::FillOutlined(painter, local, {0, 0, 0}, fill);
-    painter.setFont(display::LabelFont(display::LabelPixelHeight(display::GridKind::Table, squareSize)));
+    render::FillOutlined(painter, local, {0, 0, 0}, fill);
+    painter.setFont(render::LabelFont(render::LabelPixelHeight(render::GridKind::Table, squareSize)));
     painter.setPen(Qt::black);
     if (!text.isEmpty())
-        display::DrawCentred(painter, local, text);
+        render::DrawCentred(painter, local, text);
     painter.end();
     return image;
 }
@@ -38,20 +38,20 @@ QImage Crop(const QImage& image, const PixelRect& r)
 
 class TableWindowTest : public DisplayTest {
 protected:
-    CTableWindow* Open(const std::string& name)
+    display::CTableWindow* Open(const std::string& name)
     {
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        const std::vector<CTableWindow*> list = display::OpenWindows<CTableWindow>(&area);
+        const std::vector<display::CTableWindow*> list = display::OpenWindows<display::CTableWindow>(&area);
         return list.empty() ? nullptr : list.front();
     }
 };
 
 TEST_F(TableWindowTest, CellsHoldTheirValuesWithThreeDecimals)
 {
-    CTableWindow* table = Open("levels.sgm");  // 0.5 1.25 2 / -0.75 3.5 -2
+    display::CTableWindow* table = Open("levels.sgm");  // 0.5 1.25 2 / -0.75 3.5 -2
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->clientSize(), QSize(4 * 58, 60));
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     EXPECT_EQ(layout.columnHeaderRect(1), (PixelRect{20, 0, 80, 20}));
     EXPECT_EQ(layout.columnHeaderRect(3), (PixelRect{140, 0, 200, 20}));
     EXPECT_EQ(layout.cellRect(0, 0), (PixelRect{20, 20, 80, 40}));
@@ -67,7 +67,7 @@ TEST_F(TableWindowTest, CellsHoldTheirValuesWithThreeDecimals)
         EXPECT_NE(Crop(image, cell), ReferenceCell(cell, 20, "0.000")) << c.text;
     }
     // Headers: the empty corner, column numbers over three-squares-wide cells.
-    EXPECT_EQ(PixelAt(image, 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(image, 5, 5), render::kHeaderColour);
     EXPECT_FALSE(HasDarkPixels(image, layout.cornerRect()));
     EXPECT_TRUE(HasDarkPixels(image, layout.columnHeaderRect(2)));
     EXPECT_TRUE(HasDarkPixels(image, layout.rowHeaderRect(1)));
@@ -79,10 +79,10 @@ TEST_F(TableWindowTest, NoNumbersAtSquareSize12)
 {
     settings.MatrixSquareSize = 12;
     settings.MatrixSquaring = 0;  // has no effect: cells are always outlined
-    CTableWindow* table = Open("levels.sgm");
+    display::CTableWindow* table = Open("levels.sgm");
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     const PixelRect cell = layout.cellRect(0, 1);
     EXPECT_EQ(cell, (PixelRect{48, 12, 84, 24}));
     EXPECT_EQ(Crop(image, cell), ReferenceCell(cell, 12, ""));
@@ -91,12 +91,12 @@ TEST_F(TableWindowTest, NoNumbersAtSquareSize12)
 
 TEST_F(TableWindowTest, NonFiniteValuesReadAsSuch)
 {
-    CTableWindow* table = Open("nonfinite.sgm");
+    display::CTableWindow* table = Open("nonfinite.sgm");
     ASSERT_NE(table, nullptr);
     const QImage image = ClientPicture(*table);
-    const display::MatrixLayout layout = table->Layout();
+    const render::MatrixLayout layout = table->Layout();
     EXPECT_EQ(Crop(image, layout.cellRect(0, 0)),
-              ReferenceCell(layout.cellRect(0, 0), 20, "nan", display::kNonFiniteColour));
+              ReferenceCell(layout.cellRect(0, 0), 20, "nan", render::kNonFiniteColour));
     EXPECT_EQ(Crop(image, layout.cellRect(0, 2)), ReferenceCell(layout.cellRect(0, 2), 20, "inf"));
 }
 
@@ -106,9 +106,9 @@ TEST_F(TableWindowTest, SizedToContentWithColumnsOf3sMinus2)
     std::string text = " 8 12";
     for (int k = 0; k < 96; ++k)
         text += (k % 12 == 0 ? "\n" : "") + std::to_string(k) + "  ";
-    CTableWindow* table = nullptr;
+    display::CTableWindow* table = nullptr;
     display::ShowTables(&area, settings, {{files.Write("plate.bgr", text), "plate.bgr"}});
-    table = display::OpenWindows<CTableWindow>(&area).front();
+    table = display::OpenWindows<display::CTableWindow>(&area).front();
     EXPECT_EQ(table->clientSize(), QSize(58 * 13, 9 * 20));
     EXPECT_EQ(table->pos(), QPoint(0, 0));
     // 754 pixels hold 12 columns of 3s - 2 = 58 besides the header, though
@@ -120,11 +120,11 @@ TEST_F(TableWindowTest, SizedToContentWithColumnsOf3sMinus2)
 
 TEST_F(TableWindowTest, CaptionAnnouncesSigmaLevelsOnceTheSigmaCommandWasChosen)
 {
-    CTableWindow* plain = Open("levels.sgm");
+    display::CTableWindow* plain = Open("levels.sgm");
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->windowTitle(), "levels.sgm");
     settings.TableCaptionKind = 7;
-    CTableWindow* sigma = Open("ramp.bgr");
+    display::CTableWindow* sigma = Open("ramp.bgr");
     ASSERT_NE(sigma, nullptr);
     EXPECT_EQ(sigma->windowTitle(), "Sigma level per well for the file: ramp.bgr");
     EXPECT_EQ(sigma->pos(), QPoint(22, 22));
@@ -134,14 +134,14 @@ TEST_F(TableWindowTest, CaptionAnnouncesSigmaLevelsOnceTheSigmaCommandWasChosen)
 TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
 {
     ChooseResult("means.apr");
-    CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
+    display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(matrix, nullptr);
     display::ShowTables(&area, settings,
                         {{DisplayData("ramp.bgr"), "ramp.bgr"}, {DisplayData("levels.sgm"), "levels.sgm"}});
-    const std::vector<CTableWindow*> tables = display::OpenWindows<CTableWindow>(&area);
+    const std::vector<display::CTableWindow*> tables = display::OpenWindows<display::CTableWindow>(&area);
     ASSERT_EQ(tables.size(), 2u);
-    CTableWindow* levels = tables[0];
-    CTableWindow* ramp = tables[1];
+    display::CTableWindow* levels = tables[0];
+    display::CTableWindow* ramp = tables[1];
     // The second file's table is the active one; the tables count their own
     // cascade, apart from the matrix windows.
     EXPECT_EQ(settings.ActiveTableWindow, levels);
@@ -157,7 +157,7 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
 
     settings.MatrixAutoScale = 0;
-    CTableWindow* fixed = Open("ramp.bgr");
+    display::CTableWindow* fixed = Open("ramp.bgr");
     EXPECT_EQ(settings.LegendMaximum, 3.0f);
     EXPECT_EQ(settings.LegendMinimum, -3.0f);
 
@@ -169,7 +169,7 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
 
 TEST_F(TableWindowTest, TooltipOverADataCell)
 {
-    CTableWindow* table = Open("levels.sgm");
+    display::CTableWindow* table = Open("levels.sgm");
     ASSERT_NE(table, nullptr);
     // The middle of the cell of row 1, column 2.
     const display::TipTool tool = table->TipAt({110, 30});
@@ -183,7 +183,7 @@ TEST_F(TableWindowTest, TooltipOverADataCell)
 TEST_F(TableWindowTest, FittedTableIsWiderThanItsWindowAndScrollsHorizontally)
 {
     settings.MatrixFitScreen = 1;
-    CTableWindow* table = Open("levels.sgm");
+    display::CTableWindow* table = Open("levels.sgm");
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->isMaximized());
     // The squares were fitted to the client area before the horizontal scroll
@@ -202,13 +202,13 @@ TEST_F(TableWindowTest, FittedTableIsWiderThanItsWindowAndScrollsHorizontally)
 
 TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
 {
-    CTableWindow* table = Open("missing.hit");
+    display::CTableWindow* table = Open("missing.hit");
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(messages.entries.empty());
     EXPECT_EQ(table->record().rows, 0);
     EXPECT_EQ(table->record().filePath, DisplayData("missing.hit"));
     EXPECT_EQ(table->clientSize(), ClientFor(*table, QSize(58, 20)));
-    EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), display::kHeaderColour);
+    EXPECT_EQ(PixelAt(ClientPicture(*table), 5, 5), render::kHeaderColour);
 
     EXPECT_EQ(Open("garbled.hit"), table);  // no new window
     EXPECT_EQ(
@@ -216,7 +216,7 @@ TEST_F(TableWindowTest, EmptyTableForAFileThatCannotBeOpened)
         (std::vector<std::string>{
             "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
     display::ShowTables(&area, settings, {});
-    EXPECT_EQ(display::OpenWindows<CTableWindow>(&area).size(), 1u);
+    EXPECT_EQ(display::OpenWindows<display::CTableWindow>(&area).size(), 1u);
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ protected:
         return windows;
     }
     // Whether a pixel of this colour lies within two pixels of (x, y).
-    static bool ColourNear(const QImage& image, int x, int y, const display::Rgb& colour)
+    static bool ColourNear(const QImage& image, int x, int y, const render::Rgb& colour)
     {
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
@@ -88,7 +88,7 @@ TEST_F(WellTrendWindowTest, AClickOnTheImageFollowsThatWellWithTheCorrectionsLin
     // The same well, line and values as the correction gives it.
     Assay assay;
     std::string error;
-    ASSERT_TRUE(display::ReadAssayForPicture(dir.File("drift.mtr"), assay, error)) << error;
+    ASSERT_TRUE(render::ReadAssayForPicture(dir.File("drift.mtr"), assay, error)) << error;
     const WellTrend expected = WellTrends(assay, WellRoles{}, settings).Of(5);
     const WellTrend& shown = window->plot().trend;
     EXPECT_EQ(shown.well, 5);
@@ -96,21 +96,21 @@ TEST_F(WellTrendWindowTest, AClickOnTheImageFollowsThatWellWithTheCorrectionsLin
     EXPECT_EQ(shown.line.b, expected.line.b);
     EXPECT_GT(shown.line.b, 0.0);  // the drift
     EXPECT_EQ(shown.corrected, expected.corrected);
-    EXPECT_EQ(window->plot().title, display::WellTrendTitle("drift.mtr", 2, 3, expected));
+    EXPECT_EQ(window->plot().title, render::WellTrendTitle("drift.mtr", 2, 3, expected));
 
     // The window shows the line through the line's values, and the markers
     // of the corrected values, where the layout puts them.
     const QImage pixels = window->canvas()->grab().toImage();
-    const display::WellTrendLayout& layout = window->layout();
+    const render::WellTrendLayout& layout = window->layout();
     for (int p : {1, kPlates})
         EXPECT_TRUE(ColourNear(pixels, layout.xOf(p), layout.yOf(p * shown.line.b + shown.line.a),
-                               display::kLineColour)
+                               render::kLineColour)
                     || ColourNear(pixels, layout.xOf(p), layout.yOf(shown.corrected[size_t(p - 1)]),
-                                  display::kCorrectedColour))
+                                  render::kCorrectedColour))
             << "plate " << p;
     for (int p = 1; p <= kPlates; ++p)
         EXPECT_EQ(PixelAt(pixels, layout.xOf(p), layout.yOf(shown.corrected[size_t(p - 1)])),
-                  display::kCorrectedColour)
+                  render::kCorrectedColour)
             << "plate " << p;
     EXPECT_NE(window->TipAt(layout.xOf(2)).indexOf(QStringLiteral("plate 2\n")), -1);
     EXPECT_TRUE(window->TipAt(0).isEmpty());
@@ -130,7 +130,7 @@ TEST_F(WellTrendWindowTest, ZoomChangesThePlatesRoomAndThePictureIsTheWindowsPix
     ASSERT_NE(window, nullptr);
     // Eight plates start at the largest room a plate can have.
     const int start = window->pixelsPerPlate();
-    EXPECT_EQ(start, std::end(display::kWellTrendPlateSteps)[-1]);
+    EXPECT_EQ(start, std::end(render::kWellTrendPlateSteps)[-1]);
     window->ZoomIn();
     EXPECT_EQ(window->pixelsPerPlate(), start);
     window->ZoomOut();
@@ -140,19 +140,19 @@ TEST_F(WellTrendWindowTest, ZoomChangesThePlatesRoomAndThePictureIsTheWindowsPix
     EXPECT_EQ(window->pixelsPerPlate(), start);
     for (int k = 0; k < 20; ++k)
         window->ZoomOut();
-    EXPECT_EQ(window->pixelsPerPlate(), display::kWellTrendPlateSteps[0]);
+    EXPECT_EQ(window->pixelsPerPlate(), render::kWellTrendPlateSteps[0]);
     EXPECT_EQ(window->canvas()->width(), window->layout().width());
 
     // The saved picture and the clipboard hold exactly the window's pixels.
     QApplication::processEvents();
     const QImage grab = window->canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage picture =
-        display::PictureImage(window->WholePicture(), 1).convertToFormat(QImage::Format_RGB32);
+        render::PictureImage(window->WholePicture(), 1).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(picture, grab);
     const QImage copied = window->CopyPicture();
     EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), grab);
     std::string error;
-    ASSERT_TRUE(display::SavePicture(window->WholePicture(), dir.File("trend.png"), 1, error)) << error;
+    ASSERT_TRUE(render::SavePicture(window->WholePicture(), dir.File("trend.png"), 1, error)) << error;
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("trend.png"))).convertToFormat(QImage::Format_RGB32),
               grab);
 }
@@ -164,16 +164,16 @@ TEST_F(WellTrendWindowTest, ThePlateByWellTabIsSavedWithItsLegend)
     ASSERT_NE(overview, nullptr);
     ASSERT_TRUE(overview->showsPlateWell());
     const QImage image = overview->plateWellCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const display::Picture picture = overview->WholePicture();
-    EXPECT_EQ(picture.width, image.width() + 10 + display::kLegendWidth);
-    EXPECT_EQ(picture.height, std::max(image.height(), display::kLegendHeight));
-    const QImage saved = display::PictureImage(picture, 1).convertToFormat(QImage::Format_RGB32);
+    const render::Picture picture = overview->WholePicture();
+    EXPECT_EQ(picture.width, image.width() + 10 + render::kLegendWidth);
+    EXPECT_EQ(picture.height, std::max(image.height(), render::kLegendHeight));
+    const QImage saved = render::PictureImage(picture, 1).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(saved.copy(0, 0, image.width(), image.height()), image);
     // The legend's top strip is the scale's maximum colour.
-    EXPECT_EQ(PixelAt(saved, picture.width - display::kLegendWidth + 80, 15), (display::Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(saved, picture.width - render::kLegendWidth + 80, 15), (render::Rgb{255, 0, 0}));
     // Back on the thumbnails, the picture is the overview's again.
     overview->ShowPlateWell(false);
-    const display::Picture thumbnails = overview->WholePicture();
+    const render::Picture thumbnails = overview->WholePicture();
     EXPECT_FALSE(thumbnails.width == picture.width && thumbnails.height == picture.height);
 }
 

@@ -7,35 +7,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTimer>
-
-#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/FileDialogs.h"
+#include "support/Dialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle::platform {
 namespace {
 
+using testing::AnswerNextDialog;
 using testing::TempDir;
-
-// Once a file dialog is shown, lets `answer` look at it and accept or cancel it.
-void WhenNextDialogShows(std::function<void(QFileDialog&)> answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer = std::move(answer)]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(*dialog);
-    });
-    timer->start();
-}
 
 // Types `path` into the file-name box and presses the Save or Open button,
 // as a user does. (QFileDialog::selectFile leaves the box alone while it has
@@ -88,21 +71,21 @@ TEST(FileDialogDirectory, EachDialogStartsWhereTheLastEnded)
             dialog.reject();
         };
     };
-    WhenNextDialogShows(cancelIn("results"));
+    const auto first = AnswerNextDialog<QFileDialog>("the first open dialog", cancelIn("results"));
     EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
     EXPECT_EQ(start, Path(dir, "plates"));
 
     // The save dialog starts in results/, where the cancelled one ended; a
     // name chosen in elsewhere/ moves the start of the next dialog there.
     const QString chosen = Path(dir, "elsewhere/corrected.mtr");
-    WhenNextDialogShows([&](QFileDialog& dialog) {
+    const auto save = AnswerNextDialog<QFileDialog>("the save dialog", [&](QFileDialog& dialog) {
         start = dialog.directory().absolutePath();
         TypeAndAccept(dialog, chosen);
     });
     EXPECT_EQ(AskSaveFileName(kAssayFilter), chosen.toStdString());
     EXPECT_EQ(start, Path(dir, "results"));
 
-    WhenNextDialogShows(cancelIn("elsewhere"));
+    const auto second = AnswerNextDialog<QFileDialog>("the second open dialog", cancelIn("elsewhere"));
     EXPECT_EQ(AskOpenFileName(kAssayFilter), std::nullopt);
     EXPECT_EQ(start, Path(dir, "elsewhere"));
 }
@@ -116,7 +99,7 @@ TEST(FileDialogDirectory, AVanishedDirectoryIsNotImposed)
         ASSERT_TRUE(AskOpenFileName(kAssayFilter).has_value());
     }
     QString start;
-    WhenNextDialogShows([&](QFileDialog& dialog) {
+    const auto answer = AnswerNextDialog<QFileDialog>("the open dialog", [&](QFileDialog& dialog) {
         start = dialog.directory().absolutePath();
         dialog.reject();
     });
@@ -153,7 +136,7 @@ TEST(FileDialogDirectory, TheDirectoryOutlastsTheRun)
         settings.setValue(QStringLiteral("FileDialogs/Directory"), Path(dir, "results"));
     }
     QString start;
-    WhenNextDialogShows([&](QFileDialog& dialog) {
+    const auto answer = AnswerNextDialog<QFileDialog>("the save dialog", [&](QFileDialog& dialog) {
         start = dialog.directory().absolutePath();
         dialog.reject();
     });

@@ -23,10 +23,10 @@
 namespace orvelle::testing {
 namespace {
 
-using display::GridKind;
-using display::GridRecord;
-using display::PixelRect;
-using display::Rgb;
+using render::GridKind;
+using render::GridRecord;
+using render::PixelRect;
+using render::Rgb;
 
 GridRecord Ramp(int rows, int columns, int squareSize, int squaring)
 {
@@ -93,15 +93,15 @@ TEST(PictureTest, TheSvgHoldsOneRectanglePerWellInTheWellsColour)
         const GridRecord record = Ramp(c.rows, c.columns, c.squareSize, c.squaring);
         bool wellFormed = false;
         const std::vector<SvgRect> rects = RectanglesOf(
-            display::PictureSvg(display::GridPicture(GridKind::Matrix, record), "plate"), wellFormed);
+            render::PictureSvg(render::GridPicture(GridKind::Matrix, record), "plate"), wellFormed);
         ASSERT_TRUE(wellFormed);
-        const display::MatrixLayout layout = display::GridLayoutOf(GridKind::Matrix, record);
+        const render::MatrixLayout layout = render::GridLayoutOf(GridKind::Matrix, record);
         for (int r = 0; r < c.rows; ++r)
             for (int col = 0; col < c.columns; ++col) {
                 PixelRect cell = layout.cellRect(r, col);
                 if (c.squaring == 1)  // the fill inside the black outline
                     cell = {cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1};
-                const QString fill = Hex(display::ScaleColour(record.values.at(r + 1, col + 1), 1.0f, -1.0f));
+                const QString fill = Hex(render::ScaleColour(record.values.at(r + 1, col + 1), 1.0f, -1.0f));
                 const auto count = std::count_if(rects.begin(), rects.end(), [&](const SvgRect& s) {
                     return s.x == cell.left && s.y == cell.top && s.width == cell.width()
                            && s.height == cell.height() && s.fill == fill;
@@ -114,11 +114,11 @@ TEST(PictureTest, TheSvgHoldsOneRectanglePerWellInTheWellsColour)
 TEST(PictureTest, ADoubleSizePngRepeatsEachPixelOfTheWells)
 {
     const GridRecord record = Ramp(4, 6, 10, 1);
-    const display::Picture picture = display::GridPicture(GridKind::Matrix, record);
-    const QImage once = display::PictureImage(picture, 1);
-    const QImage twice = display::PictureImage(picture, 2);
+    const render::Picture picture = render::GridPicture(GridKind::Matrix, record);
+    const QImage once = render::PictureImage(picture, 1);
+    const QImage twice = render::PictureImage(picture, 2);
     ASSERT_EQ(twice.size(), once.size() * 2);
-    const display::MatrixLayout layout = display::GridLayoutOf(GridKind::Matrix, record);
+    const render::MatrixLayout layout = render::GridLayoutOf(GridKind::Matrix, record);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c) {
             const PixelRect cell = layout.cellRect(r, c);
@@ -129,7 +129,7 @@ TEST(PictureTest, ADoubleSizePngRepeatsEachPixelOfTheWells)
                             << x << "," << y;
         }
     // The legend stands beside the plate, not over it.
-    EXPECT_GT(picture.width, static_cast<int>(layout.contentWidth()) + display::kLegendWidth - 1);
+    EXPECT_GT(picture.width, static_cast<int>(layout.contentWidth()) + render::kLegendWidth - 1);
 }
 
 Assay SmallAssay()
@@ -154,11 +154,11 @@ TEST(PictureTest, OverviewThumbnailsTakeTheColoursOfThePlatesMatrix)
     settings.MatrixScaleMin = -2.0f;
     constexpr int kPixels = 3;
     for (int p = 1; p <= assay.P; ++p) {
-        const GridRecord record = display::PlateGridRecord(settings, assay, WellRoles{}, p);
-        const QImage matrix = display::PictureImage(display::GridPicture(GridKind::Matrix, record), 1);
-        const QImage thumbnail = display::ThumbnailImage(assay, p, 1.5f, -2.0f, kPixels);
+        const GridRecord record = render::PlateGridRecord(settings, assay, WellRoles{}, p);
+        const QImage matrix = render::PictureImage(render::GridPicture(GridKind::Matrix, record), 1);
+        const QImage thumbnail = render::ThumbnailImage(assay, p, 1.5f, -2.0f, kPixels);
         ASSERT_EQ(thumbnail.size(), QSize(assay.C * kPixels, assay.R * kPixels));
-        const display::MatrixLayout layout = display::GridLayoutOf(GridKind::Matrix, record);
+        const render::MatrixLayout layout = render::GridLayoutOf(GridKind::Matrix, record);
         for (int r = 0; r < assay.R; ++r)
             for (int c = 0; c < assay.C; ++c) {
                 const PixelRect cell = layout.cellRect(r, c);
@@ -170,17 +170,17 @@ TEST(PictureTest, OverviewThumbnailsTakeTheColoursOfThePlatesMatrix)
                         << "plate " << p << " well " << WellName(r + 1, c + 1);
             }
     }
-    EXPECT_EQ(PixelAt(display::ThumbnailImage(assay, 2, 1.5f, -2.0f, 1), 1, 1), display::kNonFiniteColour);
+    EXPECT_EQ(PixelAt(render::ThumbnailImage(assay, 2, 1.5f, -2.0f, 1), 1, 1), render::kNonFiniteColour);
 }
 
 TEST(PictureTest, ThePlateByWellImageTakesEachWellsThumbnailColour)
 {
     const Assay assay = SmallAssay();
     constexpr int kPixels = 2;
-    const QImage image = display::PlateWellImage(assay, 1.5f, -2.0f, kPixels);
+    const QImage image = render::PlateWellImage(assay, 1.5f, -2.0f, kPixels);
     ASSERT_EQ(image.size(), QSize(assay.Wells() * kPixels, assay.P * kPixels));
     for (int p = 1; p <= assay.P; ++p) {
-        const QImage thumbnail = display::ThumbnailImage(assay, p, 1.5f, -2.0f, 1);
+        const QImage thumbnail = render::ThumbnailImage(assay, p, 1.5f, -2.0f, 1);
         for (int r = 1; r <= assay.R; ++r)
             for (int c = 1; c <= assay.C; ++c) {
                 const int w = WellNumber(r, c, assay.R);
@@ -192,7 +192,7 @@ TEST(PictureTest, ThePlateByWellImageTakesEachWellsThumbnailColour)
             }
     }
     // The missing well 4 of plate 2.
-    EXPECT_EQ(PixelAt(image, 3 * kPixels, 1 * kPixels + 1), display::kNonFiniteColour);
+    EXPECT_EQ(PixelAt(image, 3 * kPixels, 1 * kPixels + 1), render::kNonFiniteColour);
 }
 
 TEST(PictureTest, AClickOnThePlateByWellImagePicksItsPlateAndWell)
@@ -207,7 +207,7 @@ TEST(PictureTest, AClickOnThePlateByWellImagePicksItsPlateAndWell)
         {-1, 0, 4, 0, 0}, {0, -1, 4, 0, 0},  {2, 1, 0, 2, 3},  // a pixel size below 1 counts as 1, as in the image
     };
     for (const Case& c : cases) {
-        const auto at = display::PlateWellAt(c.x, c.y, 3, 6, c.pixels);
+        const auto at = render::PlateWellAt(c.x, c.y, 3, 6, c.pixels);
         if (c.plate == 0) {
             EXPECT_FALSE(at) << c.x << "," << c.y << " at " << c.pixels;
             continue;
@@ -225,7 +225,7 @@ TEST(PictureTest, TheOverviewFindsEachPlateUnderItsThumbnail)
     };
     for (const Case& c : {Case{1, 8, 12, 4, 5}, Case{17, 16, 24, 3, 4}, Case{2000, 32, 48, 2, 9}}) {
         SCOPED_TRACE(::testing::Message() << c.plates << " plates, " << c.across << " across");
-        const display::OverviewLayout layout(c.plates, c.rows, c.columns, c.pixels, c.across);
+        const render::OverviewLayout layout(c.plates, c.rows, c.columns, c.pixels, c.across);
         for (int p = 1; p <= c.plates; ++p) {
             const PixelRect t = layout.thumbnailRect(p);
             ASSERT_EQ(t.width(), c.columns * c.pixels);
@@ -239,7 +239,7 @@ TEST(PictureTest, TheOverviewFindsEachPlateUnderItsThumbnail)
             ASSERT_GT(layout.endPlateWithin(top, 1), p);
         }
         const PixelRect last = layout.thumbnailRect(c.plates);
-        EXPECT_GE(layout.contentHeight(), last.bottom + display::OverviewLayout::kLabelHeight);
+        EXPECT_GE(layout.contentHeight(), last.bottom + render::OverviewLayout::kLabelHeight);
         EXPECT_EQ(layout.endPlateWithin(0, static_cast<int>(layout.contentHeight())), c.plates + 1);
     }
 }
@@ -253,30 +253,30 @@ TEST(PictureTest, PlatesWhoseControlsFailAreFramedInTheOverview)
     dir.Write("qc.layout.csv", "plate,well,role\n*,A01,neg\n*,A02,neg\n*,A03,pos\n*,A04,pos\n");
     Assay assay;
     std::string error;
-    ASSERT_TRUE(display::ReadAssayForPicture(path, assay, error)) << error;
-    const display::ScreenOverview overview = display::MakeScreenOverview(assay, path, 2, true, 0.0f, 0.0f);
+    ASSERT_TRUE(render::ReadAssayForPicture(path, assay, error)) << error;
+    const render::ScreenOverview overview = render::MakeScreenOverview(assay, path, 2, true, 0.0f, 0.0f);
     EXPECT_EQ(overview.labels.flagged, (std::vector<bool>{false, true}));
-    const display::Picture picture = display::OverviewPicture(
-        overview.layout, overview.images, overview.labels, overview.maximum, overview.minimum);
-    const QImage image = display::PictureImage(picture, 1);
+    const render::Picture picture = render::OverviewPicture(overview.layout, overview.images, overview.labels,
+                                                            overview.maximum, overview.minimum);
+    const QImage image = render::PictureImage(picture, 1);
     for (int p = 1; p <= 2; ++p) {
         const PixelRect t = overview.layout.thumbnailRect(p);
         EXPECT_EQ(PixelAt(image, t.left - 2, t.top + 1) == (Rgb{255, 0, 0}), p == 2) << "plate " << p;
     }
     // Without a layout beside the assay nothing is flagged.
     const std::string bare = dir.Write("bare.mtr", "2 1 4\n0 0\n0.1 5\n10 0.2\n10.1 5.1\n");
-    EXPECT_TRUE(display::MakeScreenOverview(assay, bare, 2, true, 0.0f, 0.0f).labels.flagged.empty());
+    EXPECT_TRUE(render::MakeScreenOverview(assay, bare, 2, true, 0.0f, 0.0f).labels.flagged.empty());
 }
 
 TEST(PictureTest, SavingRefusesWhatCannotBecomeAPicture)
 {
     TempDir dir;
-    const display::Picture plate = display::GridPicture(GridKind::Matrix, Ramp(2, 2, 10, 0));
-    const display::Picture empty = display::GridPicture(GridKind::Matrix, GridRecord{});
-    display::Picture huge = plate;
-    huge.width = display::kLargestPictureSide + 1;
+    const render::Picture plate = render::GridPicture(GridKind::Matrix, Ramp(2, 2, 10, 0));
+    const render::Picture empty = render::GridPicture(GridKind::Matrix, GridRecord{});
+    render::Picture huge = plate;
+    huge.width = render::kLargestPictureSide + 1;
     struct Case {
-        const display::Picture* picture;
+        const render::Picture* picture;
         std::string path;
         int scale;
         const char* message;
@@ -291,12 +291,12 @@ TEST(PictureTest, SavingRefusesWhatCannotBecomeAPicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_FALSE(display::SavePicture(*c.picture, c.path, c.scale, error));
+        EXPECT_FALSE(render::SavePicture(*c.picture, c.path, c.scale, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_FALSE(std::filesystem::exists(c.path));
     }
     std::string error;
-    ASSERT_TRUE(display::SavePicture(plate, dir.File("Plate.PNG"), 2, error)) << error;
+    ASSERT_TRUE(render::SavePicture(plate, dir.File("Plate.PNG"), 2, error)) << error;
     const QImage saved(QString::fromStdString(dir.File("Plate.PNG")));
     EXPECT_EQ(saved.size(), QSize(plate.width * 2, plate.height * 2));
 }
@@ -329,19 +329,19 @@ TEST(PictureTest, FilesWithoutPlatesOrWithoutTheAskedPlateOrWellAreRefused)
     AssignDefaults(settings);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " " + c.well);
-        display::Picture picture;
+        render::Picture picture;
         std::string error;
-        EXPECT_FALSE(display::PictureOfFile(settings, {c.path, c.plate, c.overview, c.well}, picture, error));
+        EXPECT_FALSE(render::PictureOfFile(settings, {c.path, c.plate, c.overview, c.well}, picture, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
-    for (const display::FilePictureRequest& fine :
-         {display::FilePictureRequest{assay, 2, false, ""}, display::FilePictureRequest{assay, 0, true, ""},
-          display::FilePictureRequest{assay, 0, false, "A02"},
-          display::FilePictureRequest{assay, 0, false, "2"}}) {
+    for (const render::FilePictureRequest& fine :
+         {render::FilePictureRequest{assay, 2, false, ""}, render::FilePictureRequest{assay, 0, true, ""},
+          render::FilePictureRequest{assay, 0, false, "A02"},
+          render::FilePictureRequest{assay, 0, false, "2"}}) {
         SCOPED_TRACE(fine.well);
-        display::Picture picture;
+        render::Picture picture;
         std::string error;
-        EXPECT_TRUE(display::PictureOfFile(settings, fine, picture, error)) << error;
+        EXPECT_TRUE(render::PictureOfFile(settings, fine, picture, error)) << error;
         EXPECT_GT(picture.width, 0);
     }
 }

@@ -52,7 +52,7 @@ TEST(ReportCorrection, TheAdvisedOneOrTheNamedOneIsShownWhenItCouldBeRun)
         SCOPED_TRACE(std::string(c.asked) + ", advised " + std::to_string(c.chosen));
         std::string why, error;
         const int shown =
-            display::ShownCorrection(Judged(c.chosen, c.wellCorrection), c.asked, "run.mtr", why, error);
+            render::ShownCorrection(Judged(c.chosen, c.wellCorrection), c.asked, "run.mtr", why, error);
         EXPECT_EQ(shown, c.shown);
         EXPECT_NE((shown < 0 ? error : why).find(c.text), std::string::npos) << why << error;
     }

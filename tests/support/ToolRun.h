@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -48,6 +51,35 @@ inline ToolRun RunTool(const TempDir& dir, const std::string& arguments)
         ADD_FAILURE() << "orvelle-batch " << arguments << " did not end within " << kToolSeconds
                       << " s and was stopped";
     return {exit, ReadFile(out), ReadFile(err)};
+}
+
+// One call of orvelle-batch and what it answers: its exit status, and a text
+// that what it printed holds (standard output for status 0, standard error
+// otherwise).
+struct ToolAnswer {
+    std::string arguments;
+    int status;
+    std::string text;
+};
+
+// Runs each case and checks its answer, naming the case where one is wrong;
+// a refused call prints nothing on standard output. `alsoCheck`, when given,
+// looks at each run after that (that it left no file behind, say).
+inline void ExpectToolAnswers(const TempDir& dir, std::span<const ToolAnswer> cases,
+                              const std::function<void(const ToolRun&)>& alsoCheck = {})
+{
+    for (const ToolAnswer& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const std::string& text = c.status == 0 ? run.out : run.err;
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        if (c.status != 0) {
+            EXPECT_EQ(run.out, "");
+        }
+        if (alsoCheck)
+            alsoCheck(run);
+    }
 }
 
 // Waits for the process `pid` to end and returns its wait status; one that

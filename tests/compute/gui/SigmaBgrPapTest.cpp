@@ -12,6 +12,7 @@
 #include "compute/gui/SigmaBgrPap.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
+#include "support/Dialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -20,6 +21,7 @@ namespace {
 using platform::MessageRecorder;
 
 using testing::Defaults;
+using testing::ExpectControlsAt;
 
 TEST(SigmaBgrPapDialog, LaysOutItsControlsInDialogUnits)
 {
@@ -29,27 +31,13 @@ TEST(SigmaBgrPapDialog, LaysOutItsControlsInDialogUnits)
     const platform::DialogUnits units;
     EXPECT_EQ(dialog.size(), QSize(units.X(177), units.Y(91)));
 
-    const struct {
-        int id;
-        const char* text;  // nullptr for edits
-        QRect rect;        // dialog units
-    } controls[] = {
-        {1052, "Hit rate", {46, 20, 39, 10}},
-        {1054, nullptr, {91, 20, 25, 12}},
-        {1053, "Mean Sigma", {46, 45, 55, 10}},
-        {1055, nullptr, {106, 44, 25, 12}},
-        {1, "OK", {63, 70, 50, 14}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.id);
-        QWidget* control = dialog.findChild<QWidget*>(QString::number(c.id));
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->property("controlId").toInt(), c.id);
-        EXPECT_EQ(control->geometry(), units.Rect(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height()));
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            EXPECT_EQ(button->text().toStdString(), c.text);
-        }
-    }
+    ExpectControlsAt(dialog, {
+                                 {1052, "Hit rate", {46, 20, 39, 10}},
+                                 {1054, nullptr, {91, 20, 25, 12}},
+                                 {1053, "Mean Sigma", {46, 45, 55, 10}},
+                                 {1055, nullptr, {106, 44, 25, 12}},
+                                 {1, "OK", {63, 70, 50, 14}},
+                             });
     EXPECT_TRUE(dialog.okButton()->isDefault());
     const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
     ASSERT_EQ(groups.size(), 1);

@@ -12,6 +12,7 @@
 #include "core/gui/Directory.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
+#include "support/Dialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -20,6 +21,7 @@ namespace {
 using platform::MessageRecorder;
 
 using testing::Defaults;
+using testing::ExpectControlsAt;
 
 QWidget* Control(QWidget* dialog, int id)
 {
@@ -34,28 +36,14 @@ TEST(CompPropertyDialog, LaysOutItsControlsInDialogUnits)
     const platform::DialogUnits units;
     EXPECT_EQ(dialog.size(), QSize(units.X(194), units.Y(193)));
 
-    const struct {
-        int id;
-        const char* text;  // nullptr for edits
-        QRect rect;        // dialog units
-    } controls[] = {
-        {1030, "Use logarithmic transformation", {33, 19, 110, 10}},
-        {1031, "Remove outliers", {33, 60, 67, 10}},
-        {1034, nullptr, {125, 73, 21, 12}},
-        {1032, "Inhibition assay", {33, 120, 64, 10}},
-        {1033, nullptr, {80, 136, 20, 12}},
-        {1, "OK", {75, 170, 50, 14}},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.id);
-        QWidget* control = Control(&dialog, c.id);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->property("controlId").toInt(), c.id);
-        EXPECT_EQ(control->geometry(), units.Rect(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height()));
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            EXPECT_EQ(button->text().toStdString(), c.text);
-        }
-    }
+    ExpectControlsAt(dialog, {
+                                 {1030, "Use logarithmic transformation", {33, 19, 110, 10}},
+                                 {1031, "Remove outliers", {33, 60, 67, 10}},
+                                 {1034, nullptr, {125, 73, 21, 12}},
+                                 {1032, "Inhibition assay", {33, 120, 64, 10}},
+                                 {1033, nullptr, {80, 136, 20, 12}},
+                                 {1, "OK", {75, 170, 50, 14}},
+                             });
     EXPECT_TRUE(dialog.okButton()->isDefault());
 
     std::vector<std::string> groups, labels;

@@ -17,6 +17,7 @@
 #include "kmeans/gui/SepGroups.h"
 #include "platform/DialogUnits.h"
 #include "platform/Messages.h"
+#include "support/Dialogs.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -25,29 +26,7 @@ namespace {
 using platform::MessageRecorder;
 
 using testing::Defaults;
-
-struct Control {
-    int id;
-    const char* text;  // nullptr for edits
-    QRect rect;        // dialog units
-};
-
-void ExpectLayout(QWidget& dialog, const std::vector<Control>& controls)
-{
-    const platform::DialogUnits units;
-    for (const Control& c : controls) {
-        SCOPED_TRACE(c.id);
-        auto* control = dialog.findChild<QWidget*>(QString::number(c.id));
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->property("controlId").toInt(), c.id);
-        EXPECT_EQ(control->geometry(), units.Rect(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height()));
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-            EXPECT_EQ(button->text().toStdString(), c.text);
-        } else {
-            EXPECT_NE(qobject_cast<QLineEdit*>(control), nullptr);
-        }
-    }
-}
+using testing::ExpectControlsAt;
 
 std::vector<std::string> Texts(QWidget& dialog)
 {
@@ -66,22 +45,22 @@ TEST(KMeansPropertiesDialog, LaysOutItsControlsInDialogUnits)
     EXPECT_EQ(dialog.windowTitle(), "K-means properties");
     const platform::DialogUnits units;
     EXPECT_EQ(dialog.size(), QSize(units.X(182), units.Y(262)));
-    ExpectLayout(dialog, {
-                             {1045, "Normalize assay ", {35, 15, 110, 10}},
-                             {1047, "Use logarithnic transformation", {35, 24, 110, 10}},
-                             {1048, "Remove outliers that exceed", {35, 33, 110, 10}},
-                             {1046, nullptr, {58, 45, 20, 12}},
-                             {1035, "Euclidian distance", {35, 82, 78, 10}},
-                             {1036, "Chord distance", {35, 92, 78, 10}},
-                             {1037, "Chi-square metric", {35, 102, 78, 10}},
-                             {1038, "Chi-square distance", {35, 112, 78, 10}},
-                             {1039, "Equial ranges", {35, 141, 59, 10}},
-                             {1041, "Random starts", {35, 151, 61, 10}},
-                             {1042, nullptr, {58, 162, 20, 12}},
-                             {1043, nullptr, {35, 196, 20, 12}},
-                             {1044, nullptr, {35, 211, 20, 12}},
-                             {1, "OK", {65, 236, 50, 14}},
-                         });
+    ExpectControlsAt(dialog, {
+                                 {1045, "Normalize assay ", {35, 15, 110, 10}},
+                                 {1047, "Use logarithnic transformation", {35, 24, 110, 10}},
+                                 {1048, "Remove outliers that exceed", {35, 33, 110, 10}},
+                                 {1046, nullptr, {58, 45, 20, 12}},
+                                 {1035, "Euclidian distance", {35, 82, 78, 10}},
+                                 {1036, "Chord distance", {35, 92, 78, 10}},
+                                 {1037, "Chi-square metric", {35, 102, 78, 10}},
+                                 {1038, "Chi-square distance", {35, 112, 78, 10}},
+                                 {1039, "Equial ranges", {35, 141, 59, 10}},
+                                 {1041, "Random starts", {35, 151, 61, 10}},
+                                 {1042, nullptr, {58, 162, 20, 12}},
+                                 {1043, nullptr, {35, 196, 20, 12}},
+                                 {1044, nullptr, {35, 211, 20, 12}},
+                                 {1, "OK", {65, 236, 50, 14}},
+                             });
     EXPECT_EQ(Texts(dialog),
               (std::vector<std::string>{"Transformation parameters (recommended)",
                                         "k-means transformation parameters", "Start properties",
@@ -225,11 +204,11 @@ TEST(GroupsDialog, LaysOutItsControlsInDialogUnits)
     EXPECT_EQ(dialog.NumberOfGroups, 0);
     const platform::DialogUnits units;
     EXPECT_EQ(dialog.size(), QSize(units.X(186), units.Y(151)));
-    ExpectLayout(dialog, {
-                             {1046, nullptr, {94, 90, 30, 12}},
-                             {1, "OK", {37, 115, 50, 14}},
-                             {1049, "Skip", {99, 115, 50, 14}},
-                         });
+    ExpectControlsAt(dialog, {
+                                 {1046, nullptr, {94, 90, 30, 12}},
+                                 {1, "OK", {37, 115, 50, 14}},
+                                 {1049, "Skip", {99, 115, 50, 14}},
+                             });
     EXPECT_EQ(Texts(dialog),
               (std::vector<std::string>{
                   "Assay analysis succesfully completed", "Please, select number of groups ",
