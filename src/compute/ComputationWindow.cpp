@@ -68,6 +68,24 @@ bool ComputationWindow::CommitOutput(ResultFile& output)
     return false;
 }
 
+bool ComputationWindow::CommitNote(ResultFile& output)
+{
+    std::string error;
+    if (output.CommitNote(error))
+        return true;
+    Fail(error);
+    return false;
+}
+
+bool ComputationWindow::CommitOutputs(ResultSet& outputs)
+{
+    std::string error;
+    if (outputs.Commit(error))
+        return true;
+    Fail(error);
+    return false;
+}
+
 bool ComputationWindow::SparesInputs(const std::string& output, std::initializer_list<std::string> inputs)
 {
     return !RefuseOverwritingInput(context_.messages, output, inputs);

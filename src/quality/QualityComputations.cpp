@@ -409,6 +409,12 @@ int CAdviseCorrection::Compute()
 {
     advice_ = {};
     const std::string assayPath = settings_.InputPath;
+    // Every result of the advisor (the corrected assays, what the corrections
+    // write on the way, the table) is one set, put in place once the table is
+    // written; until then the corrections read one another's results from
+    // the set.
+    ResultSet results;
+    ResultSet::Gathering gather(results);
     SilentProgressHost silent;
     ComputationContext inner{settings_, context_.messages, silent, nullptr, context_.errorStream};
 
@@ -464,6 +470,9 @@ int CAdviseCorrection::Compute()
         return 0;
     if (!WriteText(advice_.tablePath, AdviceCsv(advice_), error))
         return Fail(error);
+    gather.End();
+    if (!CommitOutputs(results))
+        return 0;
     if (advice_.chosen >= 0)
         settings_.OutputPath = advice_.methods[size_t(advice_.chosen)].resultPath;
     Step();

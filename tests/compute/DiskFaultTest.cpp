@@ -471,8 +471,9 @@ private:
 };
 
 // The working directory of the k-means run vanishes while the summary is
-// shown, after the .out report is in place and before the .cls table is: the
-// table cannot be put in place, the run says so and writes no group file.
+// shown, after the .out report and the .cls table are in place together and
+// before the group files are written: they cannot be, the run says so and
+// writes none.
 TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
 {
     Inputs in;
@@ -483,9 +484,7 @@ TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
     ComputationRun run(gone, Streams::None);
     run.shownTo = &messages;
     EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, run), 0);
-    EXPECT_EQ(messages.warnings,
-              std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
-                                              gone + "/plates_1.cls", std::strerror(ENOENT))});
+    EXPECT_EQ(messages.warnings, std::vector<std::string>{kCannotWrite});
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(Tree(work.path().string()).empty());
 }

@@ -536,8 +536,8 @@ TEST(KMeansAnalysis, AFailedGroupFileLeavesNoPartialFile)
     a.settings.KMeansMaxGroups = 5;
     EXPECT_EQ(a.Run(path, {2}), 0);
     EXPECT_EQ(a.messages.warnings, (std::vector<std::string>{kCannotWrite}));
-    EXPECT_EQ(FilesIn(dir),
-              (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr"}));
+    // The group files land as one set: the first is not left alone either.
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr2.mtr"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("a_1_gr2.mtr")));
     EXPECT_EQ(a.messages.information.size(), 1u);  // the summary, no separation message
 }
