@@ -10,11 +10,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -296,6 +298,107 @@ TEST(BatchResults, TwentyRunsIntoOneDirectoryLeaveNoTornFile)
     for (const auto& [name, bytes] : files) {
         ASSERT_EQ(complete.count(name), 1u) << name << " left behind";
         EXPECT_EQ(complete.at(name).count(bytes), 1u) << name << " is no run's complete output";
+    }
+}
+
+// Waits for every process, for a few seconds at most: what is still running
+// then is killed and the test fails. The exit statuses, -1 for a killed one.
+std::vector<int> WaitForAll(const std::vector<pid_t>& pids, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<int> statuses(pids.size(), -1);
+    std::vector<bool> done(pids.size(), false);
+    for (size_t left = pids.size(); left > 0;) {
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            if (!done[i] && ::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+                done[i] = true;
+                statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                --left;
+            }
+        }
+        if (left > 0 && std::chrono::steady_clock::now() > deadline) {
+            for (size_t i = 0; i < pids.size(); ++i)
+                if (!done[i]) {
+                    ::kill(pids[i], SIGKILL);
+                    WaitFor(pids[i]);
+                }
+            ADD_FAILURE() << left << " runs did not end within " << seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return statuses;
+}
+
+// Twenty imports of three replicates to one name and twenty well corrections
+// to one assay and its reports, all at once in one directory: the import's
+// six files afterwards are one run's whole set, and so are the correction's
+// four, never one run's assay beside another's plate list or reports.
+TEST(BatchResults, TwentyRunsOfSetsIntoOneDirectoryLeaveOneRunsWholeSet)
+{
+    constexpr int kRuns = 20;
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    std::vector<std::string> tables, assays;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string folder = dir.File(Format("in%d", i));
+        fs::create_directory(folder);
+        // Barcodes and values of each run its own, so its plate lists and
+        // assays differ from every other run's.
+        std::string table = "plate,barcode,replicate,well,value\n";
+        for (int plate = 1; plate <= 12; ++plate)
+            for (int replicate = 1; replicate <= 3; ++replicate)
+                for (int well = 0; well < 96; ++well)
+                    table += Format("%d,R%d-P%d,%d,%s%d,%d\n", plate, i, plate, replicate,
+                                    std::string(1, char('A' + well / 12)), well % 12 + 1,
+                                    i * 1000 + plate * 10 + replicate + well);
+        tables.push_back(folder + "/screen.csv");
+        std::ofstream(tables.back()) << table;
+        assays.push_back(folder + "/a.mtr");
+        Generate(dir, assays.back(), Format("--plates 40 --rows 8 --columns 12 --seed %d", i + 1));
+    }
+    auto commands = [&](int i, const std::string& to) {
+        return std::vector<std::vector<std::string>>{
+            {"import", "-o", to + "/screen", tables[size_t(i)]},
+            {"well-correction", "--reports-dir", to, "--output", to + "/wc.mtr", assays[size_t(i)]},
+        };
+    };
+    const std::set<std::string> importFiles = {"screen_R1.mtr",        "screen_R2.mtr",
+                                               "screen_R3.mtr",        "screen_R1.plates.csv",
+                                               "screen_R2.plates.csv", "screen_R3.plates.csv"};
+    const std::set<std::string> correctionFiles = {"wc.mtr", "WC.out", "NormMatrix.out", "NormMatrixRem.out"};
+
+    // What each run writes alone.
+    std::vector<std::map<std::string, std::string>> alone;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string folder = dir.File(Format("alone%d", i));
+        fs::create_directory(folder);
+        std::vector<pid_t> pids;
+        for (const auto& args : commands(i, folder))
+            pids.push_back(Spawn(args, -1, -1));
+        EXPECT_EQ(WaitForAll(pids, 10), std::vector<int>(pids.size(), 0));
+        alone.push_back(Files(folder));
+        ASSERT_EQ(alone.back().size(), importFiles.size() + correctionFiles.size());
+    }
+
+    std::vector<pid_t> running;
+    for (int i = 0; i < kRuns; ++i)
+        for (const auto& args : commands(i, shared))
+            running.push_back(Spawn(args, -1, -1));
+    EXPECT_EQ(WaitForAll(running, 20), std::vector<int>(running.size(), 0));
+
+    const auto files = Files(shared);
+    EXPECT_EQ(files.size(), importFiles.size() + correctionFiles.size());
+    for (const std::set<std::string>* set : {&importFiles, &correctionFiles}) {
+        int whole = -1;
+        for (int i = 0; i < kRuns && whole < 0; ++i)
+            if (std::all_of(set->begin(), set->end(), [&](const std::string& name) {
+                    return files.count(name) != 0 && files.at(name) == alone[size_t(i)].at(name);
+                }))
+                whole = i;
+        EXPECT_GE(whole, 0) << *set->begin() << " and its set are no one run's whole set";
     }
 }
 
