@@ -498,7 +498,7 @@ bool ResultSet::Lock(std::string& error)
     for (size_t i = 0; i < order.size(); ++i) {
         ResultSetEntry& entry = *order[i];
         for (;;) {
-            const int fd = ::open(entry.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            const int fd = ::open(entry.lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (fd < 0) {
                 error = NotPutInPlace(entry.shown, errno);
                 Unlock();
