@@ -643,8 +643,9 @@ TEST(DiskFaults, AFullDiskPartWayThroughASetLeavesTheOlderSet)
                                 plate * 1000 + replicate * 100 + well);
     const std::string tablePath = in.dir.Write("screen.csv", table);
     const std::string noSpace = std::strerror(ENOSPC);
+    const std::vector<Computation> computations = Computations();
     const Computation* correction = nullptr;
-    for (const Computation& c : Computations())
+    for (const Computation& c : computations)
         if (std::string(c.name) == "well correction")
             correction = &c;
     ASSERT_NE(correction, nullptr);
