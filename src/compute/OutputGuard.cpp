@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -280,7 +282,9 @@ struct ResultSetRecord {
     std::atomic<size_t> count{0};
     std::atomic<size_t> placing{0};  // the entry being put in place
     std::atomic<ResultSetEntry* const*> locks{nullptr};
+    std::atomic<size_t> lockCount{0};
     std::atomic<size_t> locksHeld{0};
+    std::atomic<int> acquiring{-1};  // the open lock file after those held, not yet locked
 
     std::vector<std::unique_ptr<ResultSetEntry*[]>> arrays;
     size_t capacity = 0;
@@ -410,6 +414,19 @@ void AbandonSet(const ResultSetRecord& record) noexcept
     ResultSetEntry* const* locks = record.locks.load();
     for (size_t i = 0; locks != nullptr && i < held; ++i)
         ::unlink(locks[i]->lock.c_str());
+    // The lock file being taken may be one this run has just created: it is
+    // removed if the lock can be had at once and the file still has its
+    // name; one held by another run is left to that run.
+    const int fd = record.acquiring.load();
+    if (locks != nullptr && fd >= 0 && held < record.lockCount.load()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat open {
+        }, named{};
+        const char* name = locks[held]->lock.c_str();
+        if (::fstat(fd, &open) == 0 && ::stat(name, &named) == 0 && open.st_dev == named.st_dev
+            && open.st_ino == named.st_ino)
+            ::unlink(name);
+    }
 }
 
 std::string NotPutInPlace(const std::string& shown, int error)
@@ -492,15 +509,27 @@ bool ResultSet::Lock(std::string& error)
                     [](const ResultSetEntry* a, const ResultSetEntry* b) { return a->lock == b->lock; }),
         order.end());
     record.locksHeld.store(0);
+    record.lockCount.store(0);
     record.lockOrder = std::make_unique<ResultSetEntry*[]>(order.size());
     std::copy(order.begin(), order.end(), record.lockOrder.get());
     record.locks.store(record.lockOrder.get());
+    record.lockCount.store(order.size());
+    sigset_t interrupting, previous;
+    sigemptyset(&interrupting);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&interrupting, signal);
     for (size_t i = 0; i < order.size(); ++i) {
         ResultSetEntry& entry = *order[i];
         for (;;) {
+            // A signal that comes while the file is created waits until
+            // the handler can know of it.
+            pthread_sigmask(SIG_BLOCK, &interrupting, &previous);
             const int fd = ::open(entry.lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+            const int openError = errno;
+            record.acquiring.store(fd);
+            pthread_sigmask(SIG_SETMASK, &previous, nullptr);
             if (fd < 0) {
-                error = NotPutInPlace(entry.shown, errno);
+                error = NotPutInPlace(entry.shown, openError);
                 Unlock();
                 return false;
             }
@@ -519,9 +548,11 @@ bool ResultSet::Lock(std::string& error)
                 entry.lockFd = fd;
                 break;
             }
+            record.acquiring.store(-1);
             ::close(fd);
         }
         record.locksHeld.store(i + 1);
+        record.acquiring.store(-1);
     }
     return true;
 }

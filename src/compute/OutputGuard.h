@@ -112,10 +112,13 @@ struct ResultSetRecord;
 // A failure in steps 1 to 3 (a rename refused, no room for a directory
 // entry) puts every older file back and removes every new one, and so does
 // a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT in orvelle-batch) through
-// RemoveTemporaryResultFiles. Only a process killed outright (SIGKILL, a
+// RemoveTemporaryResultFiles, which also removes the lock files the run
+// holds or has just created. Only a process killed outright (SIGKILL, a
 // power cut) in the middle of step 3 leaves a mix, with the backups beside
-// it as hidden temporary files. A run that is interrupted at the instant it
-// creates a lock file may leave that empty lock file behind; it does no harm.
+// it as hidden temporary files; killed so in step 1 or 4 it may leave an
+// empty lock file, which does no harm. A lock file is only ever removed by
+// a run that holds its lock, and a run that has waited for a lock checks
+// that the file still has its name, so removing them keeps the exclusion.
 //
 // A reader on the same thread while a Gathering is in force sees the files
 // gathered so far under their final names (StagedPath), so a computation may

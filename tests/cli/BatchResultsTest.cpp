@@ -402,6 +402,74 @@ TEST(BatchResults, TwentyRunsOfSetsIntoOneDirectoryLeaveOneRunsWholeSet)
     }
 }
 
+// A long table of 3 replicates and 4 channels of `plates` plates of 96 wells,
+// its values and barcodes marked by `run`.
+std::string ScreenTable(int run, int plates)
+{
+    std::string table = "plate,barcode,replicate,channel,well,value\n";
+    for (int plate = 1; plate <= plates; ++plate)
+        for (int replicate = 1; replicate <= 3; ++replicate)
+            for (int channel = 1; channel <= 4; ++channel)
+                for (int well = 0; well < 96; ++well)
+                    table += Format("%d,R%d-P%d,%d,%d,%s%d,%d\n", plate, run, plate, replicate, channel,
+                                    std::string(1, char('A' + well / 12)), well % 12 + 1,
+                                    run * 100000 + plate * 100 + replicate * 10 + channel + well);
+    return table;
+}
+
+// An import of 12 assays with their plate lists, ended by SIGTERM at moments
+// spread over its whole run, before, while and after it puts its files in
+// place: the folder then holds the older import whole or the new one whole,
+// and nothing beside it.
+TEST(BatchResults, AnImportEndedAtAnyMomentLeavesTheOlderOrTheNewSet)
+{
+    TempDir dir;
+    const std::string older = dir.Write("older.csv", ScreenTable(1, 6));
+    const std::string newer = dir.Write("newer.csv", ScreenTable(2, 6));
+    auto import = [&](const std::string& table, const std::string& to) {
+        return Spawn({"import", "-o", to + "/screen", table}, -1, -1);
+    };
+    std::map<std::string, std::string> sets[2];
+    std::chrono::steady_clock::duration took{};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = dir.File(Format("alone%d", i));
+        fs::create_directory(folder);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForAll({import(i == 0 ? older : newer, folder)}, 10), std::vector<int>{0});
+        took = std::chrono::steady_clock::now() - start;
+        sets[i] = Files(folder);
+        ASSERT_EQ(sets[i].size(), 24u);
+    }
+
+    constexpr int kMoments = 40;
+    int whole[2] = {0, 0};
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const std::string folder = dir.File(Format("round%d", moment));
+        fs::create_directory(folder);
+        for (const auto& [name, bytes] : sets[0])
+            std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        const pid_t pid = import(newer, folder);
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(took * moment / kMoments);
+        ::kill(pid, SIGTERM);
+        WaitForAll({pid}, 10);
+        const auto files = Files(folder);
+        const bool isOlder = files == sets[0], isNewer = files == sets[1];
+        std::string which;
+        for (const auto& [name, bytes] : files)
+            which += name
+                     + (sets[0].count(name) != 0 && sets[0].at(name) == bytes   ? " older\n"
+                        : sets[1].count(name) != 0 && sets[1].at(name) == bytes ? " new\n"
+                                                                                : " neither\n");
+        EXPECT_TRUE(isOlder || isNewer) << "ended after " << moment << "/" << kMoments << " of a run:\n"
+                                        << which;
+        ++whole[isNewer ? 1 : 0];
+    }
+    // The moments reach both ends of the run.
+    EXPECT_GT(whole[0], 0);
+    EXPECT_GT(whole[1], 0);
+}
+
 // On a terminal the plate trace and the warnings share standard error with
 // the progress bar: each of their lines starts on the bar's cleared line, and
 // the bar comes back below it.
