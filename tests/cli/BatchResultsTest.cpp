@@ -450,7 +450,9 @@ TEST(BatchResults, AnImportEndedAtAnyMomentLeavesTheOlderOrTheNewSet)
             std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
         const pid_t pid = import(newer, folder);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(took * moment / kMoments);
+        // Up to twice the time a run took alone, so that the last ones
+        // come after it has ended even on a busy machine.
+        std::this_thread::sleep_for(took * 2 * moment / kMoments);
         ::kill(pid, SIGTERM);
         WaitForAll({pid}, 10);
         const auto files = Files(folder);
