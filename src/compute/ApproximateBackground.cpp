@@ -255,10 +255,11 @@ int CApproximateBackground::Compute()
 
     MultiplyMatrices(T, M, T, Xt, X, A);
     const SolveResult solved = gaussj(context_, A, T, ones, 1);
-    // Either failure ends the run with the header alone in the result file:
-    // a partly reduced matrix is no inverse, and what it would give is no fit.
+    // Either failure ends the run with the header alone in the result file
+    // (where no older result stands): a partly reduced matrix is no
+    // inverse, and what it would give is no fit.
     if (settings_.ApproximationErrorFlag == 1 || solved != SolveResult::Solved) {
-        CommitOutput(output);
+        CommitNote(output);
         return 0;
     }
     Step();

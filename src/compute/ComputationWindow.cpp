@@ -82,6 +82,24 @@ bool ComputationWindow::CommitOutput(ResultFile& output)
     return false;
 }
 
+bool ComputationWindow::CommitNote(ResultFile& output)
+{
+    std::string error;
+    if (output.CommitNote(error))
+        return true;
+    Fail(error);
+    return false;
+}
+
+bool ComputationWindow::CommitOutputs(ResultSet& outputs)
+{
+    std::string error;
+    if (outputs.Commit(error))
+        return true;
+    Fail(error);
+    return false;
+}
+
 bool ComputationWindow::SparesInputs(const std::string& output, const InputFiles& inputs)
 {
     const std::optional<std::string> input = InputNamedBy(output, inputs);

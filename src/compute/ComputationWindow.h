@@ -74,6 +74,13 @@ protected:
     // Puts a complete result in place; a failed write is reported naming
     // the file, and the older file of that name stays as it was.
     bool CommitOutput(ResultFile& output);
+    // Puts a note of a failure (a header alone, an empty report) in place
+    // where no file of its name stands; an older result is kept instead.
+    bool CommitNote(ResultFile& output);
+    // Puts a whole set of results in place (OutputGuard.h); a failure is
+    // reported naming the file, and every file of the set keeps its older
+    // bytes.
+    bool CommitOutputs(ResultSet& outputs);
     // False, after the message naming both files, when `output` is one of
     // the files the computation reads: `inputs` (each with the files kept
     // beside it) or the context's inputs.

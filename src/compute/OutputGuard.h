@@ -9,6 +9,14 @@
 // it that writes the same name leaves either its own complete file or the
 // other's, never a mix of both.
 //
+// A result of several files (an import, the advisor's corrected assays and
+// table, a well correction's assay and reports, a k-means run's reports and
+// its group files) is a ResultSet: every file is written in full first and
+// the set is then put in place as a whole, so a failed or interrupted run
+// leaves every file of the set with its old bytes or every file with its new
+// ones, and concurrent runs writing the same names leave one run's whole
+// set, never a mix of two.
+//
 // The save dialog happily offers the checked assay or background as the name
 // of a result, and a numbered name may be a link to an input or to the
 // layout or plate list kept beside it: such a result is refused before
@@ -16,6 +24,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -94,10 +103,20 @@ public:
     // message naming the target in `error`, when a write or the rename
     // failed; the target is then left as it was.
     bool Commit(std::string& error);
+    // A note of a failure (a header alone, "Wrong Matrix parameters..."): put
+    // in place only where no file of that name stands, so it never replaces
+    // an older result; where one stands, the note is dropped and the call
+    // still succeeds. False, with a message in `error`, when a write failed.
+    bool CommitNote(std::string& error);
     // Closes and removes the temporary file.
     void Discard();
 
 private:
+    friend class ResultSet;
+    // Writes what is left and closes; false, after removing the file, with
+    // the message naming the target in `error` when a write failed.
+    bool Finish(std::string& error);
+
     OutputFile file_;
     std::string shown_;      // the name chosen by the user, for messages
     std::string target_;     // that name with links followed
@@ -105,8 +124,98 @@ private:
     int slot_ = -1;          // its entry among the files removed on a signal
 };
 
-// Removes every temporary result file of the process that is still open.
-// Safe to call from a signal handler: it only calls unlink.
+struct ResultSetEntry;
+struct ResultSetRecord;
+
+// The files of one result, put in place together.
+//
+// Each file is written as a ResultFile and handed to the set complete (Add,
+// or its own Commit while a Gathering of the set is in force on the thread);
+// it then waits under its temporary name. Commit puts the whole set in place:
+//  1. it takes an exclusive lock (flock) on a lock file beside each target,
+//     named after it (".NAME.orvelle-lock"), in one order for every process,
+//     so two runs that share any name commit one after the other;
+//  2. it keeps each older file as a backup under a temporary name (a hard
+//     link, or a copy where the file system has none);
+//  3. it renames the new files over their targets one by one;
+//  4. it removes the backups, then each lock file while still holding it.
+// A failure in steps 1 to 3 (a rename refused, no room for a directory
+// entry) puts every older file back and removes every new one, and so does
+// a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT in orvelle-batch) through
+// RemoveTemporaryResultFiles, which also removes the lock files the run
+// holds or has just created. Only a process killed outright (SIGKILL, a
+// power cut) in the middle of step 3 leaves a mix, with the backups beside
+// it as hidden temporary files; killed so in step 1 or 4 it may leave an
+// empty lock file, which does no harm. A lock file is only ever removed by
+// a run that holds its lock, and a run that has waited for a lock checks
+// that the file still has its name, so removing them keeps the exclusion.
+//
+// A reader on the same thread while a Gathering is in force sees the files
+// gathered so far under their final names (StagedPath), so a computation may
+// read what it wrote earlier in the same set.
+class ResultSet {
+public:
+    ResultSet();
+    ~ResultSet();
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    // Closes `file` and keeps it for the commit; as ResultFile::Commit, false
+    // with a message in `error` when a write failed (the file is then gone).
+    // A note (see ResultFile::CommitNote) lands only where no file stands.
+    bool Add(ResultFile& file, std::string& error, bool note = false);
+    // Puts every file in place, as described above. True at once for an
+    // empty set. Within a Gathering of another set, hands every file on to
+    // that set instead, to be put in place with it. (The set's own Gathering
+    // must have ended.)
+    bool Commit(std::string& error);
+    // Removes every file of the set; the targets keep their bytes.
+    void Discard();
+    size_t Size() const;
+
+    // While one is in force, every ResultFile committed on this thread (and
+    // every ResultSet committed on it) joins `set` instead of being put in
+    // place. Gatherings nest; each ends with its scope.
+    class Gathering {
+    public:
+        explicit Gathering(ResultSet& set);
+        ~Gathering();
+        Gathering(const Gathering&) = delete;
+        Gathering& operator=(const Gathering&) = delete;
+        // Ends it before its scope does, so that the set can be committed.
+        void End();
+
+    private:
+        ResultSet* previous_;
+        bool ended_ = false;
+    };
+
+private:
+    void Publish(std::unique_ptr<ResultSetEntry> entry);
+    bool Lock(std::string& error);
+    void Unlock();
+    void Release();
+    friend std::string StagedPath(const std::string& path);
+    std::string StagedFile(const std::string& path) const;
+
+    std::vector<std::unique_ptr<ResultSetEntry>> entries_;
+    std::unique_ptr<ResultSetRecord> record_;
+};
+
+// The file that holds the newest bytes of `path` for this thread: the
+// temporary file of a result of that name gathered into a set that is not
+// yet put in place, or `path` itself.
+std::string StagedPath(const std::string& path);
+
+// For tests: called after each file of a set commit is put in place, with
+// the number in place so far; returning false fails the commit there as a
+// refused rename would. Null (the default) for none.
+using SetCommitSeam = bool (*)(size_t placed);
+void SetSetCommitSeam(SetCommitSeam seam);
+
+// Removes every temporary result file of the process that is still open,
+// and puts back the older files of a result set that is being put in place.
+// Safe to call from a signal handler: it only calls unlink and rename.
 void RemoveTemporaryResultFiles() noexcept;
 
 // The one writer of the single-matrix files (.bgr, .apr, .hit, .sgm and the

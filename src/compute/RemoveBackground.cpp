@@ -67,10 +67,11 @@ int CRemoveBackground::Compute()
     if (!ReadSingleMatrixHeader(backgroundScanner, backgroundName, backgroundRows, backgroundColumns, error))
         return Fail(error);
     if (backgroundRows != R || backgroundColumns != C) {
-        // The chosen file keeps a note of the mismatch.
+        // The chosen file keeps a note of the mismatch, where it does not
+        // stand in place of an older result.
         text.Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
                           backgroundRows, backgroundColumns));
-        CommitOutput(output);
+        CommitNote(output);
         return Fail(kWrongMatrixParameters);
     }
     if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, R, C, background, error))

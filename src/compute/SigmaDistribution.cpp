@@ -223,9 +223,10 @@ int CSigmaDistribution::Compute()
     NumberScanner& scanner = result.scanner;
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
-    // A failure of the search leaves the file with its header.
+    // A failure of the search leaves the file with its header, where no
+    // older result stands.
     auto failWithHeader = [&](std::string_view message) {
-        CommitOutput(result.output);
+        CommitNote(result.output);
         return Fail(message);
     };
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "compute/OutputGuard.h"
 #include "core/TextFormat.h"
 
 namespace orvelle {
@@ -223,8 +224,9 @@ std::optional<InputText> InputText::Open(const std::string& path)
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never
     // come; with it the open returns at once and the check below refuses
     // whatever is not a regular file (a FIFO, a device, a socket). Reading a
-    // regular file never blocks either way.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // regular file never blocks either way. A result gathered into a set
+    // that is not yet in place is read from its temporary file.
+    const int fd = ::open(StagedPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};

@@ -168,8 +168,8 @@ int CWellCorrection::Compute()
         if (!SparesInputs(report, {settings_.InputPath}))
             return 0;
 
-    // Each file replaces a file of its name only once it is complete; they
-    // are started in this order.
+    // Each file replaces a file of its name only once all four are complete;
+    // they are started in this order.
     ResultFile output;
     if (!OpenOutput(outputPath, output))
         return 0;
@@ -195,10 +195,11 @@ int CWellCorrection::Compute()
     text.WriteInt(C, 2);
 
     if (P < 2) {
-        // The chosen file keeps the header, the reports stay empty.
-        if (CommitOutput(output))
+        // The chosen file keeps the header, the reports stay empty: notes
+        // that are left only where no older result stands.
+        if (CommitNote(output))
             for (ResultFile& report : reports)
-                if (!CommitOutput(report))
+                if (!CommitNote(report))
                     break;
         return Fail(kTooFewPlates);
     }
@@ -293,12 +294,17 @@ int CWellCorrection::Compute()
     Step();
 
     assay.values = {};
-    bool written = true;
-    for (ResultFile& report : reports)
-        written = CommitOutput(report) && written;
-    if (!written)
-        return 0;  // the corrected assay is not put in place
-    return CommitOutput(output) ? 1 : 0;
+    // The corrected assay and the three reports land as one set.
+    ResultSet results;
+    {
+        ResultSet::Gathering gather(results);
+        bool written = true;
+        for (ResultFile& report : reports)
+            written = CommitOutput(report) && written;
+        if (!written || !CommitOutput(output))
+            return 0;  // nothing is put in place
+    }
+    return CommitOutputs(results) ? 1 : 0;
 }
 
 }  // namespace orvelle

@@ -1,7 +1,9 @@
 // Worker threads that share the calls of one Run through a counter.
 #include "core/ThreadPool.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -13,6 +15,20 @@ namespace orvelle {
 
 ThreadPool::ThreadPool(int threads)
 {
+    // The workers never take an interrupting signal: it goes to the thread
+    // that runs the computation, so the clean-up of orvelle-batch (which puts
+    // the older files of a result set back) stops that thread where it is
+    // rather than running beside it. A new thread starts with the mask of
+    // the one that makes it.
+    sigset_t interrupting, previous;
+    sigemptyset(&interrupting);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&interrupting, signal);
+    pthread_sigmask(SIG_BLOCK, &interrupting, &previous);
+    struct Restore {
+        const sigset_t& mask;
+        ~Restore() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } restore{previous};
     for (int k = 1; k < threads; ++k)
         workers_.emplace_back([this] { WorkerLoop(); });
 }

@@ -136,9 +136,10 @@ int CKMeansAnalysis::Compute()
     int k1 = settings_.KMeansMaxGroups;
     int k2 = settings_.KMeansMinGroups;
     if (k1 > kMaxGroups || k1 < 2 || k2 > kMaxGroups || k2 < 2) {
-        // The two reports stay, created and empty.
-        if (CommitOutput(out))
-            CommitOutput(cls);
+        // The two reports stay, created and empty, where no older result
+        // stands.
+        if (CommitNote(out))
+            CommitNote(cls);
         return Fail(kGroupRange);
     }
     if (k1 < k2)
@@ -203,13 +204,9 @@ int CKMeansAnalysis::Compute()
             report += Format(" %d", size);
     }
     summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName, clsName);
-    // The reports are complete on disk before the user is sent to read them.
+    // The two reports are complete on disk, and put in place as one set,
+    // before the user is sent to read them.
     out.File().Write(report);
-    if (!CommitOutput(out))
-        return 0;
-
-    Step();
-    context_.messages.Information(summary);
 
     // The .cls table: one column per K, one line per plate.
     OutputFile& table = cls.File();
@@ -224,8 +221,17 @@ int CKMeansAnalysis::Compute()
         }
         table.Write('\n');
     }
-    if (!CommitOutput(cls))
+    ResultSet reports;
+    {
+        ResultSet::Gathering gather(reports);
+        if (!CommitOutput(out) || !CommitOutput(cls))
+            return 0;
+    }
+    if (!CommitOutputs(reports))
         return 0;
+
+    Step();
+    context_.messages.Information(summary);
 
     const int G = ChooseGroups(proposal, k1);
     if (G == 1)
@@ -282,6 +288,8 @@ int CKMeansAnalysis::Separate(const InputText& input, const std::string& stem, i
             members[size_t(g - 1)].push_back(i);
     }
 
+    // The group files of the chosen split land as one set.
+    ResultSet groups;
     std::string list;
     for (int g = 1; g <= G; ++g) {
         PlaceResult(settings_, NumberedName(stem, counter, false, Format("_gr%d.mtr", g)));
@@ -309,9 +317,12 @@ int CKMeansAnalysis::Separate(const InputText& input, const std::string& stem, i
             file.Write("\t\t");
         }
         file.Write('\n');
+        ResultSet::Gathering gather(groups);
         if (!CommitOutput(group))
             return 0;
     }
+    if (!CommitOutputs(groups))
+        return 0;
     context_.messages.Information(
         Format("The source file <%s> is successfully separated\n%d new files are generated and "
                "saved in current directory\n%s",

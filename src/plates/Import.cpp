@@ -396,27 +396,38 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
                 return false;
             }
 
-    auto write = [&](const std::string& path, const std::string& text) {
-        ResultFile output;
-        if (!output.Open(path)) {
-            error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
-            return false;
+    // Every assay, plate list and layout of the import is one result set:
+    // all are written in full, then put in place together, so a failure or
+    // an interruption leaves the older files of every name.
+    ResultSet results;
+    std::vector<std::string> paths;
+    {
+        ResultSet::Gathering gather(results);
+        auto write = [&](const std::string& path, const std::string& text) {
+            ResultFile output;
+            if (!output.Open(path)) {
+                error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
+                return false;
+            }
+            output.File().Write(text);
+            if (!output.Commit(error))
+                return false;
+            paths.push_back(path);
+            return true;
+        };
+        for (const ImportedAssay& assay : assays) {
+            if (!write(assay.path, AssayText(assay.assay))
+                || !write(PlateListPathOf(assay.path), PlateListText(assay.plates)))
+                return false;
+            if (!roles.empty() && !WriteLayoutFile(LayoutPathOf(assay.path), roles, error))
+                return false;
+            if (!roles.empty())
+                paths.push_back(LayoutPathOf(assay.path));
         }
-        output.File().Write(text);
-        if (!output.Commit(error))
-            return false;
-        written.push_back(path);
-        return true;
-    };
-    for (const ImportedAssay& assay : assays) {
-        if (!write(assay.path, AssayText(assay.assay))
-            || !write(PlateListPathOf(assay.path), PlateListText(assay.plates)))
-            return false;
-        if (!roles.empty() && !WriteLayoutFile(LayoutPathOf(assay.path), roles, error))
-            return false;
-        if (!roles.empty())
-            written.push_back(LayoutPathOf(assay.path));
     }
+    if (!results.Commit(error))
+        return false;
+    written = std::move(paths);
     if (progress)
         progress->Step();
     return true;

@@ -279,7 +279,7 @@ std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int 
 {
     const std::string path = LayoutPathOf(assayPath);
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    if (::stat(StagedPath(path).c_str(), &info) != 0)
         return WellRoles{};
     WellRoles roles;
     if (!ReadLayoutFile(path, P, R, C, roles, error))

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
 
@@ -234,7 +235,9 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string& er
 {
     const std::string name = FileNameOf(path);
     // Not blocking on a FIFO that has no writer: such a file is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A result gathered into a set that is not yet in place is read from its
+    // temporary file.
+    const int fd = ::open(StagedPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = Format("The file %s cannot be opened: %s.", path, std::strerror(errno));
         return std::nullopt;

@@ -462,6 +462,12 @@ int CAdviseCorrection::Compute()
 {
     advice_ = {};
     const std::string assayPath = settings_.InputPath;
+    // Every result of the advisor (the corrected assays, what the corrections
+    // write on the way, the table) is one set, put in place once the table is
+    // written; until then the corrections read one another's results from
+    // the set.
+    ResultSet results;
+    ResultSet::Gathering gather(results);
     SilentProgressHost silent;
     // A correction that failed because its result could not be written has
     // not been judged: the advice stops there rather than recommend another.
@@ -527,6 +533,9 @@ int CAdviseCorrection::Compute()
 
     advice_.tablePath = tablePath;
     if (!WriteText(context_.messages, advice_.tablePath, AdviceCsv(advice_)))
+        return 0;
+    gather.End();
+    if (!CommitOutputs(results))
         return 0;
     if (advice_.chosen >= 0)
         settings_.OutputPath = advice_.methods[size_t(advice_.chosen)].resultPath;

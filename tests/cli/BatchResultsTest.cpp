@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -434,6 +436,177 @@ TEST(BatchResults, TwentyRunsIntoOneDirectoryLeaveNoTornFile)
         ASSERT_EQ(complete.count(name), 1u) << name << " left behind";
         EXPECT_EQ(complete.at(name).count(bytes), 1u) << name << " is no run's complete output";
     }
+}
+
+// Waits for every process, for a few seconds at most: what is still running
+// then is killed and the test fails. The exit statuses, -1 for a killed one.
+std::vector<int> WaitForAll(const std::vector<pid_t>& pids, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    std::vector<int> statuses(pids.size(), -1);
+    std::vector<bool> done(pids.size(), false);
+    for (size_t left = pids.size(); left > 0;) {
+        for (size_t i = 0; i < pids.size(); ++i) {
+            int status = 0;
+            if (!done[i] && ::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+                done[i] = true;
+                statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                --left;
+            }
+        }
+        if (left > 0 && std::chrono::steady_clock::now() > deadline) {
+            for (size_t i = 0; i < pids.size(); ++i)
+                if (!done[i]) {
+                    ::kill(pids[i], SIGKILL);
+                    WaitFor(pids[i]);
+                }
+            ADD_FAILURE() << left << " runs did not end within " << seconds << " s";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return statuses;
+}
+
+// Twenty imports of three replicates to one name and twenty well corrections
+// to one assay and its reports, all at once in one directory: the import's
+// six files afterwards are one run's whole set, and so are the correction's
+// four, never one run's assay beside another's plate list or reports.
+TEST(BatchResults, TwentyRunsOfSetsIntoOneDirectoryLeaveOneRunsWholeSet)
+{
+    constexpr int kRuns = 20;
+    TempDir dir;
+    const std::string shared = dir.File("shared");
+    fs::create_directory(shared);
+    std::vector<std::string> tables, assays;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string folder = dir.File(Format("in%d", i));
+        fs::create_directory(folder);
+        // Barcodes and values of each run its own, so its plate lists and
+        // assays differ from every other run's.
+        std::string table = "plate,barcode,replicate,well,value\n";
+        for (int plate = 1; plate <= 12; ++plate)
+            for (int replicate = 1; replicate <= 3; ++replicate)
+                for (int well = 0; well < 96; ++well)
+                    table += Format("%d,R%d-P%d,%d,%s%d,%d\n", plate, i, plate, replicate,
+                                    std::string(1, char('A' + well / 12)), well % 12 + 1,
+                                    i * 1000 + plate * 10 + replicate + well);
+        tables.push_back(folder + "/screen.csv");
+        std::ofstream(tables.back()) << table;
+        assays.push_back(folder + "/a.mtr");
+        Generate(dir, assays.back(), Format("--plates 40 --rows 8 --columns 12 --seed %d", i + 1));
+    }
+    auto commands = [&](int i, const std::string& to) {
+        return std::vector<std::vector<std::string>>{
+            {"import", "-o", to + "/screen", tables[size_t(i)]},
+            {"well-correction", "--reports-dir", to, "--output", to + "/wc.mtr", assays[size_t(i)]},
+        };
+    };
+    const std::set<std::string> importFiles = {"screen_R1.mtr",        "screen_R2.mtr",
+                                               "screen_R3.mtr",        "screen_R1.plates.csv",
+                                               "screen_R2.plates.csv", "screen_R3.plates.csv"};
+    const std::set<std::string> correctionFiles = {"wc.mtr", "WC.out", "NormMatrix.out", "NormMatrixRem.out"};
+
+    // What each run writes alone.
+    std::vector<std::map<std::string, std::string>> alone;
+    for (int i = 0; i < kRuns; ++i) {
+        const std::string folder = dir.File(Format("alone%d", i));
+        fs::create_directory(folder);
+        std::vector<pid_t> pids;
+        for (const auto& args : commands(i, folder))
+            pids.push_back(Spawn(args, -1, -1));
+        EXPECT_EQ(WaitForAll(pids, 10), std::vector<int>(pids.size(), 0));
+        alone.push_back(Files(folder));
+        ASSERT_EQ(alone.back().size(), importFiles.size() + correctionFiles.size());
+    }
+
+    std::vector<pid_t> running;
+    for (int i = 0; i < kRuns; ++i)
+        for (const auto& args : commands(i, shared))
+            running.push_back(Spawn(args, -1, -1));
+    EXPECT_EQ(WaitForAll(running, 20), std::vector<int>(running.size(), 0));
+
+    const auto files = Files(shared);
+    EXPECT_EQ(files.size(), importFiles.size() + correctionFiles.size());
+    for (const std::set<std::string>* set : {&importFiles, &correctionFiles}) {
+        int whole = -1;
+        for (int i = 0; i < kRuns && whole < 0; ++i)
+            if (std::all_of(set->begin(), set->end(), [&](const std::string& name) {
+                    return files.count(name) != 0 && files.at(name) == alone[size_t(i)].at(name);
+                }))
+                whole = i;
+        EXPECT_GE(whole, 0) << *set->begin() << " and its set are no one run's whole set";
+    }
+}
+
+// A long table of 3 replicates and 4 channels of `plates` plates of 96 wells,
+// its values and barcodes marked by `run`.
+std::string ScreenTable(int run, int plates)
+{
+    std::string table = "plate,barcode,replicate,channel,well,value\n";
+    for (int plate = 1; plate <= plates; ++plate)
+        for (int replicate = 1; replicate <= 3; ++replicate)
+            for (int channel = 1; channel <= 4; ++channel)
+                for (int well = 0; well < 96; ++well)
+                    table += Format("%d,R%d-P%d,%d,%d,%s%d,%d\n", plate, run, plate, replicate, channel,
+                                    std::string(1, char('A' + well / 12)), well % 12 + 1,
+                                    run * 100000 + plate * 100 + replicate * 10 + channel + well);
+    return table;
+}
+
+// An import of 12 assays with their plate lists, ended by SIGTERM at moments
+// spread over its whole run, before, while and after it puts its files in
+// place: the folder then holds the older import whole or the new one whole,
+// and nothing beside it.
+TEST(BatchResults, AnImportEndedAtAnyMomentLeavesTheOlderOrTheNewSet)
+{
+    TempDir dir;
+    const std::string older = dir.Write("older.csv", ScreenTable(1, 6));
+    const std::string newer = dir.Write("newer.csv", ScreenTable(2, 6));
+    auto import = [&](const std::string& table, const std::string& to) {
+        return Spawn({"import", "-o", to + "/screen", table}, -1, -1);
+    };
+    std::map<std::string, std::string> sets[2];
+    std::chrono::steady_clock::duration took{};
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = dir.File(Format("alone%d", i));
+        fs::create_directory(folder);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(WaitForAll({import(i == 0 ? older : newer, folder)}, 10), std::vector<int>{0});
+        took = std::chrono::steady_clock::now() - start;
+        sets[i] = Files(folder);
+        ASSERT_EQ(sets[i].size(), 24u);
+    }
+
+    constexpr int kMoments = 40;
+    int whole[2] = {0, 0};
+    for (int moment = 0; moment <= kMoments; ++moment) {
+        const std::string folder = dir.File(Format("round%d", moment));
+        fs::create_directory(folder);
+        for (const auto& [name, bytes] : sets[0])
+            std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+        const pid_t pid = import(newer, folder);
+        ASSERT_GT(pid, 0);
+        // Up to twice the time a run took alone, so that the last ones
+        // come after it has ended even on a busy machine.
+        std::this_thread::sleep_for(took * 2 * moment / kMoments);
+        ::kill(pid, SIGTERM);
+        WaitForAll({pid}, 10);
+        const auto files = Files(folder);
+        const bool isOlder = files == sets[0], isNewer = files == sets[1];
+        std::string which;
+        for (const auto& [name, bytes] : files)
+            which += name
+                     + (sets[0].count(name) != 0 && sets[0].at(name) == bytes   ? " older\n"
+                        : sets[1].count(name) != 0 && sets[1].at(name) == bytes ? " new\n"
+                                                                                : " neither\n");
+        EXPECT_TRUE(isOlder || isNewer) << "ended after " << moment << "/" << kMoments << " of a run:\n"
+                                        << which;
+        ++whole[isNewer ? 1 : 0];
+    }
+    // The moments reach both ends of the run.
+    EXPECT_GT(whole[0], 0);
+    EXPECT_GT(whole[1], 0);
 }
 
 // On a terminal the plate trace and the warnings share standard error with

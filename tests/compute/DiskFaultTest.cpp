@@ -473,8 +473,9 @@ private:
 };
 
 // The working directory of the k-means run vanishes while the summary is
-// shown, after the .out report is in place and before the .cls table is: the
-// table cannot be put in place, the run says so and writes no group file.
+// shown, after the .out report and the .cls table are in place together and
+// before the group files are written: they cannot be, the run says so and
+// writes none.
 TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
 {
     Inputs in;
@@ -485,9 +486,7 @@ TEST(DiskFaults, WorkingDirectoryThatVanishesBeforeTheGroupFiles)
     ComputationRun run(gone, Streams::None);
     run.shownTo = &messages;
     EXPECT_EQ(Computations().back().run(in, {gone, "", ""}, run), 0);
-    EXPECT_EQ(messages.warnings,
-              std::vector<std::string>{Format("The result file %s could not be put in place: %s.",
-                                              gone + "/plates_1.cls", std::strerror(ENOENT))});
+    EXPECT_EQ(messages.warnings, std::vector<std::string>{kCannotWrite});
     EXPECT_FALSE(fs::exists(gone));
     EXPECT_TRUE(Tree(work.path().string()).empty());
 }
@@ -662,6 +661,71 @@ TEST(DiskFaults, ResultsWithNamesOfFileSystemLengthAreWritten)
         const std::vector<std::string>& expected = results.at(c.name);
         EXPECT_EQ(names, std::set<std::string>(expected.begin(), expected.end()));
     }
+}
+
+// A full disk part way through a result set: the files that fitted are not
+// put in place without the rest. An import of three replicates and a well
+// correction, each with room for none, some or most of their files, leave
+// every older file of the set as it was and no temporary or lock file.
+TEST(DiskFaults, AFullDiskPartWayThroughASetLeavesTheOlderSet)
+{
+    Inputs in;
+    std::string table = "plate,replicate,well,value\n";
+    for (int plate = 1; plate <= 12; ++plate)
+        for (int replicate = 1; replicate <= 3; ++replicate)
+            for (int well = 1; well <= 96; ++well)
+                table += Format("%d,%d,%s%d,%d.25\n", plate, replicate,
+                                std::string(1, char('A' + (well - 1) / 12)), (well - 1) % 12 + 1,
+                                plate * 1000 + replicate * 100 + well);
+    const std::string tablePath = in.dir.Write("screen.csv", table);
+    const std::string noSpace = std::strerror(ENOSPC);
+    const std::vector<Computation> computations = Computations();
+    const Computation* correction = nullptr;
+    for (const Computation& c : computations)
+        if (std::string(c.name) == "well correction")
+            correction = &c;
+    ASSERT_NE(correction, nullptr);
+
+    for (const bool import : {true, false})
+        for (const size_t room : {size_t(0), size_t(4) * 4096, size_t(10) * 4096}) {
+            SCOPED_TRACE(
+                Format("%s, %d bytes free", import ? "import" : "well correction", static_cast<int>(room)));
+            TempDir scratch;
+            const std::string root = scratch.File("full");
+            ScratchMount mount(root, "size=1m");
+            if (!mount.mounted())
+                GTEST_SKIP() << "no tmpfs can be mounted here (" << mount.why() << ")";
+            const std::vector<std::string> older =
+                import ? std::vector<std::string>{"screen_R1.mtr", "screen_R1.plates.csv",
+                                                  "screen_R2.mtr", "screen_R2.plates.csv",
+                                                  "screen_R3.mtr", "screen_R3.plates.csv"}
+                       : std::vector<std::string>{"corrected.mtr", kWellLinesReport, kTrimmedPlatesReport,
+                                                  kStandardizedPlatesReport};
+            for (const std::string& name : older)
+                std::ofstream(root + "/" + name) << kOlder;
+            mount.Fill(room);
+            const auto before = Tree(root);
+
+            std::vector<std::string> messages;
+            if (import) {
+                ImportOptions options;
+                options.outputBase = root + "/screen";
+                SilentProgressHost progress;
+                std::vector<std::string> written;
+                std::string error;
+                EXPECT_FALSE(ImportPlateData({tablePath}, options, progress, written, error));
+                EXPECT_TRUE(written.empty());
+                messages.push_back(error);
+            } else {
+                const Outcome o = RunComputation(*correction, in, {root, root + "/corrected.mtr", root});
+                EXPECT_EQ(o.result, 0);
+                messages = o.warnings;
+            }
+            ASSERT_FALSE(messages.empty());
+            for (const std::string& message : messages)
+                EXPECT_NE(message.find(noSpace), std::string::npos) << message;
+            EXPECT_EQ(Tree(root), before);
+        }
 }
 
 }  // namespace

@@ -217,8 +217,9 @@ TEST(MalformedInput, BackgroundRemovalOfTheBackground)
     // An infinite value would spread over every plate through the second
     // standardisation; a missing position stays missing in the corrected wells.
     c.nonFinite = Outcome::Refused;
-    // Its header announces other plate sizes than the assay's: the chosen
-    // file gets the note of the mismatch.
+    // Its header announces other plate sizes than the assay's: the note of
+    // the mismatch goes where no file stands, so the older corrected assay
+    // stays.
     c.exceptions = {{"huge counts", Outcome::SizesDiffer}, {"missing values (nan)", Outcome::Works}};
     c.mismatchFile = "corrected.mtr";
     c.run = [](const TempDir& dir, const std::string& input, RecordingMessages& messages) {

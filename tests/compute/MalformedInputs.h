@@ -449,8 +449,12 @@ inline void ReplayTable(const Computation& c)
         case Outcome::SizesDiffer:
             EXPECT_EQ(r.result, 0);
             EXPECT_EQ(r.warnings, std::vector<std::string>{"Wrong Matrix parameters"});
-            EXPECT_EQ(r.files[c.mismatchFile].rfind("Wrong Matrix parameters:\n", 0), 0u)
-                << r.files[c.mismatchFile];
+            // The note of the mismatch takes the place of no older result.
+            if (c.older.count(c.mismatchFile) != 0)
+                EXPECT_EQ(r.files[c.mismatchFile], c.older.at(c.mismatchFile));
+            else
+                EXPECT_EQ(r.files[c.mismatchFile].rfind("Wrong Matrix parameters:\n", 0), 0u)
+                    << r.files[c.mismatchFile];
             break;
         case Outcome::NonFinite:
             ADD_FAILURE() << "no outcome given for values that are not finite";

@@ -246,14 +246,21 @@ TEST(Removal, RefusesABackgroundOfAnotherPlateSize)
     }
     const std::string assay = dir.Write("a.mtr", assayText);
     const std::string background = dir.Write("swapped.bgr", backgroundText);
-    // The chosen file existed: the save dialog asked before replacing it.
-    const std::string output = dir.Write("chosen.mtr", "old contents");
-    Removal rm(dir);
-    EXPECT_EQ(rm.Run(assay, background, output), 0);
-    EXPECT_EQ(rm.messages.warnings, std::vector<std::string>{"Wrong Matrix parameters"});
-    EXPECT_EQ(ReadFile(output), "Wrong Matrix parameters:\n Assay:  8 * 12\nBackground: 12 *  8\n");
-    EXPECT_EQ(rm.Trace(), "");
-    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.mtr", "chosen.mtr", "swapped.bgr"}));
+    const std::string note = "Wrong Matrix parameters:\n Assay:  8 * 12\nBackground: 12 *  8\n";
+    // The note of the mismatch goes where no file stands; an older result of
+    // the chosen name is kept.
+    for (const bool older : {false, true}) {
+        const std::string output = dir.File("chosen.mtr");
+        std::filesystem::remove(output);
+        if (older)
+            dir.Write("chosen.mtr", "old contents");
+        Removal rm(dir);
+        EXPECT_EQ(rm.Run(assay, background, output), 0);
+        EXPECT_EQ(rm.messages.warnings, std::vector<std::string>{"Wrong Matrix parameters"});
+        EXPECT_EQ(ReadFile(output), older ? std::string("old contents") : note) << older;
+        EXPECT_EQ(rm.Trace(), "");
+        EXPECT_EQ(Listing(dir), (std::vector<std::string>{"a.mtr", "chosen.mtr", "swapped.bgr"}));
+    }
 }
 
 TEST(Removal, SelectionRulesInTheirOrder)

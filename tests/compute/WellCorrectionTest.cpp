@@ -466,17 +466,28 @@ TEST(WellCorrection, AValueStandardisedTo0Over0IsNoMissingOne)
     }
 }
 
+// The header alone and empty reports are notes of the failure: they go
+// where no file stands and never replace an older result.
 TEST(WellCorrection, RefusesASinglePlateAfterTheHeader)
 {
-    TempDir dir;
-    const std::string assay = dir.Write("one.mtr", "1 2 3\n1\n2\n3\n4\n5\n6\n");
-    Correction c(dir);
-    EXPECT_EQ(c.Run(assay, dir.File("one_wc.mtr")), 0);
-    EXPECT_EQ(c.messages.warnings, std::vector<std::string>{kTooFewPlates});
-    EXPECT_EQ(ReadFile(dir.File("one_wc.mtr")), " 1   2   3");
-    for (const char* report : {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport}) {
-        EXPECT_TRUE(FileExists(c.reports + "/" + report)) << report;
-        EXPECT_EQ(c.Report(report), "") << report;
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older results stand" : "no file stands");
+        TempDir dir;
+        const std::string assay = dir.Write("one.mtr", "1 2 3\n1\n2\n3\n4\n5\n6\n");
+        Correction c(dir);
+        const char* const reports[] = {kWellLinesReport, kTrimmedPlatesReport, kStandardizedPlatesReport};
+        if (older) {
+            dir.Write("one_wc.mtr", "older assay");
+            for (const char* report : reports)
+                dir.Write(std::string("reports/") + report, "older report");
+        }
+        EXPECT_EQ(c.Run(assay, dir.File("one_wc.mtr")), 0);
+        EXPECT_EQ(c.messages.warnings, std::vector<std::string>{kTooFewPlates});
+        EXPECT_EQ(ReadFile(dir.File("one_wc.mtr")), older ? "older assay" : " 1   2   3");
+        for (const char* report : reports) {
+            EXPECT_TRUE(FileExists(c.reports + "/" + report)) << report;
+            EXPECT_EQ(c.Report(report), older ? "older report" : "") << report;
+        }
     }
 }
 

@@ -368,6 +368,23 @@ TEST(KMeansAnalysis, SettingChecksStopOrGoOn)
     }
 }
 
+// The empty reports of a refused range are notes of the failure: where the
+// pipeline's fixed names hold older reports, those stay.
+TEST(KMeansAnalysis, RefusedGroupsLeaveOlderReportsAsTheyWere)
+{
+    TempDir dir;
+    const std::string path = dir.Write("assay.mtr", AssayText(20, 2, 3, 4));
+    dir.Write("assay_1.out", "older report");
+    Analysis a(dir);
+    a.settings.KeepEarlierResults = false;
+    a.settings.KMeansMinGroups = 1;
+    a.settings.KMeansMaxGroups = 10;
+    EXPECT_EQ(a.Run(path), 0);
+    EXPECT_EQ(a.messages.warnings, std::vector<std::string>{kGroupRange});
+    EXPECT_EQ(ReadFile(dir.File("assay_1.out")), "older report");
+    EXPECT_EQ(ReadFile(dir.File("assay_1.cls")), "");
+}
+
 TEST(KMeansAnalysis, TheGroupsDialogIsAskedAgainUntilTheNumberFits)
 {
     TempDir dir;
@@ -536,8 +553,8 @@ TEST(KMeansAnalysis, AFailedGroupFileLeavesNoPartialFile)
     a.settings.KMeansMaxGroups = 5;
     EXPECT_EQ(a.Run(path, {2}), 0);
     EXPECT_EQ(a.messages.warnings, (std::vector<std::string>{kCannotWrite}));
-    EXPECT_EQ(FilesIn(dir),
-              (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr"}));
+    // The group files land as one set: the first is not left alone either.
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"a.mtr", "a_1.out", "a_1.cls", "a_1_gr2.mtr"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("a_1_gr2.mtr")));
     EXPECT_EQ(a.messages.information.size(), 1u);  // the summary, no separation message
 }

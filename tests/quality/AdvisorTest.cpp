@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <set>
 
+#include "compute/OutputGuard.h"
 #include "compute/SyntheticAssay.h"
 #include "plates/Layout.h"
 #include "quality/QualityComputations.h"
@@ -234,6 +237,50 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
     const double chosen = advice.methods[size_t(advice.chosen)].zPrimeMedian;
     EXPECT_TRUE(std::isnan(chosen) || chosen >= raw - 0.1 * (1.0 - raw)) << chosen;
     EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
+}
+
+// The advisor's results are one set: when its table cannot be written, or
+// putting the set in place fails part way, none of the corrected assays, the
+// backgrounds or the well correction's reports is left, and the folder holds
+// what it held before.
+TEST(CorrectionAdvisor, ResultsLandWholeOrNotAtAll)
+{
+    for (const bool tableIsAFolder : {true, false}) {
+        SCOPED_TRACE(tableIsAFolder ? "the table's name is a folder" : "the commit fails after 3 files");
+        testing::TempDir dir;
+        SyntheticAssayParameters parameters;
+        parameters.plates = 20;
+        parameters.seed = 3;
+        const std::string assay = dir.Write("edge.mtr", SyntheticAssayText(MakeSyntheticAssay(parameters)));
+        if (tableIsAFolder)
+            std::filesystem::create_directory(dir.File("edge_1_advice.csv"));
+        std::set<std::string> before;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            before.insert(entry.path().filename().string());
+
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.InputPath = assay;
+        settings.InputName = "edge.mtr";
+        testing::RecordingMessages messages;
+        testing::RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
+        if (!tableIsAFolder)
+            SetSetCommitSeam([](size_t placed) { return placed < 3; });
+        EXPECT_EQ(advisor.Run(), 0);
+        SetSetCommitSeam(nullptr);
+        ASSERT_FALSE(messages.warnings.empty());
+        if (tableIsAFolder)
+            EXPECT_EQ(messages.warnings.back(), kCannotWrite);
+        else
+            EXPECT_NE(messages.warnings.back().find("could not be put in place"), std::string::npos)
+                << messages.warnings.back();
+
+        std::set<std::string> after;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            after.insert(entry.path().filename().string());
+        EXPECT_EQ(after, before);
+    }
 }
 
 TEST(CorrectionAdvisor, StopsWhenTheAssayCannotBeRead)
