@@ -239,7 +239,7 @@ void CMainFrame::CreateMenu()
             // dropped, as the clicks are: it would run after it otherwise.
             connect(a, &QAction::triggered, this, [this, handler = item.handler]() {
                 if (!platform::BackgroundRunActive())
-                    (this->*handler)();
+                    RunCommand(handler);
             });
             actions_[item.id] = a;
         }
@@ -259,6 +259,24 @@ void CMainFrame::CreateMenu()
         a->setIconVisibleInMenu(false);
         a->setToolTip(a->text());
     }
+}
+
+void CMainFrame::RunCommand(void (CMainFrame::*handler)())
+{
+    using StopRequest = platform::WindowProgressHost::StopRequest;
+    progressHost_->TakeStopRequest();  // nothing asked before the command counts
+    bool stopped = false;
+    try {
+        (this->*handler)();
+    } catch (const ComputationStopped&) {
+        stopped = true;  // the command ends with its computation
+    }
+    // A close asked during the command closes the window now, without a
+    // word, even when the computation was past its last step.
+    if (progressHost_->TakeStopRequest() == StopRequest::Close)
+        close();
+    else if (stopped)
+        messages_.Information(kComputationStopped);
 }
 
 void CMainFrame::FillWindowMenu()

@@ -120,6 +120,10 @@ protected:
 
 private:
     void CreateMenu();
+    // Carries out a menu command. A computation the user stopped ends the
+    // command with a word; a request to close the window during the command
+    // closes it once the command has ended.
+    void RunCommand(void (CMainFrame::*handler)());
     void CreateZoomToolbar();
     void DeleteZoomToolbar();
     void PlaceZoomToolbar();

@@ -23,15 +23,25 @@ int ComputationWindow::Run()
         context_.messages.Warning(kCannotCreateWindow);
         return 0;
     }
-    const int result = Compute();
+    int result = 0;
+    try {
+        result = Compute();
+    } catch (...) {
+        // A stopped or failed computation closes its progress window too.
+        progress_.reset();
+        throw;
+    }
     progress_.reset();
     return result;
 }
 
 void ComputationWindow::Step()
 {
-    if (progress_)
-        progress_->Step();
+    if (!progress_)
+        return;
+    progress_->Step();
+    if (!resultsWritten_ && progress_->StopRequested())
+        throw ComputationStopped();
 }
 
 int ComputationWindow::Fail(std::string_view message)
@@ -62,8 +72,10 @@ bool ComputationWindow::OpenOutput(const std::string& path, ResultFile& output)
 bool ComputationWindow::CommitOutput(ResultFile& output)
 {
     std::string error;
-    if (output.Commit(error))
+    if (output.Commit(error)) {
+        resultsWritten_ = true;
         return true;
+    }
     Fail(error);
     return false;
 }

@@ -156,6 +156,7 @@ int CNormalize::Compute()
     Step();
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay, {inputPath}, error))
         return error.empty() ? 0 : Fail(error);
+    ResultsWritten();
     Step();
     return 1;
 }
@@ -194,6 +195,7 @@ int CAssessSystematicError::Compute()
         WriteHitCounts(output.File(), surface.hits);
         if (!output.Commit(error))
             return Fail(error);
+        ResultsWritten();
     }
 
     MakeResultName(settings_, "_errors.csv", settings_.AssessCounter, false);
@@ -227,6 +229,7 @@ int CPlateQuality::Compute()
         return 0;
     if (!WriteText(settings_.OutputPath, PlateQualityCsv(plates_), error))
         return Fail(error);
+    ResultsWritten();
     Step();
     return 1;
 }
@@ -398,6 +401,9 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         SavedNames saved(settings_);
         if (run())
             judged.resultPath = settings_.OutputPath;
+        // The corrections write their assays one after the other; once one
+        // is written the advice runs to its end rather than leave a part.
+        ResultsWritten();
     }
     if (!judged.resultPath.empty())
         Judge(judged);
