@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -122,13 +124,19 @@ const std::vector<Menu>& MenuBar()
         {"&Tool Bar",
          {{"&Zoom Toolbar", kZoomToolbar, &CMainFrame::OnZoomToolbar},
           {"Zoom &Properties", kZoomProperties, &CMainFrame::OnZoomProperties}}},
-        // The list of open display windows follows these two items.
+        // The list of open display windows follows these items.
         {"&Window",
          {{"&Cascade", kCascadeWindows, &CMainFrame::OnCascadeWindows},
-          {"&Tile", kTileWindows, &CMainFrame::OnTileWindows}}},
+          {"&Tile", kTileWindows, &CMainFrame::OnTileWindows},
+          kSeparator,
+          {"C&lose", kCloseWindow, &CMainFrame::OnCloseWindow, {Qt::CTRL | Qt::Key_W}},
+          {"Close &All",
+           kCloseAllWindows,
+           &CMainFrame::OnCloseAllWindows,
+           {Qt::CTRL | Qt::SHIFT | Qt::Key_W}}}},
         {"&Help",
          {{"&About Orvelle...", kAbout, &CMainFrame::OnAbout},
-          {"Online help", kOnlineHelp, &CMainFrame::OnOnlineHelp}}},
+          {"Online help", kOnlineHelp, &CMainFrame::OnOnlineHelp, {Qt::Key_F1}}}},
     };
     return menus;
 }
@@ -179,14 +187,34 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
     connect(left_, &CLeftView::filesDropped, this, &CMainFrame::OnFilesDropped);
     FillRecentFiles();
-    // The keyboard starts in the file tree.
+    // The keyboard starts in the file tree, and comes back to it when the
+    // last display window is closed.
     left_->tree()->setFocus();
+    connect(right_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window == nullptr) {
+            QTimer::singleShot(0, this, &CMainFrame::FocusTreeWhenWorkAreaIsEmpty);
+            return;
+        }
+        // Ctrl+W is the Window menu's Close; the child window's own menu
+        // keeps its other keys (Ctrl+F4), so the key is not ambiguous.
+        if (QMenu* menu = window->systemMenu()) {
+            const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
+            for (QAction* a : menu->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeAll(closeKey) > 0)
+                    a->setShortcuts(keys);
+            }
+        }
+    });
+    // Tab leaves a display window for the file tree (see eventFilter).
+    qApp->installEventFilter(this);
 
     CreateZoomToolbar();
 }
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this);
     // The display windows go with the work area; none of them is to be
     // activated while they are destroyed.
     ForgetDisplayWindows();
@@ -403,8 +431,48 @@ void CMainFrame::PlaceZoomToolbar()
     toolbar_->move(at);
 }
 
+void CMainFrame::FocusTreeWhenWorkAreaIsEmpty()
+{
+    if (displayWindowsForgotten_ || right_->activeSubWindow() != nullptr)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == nullptr || !focus->isVisible() || focus == right_ || right_->isAncestorOf(focus))
+        left_->tree()->setFocus(Qt::OtherFocusReason);
+}
+
+bool CMainFrame::LeaveDisplayWindowByTab(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool backwards = key->key() == Qt::Key_Backtab
+                           || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if ((key->key() != Qt::Key_Tab && !backwards) || (key->modifiers() & Qt::ControlModifier))
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == right_ || !right_->isAncestorOf(widget))
+        return false;
+    // A child window of the work area keeps Tab among its own controls; the
+    // keyboard would never get back to the tree. Tab goes to the tree, Shift+Tab to the
+    // control before the work area.
+    QWidget* target = left_->tree();
+    if (backwards) {
+        for (QWidget* w = right_->previousInFocusChain(); w != right_; w = w->previousInFocusChain()) {
+            if (w->window() == this && !right_->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (LeaveDisplayWindowByTab(watched, event))
+        return true;
     if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_
         && windowHandle()->isExposed()) {
         // The frame is on the screen now, and a window manager has taken it
@@ -703,6 +771,16 @@ void CMainFrame::OnCascadeWindows()
 void CMainFrame::OnTileWindows()
 {
     right_->tileSubWindows();
+}
+
+void CMainFrame::OnCloseWindow()
+{
+    right_->closeActiveSubWindow();
+}
+
+void CMainFrame::OnCloseAllWindows()
+{
+    right_->closeAllSubWindows();
 }
 
 }  // namespace orvelle::app

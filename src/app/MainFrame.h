@@ -103,6 +103,8 @@ public slots:
     // Window
     void OnCascadeWindows();
     void OnTileWindows();
+    void OnCloseWindow();
+    void OnCloseAllWindows();
     // Help
     void OnAbout();
     void OnOnlineHelp();
@@ -130,6 +132,10 @@ private:
     void FillWindowMenu();
     void OnFilesDropped(const std::vector<std::string>& paths);
     void ForgetDisplayWindows();
+    // The keyboard back in the file tree once no display window is active.
+    void FocusTreeWhenWorkAreaIsEmpty();
+    // Tab pressed in a window of the work area: the focus moves out of it.
+    bool LeaveDisplayWindowByTab(QObject* watched, QEvent* event);
 
     ApplicationSettings& settings_;
     QSplitter* splitter_ = nullptr;

@@ -40,7 +40,7 @@ protected:
     bool active = false;
 };
 
-TEST_F(DesktopConventionsTest, OpenAndExitHaveTheUsualKeysAndKeepTheirTexts)
+TEST_F(DesktopConventionsTest, CommandsHaveTheUsualKeysAndKeepTheirTexts)
 {
     const struct {
         int command;
@@ -51,7 +51,9 @@ TEST_F(DesktopConventionsTest, OpenAndExitHaveTheUsualKeysAndKeepTheirTexts)
         {kExit, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {kOpenEvaluatedBackground, "Open &Evaluated Background File", QKeySequence()},
         {kBackgroundComputation, "&Background  computation", QKeySequence()},
-        {kOnlineHelp, "Online help", QKeySequence()},
+        {kOnlineHelp, "Online help", QKeySequence(Qt::Key_F1)},
+        {kCloseWindow, "C&lose", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {kCloseAllWindows, "Close &All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)},
     };
     for (const auto& row : rows) {
         QAction* action = frame->action(row.command);
