@@ -182,6 +182,7 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     // The record of the open display windows, owned through the work area.
     new display::DisplayWindows(right_);
     progressHost_ = std::make_unique<platform::WindowProgressHost>(right_);
+    progressHost_->SetQuitKey(action(kExit)->shortcut());
     context_ = std::unique_ptr<LaunchContext>(new LaunchContext{
         settings_, left_->workspace(), messages_, *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
@@ -265,9 +266,13 @@ void CMainFrame::CreateMenu()
             a->setShortcuts(keys);
             // A command chosen while a computation runs (a shortcut, say) is
             // dropped, as the clicks are: it would run after it otherwise.
-            connect(a, &QAction::triggered, this, [this, handler = item.handler]() {
+            connect(a, &QAction::triggered, this, [this, handler = item.handler, id = item.id]() {
                 if (!platform::BackgroundRunActive())
                     RunCommand(handler);
+                else if (id == kExit)
+                    // Exit during a run is a request to close: the computation
+                    // stops and the window closes once it has.
+                    progressHost_->Request(platform::WindowProgressHost::StopRequest::Close);
             });
             actions_[item.id] = a;
         }
@@ -293,6 +298,7 @@ void CMainFrame::RunCommand(void (CMainFrame::*handler)())
 {
     using StopRequest = platform::WindowProgressHost::StopRequest;
     progressHost_->TakeStopRequest();  // nothing asked before the command counts
+    const int runsEnded = context_->runsEnded;
     bool stopped = false;
     try {
         (this->*handler)();
@@ -304,7 +310,8 @@ void CMainFrame::RunCommand(void (CMainFrame::*handler)())
     if (progressHost_->TakeStopRequest() == StopRequest::Close)
         close();
     else if (stopped)
-        messages_.Information(kComputationStopped);
+        messages_.Information(context_->runsEnded == runsEnded ? kComputationStopped
+                                                               : kStoppedAfterEarlierFiles);
 }
 
 void CMainFrame::FillWindowMenu()
@@ -452,9 +459,9 @@ bool CMainFrame::LeaveDisplayWindowByTab(QObject* watched, QEvent* event)
     auto* widget = static_cast<QWidget*>(watched);
     if (widget == right_ || !right_->isAncestorOf(widget))
         return false;
-    // A child window of the work area keeps Tab among its own controls; the
-    // keyboard would never get back to the tree. Tab goes to the tree, Shift+Tab to the
-    // control before the work area.
+    // A child window of the work area keeps Tab among its own controls, so
+    // the keyboard would never get back to the tree: Tab goes to the tree,
+    // Shift+Tab to the control before the work area.
     QWidget* target = left_->tree();
     if (backwards) {
         for (QWidget* w = right_->previousInFocusChain(); w != right_; w = w->previousInFocusChain()) {

@@ -74,12 +74,21 @@ protected:
             return true;
         }
         // A dialog or message box over the frame answers its own keys.
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()
             || static_cast<QWidget*>(watched)->window() != window)
             return false;
-        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The window's key to quit (Exit's Ctrl+Q) is a request to close.
+        if (!host_.QuitKey().isEmpty() && QKeySequence(key->keyCombination()) == host_.QuitKey()) {
+            if (type == QEvent::KeyPress)
+                host_.Request(WindowProgressHost::StopRequest::Close);
+            return true;
+        }
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
             return false;
-        host_.Request(WindowProgressHost::StopRequest::Stop);
+        if (type == QEvent::KeyPress)
+            host_.Request(WindowProgressHost::StopRequest::Stop);
         return true;
     }
 

@@ -9,12 +9,15 @@
 // its time repainting.
 //
 // While the window is up, Escape pressed in the window it belongs to (the
-// main frame) and a request to close that window (its close box, Alt+F4)
-// ask the computation to stop at its next step; the bar's tooltip says so.
+// main frame) and a request to close that window (its close box, Alt+F4, its
+// key to quit) ask the computation to stop at its next step; the bar's
+// tooltip says so.
 // The request is kept by the host until its owner takes it at the end of the
 // command: the computations that command still starts stop at once, and a
 // request to close tells the owner to close the window then.
 #pragma once
+
+#include <QKeySequence>
 
 #include <atomic>
 
@@ -51,9 +54,14 @@ public:
     void Request(StopRequest request);
     // Whether a stop or close is pending: asked at each step, from any thread.
     bool StopPending() const { return request_.load() != StopRequest::None; }
+    // The key that quits the window (its Exit command's): pressed during a
+    // run, it asks to close the window.
+    void SetQuitKey(const QKeySequence& key) { quitKey_ = key; }
+    const QKeySequence& QuitKey() const { return quitKey_; }
 
 private:
     QWidget* workArea_;
+    QKeySequence quitKey_;
     std::atomic<StopRequest> request_{StopRequest::None};
 };
 

@@ -48,20 +48,25 @@ class StopComputationTest : public testing::MainFrameFixture {
 protected:
     StopComputationTest()
     {
-        SyntheticAssayParameters q;
-        q.plates = 12;
-        q.rows = 6;
-        q.columns = 8;
-        for (const char* name : {"first.mtr", "second.mtr"})
-            workspace().ToggleCheck(workspace()
-                                        .AddFile(FileCategory::Assay,
-                                                 dir.Write(name, SyntheticAssayText(MakeSyntheticAssay(q))),
-                                                 name)
-                                        .index);
         // So many random starts that the partitioning would run for minutes.
         settings.KMeansStart = 1;
         settings.KMeansRandomStarts = 100000000;
         settings.KMeansMaxGroups = 6;
+    }
+
+    // Lists the assays, checked, in this order; each holds 12 plates unless
+    // its text is given.
+    void ListAssays(const std::vector<std::pair<std::string, std::string>>& assays)
+    {
+        SyntheticAssayParameters q;
+        q.plates = 12;
+        q.rows = 6;
+        q.columns = 8;
+        for (const auto& [name, text] : assays) {
+            const std::string path =
+                dir.Write(name, text.empty() ? SyntheticAssayText(MakeSyntheticAssay(q)) : text);
+            workspace().ToggleCheck(workspace().AddFile(FileCategory::Assay, path, name).index);
+        }
     }
 
     // Starts the k-means command: Escape on its properties dialog keeps the
@@ -91,6 +96,7 @@ protected:
 
 TEST_F(StopComputationTest, TheBarSaysThatEscapeStops)
 {
+    ListAssays({{"first.mtr", ""}});
     MessageRecorder recorder;
     QString tip;
     RunKMeans([&](QWidget* progress) {
@@ -118,9 +124,15 @@ TEST_F(StopComputationTest, AStoppedRunLeavesNothingAndEndsItsCommand)
          [](CMainFrame& f) { QTest::keyClick(&f, Qt::Key_Escape); },
          {kComputationStopped},
          false},
+        {"Exit (Ctrl+Q)",
+         [](CMainFrame& f) { QTest::keyClick(&f, Qt::Key_Q, Qt::ControlModifier); },
+         {},
+         true},
         // The window manager's close: the close box or Alt+F4.
         {"the close box", [](CMainFrame& f) { f.windowHandle()->close(); }, {}, true},
     };
+    // The second assay is never started.
+    ListAssays({{"first.mtr", ""}, {"second.mtr", ""}});
     const std::set<std::string> before = Listing(dir.path().string());
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
@@ -133,6 +145,16 @@ TEST_F(StopComputationTest, AStoppedRunLeavesNothingAndEndsItsCommand)
         EXPECT_EQ(ProgressWindow(*frame), nullptr);
         EXPECT_EQ(frame->isVisible(), !row.closes);
     }
+}
+
+TEST_F(StopComputationTest, AStopAfterEarlierFilesSaysThatTheirResultsStay)
+{
+    // The first assay's run ends at once (one plate is too few to compare);
+    // the second's is stopped.
+    ListAssays({{"one.mtr", "1 2 2\n1 2 3 4\n"}, {"second.mtr", ""}});
+    MessageRecorder recorder;
+    RunKMeans([&](QWidget*) { QTest::keyClick(frame->leftView()->tree(), Qt::Key_Escape); });
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{kTooFewPlates, kStoppedAfterEarlierFiles}));
 }
 
 }  // namespace

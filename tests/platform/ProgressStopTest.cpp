@@ -46,7 +46,11 @@ TEST(ProgressStop, WhatTheUserDoesDuringARunIsKeptForTheCommand)
         {"another key", [&] { QTest::keyClick(edit, Qt::Key_A); }, StopRequest::None},
         {"Escape in a dialog over the window", [&] { QTest::keyClick(&over, Qt::Key_Escape); },
          StopRequest::None},
+        {"Shift+Escape", [&] { QTest::keyClick(edit, Qt::Key_Escape, Qt::ShiftModifier); },
+         StopRequest::None},
         {"the window system's close", [&] { window.windowHandle()->close(); }, StopRequest::Close},
+        {"the window's key to quit", [&] { QTest::keyClick(edit, Qt::Key_Q, Qt::ControlModifier); },
+         StopRequest::Close},
         {"a close, then Escape",
          [&] {
              window.windowHandle()->close();
@@ -55,6 +59,7 @@ TEST(ProgressStop, WhatTheUserDoesDuringARunIsKeptForTheCommand)
          StopRequest::Close},
     };
     WindowProgressHost host(area);
+    host.SetQuitKey(QKeySequence(Qt::CTRL | Qt::Key_Q));
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         over.show();
