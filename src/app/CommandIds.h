@@ -50,6 +50,8 @@ enum CommandId : int {
     // Window
     kCascadeWindows = 57650,
     kTileWindows = 57651,
+    kCloseWindow = 32920,
+    kCloseAllWindows = 32921,
     // Help
     kAbout = 57664,
     kOnlineHelp = 32807,

@@ -42,15 +42,26 @@ struct LaunchContext {
     QWidget* window = nullptr;
     QMdiArea* workArea = nullptr;
     ComputationRunner runner = RunOnWorkerThread;
+    // How many computations have run to their end (not stopped) so far.
+    int runsEnded = 0;
 
     // The context handed to a computation window.
     ComputationContext Computation() const { return ComputationContext{settings, messages, progressHost}; }
-    int Run(ComputationWindow& computation) const { return runner(computation); }
+    int Run(ComputationWindow& computation)
+    {
+        const int result = runner(computation);
+        ++runsEnded;
+        return result;
+    }
 };
 
 inline constexpr const char* kNoAssayFileInList = "No Assay File in List";
 inline constexpr const char* kNoEvaluatedBackgroundInList = "No Evaluated Background File in List";
 inline constexpr const char* kNoSaveFileSelected = "No Save File Selected";
+// Said instead of kComputationStopped when the command had already finished
+// the computations of earlier files: their results stay.
+inline constexpr const char* kStoppedAfterEarlierFiles =
+    "The computation was stopped; only the results of the files before it were written.";
 
 // Lists the result just written (OutputName, OutputPath) under `category`.
 // A new assay (background removal, well correction) is listed from its

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
@@ -45,10 +47,13 @@ using Handler = void (CMainFrame::*)();
 // Carries out a menu command. One that throws (no memory for an import, a
 // file system error) fails with a message box giving the cause, and the
 // application goes on; the computations catch their own failures already.
+// A computation the user stopped ends the command, which RunCommand tells.
 void CarryOut(const std::function<void()>& command)
 {
     try {
         command();
+    } catch (const ComputationStopped&) {
+        throw;
     } catch (const std::bad_alloc&) {
         platform::ShowMessage(kOutOfMemory);
     } catch (const std::exception& failure) {
@@ -141,13 +146,19 @@ const std::vector<Menu>& MenuBar()
         {"&Tool Bar",
          {{"&Zoom Toolbar", kZoomToolbar, &CMainFrame::OnZoomToolbar},
           {"Zoom &Properties", kZoomProperties, &CMainFrame::OnZoomProperties}}},
-        // The list of open display windows follows these two items.
+        // The list of open display windows follows these items.
         {"&Window",
          {{"&Cascade", kCascadeWindows, &CMainFrame::OnCascadeWindows},
-          {"&Tile", kTileWindows, &CMainFrame::OnTileWindows}}},
+          {"&Tile", kTileWindows, &CMainFrame::OnTileWindows},
+          kSeparator,
+          {"C&lose", kCloseWindow, &CMainFrame::OnCloseWindow, {Qt::CTRL | Qt::Key_W}},
+          {"Close &All",
+           kCloseAllWindows,
+           &CMainFrame::OnCloseAllWindows,
+           {Qt::CTRL | Qt::SHIFT | Qt::Key_W}}}},
         {"&Help",
          {{"&About Orvelle...", kAbout, &CMainFrame::OnAbout},
-          {"Online help", kOnlineHelp, &CMainFrame::OnOnlineHelp}}},
+          {"Online help", kOnlineHelp, &CMainFrame::OnOnlineHelp, {Qt::Key_F1}}}},
     };
     return menus;
 }
@@ -193,19 +204,40 @@ CMainFrame::CMainFrame(ApplicationSettings& settings, ComputationRunner runner, 
     // The record of the open display windows, owned through the work area.
     new display::DisplayWindows(right_);
     progressHost_ = std::make_unique<platform::WindowProgressHost>(right_);
+    progressHost_->SetQuitKey(action(kExit)->shortcut());
     context_ = std::unique_ptr<LaunchContext>(new LaunchContext{
         settings_, left_->workspace(), messages_, *progressHost_, this, right_, std::move(runner)});
     connect(left_, &CLeftView::matrixDisplayRequested, this, &CMainFrame::OnMatrixDisplay);
     connect(left_, &CLeftView::filesDropped, this, &CMainFrame::OnFilesDropped);
     FillRecentFiles();
-    // The keyboard starts in the file tree.
+    // The keyboard starts in the file tree, and comes back to it when the
+    // last display window is closed.
     left_->tree()->setFocus();
+    connect(right_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
+        if (window == nullptr) {
+            QTimer::singleShot(0, this, &CMainFrame::FocusTreeWhenWorkAreaIsEmpty);
+            return;
+        }
+        // Ctrl+W is the Window menu's Close; the child window's own menu
+        // keeps its other keys (Ctrl+F4), so the key is not ambiguous.
+        if (QMenu* menu = window->systemMenu()) {
+            const QKeySequence closeKey(Qt::CTRL | Qt::Key_W);
+            for (QAction* a : menu->actions()) {
+                QList<QKeySequence> keys = a->shortcuts();
+                if (keys.removeAll(closeKey) > 0)
+                    a->setShortcuts(keys);
+            }
+        }
+    });
+    // Tab leaves a display window for the file tree (see eventFilter).
+    qApp->installEventFilter(this);
 
     CreateZoomToolbar();
 }
 
 CMainFrame::~CMainFrame()
 {
+    qApp->removeEventFilter(this);
     // The display windows go with the work area; none of them is to be
     // activated while they are destroyed.
     ForgetDisplayWindows();
@@ -256,9 +288,13 @@ void CMainFrame::CreateMenu()
             a->setShortcuts(keys);
             // A command chosen while a computation runs (a shortcut, say) is
             // dropped, as the clicks are: it would run after it otherwise.
-            connect(a, &QAction::triggered, this, [this, handler = item.handler]() {
+            connect(a, &QAction::triggered, this, [this, handler = item.handler, id = item.id]() {
                 if (!platform::BackgroundRunActive())
-                    CarryOut([this, handler] { (this->*handler)(); });
+                    RunCommand(handler);
+                else if (id == kExit)
+                    // Exit during a run is a request to close: the computation
+                    // stops and the window closes once it has.
+                    progressHost_->Request(platform::WindowProgressHost::StopRequest::Close);
             });
             actions_[item.id] = a;
         }
@@ -278,6 +314,26 @@ void CMainFrame::CreateMenu()
         a->setIconVisibleInMenu(false);
         a->setToolTip(a->text());
     }
+}
+
+void CMainFrame::RunCommand(void (CMainFrame::*handler)())
+{
+    using StopRequest = platform::WindowProgressHost::StopRequest;
+    progressHost_->TakeStopRequest();  // nothing asked before the command counts
+    const int runsEnded = context_->runsEnded;
+    bool stopped = false;
+    try {
+        CarryOut([this, handler] { (this->*handler)(); });
+    } catch (const ComputationStopped&) {
+        stopped = true;  // the command ends with its computation
+    }
+    // A close asked during the command closes the window now, without a
+    // word, even when the computation was past its last step.
+    if (progressHost_->TakeStopRequest() == StopRequest::Close)
+        close();
+    else if (stopped)
+        messages_.Information(context_->runsEnded == runsEnded ? kComputationStopped
+                                                               : kStoppedAfterEarlierFiles);
 }
 
 void CMainFrame::FillWindowMenu()
@@ -404,8 +460,48 @@ void CMainFrame::PlaceZoomToolbar()
     toolbar_->move(at);
 }
 
+void CMainFrame::FocusTreeWhenWorkAreaIsEmpty()
+{
+    if (displayWindowsForgotten_ || right_->activeSubWindow() != nullptr)
+        return;
+    QWidget* focus = focusWidget();
+    if (focus == nullptr || !focus->isVisible() || focus == right_ || right_->isAncestorOf(focus))
+        left_->tree()->setFocus(Qt::OtherFocusReason);
+}
+
+bool CMainFrame::LeaveDisplayWindowByTab(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool backwards = key->key() == Qt::Key_Backtab
+                           || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+    if ((key->key() != Qt::Key_Tab && !backwards) || (key->modifiers() & Qt::ControlModifier))
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == right_ || !right_->isAncestorOf(widget))
+        return false;
+    // A child window of the work area keeps Tab among its own controls, so
+    // the keyboard would never get back to the tree: Tab goes to the tree,
+    // Shift+Tab to the control before the work area.
+    QWidget* target = left_->tree();
+    if (backwards) {
+        for (QWidget* w = right_->previousInFocusChain(); w != right_; w = w->previousInFocusChain()) {
+            if (w->window() == this && !right_->isAncestorOf(w) && w->isVisible() && w->isEnabled()
+                && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+        }
+    }
+    target->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    return true;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (LeaveDisplayWindowByTab(watched, event))
+        return true;
     if (watched == windowHandle() && event->type() == QEvent::Expose && !toolbarSettled_
         && windowHandle()->isExposed()) {
         // The frame is on the screen now, and a window manager has taken it
@@ -704,6 +800,16 @@ void CMainFrame::OnCascadeWindows()
 void CMainFrame::OnTileWindows()
 {
     right_->tileSubWindows();
+}
+
+void CMainFrame::OnCloseWindow()
+{
+    right_->closeActiveSubWindow();
+}
+
+void CMainFrame::OnCloseAllWindows()
+{
+    right_->closeAllSubWindows();
 }
 
 }  // namespace orvelle::app

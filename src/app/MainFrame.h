@@ -103,6 +103,8 @@ public slots:
     // Window
     void OnCascadeWindows();
     void OnTileWindows();
+    void OnCloseWindow();
+    void OnCloseAllWindows();
     // Help
     void OnAbout();
     void OnOnlineHelp();
@@ -120,12 +122,20 @@ protected:
 
 private:
     void CreateMenu();
+    // Carries out a menu command. A computation the user stopped ends the
+    // command with a word; a request to close the window during the command
+    // closes it once the command has ended.
+    void RunCommand(void (CMainFrame::*handler)());
     void CreateZoomToolbar();
     void DeleteZoomToolbar();
     void PlaceZoomToolbar();
     void FillWindowMenu();
     void OnFilesDropped(const std::vector<std::string>& paths);
     void ForgetDisplayWindows();
+    // The keyboard back in the file tree once no display window is active.
+    void FocusTreeWhenWorkAreaIsEmpty();
+    // Tab pressed in a window of the work area: the focus moves out of it.
+    bool LeaveDisplayWindowByTab(QObject* watched, QEvent* event);
 
     ApplicationSettings& settings_;
     QSplitter* splitter_ = nullptr;

@@ -75,9 +75,10 @@ void SaveReportCommand(LaunchContext& context)
 {
     const std::vector<WorkspaceFile> assays = CheckedAssays(context);
     for (const WorkspaceFile& assay : assays) {
+        // Cancel (Escape, the close box) ends the command: no later report is asked for.
         const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
         if (!chosen)
-            continue;
+            return;
         // On the worker thread, as every computation: the report runs all the
         // corrections and may take a while on a large screen.
         ComputationContext computation = context.Computation();

@@ -31,7 +31,7 @@ inline constexpr const char* kReportFilter = "HTML Reports (*.html)|*.html|All F
 // Asks for a report name for every checked assay and writes its report
 // there, as `orvelle-batch report` does (the assay's own layout and plate
 // list are used); kNoAssayFileInList without a checked assay. A report that
-// cannot be made is reported.
+// cannot be made is reported; a cancelled name ends the command.
 void SaveReportCommand(LaunchContext& context);
 
 }  // namespace orvelle::app

@@ -101,9 +101,10 @@ void ExportCsvCommand(LaunchContext& context)
         return;
     }
     for (const WorkspaceFile& file : files) {
+        // Cancel (Escape, the close box) ends the export: no later file is asked for.
         const std::optional<std::string> chosen = platform::AskSaveFileName(kCsvFilter, context.window);
         if (!chosen)
-            continue;
+            return;
         std::string error;
         if (!ExportFile(file.path, FullPath(*chosen), error))
             context.messages.Warning(error);

@@ -16,7 +16,7 @@ void ImportPlateDataCommand(LaunchContext& context);
 // assay as NAME.layout.csv, after checking that it fits the assay.
 void OpenLayoutCommand(LaunchContext& context);
 // "Export As CSV...": asks for a table name for every checked file (assays
-// and results) and writes it.
+// and results) and writes it; a cancelled name ends the command.
 void ExportCsvCommand(LaunchContext& context);
 // Select hits offers to save the hit list of the assay it counts: the name
 // chosen for the CSV table, empty when the dialog is cancelled.

@@ -30,9 +30,13 @@ int ComputationWindow::Run()
     // A computation that throws (no memory for its tables, a file system
     // error, a failed step on a worker thread) fails like any other: its
     // results that were not committed are discarded as the stack unwinds,
-    // and the user is told why.
+    // and the user is told why. One the user stopped goes on unwinding to
+    // its launcher, which ends the command.
     try {
         result = Compute();
+    } catch (const ComputationStopped&) {
+        progress_.reset();
+        throw;
     } catch (const std::bad_alloc&) {
         result = Fail(kOutOfMemory);
     } catch (const std::exception& failure) {
@@ -44,8 +48,11 @@ int ComputationWindow::Run()
 
 void ComputationWindow::Step()
 {
-    if (progress_)
-        progress_->Step();
+    if (!progress_)
+        return;
+    progress_->Step();
+    if (!resultsWritten_ && progress_->StopRequested())
+        throw ComputationStopped();
 }
 
 int ComputationWindow::Fail(std::string_view message)
@@ -76,8 +83,10 @@ bool ComputationWindow::OpenOutput(const std::string& path, ResultFile& output)
 bool ComputationWindow::CommitOutput(ResultFile& output)
 {
     std::string error;
-    if (output.Commit(error))
+    if (output.Commit(error)) {
+        resultsWritten_ = true;
         return true;
+    }
     context_.messages.FileWarning({}, error, {});
     return false;
 }
@@ -94,8 +103,10 @@ bool ComputationWindow::CommitNote(ResultFile& output)
 bool ComputationWindow::CommitOutputs(ResultSet& outputs)
 {
     std::string error;
-    if (outputs.Commit(error))
+    if (outputs.Commit(error)) {
+        resultsWritten_ = true;
         return true;
+    }
     Fail(error);
     return false;
 }

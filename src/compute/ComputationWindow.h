@@ -4,6 +4,10 @@
 // and discards it. Run opens the progress window, calls Compute, closes the
 // window and returns what Compute returned: 1 for success, 0 after a message
 // (also when Compute throws: the message then gives the cause).
+// When the user asks the computation to stop, its next step throws
+// ComputationStopped out of Run: the results in the making are dropped.
+// Once a result has been put in place the computation no longer stops but
+// runs to its end, so that a set of results is never left half written.
 // The common opening of Compute (open the input, name and create the result,
 // read the assay) is offered here so each computation states only what
 // differs.
@@ -61,8 +65,12 @@ public:
 protected:
     virtual int Compute() = 0;
 
-    // One step of the progress bar.
+    // One step of the progress bar; throws ComputationStopped when the user
+    // has asked the computation to stop and none of its results is in place.
     void Step();
+    // From now on the computation runs to its end: called once a result is
+    // in place other than through CommitOutput.
+    void ResultsWritten() { resultsWritten_ = true; }
     // Shows a warning and returns 0, so `return Fail(...)` ends a Compute.
     int Fail(std::string_view message);
 
@@ -125,6 +133,7 @@ protected:
 private:
     int progressRange_;
     std::unique_ptr<Progress> progress_;
+    bool resultsWritten_ = false;
 };
 
 }  // namespace orvelle

@@ -81,6 +81,7 @@ int CSelectHits::Compute()
         std::string error;
         if (!WriteHitList(hitListPath_, settings_.InputPath, R, list, error))
             return Fail(error);
+        ResultsWritten();
     }
 
     WriteHitCounts(result.output.File(), hits);

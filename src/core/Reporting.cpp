@@ -1,4 +1,4 @@
-// The silent progress host.
+// The silent progress host and the stop of a computation.
 #include "core/Reporting.h"
 
 namespace orvelle {
@@ -9,6 +9,11 @@ public:
     void Step() override {}
 };
 }  // namespace
+
+const char* ComputationStopped::what() const noexcept
+{
+    return kComputationStopped;
+}
 
 std::unique_ptr<Progress> SilentProgressHost::CreateProgress(int)
 {

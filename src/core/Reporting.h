@@ -6,6 +6,7 @@
 // recording doubles.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -38,7 +39,23 @@ class Progress {
 public:
     virtual ~Progress() = default;
     virtual void Step() = 0;
+    // True once the user has asked the computation to stop. May be asked
+    // from the thread that runs the computation while the user answers on
+    // another.
+    virtual bool StopRequested() const { return false; }
 };
+
+// Thrown from a computation's step once the user has asked it to stop. It
+// unwinds the computation, and the launcher that runs it, without committing
+// a result: every result file in the making is removed and the older files of
+// those names stay as they were.
+class ComputationStopped final : public std::exception {
+public:
+    const char* what() const noexcept override;
+};
+
+// What the desktop says once a computation has stopped at the user's request.
+inline constexpr const char* kComputationStopped = "The computation was stopped; nothing was written.";
 
 // Creates the progress window of a computation. Returns nullptr when the
 // window cannot be created.

@@ -2,11 +2,14 @@
 #include "platform/ProgressWindow.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <atomic>
 
@@ -44,10 +47,61 @@ protected:
     }
 };
 
+// Watches what the user does to the window that holds the progress window:
+// Escape there and a request to close it ask the computation to stop. Made
+// after the run has started dropping the input to that window, it sees the
+// input first (the last filter installed is asked first).
+class StopRequests final : public QObject {
+public:
+    StopRequests(QWidget* frame, WindowProgressHost& host) : QObject(frame), frame_(frame), host_(host)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~StopRequests() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only what the user does: a window closed by the program closes.
+        if (!event->spontaneous())
+            return false;
+        QWidget* window = frame_->window();
+        // The window system's request to close (the close box, Alt+F4)
+        // reaches the window's handle.
+        if (event->type() == QEvent::Close && watched == window->windowHandle()) {
+            host_.Request(WindowProgressHost::StopRequest::Close);
+            event->ignore();  // closed once the computation has ended
+            return true;
+        }
+        // A dialog or message box over the frame answers its own keys.
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != window)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // The window's key to quit (Exit's Ctrl+Q) is a request to close.
+        if (!host_.QuitKey().isEmpty() && QKeySequence(key->keyCombination()) == host_.QuitKey()) {
+            if (type == QEvent::KeyPress)
+                host_.Request(WindowProgressHost::StopRequest::Close);
+            return true;
+        }
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (type == QEvent::KeyPress)
+            host_.Request(WindowProgressHost::StopRequest::Stop);
+        return true;
+    }
+
+private:
+    QWidget* frame_;
+    WindowProgressHost& host_;
+};
+
 class WindowProgress final : public Progress {
 public:
     // Made on the user-interface thread.
-    WindowProgress(QWidget* parent, int rangeMaximum) : maximum_(rangeMaximum)
+    WindowProgress(QWidget* parent, int rangeMaximum, WindowProgressHost& host)
+        : maximum_(rangeMaximum), host_(host)
     {
         frame_ = new ProgressFrame(parent);
         bar_ = new QProgressBar(frame_);
@@ -57,6 +111,7 @@ public:
         bar_->setRange(0, rangeMaximum);
         bar_->setValue(0);
         bar_->setTextVisible(false);
+        bar_->setToolTip(QString::fromUtf8(kProgressToolTip));
         frame_->move((parent->width() - kWidth) / 2, (parent->height() - kHeight) / 2);
         frame_->show();
         frame_->raise();
@@ -68,6 +123,7 @@ public:
         timer->setInterval(kProgressRepaintMs);
         QObject::connect(timer, &QTimer::timeout, frame_, [this]() { Show(); });
         timer->start();
+        new StopRequests(frame_, host);
     }
     ~WindowProgress() override
     {
@@ -81,6 +137,7 @@ public:
         if (OnUiThread())
             Show();
     }
+    bool StopRequested() const override { return host_.StopPending(); }
 
 private:
     void Show()
@@ -94,6 +151,7 @@ private:
 
     int maximum_;
     std::atomic<long long> steps_{0};
+    WindowProgressHost& host_;
     QPointer<QWidget> frame_;
     QPointer<QProgressBar> bar_;
 };
@@ -107,6 +165,12 @@ int ProgressPosition(long long steps, int maximum)
     return static_cast<int>((steps - 1) % maximum) + 1;
 }
 
+void WindowProgressHost::Request(StopRequest request)
+{
+    if (request_.load() != StopRequest::Close)
+        request_.store(request);
+}
+
 std::unique_ptr<Progress> WindowProgressHost::CreateProgress(int rangeMaximum)
 {
     if (workArea_ == nullptr)
@@ -117,7 +181,7 @@ std::unique_ptr<Progress> WindowProgressHost::CreateProgress(int rangeMaximum)
         // Over a scrolling work area the window belongs to the visible part.
         if (auto* area = qobject_cast<QAbstractScrollArea*>(workArea_))
             parent = area->viewport();
-        progress = std::make_unique<WindowProgress>(parent, rangeMaximum);
+        progress = std::make_unique<WindowProgress>(parent, rangeMaximum, *this);
     });
     return progress;
 }

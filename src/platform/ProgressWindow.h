@@ -7,7 +7,19 @@
 // counted at once, and the user-interface thread shows the count at most
 // about 30 times a second, so a computation with many steps does not spend
 // its time repainting.
+//
+// While the window is up, Escape pressed in the window it belongs to (the
+// main frame) and a request to close that window (its close box, Alt+F4, its
+// key to quit) ask the computation to stop at its next step; the bar's
+// tooltip says so.
+// The request is kept by the host until its owner takes it at the end of the
+// command: the computations that command still starts stop at once, and a
+// request to close tells the owner to close the window then.
 #pragma once
+
+#include <QKeySequence>
+
+#include <atomic>
 
 #include "core/Reporting.h"
 
@@ -17,6 +29,8 @@ namespace orvelle::platform {
 
 // How often a running bar is repainted at most.
 inline constexpr int kProgressRepaintMs = 33;
+// The tooltip of the bar.
+inline constexpr const char* kProgressToolTip = "Press Escape to stop the computation";
 
 // Where the bar stands after `steps` steps of 1 on a range 0 .. maximum:
 // past the end it starts over from the beginning, so a computation with
@@ -32,8 +46,23 @@ public:
     // user-interface thread.
     std::unique_ptr<Progress> CreateProgress(int rangeMaximum) override;
 
+    enum class StopRequest { None, Stop, Close };
+    // What the user asked while a progress window was up, since the last
+    // time this was asked; asking forgets it. On the user-interface thread.
+    StopRequest TakeStopRequest() { return request_.exchange(StopRequest::None); }
+    // Kept by a progress window; a request to close outweighs a stop.
+    void Request(StopRequest request);
+    // Whether a stop or close is pending: asked at each step, from any thread.
+    bool StopPending() const { return request_.load() != StopRequest::None; }
+    // The key that quits the window (its Exit command's): pressed during a
+    // run, it asks to close the window.
+    void SetQuitKey(const QKeySequence& key) { quitKey_ = key; }
+    const QKeySequence& QuitKey() const { return quitKey_; }
+
 private:
     QWidget* workArea_;
+    QKeySequence quitKey_;
+    std::atomic<StopRequest> request_{StopRequest::None};
 };
 
 }  // namespace orvelle::platform

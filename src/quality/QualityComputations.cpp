@@ -174,6 +174,7 @@ int CNormalize::Compute()
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay,
                              InputFiles{inputPath}.Add(context_.inputs), error))
         return error.empty() ? 0 : Fail(error);
+    ResultsWritten();
     Step();
     return 1;
 }
@@ -217,6 +218,7 @@ int CAssessSystematicError::Compute()
             context_.messages.FileWarning({}, error, {});
             return 0;
         }
+        ResultsWritten();
     }
 
     if (!WriteText(context_.messages, settings_.OutputPath,
@@ -248,6 +250,7 @@ int CPlateQuality::Compute()
         return 0;
     if (!WriteText(context_.messages, settings_.OutputPath, PlateQualityCsv(plates_)))
         return 0;
+    ResultsWritten();
     Step();
     return 1;
 }
@@ -449,6 +452,8 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         // The correction leaves its result in OutputPath; every path string
         // is as before once it is judged.
         SavedNames saved(settings_);
+        // The corrections' results join the advice's set, which lands only
+        // once the table is written: a stop before then leaves none of them.
         if (run())
             judged.resultPath = settings_.OutputPath;
     }

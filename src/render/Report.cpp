@@ -587,10 +587,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         given.RemoveOutliers == 1 ? "leaving out" : "keeping", static_cast<double>(given.OutlierSigma),
         given.InhibitionAssay == 1 ? "inhibition" : "activation");
     html += "<p>Made by Orvelle " ORVELLE_VERSION ".</p>\n</body>\n</html>\n";
-    if (!WriteText(request.output, html, error))
-        return false;
+    // The last step comes before the page is written: a computation asked
+    // to stop at a step leaves no page behind.
     stepped();
-    return true;
+    return WriteText(request.output, html, error);
 }
 
 int CScreenReport::Compute()

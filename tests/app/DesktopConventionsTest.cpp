@@ -36,7 +36,7 @@ protected:
     bool active = false;
 };
 
-TEST_F(DesktopConventionsTest, OpenAndExitHaveTheUsualKeysAndKeepTheirTexts)
+TEST_F(DesktopConventionsTest, CommandsHaveTheUsualKeysAndKeepTheirTexts)
 {
     const struct {
         int command;
@@ -47,7 +47,9 @@ TEST_F(DesktopConventionsTest, OpenAndExitHaveTheUsualKeysAndKeepTheirTexts)
         {kExit, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
         {kOpenEvaluatedBackground, "Open &Evaluated Background File", QKeySequence()},
         {kBackgroundComputation, "&Background  computation", QKeySequence()},
-        {kOnlineHelp, "Online help", QKeySequence()},
+        {kOnlineHelp, "Online help", QKeySequence(Qt::Key_F1)},
+        {kCloseWindow, "C&lose", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {kCloseAllWindows, "Close &All", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W)},
     };
     for (const auto& row : rows) {
         QAction* action = frame->action(row.command);
@@ -152,11 +154,12 @@ TEST_F(DesktopConventionsTest, AShortcutPressedDuringARunIsNotCarriedOutAfterIt)
     ASSERT_TRUE(active);
     testing::TempDir dir;
     bool pressed = false;
-    // Ctrl+Q arrives while the computation works.
+    // Ctrl+O arrives while the computation works. (Exit's Ctrl+Q is a
+    // request to close the window, which stops the computation.)
     ComputationRunner pressing = [&](ComputationWindow& window) {
         return platform::RunInBackground([&]() {
             platform::RunOnUiThread([&]() {
-                QTest::keyClick(frame.get(), Qt::Key_Q, Qt::ControlModifier);
+                QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
                 pressed = true;
             });
             return window.Run();
@@ -173,14 +176,16 @@ TEST_F(DesktopConventionsTest, AShortcutPressedDuringARunIsNotCarriedOutAfterIt)
         workspace.AddFile(FileCategory::Assay, dir.Write("run.mtr", "2 2 2 1 2 3 4 5 6 7 8\n"), "run.mtr")
             .index);
     platform::MessageRecorder recorder;
+    platform::FileDialogScript script;
+    script.answers = {std::nullopt};
     frame->Execute(kBackgroundComputation);
     EXPECT_TRUE(pressed);
+    EXPECT_EQ(script.shown, 0);
     EXPECT_TRUE(recorder.entries.empty());
-    EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(workspace.Items(FileCategory::EvaluatedBackground).size(), 1u);
     // Once the run is over the key works again.
-    QTest::keyClick(frame.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_FALSE(frame->isVisible());
+    QTest::keyClick(frame.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(script.shown, 1);
 }
 
 TEST(ApplicationIcon, IsThePackagedPlateInEverySize)

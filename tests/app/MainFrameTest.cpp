@@ -131,7 +131,8 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {"Active &Histogram Properties", 32794}}},
         {"&Tool Bar", {{"&Zoom Toolbar", 32788}, {"Zoom &Properties", 32790}}},
         // Where desktop programs put it: just before Help.
-        {"&Window", {{"&Cascade", 57650}, {"&Tile", 57651}}},
+        {"&Window",
+         {{"&Cascade", 57650}, {"&Tile", 57651}, {nullptr, 0}, {"C&lose", 32920}, {"Close &All", 32921}}},
         {"&Help", {{"&About Orvelle...", 57664}, {"Online help", 32807}}},
     };
     const QList<QAction*> menus = frame->menuBar()->actions();

@@ -18,7 +18,13 @@
 #      it opens (the work area's top left corner) and that the result file is
 #      the one orvelle-batch writes for the same assay;
 #   7. Ctrl++ zooms the matrix in: its squares cover more of the screen;
-#   8. quit with Ctrl+Q: the application must end cleanly.
+#   8. Close All (Ctrl+Shift+W) gives the keyboard back to the tree; File >
+#      Clear All Files From Tree (Alt+F, T), open a screen of 6,000 plates
+#      and check it as above; File > Save Report (Alt+F, R), type a name,
+#      Enter, and press Escape while the report is being made: the
+#      computation stops, says so, and no report (nor any other new file) is
+#      left in the working directory;
+#   9. quit with Ctrl+Q: the application must end cleanly.
 #
 # Usage: smoke.sh ORVELLE ORVELLE_BATCH OUT_DIR
 # The picture of the last screen is left in OUT_DIR (smoke-screen.png, or
@@ -217,6 +223,10 @@ rest_pointer() { xdotool mousemove 1000 760; }
 
 dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
 dialog_closed() { ! dialog_open; }
+save_dialog_open() { xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; }
+save_dialog_closed() { ! save_dialog_open; }
+message_open() { xdotool search --onlyvisible --name '^Orvelle$' >/dev/null 2>&1; }
+message_closed() { ! message_open; }
 
 # ------------------------------------------------------------------ steps
 step="start the window manager"
@@ -230,6 +240,11 @@ mkdir -p "$work/run" "$work/in" "$work/cli"
 assay="$work/in/plate_run.mtr"
 "$batch" generate --plates 40 --rows 8 --columns 12 --seed 3 --edge-effect 8 --drift-wells 20 --drift 0.2 \
   --hit-rate 0.01 "$assay" >/dev/null || fail "orvelle-batch generate failed"
+# A screen large enough that its report takes seconds: long enough to be
+# stopped by a key.
+large="$work/in/large_run.mtr"
+"$batch" generate --plates 6000 --rows 32 --columns 48 --seed 3 --edge-effect 8 "$large" >/dev/null \
+  || fail "orvelle-batch generate failed"
 
 step="start the application"
 cd "$work/run"
@@ -392,6 +407,79 @@ wait_until 10 zoomed \
   || fail "Ctrl++ did not zoom the matrix in ($before coloured pixels before, $((matrix_red + matrix_blue)) after)"
 cp "$shot" "$out/smoke-screen.png"
 echo "smoke.sh: Ctrl++ zoomed the matrix in ($before coloured pixels before, $((matrix_red + matrix_blue)) after)" >&2
+
+step="close the display windows and list the large screen alone"
+focus_main
+xdotool key ctrl+shift+w
+sleep 0.5
+xdotool key alt+f
+sleep 0.3
+xdotool key t
+sleep 0.5
+focus_main
+xdotool key ctrl+o
+if ! wait_until 5 dialog_open; then
+  focus_main
+  xdotool key ctrl+o
+  wait_until 10 dialog_open || fail "the open file dialog did not appear after Ctrl+O"
+fi
+dialog=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
+xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "$large"
+sleep 0.5
+xdotool key Return
+if ! wait_until 3 dialog_closed; then
+  xdotool key Return
+  wait_until 10 dialog_closed || fail "the file dialog did not close after the path was entered"
+fi
+# The keyboard is in the tree again, though a matrix window had it: Home
+# and Down select the screen, in the second row when it is the only file
+# (a selected root would not show its symbol's colour).
+focus_main
+xdotool key Home
+sleep 0.2
+xdotool key Down
+wait_until 10 roots_at 1 3 4 5 6 || fail "the large screen is not the only file, under 'Assay' (second row)"
+xdotool key space
+wait_until 5 checked "$box" 2 || fail "the large screen's check box did not become checked after Space"
+
+step="stop a report by Escape"
+listing() { (cd "$work/run" && ls -A); }
+before_report=$(listing)
+focus_main
+xdotool key alt+f
+sleep 0.3
+xdotool key r
+wait_until 10 save_dialog_open || fail "the save dialog of Save Report did not appear"
+dialog=$(xdotool search --onlyvisible --name '^Save As$' | head -n 1)
+xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/run/report.html"
+sleep 0.5
+xdotool key Return
+if ! wait_until 3 save_dialog_closed; then
+  xdotool key Return
+  wait_until 10 save_dialog_closed || fail "the save dialog did not close after the name was entered"
+fi
+# The report of 6,000 plates of 1,536 wells takes seconds; Escape comes
+# while it runs.
+sleep 0.3
+focus_main
+xdotool key Escape
+wait_until 30 message_open || fail "no message came after Escape stopped the report"
+[ ! -e "$work/run/report.html" ] || fail "the stopped report was written"
+[ "$(listing)" = "$before_report" ] \
+  || fail "the stopped report left files: $(listing | tr '\n' ' ') (before: $(echo "$before_report" | tr '\n' ' '))"
+box=$(xdotool search --onlyvisible --name '^Orvelle$' | head -n 1)
+xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+sleep 0.3
+xdotool key Return
+wait_until 10 message_closed || fail "the message did not close on Enter"
+app_alive
+echo "smoke.sh: Escape stopped the report; nothing was written" >&2
 
 step="quit"
 focus_main
