@@ -76,9 +76,14 @@ void OpenLayoutCommand(LaunchContext& context)
         Assay shape;
         WellRoles roles;
         std::string error;
-        if (!AssayShape(assay.path, shape, error)
-            || !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error)
-            || !WriteLayoutFile(LayoutPathOf(assay.path), roles, error)) {
+        if (!AssayShape(assay.path, shape, error)) {
+            context.messages.Warning(error);
+            continue;
+        }
+        // The layout names the plates by the numbers of the assay's plate list.
+        const std::vector<int> numbers = PlateNumbersOf(assay.path, shape.P);
+        if (!ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error, numbers)
+            || !WriteLayoutFile(LayoutPathOf(assay.path), roles, error, numbers)) {
             context.messages.Warning(error);
             continue;
         }

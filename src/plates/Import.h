@@ -30,6 +30,9 @@ struct ImportOptions {
     std::string layoutPath;  // optional
     std::string flagsPath;   // optional; a screen log is one
     std::string outputBase;  // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
+    // A plate list may name files outside its own folder (by a full path,
+    // "..", or a link leading out); refused otherwise.
+    bool allowOutsidePaths = false;
 };
 
 // One plate of an imported assay, as its plate list keeps it.

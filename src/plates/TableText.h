@@ -25,6 +25,76 @@ struct TextLine {
 // lines holding only blanks are left out.
 std::vector<TextLine> SplitLines(std::string_view text);
 
+// The lines of a text in memory or of a file, one at a time, as SplitLines
+// gives them. A file is read block by block, so that a reader holds one
+// block and the line it is at, never the whole file; a line longer than a
+// block (1 MiB) is refused, for no plate-reader export writes one.
+class TextLines {
+public:
+    // The lines of `text`, which must outlive the reader; `fileName` names
+    // it in messages.
+    TextLines(std::string_view text, std::string_view fileName);
+    // The lines of the regular file at `path`. Nothing, with a message
+    // naming the file in `error`, as ReadTextFile refuses it.
+    static std::optional<TextLines> OpenFile(const std::string& path, std::string_view fileName,
+                                             std::string& error);
+    TextLines(TextLines&& other) noexcept;
+    TextLines& operator=(TextLines&&) = delete;
+    TextLines(const TextLines&) = delete;
+    TextLines& operator=(const TextLines&) = delete;
+    ~TextLines();
+
+    // The next line holding more than blanks; its text stays valid until
+    // the next call. False at the end and on a flaw, which `Error()` then
+    // names (empty at the end).
+    bool Next(TextLine& line);
+    const std::string& Error() const { return error_; }
+    // The first `size` bytes of the text, before the first Next(); a file's
+    // are read apart, so Next() still starts at the beginning.
+    std::string_view Start(size_t size);
+
+private:
+    TextLines(int fd, std::string_view fileName);
+    bool ReadBlock();
+
+    int fd_ = -1;
+    std::string fileName_;
+    std::string buffer_;     // a file's block and the unfinished line before it
+    std::string_view text_;  // what is read and not yet given out, in buffer_ or the caller's text
+    bool atEnd_ = true;      // nothing more to read
+    bool started_ = false;   // the byte-order mark is behind
+    size_t number_ = 0;
+    std::string error_;
+    std::string start_;  // a file's start, for Start()
+};
+
+// The cells of one line, their strings kept from line to line so that a
+// reader of a long table does not allocate per cell.
+class LineCells {
+public:
+    // Splits `line` as SplitCells does. False when a quoted cell has text
+    // after its closing quote (its number, 1-based, is then FlawedCell()).
+    bool Split(std::string_view line, char separator);
+    size_t size() const { return count_; }
+    std::string_view operator[](size_t index) const { return cells_[index]; }
+    // Cell `index`, empty when the line is shorter (or index is -1).
+    std::string_view At(int index) const
+    {
+        return index >= 0 && size_t(index) < count_ ? std::string_view(cells_[size_t(index)])
+                                                    : std::string_view();
+    }
+    size_t FlawedCell() const { return flawed_; }
+
+private:
+    std::vector<std::string> cells_;
+    size_t count_ = 0;
+    size_t flawed_ = 0;
+};
+
+// True when `text` holds a control character (below the space, or DEL):
+// such a barcode or name would break the pictures and tables it appears in.
+bool HoldsControlCharacter(std::string_view text);
+
 // The separator of a header line: a tab when it holds one, else ';' when it
 // holds one, else ','.
 char DetectSeparator(std::string_view line);

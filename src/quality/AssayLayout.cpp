@@ -22,7 +22,8 @@ bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath,
     if (!ReadAssayHeader(scanner, FileNameOf(assayPath), assay, error))
         return false;
     if (!layoutPath.empty())
-        return ReadLayoutFile(layoutPath, assay.P, assay.R, assay.C, roles, error);
+        return ReadLayoutFile(layoutPath, assay.P, assay.R, assay.C, roles, error,
+                              PlateNumbersOf(assayPath, assay.P));
     std::optional<WellRoles> beside = LayoutOfAssay(assayPath, assay.P, assay.R, assay.C, error);
     if (!beside)
         return false;
