@@ -237,8 +237,9 @@ std::string HitTable(const std::string& csv, int& hitCount)
     for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
         html += "<tr>";
+        // The barcode (cell 1) is written guarded against spreadsheet formulas.
         for (int c = 0; c < 6; ++c)
-            html += "<td>" + Escaped(CellAt(cells, c)) + "</td>";
+            html += "<td>" + Escaped(c == 1 ? TextCellValue(CellAt(cells, c)) : CellAt(cells, c)) + "</td>";
         html += "</tr>\n";
     }
     html += "</table>\n";
