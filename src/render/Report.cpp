@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/TextFiles.h"
@@ -40,14 +41,18 @@ public:
     WorkDirectory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-report-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
+        if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
+            // An interrupted report removes it too.
+            slot_ = RememberWorkFolder(path_);
+        }
     }
     ~WorkDirectory()
     {
         std::error_code ignored;
         if (!path_.empty())
             std::filesystem::remove_all(path_, ignored);
+        ForgetWorkFolder(slot_);
     }
     WorkDirectory(const WorkDirectory&) = delete;
     WorkDirectory& operator=(const WorkDirectory&) = delete;
@@ -57,6 +62,7 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;
 };
 
 std::string Escaped(std::string_view text)
