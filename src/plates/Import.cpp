@@ -95,7 +95,7 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
                     std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error)
 {
     assays.clear();
-    if (data.entries.empty()) {
+    if (data.empty()) {
         error = "The import holds no measurement.";
         return false;
     }
@@ -106,8 +106,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         size_t entry = 0;  // one entry of the plate, for messages
     };
     std::map<PlateKey, Extent> extents;
-    for (size_t i = 0; i < data.entries.size(); ++i) {
-        const PlateEntry& entry = data.entries[i];
+    for (size_t i = 0; i < data.size(); ++i) {
+        const PlateEntry entry = data.Entry(i);
         const PlateKey key = KeyOf(entry);
         firstSeen.emplace(key, static_cast<int>(i));
         Extent& extent = extents[key];
@@ -140,8 +140,9 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
             return false;
         }
         format = *given;
-        for (const PlateEntry& entry : data.entries)
-            if (entry.row > format.rows || entry.column > format.columns) {
+        for (size_t i = 0; i < data.size(); ++i)
+            if (const PlateEntry entry = data.Entry(i);
+                entry.row > format.rows || entry.column > format.columns) {
                 error =
                     Format("%s: the well %s of %s lies outside the %d-well plate format.", At(data, entry),
                            WellName(entry.row, entry.column), PlateNamed(data, KeyOf(entry)), wells);
@@ -152,7 +153,7 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         for (const PlateKey& key : order) {
             const Extent& extent = extents[key];
             const std::optional<PlateFormat> fits = SmallestPlateFormat(extent.rows, extent.columns);
-            const PlateEntry& entry = data.entries[extent.entry];
+            const PlateEntry entry = data.Entry(extent.entry);
             if (!fits) {
                 error = Format(
                     "%s: the well %s of %s lies outside every plate format (at most "
@@ -164,7 +165,7 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
                 format = *fits;
                 firstKey = &key;
             } else if (fits->Wells() != format.Wells()) {
-                const PlateEntry& first = data.entries[extents[*firstKey].entry];
+                const PlateEntry first = data.Entry(extents[*firstKey].entry);
                 error = Format(
                     "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
                     "a %d-well plate. Give the format if they share one.",
@@ -181,7 +182,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     const size_t cells = size_t(P) * size_t(R) * size_t(C);
     std::map<std::pair<int, int>, size_t> assayOf;
     std::vector<std::vector<std::uint32_t>> seen;  // entry index + 1 per cell, 0 when none yet
-    for (const PlateEntry& entry : data.entries) {
+    for (size_t i = 0; i < data.size(); ++i) {
+        const PlateEntry entry = data.Entry(i);
         const auto id = std::make_pair(entry.replicate, entry.channel);
         if (assayOf.count(id) == 0) {
             assayOf[id] = 0;
@@ -218,15 +220,15 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         assays.push_back(std::move(assay));
         seen.emplace_back(cells, 0);
     }
-    for (size_t i = 0; i < data.entries.size(); ++i) {
-        const PlateEntry& entry = data.entries[i];
+    for (size_t i = 0; i < data.size(); ++i) {
+        const PlateEntry entry = data.Entry(i);
         const size_t a = assayOf[{entry.replicate, entry.channel}];
         ImportedAssay& assay = assays[a];
         const int p = plateIndex[KeyOf(entry)];
         const int w = WellNumber(entry.row, entry.column, R);
         const size_t cell = size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1);
         if (seen[a][cell] != 0) {
-            const PlateEntry& first = data.entries[seen[a][cell] - 1];
+            const PlateEntry first = data.Entry(seen[a][cell] - 1);
             error =
                 Format("%s: the well %s of %s is given a second time (first at %s).", At(data, entry),
                        WellName(entry.row, entry.column), PlateNamed(data, KeyOf(entry)), At(data, first));
@@ -437,6 +439,9 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     std::vector<ImportedAssay> assays;
     if (!AssembleImport(data, options.wells, flags, flagsName, assays, error))
         return false;
+    // The measurements are in the assays now; their records go before the
+    // results are written.
+    data = ImportedData();
     // The layout names plates by their numbers, as the plate lists do.
     std::vector<int> numbers;
     for (const PlateInfo& plate : assays.front().plates)

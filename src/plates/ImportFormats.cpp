@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <tuple>
 
 #include "core/TextFormat.h"
 #include "plates/TableText.h"
@@ -86,10 +88,67 @@ std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
     if (barcode.empty())
         return 0;
     key_.assign(barcode);
-    const auto [at, added] = indexOf_.try_emplace(key_, static_cast<std::uint32_t>(barcodes.size()));
+    const auto [at, added] = barcodeIndex_.try_emplace(key_, static_cast<std::uint32_t>(barcodes.size()));
     if (added)
         barcodes.push_back(key_);
     return at->second;
+}
+
+bool ImportedData::Add(const PlateEntry& entry)
+{
+    if (records_.size() >= kMostImportedValues)
+        return false;
+    auto indexOf = [](auto& index, auto& table, std::uint64_t key, auto value) {
+        const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(table.size()));
+        if (added)
+            table.push_back(value);
+        return at->second;
+    };
+    const std::uint64_t plateKey = (std::uint64_t(std::uint32_t(entry.plate)) << 32) | entry.barcode;
+    const std::uint64_t groupKey =
+        (std::uint64_t(std::uint32_t(entry.replicate)) << 32) | std::uint32_t(entry.channel);
+    Record record{};
+    record.value = entry.value;
+    record.plate = indexOf(plateIndex_, plates_, plateKey, std::pair{entry.plate, entry.barcode});
+    record.group = indexOf(groupIndex_, groups_, groupKey, std::pair{entry.replicate, entry.channel});
+    if (entry.row < kUnusual16 && entry.column < kUnusual16 && entry.line < kUnusual) {
+        record.row = static_cast<std::uint16_t>(entry.row);
+        record.column = static_cast<std::uint16_t>(entry.column);
+        record.line = static_cast<std::uint32_t>(entry.line);
+    } else {
+        record.row = kUnusual16;
+        unusual_[records_.size()] = {entry.row, entry.column, entry.line};
+    }
+    if (sourceStarts_.empty() || sourceStarts_.back().second != entry.source)
+        sourceStarts_.emplace_back(records_.size(), entry.source);
+    records_.push_back(record);
+    largestPlate_ = std::max(largestPlate_, entry.plate);
+    return true;
+}
+
+PlateEntry ImportedData::Entry(size_t index) const
+{
+    const Record& record = records_[index];
+    PlateEntry entry;
+    std::tie(entry.plate, entry.barcode) = plates_[record.plate];
+    std::tie(entry.replicate, entry.channel) = groups_[record.group];
+    entry.value = record.value;
+    if (record.row == kUnusual16) {
+        const Unusual& unusual = unusual_.at(index);
+        entry.row = unusual.row;
+        entry.column = unusual.column;
+        entry.line = unusual.line;
+    } else {
+        entry.row = record.row;
+        entry.column = record.column;
+        entry.line = record.line;
+    }
+    // The source whose records began last at or before this one.
+    const auto after =
+        std::upper_bound(sourceStarts_.begin(), sourceStarts_.end(), index,
+                         [](size_t i, const std::pair<size_t, int>& start) { return i < start.first; });
+    entry.source = std::prev(after)->second;
+    return entry;
 }
 
 std::optional<ImportFormat> DetectImportFormat(std::string_view text)
@@ -136,13 +195,11 @@ bool EndedWell(const TextLines& lines, std::string& error)
 
 bool AddEntry(ImportedData& data, PlateEntry&& entry, std::string_view fileName, std::string& error)
 {
-    if (data.entries.size() >= kMostImportedValues) {
-        error = Format("%s, line %d: the import holds more measurements than it can hold.", fileName,
-                       static_cast<long long>(entry.line));
-        return false;
-    }
-    data.entries.push_back(entry);
-    return true;
+    if (data.Add(entry))
+        return true;
+    error = Format("%s, line %d: the import holds more measurements than it can hold.", fileName,
+                   static_cast<long long>(entry.line));
+    return false;
 }
 
 bool CheckBarcode(std::string_view barcode, std::string_view fileName, size_t line, std::string& error)
@@ -396,9 +453,7 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
 {
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
-    int plates = 0;
-    for (const PlateEntry& entry : data.entries)
-        plates = std::max(plates, entry.plate);
+    int plates = data.LargestPlate();
     std::string barcode;  // from the last title line
     size_t barcodeLine = 0;
     std::string current;  // of the grid being read

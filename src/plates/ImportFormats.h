@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ enum class ImportFormat { LongTable, PlateList, Grid };
 // screen of thousands of 1536-well plates.
 constexpr size_t kMostImportedValues = size_t(1) << 27;
 
-// One measurement of an import, kept compact: a screen holds millions.
+// One measurement of an import, as a reader gives it.
 struct PlateEntry {
     int plate = 0;              // the plate number, 0 when the input names plates by barcode only
     std::uint32_t barcode = 0;  // index into ImportedData::barcodes; 0 for none
@@ -45,18 +46,53 @@ struct PlateEntry {
     size_t line = 0;
 };
 
-struct ImportedData {
-    std::vector<std::string> sources;  // file names as shown in messages and plate lists
-    std::vector<PlateEntry> entries;
+// The measurements of an import in the order they were read. A screen
+// holds millions, so each is kept as a compact record: its value, its line,
+// and small indices into tables of the plates (number and barcode) and of
+// the replicate and channel pairs it names.
+class ImportedData {
+public:
+    std::vector<std::string> sources;                  // file names as shown in messages and plate lists
     std::vector<std::string> barcodes{std::string()};  // each barcode once; the first is none
 
     // The index of `barcode` among `barcodes`, added when it is new.
     std::uint32_t BarcodeIndex(std::string_view barcode);
     const std::string& BarcodeOf(const PlateEntry& entry) const { return barcodes[entry.barcode]; }
 
+    // Adds a measurement of the last source. False when the import already
+    // holds as many as it can (kMostImportedValues).
+    bool Add(const PlateEntry& entry);
+    size_t size() const { return records_.size(); }
+    bool empty() const { return records_.empty(); }
+    // Measurement `index` as it was added.
+    PlateEntry Entry(size_t index) const;
+    // The largest plate number added (0 when none).
+    int LargestPlate() const { return largestPlate_; }
+
 private:
-    std::unordered_map<std::string, std::uint32_t> indexOf_;
+    struct Record {
+        double value;
+        std::uint32_t line;    // kUnusual: kept in unusual_
+        std::uint32_t plate;   // index into plates_
+        std::uint32_t group;   // index into groups_
+        std::uint16_t row;     // kUnusual16: kept in unusual_
+        std::uint16_t column;  // likewise
+    };
+    struct Unusual {
+        int row, column;
+        size_t line;
+    };
+    static constexpr std::uint32_t kUnusual = 0xFFFFFFFFu;
+    static constexpr std::uint16_t kUnusual16 = 0xFFFFu;
+    std::deque<Record> records_;                         // in blocks, so that growing never copies them all
+    std::vector<std::pair<int, std::uint32_t>> plates_;  // (number, barcode)
+    std::vector<std::pair<int, int>> groups_;            // (replicate, channel)
+    std::unordered_map<std::uint64_t, std::uint32_t> plateIndex_, groupIndex_;
+    std::vector<std::pair<size_t, int>> sourceStarts_;  // (first record, source)
+    std::unordered_map<size_t, Unusual> unusual_;       // wells and lines too large for a record
+    std::unordered_map<std::string, std::uint32_t> barcodeIndex_;
     std::string key_;
+    int largestPlate_ = 0;
 };
 
 // Column names of a long table, when its header does not use the usual ones

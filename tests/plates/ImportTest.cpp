@@ -478,7 +478,7 @@ TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
     ImportedData data;
     data.sources = {"many.csv"};
     for (int p = 1; p <= 20000; ++p)
-        data.entries.push_back({p, 0, 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)});
+        ASSERT_TRUE(data.Add({p, 0, 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)}));
     std::vector<ImportedAssay> assays;
     std::string error;
     EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
