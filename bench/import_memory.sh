@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Peak memory and wall time of orvelle-batch import on large inputs: a valid
-# long table of a screen-sized assay, and a file whose second line is one
-# long line of commas (refused, but it must be refused without holding a
-# cell per comma).
+# long table of a screen-sized assay, a file whose third line is one long
+# line of commas (refused, but it must be refused without holding a cell
+# per comma), and 50,000 flags naming by barcode plates that also have
+# numbers (100,000 plates of one well), which must cost time linear in
+# flags and plates.
 #
 #   bench/import_memory.sh [BUILD_DIR] [OLD_BATCH] [WORK_DIR]
 #
@@ -48,10 +50,15 @@ fi
   echo
 } >"$work/commas.csv"
 
+awk 'BEGIN { print "plate,barcode,well,value"; for (p = 1; p <= 100000; ++p) printf "%d,BC%06d,A01,%d\n", p, p, p }' \
+  >"$work/flagged.csv"
+awk 'BEGIN { print "barcode,well"; for (p = 1; p <= 100000; p += 2) printf "BC%06d,A01\n", p }' >"$work/flags.csv"
+
 doubles=$((plates * 384 * 8))
 printf '%-8s %-12s %12s %10s %12s %14s %s\n' build input "size(MiB)" "wall(s)" "peak(MiB)" "peak/doubles" status
 measure() {
   local label=$1 tool=$2 input=$3 limit=$4
+  shift 4
   local size
   size=$(stat -c %s "$input")
   rm -rf "$work/out"
@@ -59,7 +66,7 @@ measure() {
   local status=0
   (
     [ -n "$limit" ] && ulimit -v "$limit"
-    /usr/bin/time -v "$tool" import --workdir "$work/out" -o out "$input" >/dev/null 2>"$work/time.txt"
+    /usr/bin/time -v "$tool" import --workdir "$work/out" -o out "$@" "$input" >/dev/null 2>"$work/time.txt"
   ) || status=$?
   local peak wall
   peak=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
@@ -77,4 +84,7 @@ for input in "$work/screen.csv" "$work/commas.csv"; do
   measure new "$batch" "$input" ""
   [ -n "$old" ] && measure old "$old" "$input" $((6 * 1024 * 1024))
 done
-echo "values as doubles: $(echo "$doubles / 1048576" | bc -l | cut -c1-6) MiB ($plates plates of 384 wells)"
+measure new "$batch" "$work/flagged.csv" "" --wells 6 --flags "$work/flags.csv"
+[ -n "$old" ] && measure old "$old" "$work/flagged.csv" "" --wells 6 --flags "$work/flags.csv"
+echo "values as doubles: $(echo "$doubles / 1048576" | bc -l | cut -c1-6) MiB ($plates plates of 384 wells;" \
+  "peak/doubles of flagged.csv is against the same figure)"

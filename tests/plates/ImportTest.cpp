@@ -11,6 +11,7 @@
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
+#include "plates/TableText.h"
 #include "plates/WellNames.h"
 #include "support/Recording.h"
 
@@ -469,6 +470,44 @@ TEST(Import, APlateIsItsNumberInLayoutsFlagsAndPlateLists)
     EXPECT_FALSE(RunImport({table}, options, dir.File("s"), written, error));
     EXPECT_EQ(error, "f.csv, line 2: the flagged plate 4 is not in the import.");
     EXPECT_FALSE(std::filesystem::exists(dir.File("s.mtr")));
+}
+
+// A file read block by block gives the lines of its whole text, whatever
+// falls on a block's end: a CR LF cut in two, a CR alone, a byte-order mark,
+// blank lines, a last line without its line end.
+TEST(Import, AFileReadInBlocksGivesTheLinesOfItsText)
+{
+    const size_t block = size_t(1) << 20;
+    auto filled = [](size_t size, const std::string& end) {
+        std::string text;
+        for (int i = 0; text.size() + 40 < size; ++i)
+            text +=
+                "1,A" + std::to_string(i % 24 + 1) + "," + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+        text.append(size - text.size(), 'x');  // `size` bytes before `end`
+        return text + end;
+    };
+    const std::string cases[] = {
+        "\xEF\xBB\xBFplate,well\r\n\r\n  \n1,A1\r2,A2",
+        filled(block, "\r\nlast"),            // the CR LF begins the second block
+        filled(block - 1, "\r\n\r\nlast\n"),  // the CR ends the first block, its LF begins the next
+        filled(block, "\rafter a CR\r"),
+        filled(2 * block + 7, "\n\n\t \n"),
+    };
+    for (const std::string& text : cases) {
+        TempDir dir;
+        const std::string path = dir.Write("t.csv", text);
+        std::string error;
+        std::optional<TextLines> lines = TextLines::OpenFile(path, "t.csv", error);
+        ASSERT_TRUE(lines) << error;
+        std::vector<std::pair<size_t, std::string>> read;
+        for (TextLine line; lines->Next(line);)
+            read.emplace_back(line.number, std::string(line.text));
+        EXPECT_EQ(lines->Error(), "");
+        std::vector<std::pair<size_t, std::string>> expected;
+        for (const TextLine& line : SplitLines(text))
+            expected.emplace_back(line.number, std::string(line.text));
+        EXPECT_EQ(read, expected) << text.size();
+    }
 }
 
 TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
