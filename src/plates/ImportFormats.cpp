@@ -281,7 +281,7 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
             if (!ParseCount(plate, entry.plate)) {
                 entry.plate = 0;
                 double number = 0.0;
-                if (ParseNumber(plate, number)) {
+                if (ParseNumber(plate, number) && std::isfinite(number)) {
                     error = Format(
                         "%s: the plate \"%s\" is a number but no plate number (a positive whole "
                         "number).",

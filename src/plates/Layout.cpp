@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 #include <unordered_map>
 
@@ -396,7 +397,7 @@ bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntr
             flag.plate = 0;
             // A number that is no plate number (1.0, 0) is no barcode either.
             double number = 0.0;
-            if (ParseNumber(cell(plateColumn), number)) {
+            if (ParseNumber(cell(plateColumn), number) && std::isfinite(number)) {
                 error = Format(
                     "%s: the plate \"%s\" is a number but no plate number (a positive whole "
                     "number).",
