@@ -181,7 +181,7 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     const int R = format.rows, C = format.columns;
     const size_t cells = size_t(P) * size_t(R) * size_t(C);
     std::map<std::pair<int, int>, size_t> assayOf;
-    std::vector<std::vector<std::uint32_t>> seen;  // entry index + 1 per cell, 0 when none yet
+    std::vector<std::vector<bool>> seen;  // per cell: given already
     for (size_t i = 0; i < data.size(); ++i) {
         const PlateEntry entry = data.Entry(i);
         const auto id = std::make_pair(entry.replicate, entry.channel);
@@ -218,7 +218,7 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
             assay.plates[size_t(p - 1)].plate =
                 order[size_t(p - 1)].number > 0 ? order[size_t(p - 1)].number : largestNumber + ++unnumbered;
         assays.push_back(std::move(assay));
-        seen.emplace_back(cells, 0);
+        seen.emplace_back(cells, false);
     }
     for (size_t i = 0; i < data.size(); ++i) {
         const PlateEntry entry = data.Entry(i);
@@ -227,15 +227,24 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         const int p = plateIndex[KeyOf(entry)];
         const int w = WellNumber(entry.row, entry.column, R);
         const size_t cell = size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1);
-        if (seen[a][cell] != 0) {
-            const PlateEntry first = data.Entry(seen[a][cell] - 1);
+        if (seen[a][cell]) {
+            // The measurement it repeats, looked for only now: a bit per
+            // cell is all the import keeps for this.
+            size_t j = 0;
+            for (PlateEntry other; j < i; ++j) {
+                other = data.Entry(j);
+                if (other.replicate == entry.replicate && other.channel == entry.channel
+                    && KeyOf(other) == KeyOf(entry) && other.row == entry.row && other.column == entry.column)
+                    break;
+            }
+            const PlateEntry first = data.Entry(j);
             error =
                 Format("%s: the well %s of %s is given a second time (first at %s).", At(data, entry),
                        WellName(entry.row, entry.column), PlateNamed(data, KeyOf(entry)), At(data, first));
             assays.clear();
             return false;
         }
-        seen[a][cell] = static_cast<std::uint32_t>(i + 1);
+        seen[a][cell] = true;
         assay.assay.values[cell] = entry.value;
         PlateInfo& info = assay.plates[size_t(p - 1)];
         if (info.barcode.empty())

@@ -96,7 +96,7 @@ std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
 
 bool ImportedData::Add(const PlateEntry& entry)
 {
-    if (records_.size() >= kMostImportedValues)
+    if (size_ >= kMostImportedValues)
         return false;
     auto indexOf = [](auto& index, auto& table, std::uint64_t key, auto value) {
         const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(table.size()));
@@ -117,18 +117,21 @@ bool ImportedData::Add(const PlateEntry& entry)
         record.line = static_cast<std::uint32_t>(entry.line);
     } else {
         record.row = kUnusual16;
-        unusual_[records_.size()] = {entry.row, entry.column, entry.line};
+        unusual_[size_] = {entry.row, entry.column, entry.line};
     }
     if (sourceStarts_.empty() || sourceStarts_.back().second != entry.source)
-        sourceStarts_.emplace_back(records_.size(), entry.source);
-    records_.push_back(record);
+        sourceStarts_.emplace_back(size_, entry.source);
+    if ((size_ & (kBlockRecords - 1)) == 0)
+        blocks_.push_back(std::make_unique_for_overwrite<Record[]>(kBlockRecords));
+    blocks_.back()[size_ & (kBlockRecords - 1)] = record;
+    ++size_;
     largestPlate_ = std::max(largestPlate_, entry.plate);
     return true;
 }
 
 PlateEntry ImportedData::Entry(size_t index) const
 {
-    const Record& record = records_[index];
+    const Record& record = blocks_[index >> kBlockShift][index & (kBlockRecords - 1)];
     PlateEntry entry;
     std::tie(entry.plate, entry.barcode) = plates_[record.plate];
     std::tie(entry.replicate, entry.channel) = groups_[record.group];

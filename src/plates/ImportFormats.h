@@ -16,7 +16,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,8 +62,8 @@ public:
     // Adds a measurement of the last source. False when the import already
     // holds as many as it can (kMostImportedValues).
     bool Add(const PlateEntry& entry);
-    size_t size() const { return records_.size(); }
-    bool empty() const { return records_.empty(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
     // Measurement `index` as it was added.
     PlateEntry Entry(size_t index) const;
     // The largest plate number added (0 when none).
@@ -84,7 +84,12 @@ private:
     };
     static constexpr std::uint32_t kUnusual = 0xFFFFFFFFu;
     static constexpr std::uint16_t kUnusual16 = 0xFFFFu;
-    std::deque<Record> records_;                         // in blocks, so that growing never copies them all
+    // In blocks of kBlockRecords, so that growing never copies them all and
+    // letting them go gives their memory back.
+    static constexpr size_t kBlockShift = 16;
+    static constexpr size_t kBlockRecords = size_t(1) << kBlockShift;
+    std::vector<std::unique_ptr<Record[]>> blocks_;
+    size_t size_ = 0;
     std::vector<std::pair<int, std::uint32_t>> plates_;  // (number, barcode)
     std::vector<std::pair<int, int>> groups_;            // (replicate, channel)
     std::unordered_map<std::uint64_t, std::uint32_t> plateIndex_, groupIndex_;
