@@ -37,7 +37,10 @@ struct ImportOptions {
 
 // One plate of an imported assay, as its plate list keeps it.
 struct PlateInfo {
-    int plate = 0;  // the plate's number in the input (its position when it had none)
+    // The plate's number in the input; plates named only by a barcode are
+    // numbered after the largest number, in the order they first appear.
+    // Layouts and flags name plates by these numbers.
+    int plate = 0;
     std::string barcode;
     std::string source;
 };
@@ -55,7 +58,8 @@ struct ImportedAssay {
 // one assay per replicate and channel. False, naming file and line, for a
 // duplicate (plate, well), a well outside the plate format (given by
 // `wells`, or else told from the wells each plate names), plates of mixed
-// formats, or flags naming a plate the import does not hold.
+// formats, or flags naming a plate, replicate or channel the import does
+// not hold.
 bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
                     std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error);
 

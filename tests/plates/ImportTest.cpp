@@ -377,6 +377,24 @@ TEST(Import, APlateListNamesItsFilesBesideItOrElsewhereWhenAllowed)
         }
 }
 
+// Each measurement keeps the file and line it came from, across files and
+// past a file that gave none.
+TEST(Import, ADuplicateNamesTheFilesAndLinesOfBothMeasurements)
+{
+    TempDir dir;
+    dir.Write("p1.txt", "BC1\tA02\t1\nBC1\tA01\t2\n");
+    dir.Write("p2.txt", "Barcode\tWell\tValue\n");
+    dir.Write("p3.txt", "BC1\tB01\t3\n\nBC1\ta1\t4\n");
+    const std::string list =
+        dir.Write("list.txt", "Filename\tPlate\tReplicate\np1.txt\t1\t1\np2.txt\t2\t1\np3.txt\t1\t1\n");
+    std::vector<std::string> written;
+    std::string error;
+    EXPECT_FALSE(RunImport({list}, {}, dir.File("s"), written, error));
+    EXPECT_EQ(error,
+              "p3.txt, line 3: the well A01 of plate 1 is given a second time (first at p1.txt, line 2).");
+    EXPECT_TRUE(written.empty());
+}
+
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
 {
     TempDir dir;
