@@ -1,9 +1,12 @@
 // The readers of plate-reader exports.
 #include "plates/ImportFormats.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <tuple>
 
 #include "core/TextFormat.h"
@@ -94,35 +97,39 @@ std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
     return at->second;
 }
 
+void ImportedData::Unmap::operator()(Record* block) const
+{
+    ::munmap(block, kBlockRecords * sizeof(Record));
+}
+
 bool ImportedData::Add(const PlateEntry& entry)
 {
     if (size_ >= kMostImportedValues)
         return false;
-    auto indexOf = [](auto& index, auto& table, std::uint64_t key, auto value) {
-        const auto [at, added] = index.try_emplace(key, static_cast<std::uint32_t>(table.size()));
-        if (added)
-            table.push_back(value);
-        return at->second;
-    };
-    const std::uint64_t plateKey = (std::uint64_t(std::uint32_t(entry.plate)) << 32) | entry.barcode;
-    const std::uint64_t groupKey =
-        (std::uint64_t(std::uint32_t(entry.replicate)) << 32) | std::uint32_t(entry.channel);
+    const Slot slot{entry.plate, entry.barcode, entry.replicate, entry.channel};
+    const auto [at, added] = slotIndex_.try_emplace(slot, static_cast<std::uint32_t>(slots_.size()));
+    if (added)
+        slots_.push_back(slot);
+    const std::uint32_t index = at->second;
     Record record{};
     record.value = entry.value;
-    record.plate = indexOf(plateIndex_, plates_, plateKey, std::pair{entry.plate, entry.barcode});
-    record.group = indexOf(groupIndex_, groups_, groupKey, std::pair{entry.replicate, entry.channel});
-    if (entry.row < kUnusual16 && entry.column < kUnusual16 && entry.line < kUnusual) {
-        record.row = static_cast<std::uint16_t>(entry.row);
-        record.column = static_cast<std::uint16_t>(entry.column);
-        record.line = static_cast<std::uint32_t>(entry.line);
+    if (index < (1u << 24) && entry.row >= 1 && entry.row <= 48 && entry.column >= 1 && entry.column <= 72
+        && entry.line < (size_t(1) << 28)) {
+        const std::uint64_t well = std::uint64_t(entry.row - 1) * 72 + std::uint64_t(entry.column - 1);
+        record.packed = index | (well << 24) | (std::uint64_t(entry.line) << 36);
     } else {
-        record.row = kUnusual16;
-        unusual_[size_] = {entry.row, entry.column, entry.line};
+        record.packed = kUnusualWell << 24;
+        unusual_[size_] = {index, entry.row, entry.column, entry.line};
     }
     if (sourceStarts_.empty() || sourceStarts_.back().second != entry.source)
         sourceStarts_.emplace_back(size_, entry.source);
-    if ((size_ & (kBlockRecords - 1)) == 0)
-        blocks_.push_back(std::make_unique_for_overwrite<Record[]>(kBlockRecords));
+    if ((size_ & (kBlockRecords - 1)) == 0) {
+        void* block = ::mmap(nullptr, kBlockRecords * sizeof(Record), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<Record*>(block));
+    }
     blocks_.back()[size_ & (kBlockRecords - 1)] = record;
     ++size_;
     largestPlate_ = std::max(largestPlate_, entry.plate);
@@ -133,19 +140,26 @@ PlateEntry ImportedData::Entry(size_t index) const
 {
     const Record& record = blocks_[index >> kBlockShift][index & (kBlockRecords - 1)];
     PlateEntry entry;
-    std::tie(entry.plate, entry.barcode) = plates_[record.plate];
-    std::tie(entry.replicate, entry.channel) = groups_[record.group];
     entry.value = record.value;
-    if (record.row == kUnusual16) {
+    std::uint32_t slot = 0;
+    const std::uint64_t well = (record.packed >> 24) & 0xFFF;
+    if (well == kUnusualWell) {
         const Unusual& unusual = unusual_.at(index);
+        slot = unusual.slot;
         entry.row = unusual.row;
         entry.column = unusual.column;
         entry.line = unusual.line;
     } else {
-        entry.row = record.row;
-        entry.column = record.column;
-        entry.line = record.line;
+        slot = static_cast<std::uint32_t>(record.packed & 0xFFFFFF);
+        entry.row = static_cast<int>(well / 72) + 1;
+        entry.column = static_cast<int>(well % 72) + 1;
+        entry.line = static_cast<size_t>(record.packed >> 36);
     }
+    const Slot& named = slots_[slot];
+    entry.plate = named.plate;
+    entry.barcode = named.barcode;
+    entry.replicate = named.replicate;
+    entry.channel = named.channel;
     // The source whose records began last at or before this one.
     const auto after =
         std::upper_bound(sourceStarts_.begin(), sourceStarts_.end(), index,

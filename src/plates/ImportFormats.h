@@ -48,8 +48,8 @@ struct PlateEntry {
 
 // The measurements of an import in the order they were read. A screen
 // holds millions, so each is kept as a compact record: its value, its line,
-// and small indices into tables of the plates (number and barcode) and of
-// the replicate and channel pairs it names.
+// its well and an index into a table of the plates, replicates and
+// channels it names.
 class ImportedData {
 public:
     std::vector<std::string> sources;                  // file names as shown in messages and plate lists
@@ -70,29 +70,49 @@ public:
     int LargestPlate() const { return largestPlate_; }
 
 private:
+    // 16 bytes: the value, and in one word the index of its slot (plate,
+    // barcode, replicate and channel; 24 bits), its well on a plate of at
+    // most 48 x 72 (12 bits) and its line (28 bits). A measurement beyond
+    // these is kept whole in unusual_, its well marked kUnusualWell.
     struct Record {
         double value;
-        std::uint32_t line;    // kUnusual: kept in unusual_
-        std::uint32_t plate;   // index into plates_
-        std::uint32_t group;   // index into groups_
-        std::uint16_t row;     // kUnusual16: kept in unusual_
-        std::uint16_t column;  // likewise
+        std::uint64_t packed;
+    };
+    struct Slot {
+        int plate;
+        std::uint32_t barcode;
+        int replicate, channel;
+        bool operator==(const Slot&) const = default;
+    };
+    struct SlotHash {
+        size_t operator()(const Slot& slot) const
+        {
+            std::uint64_t h = std::uint32_t(slot.plate);
+            for (std::uint64_t part :
+                 {std::uint64_t(slot.barcode), std::uint64_t(std::uint32_t(slot.replicate)),
+                  std::uint64_t(std::uint32_t(slot.channel))})
+                h = h * 0x9E3779B97F4A7C15ull + part;
+            return size_t(h ^ (h >> 29));
+        }
     };
     struct Unusual {
+        std::uint32_t slot;
         int row, column;
         size_t line;
     };
-    static constexpr std::uint32_t kUnusual = 0xFFFFFFFFu;
-    static constexpr std::uint16_t kUnusual16 = 0xFFFFu;
-    // In blocks of kBlockRecords, so that growing never copies them all and
-    // letting them go gives their memory back.
+    static constexpr std::uint64_t kUnusualWell = 0xFFF;
+    // In blocks of kBlockRecords mapped from the system, so that growing
+    // never copies them all and letting them go gives their memory back
+    // (whatever the allocator does with blocks of this size).
     static constexpr size_t kBlockShift = 16;
     static constexpr size_t kBlockRecords = size_t(1) << kBlockShift;
-    std::vector<std::unique_ptr<Record[]>> blocks_;
+    struct Unmap {
+        void operator()(Record* block) const;
+    };
+    std::vector<std::unique_ptr<Record[], Unmap>> blocks_;
     size_t size_ = 0;
-    std::vector<std::pair<int, std::uint32_t>> plates_;  // (number, barcode)
-    std::vector<std::pair<int, int>> groups_;            // (replicate, channel)
-    std::unordered_map<std::uint64_t, std::uint32_t> plateIndex_, groupIndex_;
+    std::vector<Slot> slots_;
+    std::unordered_map<Slot, std::uint32_t, SlotHash> slotIndex_;
     std::vector<std::pair<size_t, int>> sourceStarts_;  // (first record, source)
     std::unordered_map<size_t, Unusual> unusual_;       // wells and lines too large for a record
     std::unordered_map<std::string, std::uint32_t> barcodeIndex_;
