@@ -24,7 +24,8 @@ std::string At(std::string_view fileName, size_t line)
 
 // True for a line of column numbers 1, 2, ..., C after a first cell of any
 // text: the top of a plate-map grid.
-bool IsGridHeader(const std::vector<std::string>& cells, int& columns)
+template <class Cells>
+bool IsGridHeader(const Cells& cells, int& columns)
 {
     int expected = 1;
     for (size_t i = 1; i < cells.size(); ++i) {
@@ -54,12 +55,13 @@ bool IsRowName(std::string_view cell, int& row)
 
 // The plate named by a grid's title line: "Plate 3", "Plate: BC0042",
 // "BC0042" give the barcode "3" or "BC0042".
-std::string GridPlateName(const std::vector<std::string>& cells)
+template <class Cells>
+std::string GridPlateName(const Cells& cells)
 {
     std::string name;
-    for (const std::string& cell : cells)
-        if (!cell.empty()) {
-            name = cell;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (!cells[i].empty()) {
+            name = std::string(cells[i]);
             break;
         }
     const std::string lower = LowerCase(name);
@@ -250,11 +252,7 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     LineCells cells;
     if (!SplitLine(cells, line, separator, fileName, error))
         return false;
-    // The header's cells, only to find the columns in.
-    std::vector<std::string> header;
-    header.reserve(cells.size());
-    for (size_t i = 0; i < cells.size(); ++i)
-        header.emplace_back(cells[i]);
+    const LineCells& header = cells;
     const int plateColumn = FindColumn(header, names.plate, {"plate"});
     const int barcodeColumn = FindColumn(header, names.barcode, {"barcode"});
     const int wellColumn = FindColumn(header, names.well, {"well"});
@@ -270,8 +268,6 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
         return false;
     }
     const size_t width = header.size();
-    header.clear();
-    header.shrink_to_fit();
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
     while (lines.Next(line)) {
@@ -413,9 +409,7 @@ bool ReadPlateList(TextLines& lines, std::string_view fileName, std::vector<Plat
     LineCells cells;
     if (!SplitLine(cells, line, separator, fileName, error))
         return false;
-    std::vector<std::string> header;
-    for (size_t i = 0; i < cells.size(); ++i)
-        header.emplace_back(cells[i]);
+    const LineCells& header = cells;
     const int fileColumn = FindColumn(header, "", {"filename"});
     const int plateColumn = FindColumn(header, "", {"plate"});
     const int replicateColumn = FindColumn(header, "", {"replicate", "sample"});
@@ -500,12 +494,7 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
         // Inside a grid, a line that starts with a row letter is a row, even
         // when its values happen to read 1, 2, 3, ...
         const bool isRow = columns > 0 && IsRowName(cells[0], row);
-        std::vector<std::string> asHeader;
-        if (!isRow) {
-            for (size_t i = 0; i < cells.size(); ++i)
-                asHeader.emplace_back(cells[i]);
-        }
-        if (!isRow && IsGridHeader(asHeader, headerColumns)) {
+        if (!isRow && IsGridHeader(cells, headerColumns)) {
             // The title line names this plate only.
             if (HoldsControlCharacter(barcode)) {
                 error = Format("%s: the plate's name holds a control character.", At(fileName, barcodeLine));
@@ -568,7 +557,7 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
             breakLine = line.number;
         }
         // Any other line names the plate whose grid follows.
-        barcode = GridPlateName(asHeader);
+        barcode = GridPlateName(cells);
         barcodeLine = line.number;
         columns = 0;
     }

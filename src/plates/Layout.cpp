@@ -104,11 +104,12 @@ bool FindHeader(TextLines& lines, TextLine& header, char& separator, std::vector
     for (int k = 0; k < 16 && lines.Next(header); ++k) {
         separator = DetectSeparator(header.text);
         cells.Split(header.text, separator);
-        names.clear();
-        for (size_t i = 0; i < cells.size(); ++i)
-            names.emplace_back(cells[i]);
-        if (FindColumn(names, "", {"well"}) >= 0)
+        if (FindColumn(cells, "", {"well"}) >= 0) {
+            names.clear();
+            for (size_t i = 0; i < cells.size(); ++i)
+                names.emplace_back(cells[i]);
             return true;
+        }
     }
     error = lines.Error();
     return false;

@@ -76,72 +76,72 @@ char DetectSeparator(std::string_view line)
     return ',';
 }
 
-namespace {
-
-// Splits `line` into cells[0 .. count), reusing the strings already there.
-// `flawed` is the number of the first quoted cell with text after its
-// closing quote, 0 when there is none; that text is dropped.
-void SplitInto(std::string_view line, char separator, std::vector<std::string>& cells, size_t& count,
-               size_t& flawed)
+bool LineCells::Split(std::string_view line, char separator)
 {
-    count = 0;
-    flawed = 0;
+    cells_.clear();
+    flawed_ = 0;
+    // Cells that held "" are unquoted here; never more than the line, so
+    // the views into it stay valid.
+    unquoted_.clear();
+    unquoted_.reserve(line.size());
     size_t i = 0;
     for (;;) {
-        if (count == cells.size())
-            cells.emplace_back();
-        std::string& cell = cells[count++];
-        cell.clear();
         // Blanks before a quoted cell do not count.
         size_t j = i;
         while (j < line.size() && line[j] == ' ')
             ++j;
+        std::string_view cell;
         if (j < line.size() && line[j] == '"') {
-            ++j;
+            const size_t start = ++j;
+            size_t from = std::string::npos;  // where the cell starts in unquoted_, once it needs it
+            size_t close = line.size();       // its closing quote; none: the line's end
             while (j < line.size()) {
-                if (line[j] == '"') {
-                    if (j + 1 < line.size() && line[j + 1] == '"') {
-                        cell += '"';
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
                 const size_t quote = std::min(line.find('"', j), line.size());
-                cell.append(line.substr(j, quote - j));
+                if (from != std::string::npos)
+                    unquoted_.append(line.substr(j, quote - j));
                 j = quote;
+                if (j == line.size())
+                    break;
+                if (j + 1 < line.size() && line[j + 1] == '"') {
+                    if (from == std::string::npos) {
+                        from = unquoted_.size();
+                        unquoted_.append(line.substr(start, j - start));
+                    }
+                    unquoted_ += '"';
+                    j += 2;
+                    continue;
+                }
+                close = j++;
+                break;
             }
+            cell = from != std::string::npos ? std::string_view(unquoted_).substr(from)
+                                             : line.substr(start, close - start);
             const size_t end = std::min(line.find(separator, j), line.size());
-            if (flawed == 0 && !Trim(line.substr(j, end - j), separator).empty())
-                flawed = count;
+            if (flawed_ == 0 && !Trim(line.substr(j, end - j), separator).empty())
+                flawed_ = cells_.size() + 1;
             j = end;
         } else {
             const size_t end = std::min(line.find(separator, i), line.size());
-            cell.assign(Trim(line.substr(i, end - i), separator));
+            cell = Trim(line.substr(i, end - i), separator);
             j = end;
         }
+        cells_.push_back(cell);
         if (j >= line.size())
             break;
         i = j + 1;
     }
+    return flawed_ == 0;
 }
-
-}  // namespace
 
 std::vector<std::string> SplitCells(std::string_view line, char separator)
 {
-    std::vector<std::string> cells;
-    size_t count = 0, flawed = 0;
-    SplitInto(line, separator, cells, count, flawed);
-    cells.resize(count);
-    return cells;
-}
-
-bool LineCells::Split(std::string_view line, char separator)
-{
-    SplitInto(line, separator, cells_, count_, flawed_);
-    return flawed_ == 0;
+    LineCells cells;
+    cells.Split(line, separator);
+    std::vector<std::string> copied;
+    copied.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        copied.emplace_back(cells[i]);
+    return copied;
 }
 
 bool HoldsControlCharacter(std::string_view text)
@@ -158,22 +158,15 @@ std::string_view CellAt(const std::vector<std::string>& cells, int index)
                                                       : std::string_view();
 }
 
-int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
-               std::initializer_list<const char*> usual)
+bool NamesColumn(std::string_view cell, std::string_view wanted, std::initializer_list<const char*> usual)
 {
-    const std::string lowerWanted = LowerCase(wanted);
-    for (size_t i = 0; i < header.size(); ++i) {
-        const std::string name = LowerCase(header[i]);
-        if (!wanted.empty()) {
-            if (name == lowerWanted)
-                return static_cast<int>(i);
-            continue;
-        }
-        for (const char* candidate : usual)
-            if (name == candidate)
-                return static_cast<int>(i);
-    }
-    return -1;
+    const std::string name = LowerCase(cell);
+    if (!wanted.empty())
+        return name == LowerCase(wanted);
+    for (const char* candidate : usual)
+        if (name == candidate)
+            return true;
+    return false;
 }
 
 bool IsMissingText(std::string_view cell)

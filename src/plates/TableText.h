@@ -68,26 +68,26 @@ private:
     std::string start_;  // a file's start, for Start()
 };
 
-// The cells of one line, their strings kept from line to line so that a
-// reader of a long table does not allocate per cell.
+// The cells of one line as views into it, so that a reader of a long
+// table copies no cell; valid until the next Split or until the line goes.
 class LineCells {
 public:
     // Splits `line` as SplitCells does. False when a quoted cell has text
-    // after its closing quote (its number, 1-based, is then FlawedCell()).
+    // after its closing quote (its number, 1-based, is then FlawedCell();
+    // the text is dropped).
     bool Split(std::string_view line, char separator);
-    size_t size() const { return count_; }
+    size_t size() const { return cells_.size(); }
     std::string_view operator[](size_t index) const { return cells_[index]; }
     // Cell `index`, empty when the line is shorter (or index is -1).
     std::string_view At(int index) const
     {
-        return index >= 0 && size_t(index) < count_ ? std::string_view(cells_[size_t(index)])
-                                                    : std::string_view();
+        return index >= 0 && size_t(index) < cells_.size() ? cells_[size_t(index)] : std::string_view();
     }
     size_t FlawedCell() const { return flawed_; }
 
 private:
-    std::vector<std::string> cells_;
-    size_t count_ = 0;
+    std::vector<std::string_view> cells_;
+    std::string unquoted_;  // the cells that held "" inside, unquoted
     size_t flawed_ = 0;
 };
 
@@ -105,10 +105,19 @@ std::vector<std::string> SplitCells(std::string_view line, char separator);
 // Cell `index` of a line, empty when the line is shorter (or index is -1).
 std::string_view CellAt(const std::vector<std::string>& cells, int index);
 
-// The index of the header cell named `wanted` (any case) or, when `wanted`
-// is empty, any of `usual` (lower case); -1 when there is none.
-int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
-               std::initializer_list<const char*> usual);
+// True when a header cell is named `wanted` (any case) or, when `wanted`
+// is empty, any of `usual` (lower case).
+bool NamesColumn(std::string_view cell, std::string_view wanted, std::initializer_list<const char*> usual);
+// The index of the first cell of `header` (a vector of cells or LineCells)
+// that NamesColumn; -1 when there is none.
+template <class Cells>
+int FindColumn(const Cells& header, std::string_view wanted, std::initializer_list<const char*> usual)
+{
+    for (size_t i = 0; i < header.size(); ++i)
+        if (NamesColumn(header[i], wanted, usual))
+            return static_cast<int>(i);
+    return -1;
+}
 
 // True for the texts that stand for a missing measurement: nothing, NA,
 // NaN, nan (any case).
