@@ -3,16 +3,18 @@
 // Three forms are read:
 // - a long table: a header row naming the columns (plate, barcode, well,
 //   value, replicate, channel, in any case and order; plate or barcode and
-//   well and value needed), then one measurement per line; cells parted by
-//   ',', ';' (with a decimal comma) or a tab;
+//   well and value needed), then one measurement per line of as many cells
+//   as the header; cells parted by ',', ';' (with a decimal comma) or a tab;
 // - per-plate files of lines "barcode<TAB>well<TAB>value", listed by a plate
 //   list (tab separated, header row with Filename, Plate, Replicate and an
 //   optional Channel);
 // - plate-map grids: per plate a line naming it, a line of column numbers
-//   1 .. C, and one line per row starting with its letter.
-// Each reader gives the measurements it found and refuses, naming the file
-// and line, what it cannot read; the checks that need every file at once
-// (duplicates, plate formats) are made when the import is put together.
+//   1 .. C, and one line per row starting with its letter; a line breaking
+//   into the rows of a grid is refused, not taken for its end.
+// Each reader reads its file line by line, gives the measurements it found
+// and refuses, naming the file and line, what it cannot read, as soon as it
+// reads it; the checks that need every file at once (duplicates, plate
+// formats) are made when the import is put together.
 #pragma once
 
 #include <cstdint>
