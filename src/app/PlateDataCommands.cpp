@@ -82,9 +82,14 @@ void OpenLayoutCommand(LaunchContext& context)
             context.messages.Warning(OverwritingInputMessage(layout, *input));
             continue;
         }
-        if (!AssayShape(assay.path, shape, error)
-            || !ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error)
-            || !WriteLayoutFile(layout, roles, error)) {
+        if (!AssayShape(assay.path, shape, error)) {
+            context.messages.Warning(error);
+            continue;
+        }
+        // The layout names the plates by the numbers of the assay's plate list.
+        const std::vector<int> numbers = PlateNumbersOf(assay.path, shape.P);
+        if (!ReadLayoutFile(*chosen, shape.P, shape.R, shape.C, roles, error, numbers)
+            || !WriteLayoutFile(layout, roles, error, numbers)) {
             context.messages.Warning(error);
             continue;
         }

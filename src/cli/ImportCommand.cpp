@@ -25,7 +25,8 @@ const char* const kHelp =
     "             value (optionally replicate and channel); cells parted by ',', ';'\n"
     "             (then with a decimal comma) or a tab\n"
     "  platelist  a plate list (Filename, Plate, Replicate, optional Channel; tab\n"
-    "             separated) naming per-plate files of lines barcode<TAB>well<TAB>value\n"
+    "             separated) naming per-plate files of lines barcode<TAB>well<TAB>value,\n"
+    "             each in the plate list's folder or below it\n"
     "  grid       plate-map grids: a line naming the plate, a line of column numbers,\n"
     "             a line per row starting with its letter\n\n"
     "  --format FORM         long, platelist or grid, instead of telling it\n"
@@ -36,6 +37,8 @@ const char* const kHelp =
     "  --replicate-column NAME, --channel-column NAME   likewise\n"
     "  --layout FILE         the plate layout (plate,well,role)\n"
     "  --flags FILE          measurements to drop (plate,well; a screen log is one)\n"
+    "  --allow-outside-paths let a plate list name files outside its folder (by a full\n"
+    "                        path, by .. or through a link leading out)\n"
     "  -o, --output NAME     the results' name without extension (default: the first\n"
     "                        file's name cut at its first '.', in the working directory)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
@@ -59,7 +62,9 @@ int RunImport(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Value("--format", format)) {
+            if (args.Flag("--allow-outside-paths")) {
+                options.allowOutsidePaths = true;
+            } else if (args.Value("--format", format)) {
                 options.format = ImportFormatNamed(format);
                 if (!options.format)
                     throw UsageError{"--format takes long, platelist or grid"};

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -478,6 +479,65 @@ std::string NotPutInPlace(const std::string& shown, int error)
 
 }  // namespace
 
+namespace {
+
+// The work folders that are in use, for RemoveTemporaryResultFiles; kept
+// as the temporary files are. A report makes one at a time.
+constexpr int kFolderSlots = 4;
+TemporarySlot folderSlots[kFolderSlots];
+
+// Removes the folder `fd` is open on with everything in it, then closes
+// `fd`; `depth` bounds the nesting it goes into. Calls only system calls
+// that a signal handler may make (no memory is allocated).
+void RemoveFolderContents(int fd, int depth) noexcept
+{
+#ifdef __linux__
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        bool removed = false;
+        for (long at = 0; at < got;) {
+            struct Entry {
+                unsigned long long inode;
+                long long offset;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const Entry* entry = reinterpret_cast<const Entry*>(buffer + at);
+            at += entry->length;
+            const char* name = entry->name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+                continue;
+            if (::unlinkat(fd, name, 0) == 0) {
+                removed = true;
+                continue;
+            }
+            if (depth > 0) {
+                const int inner = ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (inner >= 0)
+                    RemoveFolderContents(inner, depth - 1);
+                if (::unlinkat(fd, name, AT_REMOVEDIR) == 0)
+                    removed = true;
+            }
+        }
+        // Entries removed while the folder is read may move the others:
+        // read it again from its start until nothing more goes.
+        if (removed)
+            ::lseek(fd, 0, SEEK_SET);
+        else
+            break;
+    }
+#else
+    (void)depth;
+#endif
+    ::close(fd);
+}
+
+}  // namespace
+
 ResultSet::ResultSet() : record_(std::make_unique<ResultSetRecord>()) {}
 
 ResultSet::~ResultSet()
@@ -761,6 +821,27 @@ void SetSetCommitSeam(SetCommitSeam seam)
     commitSeam.store(seam);
 }
 
+int RememberWorkFolder(const std::string& path)
+{
+    if (path.size() >= PATH_MAX)
+        return -1;
+    for (int i = 0; i < kFolderSlots; ++i) {
+        int expected = kFree;
+        if (folderSlots[i].state.compare_exchange_strong(expected, kClaimed)) {
+            std::memcpy(folderSlots[i].path, path.c_str(), path.size() + 1);
+            folderSlots[i].state.store(kLive);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ForgetWorkFolder(int slot)
+{
+    if (slot >= 0)
+        folderSlots[slot].state.store(kFree);
+}
+
 void RemoveTemporaryResultFiles() noexcept
 {
     for (TemporarySlot& slot : temporarySlots)
@@ -769,6 +850,13 @@ void RemoveTemporaryResultFiles() noexcept
     for (std::atomic<ResultSetRecord*>& set : openSets)
         if (const ResultSetRecord* record = set.load())
             AbandonSet(*record);
+    for (TemporarySlot& slot : folderSlots)
+        if (slot.state.load() == kLive) {
+            const int fd = ::open(slot.path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0)
+                RemoveFolderContents(fd, 8);
+            ::rmdir(slot.path);
+        }
 }
 
 namespace {

@@ -214,9 +214,18 @@ using SetCommitSeam = bool (*)(size_t placed);
 void SetSetCommitSeam(SetCommitSeam seam);
 
 // Removes every temporary result file of the process that is still open,
-// and puts back the older files of a result set that is being put in place.
-// Safe to call from a signal handler: it only calls unlink and rename.
+// puts back the older files of a result set that is being put in place, and
+// removes every work folder still in use with what it holds. Safe to call
+// from a signal handler: it only makes system calls.
 void RemoveTemporaryResultFiles() noexcept;
+
+// A temporary work folder (a report's, holding copies of its inputs and the
+// computations' results) to remove with RemoveTemporaryResultFiles on an
+// interrupting signal; its entry, or -1 when none is free (the folder is
+// then only removed by its owner). ForgetWorkFolder gives the entry back
+// once the owner has removed the folder.
+int RememberWorkFolder(const std::string& path);
+void ForgetWorkFolder(int slot);
 
 // The one writer of the single-matrix files (.bgr, .apr, .hit, .sgm and the
 // tables of the removal report), the twin of the single-matrix reader: for

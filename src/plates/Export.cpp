@@ -42,7 +42,7 @@ void AppendPlate(std::string& out, const std::vector<PlateInfo>& plates, int p)
     if (size_t(p) <= plates.size()) {
         AppendInt(out, plates[size_t(p - 1)].plate);
         out += ',';
-        AppendCsvCell(out, plates[size_t(p - 1)].barcode);
+        AppendTextCell(out, plates[size_t(p - 1)].barcode);
     } else {
         AppendInt(out, p);
         out += ',';
@@ -215,6 +215,39 @@ void AppendCsvCell(std::string& out, std::string_view cell)
         out += c;
     }
     out += '"';
+}
+
+namespace {
+
+bool StartsLikeAFormula(std::string_view cell)
+{
+    // A text that begins with the quote itself is guarded too, so that
+    // reading back drops only the quote put there.
+    return !cell.empty() && std::string_view("=+-@\t\r'").find(cell.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+void AppendTextCell(std::string& out, std::string_view cell)
+{
+    if (!StartsLikeAFormula(cell)) {
+        AppendCsvCell(out, cell);
+        return;
+    }
+    out += "\"'";
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string_view TextCellValue(std::string_view cell)
+{
+    if (cell.size() >= 2 && cell.front() == '\'' && StartsLikeAFormula(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
 }
 
 bool ExportTable(const std::string& path, std::string& csv, std::string& error)

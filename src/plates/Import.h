@@ -30,11 +30,17 @@ struct ImportOptions {
     std::string layoutPath;  // optional
     std::string flagsPath;   // optional; a screen log is one
     std::string outputBase;  // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
+    // A plate list may name files outside its own folder (by a full path,
+    // "..", or a link leading out); refused otherwise.
+    bool allowOutsidePaths = false;
 };
 
 // One plate of an imported assay, as its plate list keeps it.
 struct PlateInfo {
-    int plate = 0;  // the plate's number in the input (its position when it had none)
+    // The plate's number in the input; plates named only by a barcode are
+    // numbered after the largest number, in the order they first appear.
+    // Layouts and flags name plates by these numbers.
+    int plate = 0;
     std::string barcode;
     std::string source;
 };
@@ -52,7 +58,8 @@ struct ImportedAssay {
 // one assay per replicate and channel. False, naming file and line, for a
 // duplicate (plate, well), a well outside the plate format (given by
 // `wells`, or else told from the wells each plate names), plates of mixed
-// formats, or flags naming a plate the import does not hold.
+// formats, or flags naming a plate, replicate or channel the import does
+// not hold.
 bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
                     std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error);
 

@@ -1,8 +1,13 @@
 // The readers of plate-reader exports.
 #include "plates/ImportFormats.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <new>
+#include <tuple>
 
 #include "core/TextFormat.h"
 #include "plates/TableText.h"
@@ -19,7 +24,8 @@ std::string At(std::string_view fileName, size_t line)
 
 // True for a line of column numbers 1, 2, ..., C after a first cell of any
 // text: the top of a plate-map grid.
-bool IsGridHeader(const std::vector<std::string>& cells, int& columns)
+template <class Cells>
+bool IsGridHeader(const Cells& cells, int& columns)
 {
     int expected = 1;
     for (size_t i = 1; i < cells.size(); ++i) {
@@ -49,12 +55,13 @@ bool IsRowName(std::string_view cell, int& row)
 
 // The plate named by a grid's title line: "Plate 3", "Plate: BC0042",
 // "BC0042" give the barcode "3" or "BC0042".
-std::string GridPlateName(const std::vector<std::string>& cells)
+template <class Cells>
+std::string GridPlateName(const Cells& cells)
 {
     std::string name;
-    for (const std::string& cell : cells)
-        if (!cell.empty()) {
-            name = cell;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (!cells[i].empty()) {
+            name = std::string(cells[i]);
             break;
         }
     const std::string lower = LowerCase(name);
@@ -81,6 +88,88 @@ std::optional<ImportFormat> ImportFormatNamed(std::string_view name)
     return std::nullopt;
 }
 
+std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
+{
+    if (barcode.empty())
+        return 0;
+    key_.assign(barcode);
+    const auto [at, added] = barcodeIndex_.try_emplace(key_, static_cast<std::uint32_t>(barcodes.size()));
+    if (added)
+        barcodes.push_back(key_);
+    return at->second;
+}
+
+void ImportedData::Unmap::operator()(Record* block) const
+{
+    ::munmap(block, kBlockRecords * sizeof(Record));
+}
+
+bool ImportedData::Add(const PlateEntry& entry)
+{
+    if (size_ >= kMostImportedValues)
+        return false;
+    const Slot slot{entry.plate, entry.barcode, entry.replicate, entry.channel};
+    const auto [at, added] = slotIndex_.try_emplace(slot, static_cast<std::uint32_t>(slots_.size()));
+    if (added)
+        slots_.push_back(slot);
+    const std::uint32_t index = at->second;
+    Record record{};
+    record.value = entry.value;
+    if (index < (1u << 24) && entry.row >= 1 && entry.row <= 48 && entry.column >= 1 && entry.column <= 72
+        && entry.line < (size_t(1) << 28)) {
+        const std::uint64_t well = std::uint64_t(entry.row - 1) * 72 + std::uint64_t(entry.column - 1);
+        record.packed = index | (well << 24) | (std::uint64_t(entry.line) << 36);
+    } else {
+        record.packed = kUnusualWell << 24;
+        unusual_[size_] = {index, entry.row, entry.column, entry.line};
+    }
+    if (sourceStarts_.empty() || sourceStarts_.back().second != entry.source)
+        sourceStarts_.emplace_back(size_, entry.source);
+    if ((size_ & (kBlockRecords - 1)) == 0) {
+        void* block = ::mmap(nullptr, kBlockRecords * sizeof(Record), PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        blocks_.emplace_back(static_cast<Record*>(block));
+    }
+    blocks_.back()[size_ & (kBlockRecords - 1)] = record;
+    ++size_;
+    largestPlate_ = std::max(largestPlate_, entry.plate);
+    return true;
+}
+
+PlateEntry ImportedData::Entry(size_t index) const
+{
+    const Record& record = blocks_[index >> kBlockShift][index & (kBlockRecords - 1)];
+    PlateEntry entry;
+    entry.value = record.value;
+    std::uint32_t slot = 0;
+    const std::uint64_t well = (record.packed >> 24) & 0xFFF;
+    if (well == kUnusualWell) {
+        const Unusual& unusual = unusual_.at(index);
+        slot = unusual.slot;
+        entry.row = unusual.row;
+        entry.column = unusual.column;
+        entry.line = unusual.line;
+    } else {
+        slot = static_cast<std::uint32_t>(record.packed & 0xFFFFFF);
+        entry.row = static_cast<int>(well / 72) + 1;
+        entry.column = static_cast<int>(well % 72) + 1;
+        entry.line = static_cast<size_t>(record.packed >> 36);
+    }
+    const Slot& named = slots_[slot];
+    entry.plate = named.plate;
+    entry.barcode = named.barcode;
+    entry.replicate = named.replicate;
+    entry.channel = named.channel;
+    // The source whose records began last at or before this one.
+    const auto after =
+        std::upper_bound(sourceStarts_.begin(), sourceStarts_.end(), index,
+                         [](size_t i, const std::pair<size_t, int>& start) { return i < start.first; });
+    entry.source = std::prev(after)->second;
+    return entry;
+}
+
 std::optional<ImportFormat> DetectImportFormat(std::string_view text)
 {
     const std::vector<TextLine> lines = SplitLines(text.substr(0, 1 << 16));
@@ -100,19 +189,58 @@ std::optional<ImportFormat> DetectImportFormat(std::string_view text)
     return std::nullopt;
 }
 
+namespace {
+
+// The lines' own flaw (a line too long, a read error) when they stopped on one.
+bool EndedWell(const TextLines& lines, std::string& error)
+{
+    if (lines.Error().empty())
+        return true;
+    error = lines.Error();
+    return false;
+}
+
+bool AddEntry(ImportedData& data, PlateEntry&& entry, std::string_view fileName, std::string& error)
+{
+    if (data.Add(entry))
+        return true;
+    error = Format("%s, line %d: the import holds more measurements than it can hold.", fileName,
+                   static_cast<long long>(entry.line));
+    return false;
+}
+
+bool CheckBarcode(std::string_view barcode, std::string_view fileName, size_t line, std::string& error)
+{
+    if (!HoldsControlCharacter(barcode))
+        return true;
+    error = Format("%s: the barcode holds a control character.", At(fileName, line));
+    return false;
+}
+
+}  // namespace
+
 bool ReadLongTable(std::string_view text, std::string_view fileName, const LongTableColumns& names,
                    ImportedData& data, std::string& error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
-    if (lines.empty()) {
-        error = Format("The file %s is empty.", fileName);
+    TextLines lines(text, fileName);
+    return ReadLongTable(lines, fileName, names, data, error);
+}
+
+bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableColumns& names,
+                   ImportedData& data, std::string& error)
+{
+    TextLine line;
+    if (!lines.Next(line)) {
+        if (EndedWell(lines, error))
+            error = Format("The file %s is empty.", fileName);
         return false;
     }
-    const char separator = DetectSeparator(lines[0].text);
+    const char separator = DetectSeparator(line.text);
     const bool decimalComma = separator == ';';
-    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+    LineCells cells;
+    if (!SplitLine(cells, line, separator, fileName, error))
         return false;
-    const std::vector<std::string> header = SplitCells(lines[0].text, separator);
+    const LineCells& header = cells;
     const int plateColumn = FindColumn(header, names.plate, {"plate"});
     const int barcodeColumn = FindColumn(header, names.barcode, {"barcode"});
     const int wellColumn = FindColumn(header, names.well, {"well"});
@@ -121,36 +249,57 @@ bool ReadLongTable(std::string_view text, std::string_view fileName, const LongT
     const int channelColumn = FindColumn(header, names.channel, {"channel"});
     if ((plateColumn < 0 && barcodeColumn < 0) || wellColumn < 0 || valueColumn < 0) {
         error = Format("%s: the header names no column for %s; name it with an option.",
-                       At(fileName, lines[0].number),
+                       At(fileName, line.number),
                        plateColumn < 0 && barcodeColumn < 0 ? "the plate"
                        : wellColumn < 0                     ? "the well"
                                                             : "the value");
         return false;
     }
+    const size_t width = header.size();
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
-    for (size_t k = 1; k < lines.size(); ++k) {
-        const TextLine& line = lines[k];
-        const std::vector<std::string> cells = SplitCells(line.text, separator);
-        auto cell = [&cells](int index) { return CellAt(cells, index); };
+    while (lines.Next(line)) {
+        if (!SplitLine(cells, line, separator, fileName, error))
+            return false;
+        // A cell more or less is a value cut by a decimal comma, a line cut
+        // short, a separator lost: nothing to read a measurement from.
+        if (cells.size() != width) {
+            error = Format("%s: the line holds %d cells, the header %d.", At(fileName, line.number),
+                           static_cast<long long>(cells.size()), static_cast<long long>(width));
+            return false;
+        }
+        auto cell = [&cells](int index) { return cells.At(index); };
         PlateEntry entry;
         entry.source = source;
         entry.line = line.number;
+        std::string_view barcode;
         if (barcodeColumn >= 0)
-            entry.barcode = std::string(cell(barcodeColumn));
+            barcode = cell(barcodeColumn);
         if (plateColumn >= 0) {
             const std::string_view plate = cell(plateColumn);
-            // A plate column of barcodes numbers nothing.
+            // A plate column of barcodes numbers nothing; a number that is no
+            // plate number (1.0, 0, -2) would be taken for a barcode.
             if (!ParseCount(plate, entry.plate)) {
                 entry.plate = 0;
-                if (entry.barcode.empty())
-                    entry.barcode = std::string(plate);
+                double number = 0.0;
+                if (ParseNumber(plate, number) && std::isfinite(number)) {
+                    error = Format(
+                        "%s: the plate \"%s\" is a number but no plate number (a positive whole "
+                        "number).",
+                        At(fileName, line.number), plate.substr(0, 40));
+                    return false;
+                }
+                if (barcode.empty())
+                    barcode = plate;
             }
         }
-        if (entry.plate == 0 && entry.barcode.empty()) {
+        if (entry.plate == 0 && barcode.empty()) {
             error = Format("%s: the plate is not given.", At(fileName, line.number));
             return false;
         }
+        if (!CheckBarcode(barcode, fileName, line.number, error))
+            return false;
+        entry.barcode = data.BarcodeIndex(barcode);
         if (replicateColumn >= 0 && !ParseCount(cell(replicateColumn), entry.replicate)) {
             error = Format("%s: the replicate \"%s\" is not a positive whole number.",
                            At(fileName, line.number), cell(replicateColumn).substr(0, 40));
@@ -171,20 +320,29 @@ bool ReadLongTable(std::string_view text, std::string_view fileName, const LongT
                            cell(valueColumn).substr(0, 40));
             return false;
         }
-        data.entries.push_back(std::move(entry));
+        if (!AddEntry(data, std::move(entry), fileName, error))
+            return false;
     }
-    return true;
+    return EndedWell(lines, error);
 }
 
 bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, int replicate, int channel,
                    ImportedData& data, std::string& error)
 {
+    TextLines lines(text, fileName);
+    return ReadPlateFile(lines, fileName, plate, replicate, channel, data, error);
+}
+
+bool ReadPlateFile(TextLines& lines, std::string_view fileName, int plate, int replicate, int channel,
+                   ImportedData& data, std::string& error)
+{
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
-    const std::vector<TextLine> lines = SplitLines(text);
-    for (size_t k = 0; k < lines.size(); ++k) {
-        const TextLine& line = lines[k];
-        const std::vector<std::string> cells = SplitCells(line.text, '\t');
+    LineCells cells;
+    TextLine line;
+    for (bool first = true; lines.Next(line); first = false) {
+        if (!SplitLine(cells, line, '\t', fileName, error))
+            return false;
         PlateEntry entry;
         entry.plate = plate;
         entry.replicate = replicate;
@@ -194,7 +352,7 @@ bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, 
         std::string wellError;
         const bool named = cells.size() >= 2 && ParseWellName(cells[1], entry.row, entry.column, wellError);
         // A first line whose second cell is no well name is a header.
-        if (k == 0 && !named && cells.size() >= 2)
+        if (first && !named && cells.size() >= 2)
             continue;
         if (cells.size() < 2 || cells.size() > 3) {
             error = Format("%s: a line must hold barcode, well and value parted by tabs.",
@@ -205,47 +363,62 @@ bool ReadPlateFile(std::string_view text, std::string_view fileName, int plate, 
             error = Format("%s: %s", At(fileName, line.number), wellError);
             return false;
         }
-        entry.barcode = cells[0];
-        if (!ParseMeasurement(cells.size() == 3 ? std::string_view(cells[2]) : std::string_view(), false,
-                              entry.value)) {
+        if (!CheckBarcode(cells[0], fileName, line.number, error))
+            return false;
+        entry.barcode = data.BarcodeIndex(cells[0]);
+        if (!ParseMeasurement(cells.size() == 3 ? cells[2] : std::string_view(), false, entry.value)) {
             error = Format("%s: the value \"%s\" is not a number.", At(fileName, line.number),
-                           std::string_view(cells[2]).substr(0, 40));
+                           cells[2].substr(0, 40));
             return false;
         }
-        data.entries.push_back(std::move(entry));
+        if (!AddEntry(data, std::move(entry), fileName, error))
+            return false;
     }
-    return true;
+    return EndedWell(lines, error);
 }
 
 bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector<PlateListEntry>& entries,
                    std::string& error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
-    if (lines.empty()) {
-        error = Format("The plate list %s is empty.", fileName);
+    TextLines lines(text, fileName);
+    return ReadPlateList(lines, fileName, entries, error);
+}
+
+bool ReadPlateList(TextLines& lines, std::string_view fileName, std::vector<PlateListEntry>& entries,
+                   std::string& error)
+{
+    TextLine line;
+    if (!lines.Next(line)) {
+        if (EndedWell(lines, error))
+            error = Format("The plate list %s is empty.", fileName);
         return false;
     }
-    const char separator = DetectSeparator(lines[0].text);
-    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
+    const char separator = DetectSeparator(line.text);
+    LineCells cells;
+    if (!SplitLine(cells, line, separator, fileName, error))
         return false;
-    const std::vector<std::string> header = SplitCells(lines[0].text, separator);
+    const LineCells& header = cells;
     const int fileColumn = FindColumn(header, "", {"filename"});
     const int plateColumn = FindColumn(header, "", {"plate"});
     const int replicateColumn = FindColumn(header, "", {"replicate", "sample"});
     const int channelColumn = FindColumn(header, "", {"channel"});
     if (fileColumn < 0 || plateColumn < 0) {
-        error =
-            Format("%s: a plate list needs the columns Filename and Plate.", At(fileName, lines[0].number));
+        error = Format("%s: a plate list needs the columns Filename and Plate.", At(fileName, line.number));
         return false;
     }
-    for (size_t k = 1; k < lines.size(); ++k) {
-        const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) { return CellAt(cells, index); };
+    while (lines.Next(line)) {
+        if (!SplitLine(cells, line, separator, fileName, error))
+            return false;
+        auto cell = [&cells](int index) { return cells.At(index); };
         PlateListEntry entry;
-        entry.line = lines[k].number;
+        entry.line = line.number;
         entry.file = std::string(cell(fileColumn));
         if (entry.file.empty()) {
             error = Format("%s: the file name is missing.", At(fileName, entry.line));
+            return false;
+        }
+        if (HoldsControlCharacter(entry.file)) {
+            error = Format("%s: the file name holds a control character.", At(fileName, entry.line));
             return false;
         }
         struct Count {
@@ -266,37 +439,61 @@ bool ReadPlateList(std::string_view text, std::string_view fileName, std::vector
         }
         entries.push_back(std::move(entry));
     }
-    return true;
+    return EndedWell(lines, error);
 }
 
 bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& data, std::string& error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
-    if (!QuotedCellsEndOnTheirLine(lines, fileName, 0, error))
-        return false;
+    TextLines lines(text, fileName);
+    return ReadGrids(lines, fileName, data, error);
+}
+
+bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, std::string& error)
+{
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);
-    int plates = 0;
-    for (const PlateEntry& entry : data.entries)
-        plates = std::max(plates, entry.plate);
+    int plates = data.LargestPlate();
     std::string barcode;  // from the last title line
+    size_t barcodeLine = 0;
     std::string current;  // of the grid being read
     int columns = 0;      // of the grid being read; 0 before its header
     int rowsRead = 0;
-    for (const TextLine& line : lines) {
+    // The end of the last grid: its columns and the first line after its
+    // last row, to tell a line that broke into the grid from the title of
+    // the next one.
+    int lastColumns = 0;
+    size_t breakLine = 0;
+    LineCells cells;
+    TextLine line;
+    while (lines.Next(line)) {
         const char separator = DetectSeparator(line.text);
-        const std::vector<std::string> cells = SplitCells(line.text, separator);
+        if (!SplitLine(cells, line, separator, fileName, error))
+            return false;
         int headerColumns = 0;
         int row = 0;
+        // The values of a row line: its cells after the letter, less a
+        // trailing separator.
+        auto valueCount = [&cells](int wanted) {
+            size_t count = cells.size() - 1;
+            if (count == size_t(wanted) + 1 && cells[cells.size() - 1].empty())
+                count = size_t(wanted);
+            return count;
+        };
         // Inside a grid, a line that starts with a row letter is a row, even
         // when its values happen to read 1, 2, 3, ...
         const bool isRow = columns > 0 && IsRowName(cells[0], row);
         if (!isRow && IsGridHeader(cells, headerColumns)) {
             // The title line names this plate only.
+            if (HoldsControlCharacter(barcode)) {
+                error = Format("%s: the plate's name holds a control character.", At(fileName, barcodeLine));
+                return false;
+            }
             current = barcode;
             barcode.clear();
             columns = headerColumns;
             rowsRead = 0;
+            lastColumns = 0;
+            breakLine = 0;
             ++plates;
             continue;
         }
@@ -307,36 +504,53 @@ bool ReadGrids(std::string_view text, std::string_view fileName, ImportedData& d
                 return false;
             }
             rowsRead = row;
-            size_t count = cells.size() - 1;
-            if (count == size_t(columns) + 1 && cells.back().empty())
-                count = size_t(columns);  // a trailing separator
+            const size_t count = valueCount(columns);
             if (count != size_t(columns)) {
                 error = Format("%s: row %s holds %d values, the grid has %d columns.",
                                At(fileName, line.number), cells[0], static_cast<long long>(count), columns);
                 return false;
             }
+            const std::uint32_t barcodeIndex = data.BarcodeIndex(current);
             for (int c = 1; c <= columns; ++c) {
                 PlateEntry entry;
                 entry.plate = plates;
-                entry.barcode = current;
+                entry.barcode = barcodeIndex;
                 entry.row = row;
                 entry.column = c;
                 entry.source = source;
                 entry.line = line.number;
                 if (!ParseMeasurement(cells[size_t(c)], separator == ';', entry.value)) {
                     error = Format("%s: the value \"%s\" in column %d is not a number.",
-                                   At(fileName, line.number),
-                                   std::string_view(cells[size_t(c)]).substr(0, 40), c);
+                                   At(fileName, line.number), cells[size_t(c)].substr(0, 40), c);
                     return false;
                 }
-                data.entries.push_back(std::move(entry));
+                if (!AddEntry(data, std::move(entry), fileName, error))
+                    return false;
             }
             continue;
         }
+        // The next row of the last grid after a line that is neither a row
+        // nor a header: that line broke into the grid, which would end there
+        // and lose its remaining rows.
+        if (columns == 0 && lastColumns > 0 && IsRowName(cells[0], row) && row == rowsRead + 1
+            && valueCount(lastColumns) == size_t(lastColumns)) {
+            error = Format(
+                "%s: the line is neither a row nor a column header inside the grid of plate %d "
+                "(row %s follows at line %d).",
+                At(fileName, breakLine), plates, RowName(row), static_cast<long long>(line.number));
+            return false;
+        }
+        if (columns > 0) {
+            lastColumns = columns;
+            breakLine = line.number;
+        }
         // Any other line names the plate whose grid follows.
         barcode = GridPlateName(cells);
+        barcodeLine = line.number;
         columns = 0;
     }
+    if (!EndedWell(lines, error))
+        return false;
     if (plates == 0) {
         error = Format("The file %s holds no plate-map grid (a line of column numbers 1, 2, ...).", fileName);
         return false;

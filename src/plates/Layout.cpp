@@ -3,11 +3,14 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
+#include <unordered_map>
 
 #include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "plates/Import.h"
 #include "plates/TableText.h"
 #include "plates/WellNames.h"
 
@@ -90,18 +93,25 @@ std::optional<WellRole> RoleNamed(std::string_view text)
     return WellRole::Other;
 }
 
-// The lines of a layout or flag file from its header on; "Key: value" lines
-// before the header are skipped. False when there is no header with a Well
-// column.
-bool FindHeader(const std::vector<TextLine>& lines, size_t& header, char& separator)
+// Reads the lines of a layout or flag file up to its header; "Key: value"
+// lines before the header are skipped. False when there is no header with
+// a Well column among its first lines (`error` holds the lines' own flaw
+// then, if any).
+bool FindHeader(TextLines& lines, TextLine& header, char& separator, std::vector<std::string>& names,
+                std::string& error)
 {
-    for (size_t k = 0; k < lines.size() && k < 16; ++k) {
-        separator = DetectSeparator(lines[k].text);
-        if (FindColumn(SplitCells(lines[k].text, separator), "", {"well"}) >= 0) {
-            header = k;
+    LineCells cells;
+    for (int k = 0; k < 16 && lines.Next(header); ++k) {
+        separator = DetectSeparator(header.text);
+        cells.Split(header.text, separator);
+        if (FindColumn(cells, "", {"well"}) >= 0) {
+            names.clear();
+            for (size_t i = 0; i < cells.size(); ++i)
+                names.emplace_back(cells[i]);
             return true;
         }
     }
+    error = lines.Error();
     return false;
 }
 
@@ -127,29 +137,45 @@ const char* RoleName(WellRole role)
 bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vector<LayoutRule>& rules,
                      std::string& error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
-    size_t header = 0;
+    TextLines lines(text, fileName);
+    return ReadLayoutRules(lines, fileName, rules, error);
+}
+
+bool ReadLayoutRules(TextLines& lines, std::string_view fileName, std::vector<LayoutRule>& rules,
+                     std::string& error)
+{
+    TextLine header;
     char separator = ',';
-    if (!FindHeader(lines, header, separator)) {
-        error = Format("The layout %s has no header row naming the columns plate, well and role.", fileName);
+    std::vector<std::string> names;
+    if (!FindHeader(lines, header, separator, names, error)) {
+        if (error.empty())
+            error =
+                Format("The layout %s has no header row naming the columns plate, well and role.", fileName);
         return false;
     }
-    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
-        return false;
-    const std::vector<std::string> names = SplitCells(lines[header].text, separator);
     const int plateColumn = FindColumn(names, "", {"plate"});
     const int wellColumn = FindColumn(names, "", {"well"});
     const int roleColumn = FindColumn(names, "", {"role", "content"});
     if (plateColumn < 0 || roleColumn < 0) {
-        error = Format("%s: the header must name the columns plate, well and role.",
-                       At(fileName, lines[header].number));
+        error =
+            Format("%s: the header must name the columns plate, well and role.", At(fileName, header.number));
         return false;
     }
-    for (size_t k = header + 1; k < lines.size(); ++k) {
-        const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) { return CellAt(cells, index); };
+    LineCells cells;
+    TextLine line;
+    while (lines.Next(line)) {
+        if (!SplitLine(cells, line, separator, fileName, error))
+            return false;
+        // A cell beyond the header is a role or a well cut in two by the
+        // separator, or a column the reader would silently drop.
+        if (cells.size() > names.size()) {
+            error = Format("%s: the line holds %d cells, the header %d.", At(fileName, line.number),
+                           static_cast<long long>(cells.size()), static_cast<long long>(names.size()));
+            return false;
+        }
+        auto cell = [&cells](int index) { return cells.At(index); };
         LayoutRule rule;
-        rule.line = lines[k].number;
+        rule.line = line.number;
         const std::string_view plate = cell(plateColumn);
         if (plate != "*" && !ParseCount(plate, rule.plate)) {
             error = Format("%s: the plate \"%s\" is neither a plate number nor *.", At(fileName, rule.line),
@@ -172,12 +198,23 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vect
         rule.role = *role;
         rules.push_back(std::move(rule));
     }
-    return true;
+    error = lines.Error();
+    return error.empty();
 }
 
 bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
-                   WellRoles& roles, std::string& error)
+                   WellRoles& roles, std::string& error, const std::vector<int>& numbers)
 {
+    // The positions of the plates by their numbers, when they have numbers
+    // of their own.
+    bool numbered = false;
+    if (numbers.size() == size_t(P))
+        for (int p = 1; p <= P; ++p)
+            numbered = numbered || numbers[size_t(p - 1)] != p;
+    std::unordered_map<int, int> positionOf;
+    if (numbered)
+        for (int p = 1; p <= P; ++p)
+            positionOf.emplace(numbers[size_t(p - 1)], p);
     roles.P = P;
     roles.R = R;
     roles.C = C;
@@ -190,13 +227,21 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
         for (int r = 1; r <= R; ++r)
             names.push_back(WellName(r, c));
     for (const LayoutRule& rule : rules) {
-        if (rule.plate > P) {
+        int position = rule.plate;
+        if (numbered && rule.plate > 0) {
+            const auto found = positionOf.find(rule.plate);
+            if (found == positionOf.end()) {
+                error = Format("%s: the assay holds no plate %d.", At(fileName, rule.line), rule.plate);
+                return false;
+            }
+            position = found->second;
+        } else if (rule.plate > P) {
             error = Format("%s: plate %d is beyond the %d plates of the assay.", At(fileName, rule.line),
                            rule.plate, P);
             return false;
         }
-        const int first = rule.plate == 0 ? 1 : rule.plate;
-        const int last = rule.plate == 0 ? P : rule.plate;
+        const int first = rule.plate == 0 ? 1 : position;
+        const int last = rule.plate == 0 ? P : position;
         auto set = [&](int r, int c) {
             for (int p = first; p <= last; ++p)
                 roles.roles[size_t(p - 1) * wells + size_t(WellNumber(r, c, R) - 1)] = rule.role;
@@ -227,18 +272,32 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
     return true;
 }
 
-bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error)
+bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error,
+                    const std::vector<int>& numbers)
 {
-    const std::optional<std::string> text = ReadTextFile(path, error);
-    if (!text)
+    const std::string name = FileNameOf(path);
+    std::optional<TextLines> lines = TextLines::OpenFile(path, name, error);
+    if (!lines)
         return false;
     std::vector<LayoutRule> rules;
-    const std::string name = FileNameOf(path);
-    return ReadLayoutRules(*text, name, rules, error) && ResolveLayout(rules, name, P, R, C, roles, error);
+    return ReadLayoutRules(*lines, name, rules, error)
+           && ResolveLayout(rules, name, P, R, C, roles, error, numbers);
 }
 
-bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error)
+std::vector<int> PlateNumbersOf(const std::string& assayPath, int P)
 {
+    std::vector<int> numbers;
+    for (const PlateInfo& plate : ReadPlateInfo(assayPath))
+        numbers.push_back(plate.plate);
+    if (numbers.size() != size_t(P))
+        numbers.clear();
+    return numbers;
+}
+
+bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error,
+                     const std::vector<int>& numbers)
+{
+    const bool numbered = numbers.size() == size_t(roles.P);
     const size_t wells = size_t(roles.R) * size_t(roles.C);
     bool shared = true;
     for (int p = 2; p <= roles.P && shared; ++p)
@@ -256,7 +315,7 @@ bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::strin
             for (int r = 1; r <= roles.R; ++r) {
                 std::string line = shared ? std::string("*") : std::string();
                 if (!shared)
-                    AppendInt(line, p);
+                    AppendInt(line, numbered ? numbers[size_t(p - 1)] : p);
                 line += ',';
                 line += WellName(r, c);
                 line += ',';
@@ -282,7 +341,7 @@ std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int 
     if (::stat(StagedPath(path).c_str(), &info) != 0)
         return WellRoles{};
     WellRoles roles;
-    if (!ReadLayoutFile(path, P, R, C, roles, error))
+    if (!ReadLayoutFile(path, P, R, C, roles, error, PlateNumbersOf(assayPath, P)))
         return std::nullopt;
     return roles;
 }
@@ -290,35 +349,50 @@ std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int 
 bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<FlagEntry>& flags,
                std::string& error)
 {
-    const std::vector<TextLine> lines = SplitLines(text);
-    size_t header = 0;
+    TextLines lines(text, fileName);
+    return ReadFlags(lines, fileName, flags, error);
+}
+
+bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntry>& flags, std::string& error)
+{
+    TextLine header;
     char separator = ',';
-    if (!FindHeader(lines, header, separator)) {
-        error = Format("The flag file %s has no header row naming the columns plate and well.", fileName);
+    std::vector<std::string> names;
+    if (!FindHeader(lines, header, separator, names, error)) {
+        if (error.empty())
+            error = Format("The flag file %s has no header row naming the columns plate and well.", fileName);
         return false;
     }
-    if (!QuotedCellsEndOnTheirLine(lines, fileName, separator, error))
-        return false;
-    const std::vector<std::string> names = SplitCells(lines[header].text, separator);
     const int plateColumn = FindColumn(names, "", {"plate"});
     const int barcodeColumn = FindColumn(names, "", {"barcode"});
     const int wellColumn = FindColumn(names, "", {"well"});
     const int replicateColumn = FindColumn(names, "", {"replicate", "sample"});
     const int channelColumn = FindColumn(names, "", {"channel"});
     if (plateColumn < 0 && barcodeColumn < 0) {
-        error = Format("%s: the header must name the columns plate and well.",
-                       At(fileName, lines[header].number));
+        error = Format("%s: the header must name the columns plate and well.", At(fileName, header.number));
         return false;
     }
-    for (size_t k = header + 1; k < lines.size(); ++k) {
-        const std::vector<std::string> cells = SplitCells(lines[k].text, separator);
-        auto cell = [&cells](int index) { return CellAt(cells, index); };
+    LineCells cells;
+    TextLine line;
+    while (lines.Next(line)) {
+        if (!SplitLine(cells, line, separator, fileName, error))
+            return false;
+        auto cell = [&cells](int index) { return cells.At(index); };
         FlagEntry flag;
-        flag.line = lines[k].number;
+        flag.line = line.number;
         if (barcodeColumn >= 0)
             flag.barcode = std::string(cell(barcodeColumn));
         if (plateColumn >= 0 && !ParseCount(cell(plateColumn), flag.plate)) {
             flag.plate = 0;
+            // A number that is no plate number (1.0, 0) is no barcode either.
+            double number = 0.0;
+            if (ParseNumber(cell(plateColumn), number) && std::isfinite(number)) {
+                error = Format(
+                    "%s: the plate \"%s\" is a number but no plate number (a positive whole "
+                    "number).",
+                    At(fileName, flag.line), cell(plateColumn).substr(0, 40));
+                return false;
+            }
             if (flag.barcode.empty())
                 flag.barcode = std::string(cell(plateColumn));
         }
@@ -343,7 +417,8 @@ bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<Fla
         }
         flags.push_back(std::move(flag));
     }
-    return true;
+    error = lines.Error();
+    return error.empty();
 }
 
 }  // namespace orvelle

@@ -10,7 +10,8 @@
 // header allowed. The plate is a number or `*` for every plate; the well is
 // a name (A01, a1, r01c01) or a pattern on the names A01 .. AF48 with `*`,
 // `?` and `[...]` (such as `A0[1-2]`, `*01` for column 1, `P*` for row P).
-// Later rules override earlier ones. The roles are sample, neg (negative),
+// The plate is the plate's number as the import gave it (its plate list
+// keeps it). Later rules override earlier ones. The roles are sample, neg (negative),
 // pos (positive), empty and other; a well named after a control of its own
 // (such as a gene, "geneA") is an `other` well. Wells no rule reaches are
 // samples.
@@ -29,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plates/TableText.h"
 #include "plates/WellRoles.h"
 
 namespace orvelle {
@@ -40,19 +42,32 @@ struct LayoutRule {
     size_t line = 0;
 };
 
-// The rules of a layout file's text. False, naming the file and the line,
-// for a line it cannot read.
+// The rules of a layout file's text, read line by line. False, naming the
+// file and the line, for a line it cannot read or one holding more cells
+// than the header.
+bool ReadLayoutRules(TextLines& lines, std::string_view fileName, std::vector<LayoutRule>& rules,
+                     std::string& error);
 bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vector<LayoutRule>& rules,
                      std::string& error);
-// The roles of every well of P plates of R x C wells. False for a plate
-// number beyond P, a well outside the plate or a pattern that names no well.
+// The roles of every well of P plates of R x C wells. A rule's plate is the
+// plate's number: `numbers` gives the number of each plate in assay order
+// (as its plate list keeps them); without them (empty) plate p is the p-th.
+// False for a plate the assay does not hold, a well outside the plate or a
+// pattern that names no well.
 bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
-                   WellRoles& roles, std::string& error);
-// Reads a layout file for an assay of P plates of R x C wells.
-bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error);
+                   WellRoles& roles, std::string& error, const std::vector<int>& numbers = {});
+// Reads a layout file for an assay of P plates of R x C wells, numbered as
+// ResolveLayout takes them.
+bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error,
+                    const std::vector<int>& numbers = {});
 // Writes `roles` as a layout file: one line per well for every plate when
-// all plates share their layout, one line per well of each plate otherwise.
-bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error);
+// all plates share their layout, one line per well of each plate otherwise,
+// each plate by its number in `numbers` (its position without them).
+bool WriteLayoutFile(const std::string& path, const WellRoles& roles, std::string& error,
+                     const std::vector<int>& numbers = {});
+// The numbers of the P plates of the assay at `assayPath` from its plate
+// list, in assay order; empty when it has no plate list of P plates.
+std::vector<int> PlateNumbersOf(const std::string& assayPath, int P);
 
 // The layout file kept beside an assay: run.mtr -> run.layout.csv.
 std::string LayoutPathOf(const std::string& assayPath);
@@ -78,6 +93,8 @@ struct FlagEntry {
     size_t line = 0;
 };
 
+bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntry>& flags,
+               std::string& error);
 bool ReadFlags(std::string_view text, std::string_view fileName, std::vector<FlagEntry>& flags,
                std::string& error);
 

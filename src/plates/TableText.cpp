@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -76,91 +77,98 @@ char DetectSeparator(std::string_view line)
     return ',';
 }
 
-std::vector<std::string> SplitCells(std::string_view line, char separator)
+bool LineCells::Split(std::string_view line, char separator)
 {
-    std::vector<std::string> cells;
+    cells_.clear();
+    flawed_ = 0;
+    open_ = false;
+    // Cells that held "" are unquoted here; never more than the line, so
+    // the views into it stay valid.
+    unquoted_.clear();
+    unquoted_.reserve(line.size());
     size_t i = 0;
     for (;;) {
         // Blanks before a quoted cell do not count.
         size_t j = i;
         while (j < line.size() && line[j] == ' ')
             ++j;
-        std::string cell;
+        std::string_view cell;
         if (j < line.size() && line[j] == '"') {
-            ++j;
+            const size_t start = ++j;
+            size_t from = std::string::npos;  // where the cell starts in unquoted_, once it needs it
+            size_t close = line.size();       // its closing quote; none: the line's end
             while (j < line.size()) {
-                if (line[j] == '"') {
-                    if (j + 1 < line.size() && line[j + 1] == '"') {
-                        cell += '"';
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
+                const size_t quote = std::min(line.find('"', j), line.size());
+                if (from != std::string::npos)
+                    unquoted_.append(line.substr(j, quote - j));
+                j = quote;
+                if (j == line.size())
                     break;
+                if (j + 1 < line.size() && line[j + 1] == '"') {
+                    if (from == std::string::npos) {
+                        from = unquoted_.size();
+                        unquoted_.append(line.substr(start, j - start));
+                    }
+                    unquoted_ += '"';
+                    j += 2;
+                    continue;
                 }
-                cell += line[j++];
+                close = j++;
+                break;
             }
-            while (j < line.size() && line[j] != separator)
-                ++j;
+            if (close == line.size())
+                open_ = true;
+            cell = from != std::string::npos ? std::string_view(unquoted_).substr(from)
+                                             : line.substr(start, close - start);
+            const size_t end = std::min(line.find(separator, j), line.size());
+            if (flawed_ == 0 && !Trim(line.substr(j, end - j), separator).empty())
+                flawed_ = cells_.size() + 1;
+            j = end;
         } else {
             const size_t end = std::min(line.find(separator, i), line.size());
-            cell = std::string(Trim(line.substr(i, end - i), separator));
+            cell = Trim(line.substr(i, end - i), separator);
             j = end;
         }
-        cells.push_back(std::move(cell));
+        cells_.push_back(cell);
         if (j >= line.size())
             break;
         i = j + 1;
     }
-    return cells;
+    return flawed_ == 0 && !open_;
 }
 
-namespace {
-
-// True when the line ends inside a quoted cell, read as SplitCells reads it.
-bool EndsInsideQuotes(std::string_view line, char separator)
+std::vector<std::string> SplitCells(std::string_view line, char separator)
 {
-    size_t i = 0;
-    while (i < line.size()) {
-        size_t j = i;
-        while (j < line.size() && line[j] == ' ')
-            ++j;
-        if (j < line.size() && line[j] == '"') {
-            ++j;
-            for (;;) {
-                if (j >= line.size())
-                    return true;
-                if (line[j] == '"') {
-                    if (j + 1 < line.size() && line[j + 1] == '"') {
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                ++j;
-            }
-        }
-        const size_t end = line.find(separator, j);
-        if (end == std::string_view::npos)
-            return false;
-        i = end + 1;
-    }
+    LineCells cells;
+    cells.Split(line, separator);
+    std::vector<std::string> copied;
+    copied.reserve(cells.size());
+    for (size_t i = 0; i < cells.size(); ++i)
+        copied.emplace_back(cells[i]);
+    return copied;
+}
+
+bool HoldsControlCharacter(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return true;
     return false;
 }
 
-}  // namespace
-
-bool QuotedCellsEndOnTheirLine(const std::vector<TextLine>& lines, std::string_view fileName, char separator,
-                               std::string& error)
+bool SplitLine(LineCells& cells, const TextLine& line, char separator, std::string_view fileName,
+               std::string& error)
 {
-    for (const TextLine& line : lines)
-        if (EndsInsideQuotes(line.text, separator != 0 ? separator : DetectSeparator(line.text))) {
-            error = Format("%s, line %d: a quoted cell holds a line break; each cell must end on its line.",
-                           fileName, static_cast<long long>(line.number));
-            return false;
-        }
-    return true;
+    if (cells.Split(line.text, separator))
+        return true;
+    const long long number = static_cast<long long>(line.number);
+    if (cells.OpenQuote())
+        error = Format("%s, line %d: a quoted cell holds a line break; each cell must end on its line.",
+                       fileName, number);
+    else
+        error = Format("%s, line %d: text follows the closing quote of cell %d.", fileName, number,
+                       static_cast<long long>(cells.FlawedCell()));
+    return false;
 }
 
 std::string_view CellAt(const std::vector<std::string>& cells, int index)
@@ -169,22 +177,15 @@ std::string_view CellAt(const std::vector<std::string>& cells, int index)
                                                       : std::string_view();
 }
 
-int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
-               std::initializer_list<const char*> usual)
+bool NamesColumn(std::string_view cell, std::string_view wanted, std::initializer_list<const char*> usual)
 {
-    const std::string lowerWanted = LowerCase(wanted);
-    for (size_t i = 0; i < header.size(); ++i) {
-        const std::string name = LowerCase(header[i]);
-        if (!wanted.empty()) {
-            if (name == lowerWanted)
-                return static_cast<int>(i);
-            continue;
-        }
-        for (const char* candidate : usual)
-            if (name == candidate)
-                return static_cast<int>(i);
-    }
-    return -1;
+    const std::string name = LowerCase(cell);
+    if (!wanted.empty())
+        return name == LowerCase(wanted);
+    for (const char* candidate : usual)
+        if (name == candidate)
+            return true;
+    return false;
 }
 
 bool IsMissingText(std::string_view cell)
@@ -231,7 +232,12 @@ std::string LowerCase(std::string_view text)
     return lower;
 }
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::string& error)
+namespace {
+
+// Opens a regular file for reading, not blocking on a FIFO that has no
+// writer (such a file is refused). -1, with a message naming the file in
+// `error`, when it cannot be read.
+int OpenRegularFile(const std::string& path, std::string& error)
 {
     const std::string name = FileNameOf(path);
     // Not blocking on a FIFO that has no writer: such a file is refused below.
@@ -240,19 +246,33 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string& er
     const int fd = ::open(StagedPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = Format("The file %s cannot be opened: %s.", path, std::strerror(errno));
-        return std::nullopt;
+        return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         error = Format("The file %s is not a regular file.", path);
-        return std::nullopt;
+        return -1;
     }
     if (info.st_size > kLargestText) {
         ::close(fd);
         error = Format("The file %s is too large to import.", path);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+constexpr size_t kBlock = size_t(1) << 20;
+
+}  // namespace
+
+std::optional<std::string> ReadTextFile(const std::string& path, std::string& error)
+{
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    ::fstat(fd, &info);
     std::string text(static_cast<size_t>(info.st_size), '\0');
     size_t done = 0;
     while (done < text.size()) {
@@ -272,6 +292,152 @@ std::optional<std::string> ReadTextFile(const std::string& path, std::string& er
     // A file that shrank while it was read holds what was read.
     text.resize(done);
     return text;
+}
+
+TextLines::TextLines(std::string_view text, std::string_view fileName)
+    : fileName_(fileName), text_(text), atEnd_(true)
+{
+}
+
+TextLines::TextLines(int fd, std::string_view fileName) : fd_(fd), fileName_(fileName), atEnd_(false) {}
+
+TextLines::TextLines(TextLines&& other) noexcept
+    : fd_(other.fd_),
+      fileName_(std::move(other.fileName_)),
+      atEnd_(other.atEnd_),
+      started_(other.started_),
+      number_(other.number_),
+      error_(std::move(other.error_))
+{
+    // A file's lines are read into the buffer, which moves with them; a
+    // text's lines stay in the caller's text.
+    if (fd_ >= 0 && !other.text_.empty()) {
+        const size_t offset = size_t(other.text_.data() - other.buffer_.data());
+        const size_t size = other.text_.size();
+        buffer_ = std::move(other.buffer_);
+        text_ = std::string_view(buffer_).substr(offset, size);
+    } else if (fd_ < 0) {
+        text_ = other.text_;
+    }
+    other.fd_ = -1;
+}
+
+TextLines::~TextLines()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<TextLines> TextLines::OpenFile(const std::string& path, std::string_view fileName,
+                                             std::string& error)
+{
+    const int fd = OpenRegularFile(path, error);
+    if (fd < 0)
+        return std::nullopt;
+    return TextLines(fd, fileName);
+}
+
+bool TextLines::ReadBlock()
+{
+    // Keep the unfinished line, then add a block after it.
+    const size_t kept = text_.size();
+    if (kept > 0 && text_.data() != buffer_.data())
+        std::memmove(buffer_.data(), text_.data(), kept);
+    buffer_.resize(kept + kBlock);
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer_.data() + kept, kBlock);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error_ = Format("The file %s cannot be read: %s.", fileName_, std::strerror(errno));
+            buffer_.resize(kept);
+            text_ = std::string_view(buffer_);
+            return false;
+        }
+        if (got == 0)
+            atEnd_ = true;
+        buffer_.resize(kept + static_cast<size_t>(got));
+        text_ = std::string_view(buffer_);
+        return true;
+    }
+}
+
+std::string_view TextLines::Start(size_t size)
+{
+    if (fd_ < 0)
+        return text_.substr(0, size);
+    // Read apart from the blocks that Next() reads.
+    start_.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd_, start_.data() + done, size - done, off_t(done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<size_t>(got);
+    }
+    start_.resize(done);
+    return start_;
+}
+
+bool TextLines::Next(TextLine& line)
+{
+    for (;;) {
+        if (!started_) {
+            // The byte-order mark needs the first three bytes.
+            if (text_.size() < 3 && !atEnd_) {
+                if (!ReadBlock())
+                    return false;
+                continue;
+            }
+            if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+                text_.remove_prefix(3);
+            started_ = true;
+        }
+        size_t end = 0;
+        while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r')
+            ++end;
+        // A CR at the end of what is read may be followed by an LF.
+        const bool complete = end < text_.size() && (text_[end] == '\n' || end + 1 < text_.size() || atEnd_);
+        if (!complete && !(end == text_.size() && atEnd_)) {
+            if (end > kBlock) {
+                error_ = Format(
+                    "%s, line %d: the line is longer than 1 MiB; no plate-reader export writes "
+                    "such lines.",
+                    fileName_, static_cast<long long>(number_ + 1));
+                return false;
+            }
+            if (!ReadBlock())
+                return false;
+            continue;
+        }
+        if (text_.empty())
+            return false;  // the end
+        const std::string_view found = text_.substr(0, end);
+        size_t next = end + 1;
+        if (end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n')
+            ++next;
+        text_.remove_prefix(std::min(next, text_.size()));
+        ++number_;
+        if (found.size() > kBlock) {
+            error_ = Format(
+                "%s, line %d: the line is longer than 1 MiB; no plate-reader export writes "
+                "such lines.",
+                fileName_, static_cast<long long>(number_));
+            return false;
+        }
+        bool blank = true;
+        for (char c : found)
+            if (!IsBlank(c)) {
+                blank = false;
+                break;
+            }
+        if (blank)
+            continue;
+        line = {number_, found};
+        return true;
+    }
 }
 
 }  // namespace orvelle

@@ -25,6 +25,78 @@ struct TextLine {
 // lines holding only blanks are left out.
 std::vector<TextLine> SplitLines(std::string_view text);
 
+// The lines of a text in memory or of a file, one at a time, as SplitLines
+// gives them. A file is read block by block, so that a reader holds one
+// block and the line it is at, never the whole file; a line longer than a
+// block (1 MiB) is refused, for no plate-reader export writes one.
+class TextLines {
+public:
+    // The lines of `text`, which must outlive the reader; `fileName` names
+    // it in messages.
+    TextLines(std::string_view text, std::string_view fileName);
+    // The lines of the regular file at `path`. Nothing, with a message
+    // naming the file in `error`, as ReadTextFile refuses it.
+    static std::optional<TextLines> OpenFile(const std::string& path, std::string_view fileName,
+                                             std::string& error);
+    TextLines(TextLines&& other) noexcept;
+    TextLines& operator=(TextLines&&) = delete;
+    TextLines(const TextLines&) = delete;
+    TextLines& operator=(const TextLines&) = delete;
+    ~TextLines();
+
+    // The next line holding more than blanks; its text stays valid until
+    // the next call. False at the end and on a flaw, which `Error()` then
+    // names (empty at the end).
+    bool Next(TextLine& line);
+    const std::string& Error() const { return error_; }
+    // The first `size` bytes of the text, before the first Next(); a file's
+    // are read apart, so Next() still starts at the beginning.
+    std::string_view Start(size_t size);
+
+private:
+    TextLines(int fd, std::string_view fileName);
+    bool ReadBlock();
+
+    int fd_ = -1;
+    std::string fileName_;
+    std::string buffer_;     // a file's block and the unfinished line before it
+    std::string_view text_;  // what is read and not yet given out, in buffer_ or the caller's text
+    bool atEnd_ = true;      // nothing more to read
+    bool started_ = false;   // the byte-order mark is behind
+    size_t number_ = 0;
+    std::string error_;
+    std::string start_;  // a file's start, for Start()
+};
+
+// The cells of one line as views into it, so that a reader of a long
+// table copies no cell; valid until the next Split or until the line goes.
+class LineCells {
+public:
+    // Splits `line` as SplitCells does. False when a quoted cell has text
+    // after its closing quote (its number, 1-based, is then FlawedCell();
+    // the text is dropped) or has no closing quote (OpenQuote()).
+    bool Split(std::string_view line, char separator);
+    size_t size() const { return cells_.size(); }
+    std::string_view operator[](size_t index) const { return cells_[index]; }
+    // Cell `index`, empty when the line is shorter (or index is -1).
+    std::string_view At(int index) const
+    {
+        return index >= 0 && size_t(index) < cells_.size() ? cells_[size_t(index)] : std::string_view();
+    }
+    size_t FlawedCell() const { return flawed_; }
+    bool OpenQuote() const { return open_; }
+
+private:
+    std::vector<std::string_view> cells_;
+    std::string unquoted_;  // the cells that held "" inside, unquoted
+    size_t flawed_ = 0;
+    bool open_ = false;  // a quoted cell runs to the end of the line
+};
+
+// True when `text` holds a control character (below the space, or DEL):
+// such a barcode or name would break the pictures and tables it appears in.
+bool HoldsControlCharacter(std::string_view text);
+
 // The separator of a header line: a tab when it holds one, else ';' when it
 // holds one, else ','.
 char DetectSeparator(std::string_view line);
@@ -32,20 +104,30 @@ char DetectSeparator(std::string_view line);
 // The cells of a line, trimmed and unquoted.
 std::vector<std::string> SplitCells(std::string_view line, char separator);
 
-// False, with a message naming the file and the line, when a quoted cell of
-// `lines` runs on past the end of its line: a line break in a cell is
-// taken for the end of the row by every reader here, so the cells after it
-// would be read wrong. `separator` 0: each line's own (DetectSeparator).
-bool QuotedCellsEndOnTheirLine(const std::vector<TextLine>& lines, std::string_view fileName, char separator,
-                               std::string& error);
+// Splits a line of a reader's file into `cells`; false, with a message
+// naming the file and the line, when a quoted cell has text after its
+// closing quote, or runs on past the end of its line (a line break in a
+// cell is taken for the end of the row by every reader here, so the cells
+// after it would be read wrong).
+bool SplitLine(LineCells& cells, const TextLine& line, char separator, std::string_view fileName,
+               std::string& error);
 
 // Cell `index` of a line, empty when the line is shorter (or index is -1).
 std::string_view CellAt(const std::vector<std::string>& cells, int index);
 
-// The index of the header cell named `wanted` (any case) or, when `wanted`
-// is empty, any of `usual` (lower case); -1 when there is none.
-int FindColumn(const std::vector<std::string>& header, std::string_view wanted,
-               std::initializer_list<const char*> usual);
+// True when a header cell is named `wanted` (any case) or, when `wanted`
+// is empty, any of `usual` (lower case).
+bool NamesColumn(std::string_view cell, std::string_view wanted, std::initializer_list<const char*> usual);
+// The index of the first cell of `header` (a vector of cells or LineCells)
+// that NamesColumn; -1 when there is none.
+template <class Cells>
+int FindColumn(const Cells& header, std::string_view wanted, std::initializer_list<const char*> usual)
+{
+    for (size_t i = 0; i < header.size(); ++i)
+        if (NamesColumn(header[i], wanted, usual))
+            return static_cast<int>(i);
+    return -1;
+}
 
 // True for the texts that stand for a missing measurement: nothing, NA,
 // NaN, nan (any case).

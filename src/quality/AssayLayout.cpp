@@ -18,7 +18,8 @@ bool ReadLayoutForAssay(const std::string& layoutPath, const std::string& assayP
     if (!ReadAssayHeader(scanner, FileNameOf(assayPath), assay, error))
         return false;
     if (!layoutPath.empty())
-        return ReadLayoutFile(layoutPath, assay.P, assay.R, assay.C, roles, error);
+        return ReadLayoutFile(layoutPath, assay.P, assay.R, assay.C, roles, error,
+                              PlateNumbersOf(assayPath, assay.P));
     std::optional<WellRoles> beside = LayoutOfAssay(assayPath, assay.P, assay.R, assay.C, error);
     if (!beside)
         return false;

@@ -71,16 +71,20 @@ public:
             return;
         }
         std::string pattern = (temporary / "orvelle-report-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
+        if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
-        else
+            // An interrupted report removes it too.
+            slot_ = RememberWorkFolder(path_);
+        } else {
             error = Format(kNoWorkDirectory, temporary.string(), std::strerror(errno));
+        }
     }
     ~WorkDirectory()
     {
         std::error_code ignored;
         if (!path_.empty())
             std::filesystem::remove_all(path_, ignored);
+        ForgetWorkFolder(slot_);
     }
     WorkDirectory(const WorkDirectory&) = delete;
     WorkDirectory& operator=(const WorkDirectory&) = delete;
@@ -90,6 +94,7 @@ public:
 
 private:
     std::string path_;
+    int slot_ = -1;
 };
 
 std::string Escaped(std::string_view text)
@@ -298,8 +303,9 @@ std::string HitTable(const std::string& csv, int& hitCount)
     for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
         html += "<tr>";
+        // The barcode (cell 1) is written guarded against spreadsheet formulas.
         for (int c = 0; c < 6; ++c)
-            html += "<td>" + Escaped(CellAt(cells, c)) + "</td>";
+            html += "<td>" + Escaped(c == 1 ? TextCellValue(CellAt(cells, c)) : CellAt(cells, c)) + "</td>";
         html += "</tr>\n";
     }
     html += "</table>\n";

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,51 @@ TEST(BatchResults, AnInterruptedRunLeavesTheOlderFileAndNoTemporaryFile)
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_EQ(ReadFile(dir.File("corrected.mtr")), kOlder);
         EXPECT_FALSE(HasTemporaryFile(dir.path().string()));
+    }
+}
+
+// A report interrupted while it computes leaves no work folder (copies of
+// its inputs and the computations' results) in the temporary directory.
+TEST(BatchResults, AnInterruptedReportLeavesNoWorkFolder)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        Generate(dir, dir.File("a.mtr"), "--plates 3000 --rows 16 --columns 24 --seed 5");
+        const std::string temporary = dir.File("tmp");
+        fs::create_directory(temporary);
+        const char* before = std::getenv("TMPDIR");
+        const std::string kept = before != nullptr ? before : "";
+        ::setenv("TMPDIR", temporary.c_str(), 1);
+        const pid_t pid = Spawn({"report", "-o", dir.File("r.html"), dir.File("a.mtr")}, -1, -1);
+        if (before != nullptr)
+            ::setenv("TMPDIR", kept.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        ASSERT_GT(pid, 0);
+        // Until the work folder holds a computation's result besides the
+        // copy of the assay (a bound, not a measurement).
+        auto working = [&] {
+            std::error_code gone;  // a folder may go while it is looked at
+            for (const auto& folder : fs::directory_iterator(temporary, gone))
+                if (folder.path().filename().string().rfind("orvelle-report-", 0) == 0
+                    && std::distance(fs::directory_iterator(folder.path(), gone), fs::directory_iterator())
+                           > 1)
+                    return true;
+            return false;
+        };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!working() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(working());
+        ::kill(pid, signal);
+        const int status = WaitFor(pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        // (Qt makes its runtime folder there too, which stays.)
+        for (const auto& entry : fs::directory_iterator(temporary))
+            EXPECT_EQ(entry.path().filename().string().rfind("orvelle-report-", 0), std::string::npos)
+                << entry.path();
+        EXPECT_FALSE(fs::exists(dir.File("r.html")));
     }
 }
 

@@ -106,5 +106,28 @@ TEST(ResultFile, AResultNotCommittedLeavesTheOlderFile)
     }
 }
 
+// The clean-up of an interrupting signal removes a work folder in use with
+// everything in it, many files and folders within folders, and leaves one
+// that was given back alone.
+TEST(ResultFile, TheSignalCleanUpRemovesAWorkFolderInUse)
+{
+    TempDir dir;
+    const std::string work = dir.File("work");
+    std::filesystem::create_directories(work + "/inner/deeper");
+    // More entries than one read of the folder returns.
+    for (int i = 0; i < 300; ++i)
+        dir.Write("work/a-rather-long-name-for-a-copy-of-an-input-" + std::to_string(i) + ".mtr", "x\n");
+    dir.Write("work/inner/deeper/result.bgr", "x\n");
+    const std::string given = dir.File("given");
+    std::filesystem::create_directory(given);
+    ForgetWorkFolder(RememberWorkFolder(given));
+    const int slot = RememberWorkFolder(work);
+    ASSERT_GE(slot, 0);
+    RemoveTemporaryResultFiles();
+    EXPECT_FALSE(std::filesystem::exists(work));
+    EXPECT_TRUE(std::filesystem::exists(given));
+    ForgetWorkFolder(slot);
+}
+
 }  // namespace
 }  // namespace orvelle

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plates/Export.h"
+#include "plates/TableText.h"
 #include "support/Recording.h"
 
 namespace orvelle {
@@ -34,12 +35,31 @@ TEST(Export, EveryKindOfFileBecomesOneLinePerWell)
          "plate,barcode,well,row,column,role,value\n,,A01,1,1,,3\n,,A02,1,2,,0\n"},
         {"r_1.cls", "2-Gr\t3-Gr\t\n 1\t 1\t\n 2\t 3\t\n",
          "plate,barcode,groups,group\n1,,2,1\n1,,3,1\n2,,2,2\n2,,3,3\n"},
+        // Barcodes a spreadsheet would run as formulas are written as text;
+        // the numbers are not touched.
+        {"f.mtr", "4 1 1\n-1 2 3 -4\n",
+         "plate,barcode,well,row,column,role,value\n1,\"'=HYPERLINK(\"\"x\"\")\",A01,1,1,,-1\n"
+         "2,\"'+1\",A01,1,1,,2\n3,\"'-BC\",A01,1,1,,3\n4,\"'@SUM(A1)\",A01,1,1,,-4\n"},
     };
+    dir.Write("f.plates.csv",
+              "plate,barcode,source\n1,\"=HYPERLINK(\"\"x\"\")\",x\n2,+1,x\n3,-BC,x\n4,@SUM(A1),x\n");
     for (const Case& c : cases) {
         const std::string path = dir.Write(c.name, c.text);
         std::string csv, error;
         ASSERT_TRUE(ExportTable(path, csv, error)) << c.name << ": " << error;
         EXPECT_EQ(csv, c.csv) << c.name;
+    }
+}
+
+TEST(Export, AGuardedTextCellReadsBackAsItsText)
+{
+    for (const char* text : {"=1+1", "-BC", "BC-1", "'=quoted", "", "a,b"}) {
+        std::string cell;
+        AppendTextCell(cell, text);
+        // The report reads the hit list's barcodes back this way.
+        const std::vector<std::string> cells = SplitCells(cell, ',');
+        ASSERT_EQ(cells.size(), 1u) << cell;
+        EXPECT_EQ(TextCellValue(cells[0]), text) << cell;
     }
 }
 

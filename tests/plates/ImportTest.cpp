@@ -10,6 +10,8 @@
 #include "core/TextFormat.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
+#include "plates/Layout.h"
+#include "plates/TableText.h"
 #include "plates/WellNames.h"
 #include "support/Recording.h"
 
@@ -238,8 +240,8 @@ TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
 TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
 {
     struct Case {
-        const char* name;
-        const char* text;
+        std::string name;
+        std::string text;
         int wells;
         const char* message;
         std::optional<ImportFormat> format = std::nullopt;  // told from the text when not given
@@ -279,6 +281,37 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
          "list.txt, line 2: The file DIR/none.txt cannot be opened: No such file or directory."},
         {"list2.txt", "Filename\tPlate\nlist2.txt\tone\n", 0,
          "list2.txt, line 2: the plate \"one\" is not a positive whole number."},
+        // Every cell is checked: a decimal comma in a comma file, a line cut
+        // short, text after a closing quote, a line breaking into a grid.
+        {"comma.csv", "plate,well,value\n1,A01,2,5\n", 0,
+         "comma.csv, line 2: the line holds 4 cells, the header 3."},
+        {"cut.csv", "plate,well,value\n1,A01,2\n1,A02", 0,
+         "cut.csv, line 3: the line holds 2 cells, the header 3."},
+        {"quote.csv", "plate,barcode,well,value\n1,\"BC\"7,A01,2\n", 0,
+         "quote.csv, line 2: text follows the closing quote of cell 2."},
+        {"grid3.csv", "Plate 1\n,1,2\nA,1,2\nsaturated\nB,3,4\n", 0,
+         "grid3.csv, line 4: the line is neither a row nor a column header inside the grid of plate 1 (row B "
+         "follows at line 5)."},
+        {"grid4.csv", "Plate 1\n,1,2\nA,1,\"2\" 3\n", 0,
+         "grid4.csv, line 3: text follows the closing quote of cell 3."},
+        {"plist.txt", "Filename\tPlate\n\"a\"b\t1\n", 0,
+         "plist.txt, line 2: text follows the closing quote of cell 1."},
+        // A plate is a whole number or a barcode, never a second plate 1.
+        {"float.csv", "plate,well,value\n1,A01,1\n1.0,A02,2\n", 0,
+         "float.csv, line 3: the plate \"1.0\" is a number but no plate number (a positive whole number)."},
+        // Control characters would reach the pictures and the report.
+        {"ctl.csv", "barcode,well,value\nB\x01C,A01,1\n", 0,
+         "ctl.csv, line 2: the barcode holds a control character."},
+        {"ctl2.txt", "Filename\tPlate\np\x7f.txt\t1\n", 0,
+         "ctl2.txt, line 2: the file name holds a control character."},
+        {"ctl3.csv", "Plate B\x1b[1mC\n,1,2\nA,1,2\n", 0,
+         "ctl3.csv, line 1: the plate's name holds a control character."},
+        {"ctl\x02.csv", "plate,well,value\n1,A01,1\n", 0,
+         "The name of the file DIR/ctl?.csv holds a control character."},
+        // A line of commas longer than a block is refused, not split into
+        // millions of cells.
+        {"commas.csv", "plate,well,value\n1,A01,1\n" + std::string(size_t(3) << 20, ',') + "\n", 0,
+         "commas.csv, line 3: the line is longer than 1 MiB; no plate-reader export writes such lines."},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -288,7 +321,7 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         options.format = c.format;
         std::vector<std::string> written;
         std::string error;
-        EXPECT_FALSE(RunImport({input}, options, dir.File("out"), written, error)) << c.name;
+        EXPECT_FALSE(RunImport({input}, options, dir.File("out"), written, error)) << c.message;
         std::string message = c.message;
         const size_t at = message.find("DIR");
         if (at != std::string::npos)
@@ -299,18 +332,67 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
     }
 }
 
-TEST(Import, APlateListNamesItsFilesBesideItOrByTheirFullPath)
+TEST(Import, APlateListNamesItsFilesBesideItOrElsewhereWhenAllowed)
 {
+    // A plate list names files in its folder or below it; one that leaves
+    // it (a full path, "..", a link leading out) only when allowed.
     TempDir dir, elsewhere;
     dir.Write("p1.txt", "BC1\tA01\t1\n");
+    std::filesystem::create_directory(dir.File("sub"));
+    dir.Write("sub/p3.txt", "BC3\tA01\t3\n");
     const std::string far = elsewhere.Write("p2.txt", "BC2\tA01\t2\n");
-    const std::string list = dir.Write("list.txt", "Filename\tPlate\np1.txt\t1\n" + far + "\t2\n");
-    ImportOptions options;
-    options.wells = 6;
+    std::filesystem::create_directory_symlink(elsewhere.path(), dir.File("out"));
+    const struct {
+        std::string entry;  // the plate list's name for plate 2
+        bool outside;
+    } cases[] = {
+        {"sub/p3.txt", false},
+        {"./sub/../sub/p3.txt", false},
+        {far, true},
+        {"../" + elsewhere.path().filename().string() + "/p2.txt", true},
+        {"sub/../../" + elsewhere.path().filename().string() + "/p2.txt", true},
+        {"out/p2.txt", true},
+    };
+    for (const auto& c : cases)
+        for (bool allowed : {false, true}) {
+            const std::string list =
+                dir.Write("list.txt", "Filename\tPlate\np1.txt\t1\n" + c.entry + "\t2\n");
+            ImportOptions options;
+            options.wells = 6;
+            options.allowOutsidePaths = allowed;
+            std::vector<std::string> written;
+            std::string error;
+            std::filesystem::remove(dir.File("s.mtr"));
+            const bool imported = RunImport({list}, options, dir.File("s"), written, error);
+            if (allowed || !c.outside) {
+                ASSERT_TRUE(imported) << c.entry << ": " << error;
+                EXPECT_EQ(ReadFile(dir.File("s.mtr")).substr(0, 6), "2 2 3\n") << c.entry;
+            } else {
+                EXPECT_FALSE(imported) << c.entry;
+                EXPECT_EQ(error,
+                          "list.txt, line 3: the file " + c.entry + " lies outside the plate list's folder.");
+                EXPECT_TRUE(written.empty());
+                EXPECT_FALSE(std::filesystem::exists(dir.File("s.mtr"))) << c.entry;
+            }
+        }
+}
+
+// Each measurement keeps the file and line it came from, across files and
+// past a file that gave none.
+TEST(Import, ADuplicateNamesTheFilesAndLinesOfBothMeasurements)
+{
+    TempDir dir;
+    dir.Write("p1.txt", "BC1\tA02\t1\nBC1\tA01\t2\n");
+    dir.Write("p2.txt", "Barcode\tWell\tValue\n");
+    dir.Write("p3.txt", "BC1\tB01\t3\n\nBC1\ta1\t4\n");
+    const std::string list =
+        dir.Write("list.txt", "Filename\tPlate\tReplicate\np1.txt\t1\t1\np2.txt\t2\t1\np3.txt\t1\t1\n");
     std::vector<std::string> written;
     std::string error;
-    ASSERT_TRUE(RunImport({list}, options, dir.File("s"), written, error)) << error;
-    EXPECT_EQ(ReadFile(dir.File("s.mtr")).substr(0, 10), "2 2 3\n1\t2\n");
+    EXPECT_FALSE(RunImport({list}, {}, dir.File("s"), written, error));
+    EXPECT_EQ(error,
+              "p3.txt, line 3: the well A01 of plate 1 is given a second time (first at p1.txt, line 2).");
+    EXPECT_TRUE(written.empty());
 }
 
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
@@ -341,6 +423,15 @@ TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
          "f.csv, line 2: the flagged well C01 lies outside the 6-well plates."},
         {nullptr, "plate,well,role\n2,A01,neg\n",
          "l.csv, line 2: plate 2 is beyond the 1 plates of the assay."},
+        {"plate,well,replicate\n1,A01,3\n", nullptr,
+         "f.csv, line 2: the flagged replicate 3 is not in the import."},
+        {"plate,well,channel\n1,A01,2\n", nullptr,
+         "f.csv, line 2: the flagged channel 2 is not in the import."},
+        {"plate,well\n1.0,A01\n", nullptr,
+         "f.csv, line 2: the plate \"1.0\" is a number but no plate number (a positive whole number)."},
+        {nullptr, "plate,well,role\n1,A01,neg,x\n", "l.csv, line 2: the line holds 4 cells, the header 3."},
+        {nullptr, "plate,well,role\n1,A01,\"neg\"x\n",
+         "l.csv, line 2: text follows the closing quote of cell 3."},
     };
     for (const Case& c : cases) {
         TempDir other;
@@ -356,6 +447,87 @@ TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
     }
 }
 
+TEST(Import, APlateIsItsNumberInLayoutsFlagsAndPlateLists)
+{
+    // Plates 1, 3 and 5, and one named only by its barcode: it is plate 6,
+    // never a second plate 2 or 4. The layout's and the flags' plate 3 is
+    // the plate numbered 3, the second of the assay.
+    TempDir dir;
+    const std::string table = dir.Write(
+        "t.csv",
+        "plate,barcode,well,value\n1,,A1,1\n3,,A1,3\n5,,A1,5\n,X,A1,7\n1,,A2,1\n3,,A2,3\n5,,A2,5\n,X,A2,7\n");
+    ImportOptions options;
+    options.wells = 6;
+    options.layoutPath = dir.Write("l.csv", "plate,well,role\n3,A01,neg\n6,A02,pos\n");
+    options.flagsPath = dir.Write("f.csv", "plate,well\n3,A02\nX,A01\n");
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s.plates.csv")),
+              "plate,barcode,source\n1,,t.csv\n3,,t.csv\n5,,t.csv\n6,X,t.csv\n");
+    EXPECT_EQ(ReadFile(dir.File("s.mtr")).substr(0, 42),
+              "4 2 3\n1\t3\t5\tnan\nnan\tnan\tnan\tnan\n1\tnan\t5\t7\n");
+    // The layout kept beside the assay names the plates by number too, and
+    // reads back onto the same plates.
+    const std::string layout = ReadFile(dir.File("s.layout.csv"));
+    EXPECT_NE(layout.find("\n3,A01,neg\n"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("\n6,A02,pos\n"), std::string::npos) << layout;
+    std::optional<WellRoles> roles = LayoutOfAssay(dir.File("s.mtr"), 4, 2, 3, error);
+    ASSERT_TRUE(roles) << error;
+    EXPECT_EQ(roles->at(2, 1), WellRole::Negative);
+    EXPECT_EQ(roles->at(1, 1), WellRole::Sample);
+    EXPECT_EQ(roles->at(4, WellNumber(1, 2, 2)), WellRole::Positive);
+
+    // A plate the assay does not hold, though it has that many plates.
+    options.layoutPath = dir.Write("l.csv", "plate,well,role\n2,A01,neg\n");
+    std::filesystem::remove(dir.File("s.mtr"));
+    EXPECT_FALSE(RunImport({table}, options, dir.File("s"), written, error));
+    EXPECT_EQ(error, "l.csv, line 2: the assay holds no plate 2.");
+    options.layoutPath.clear();
+    options.flagsPath = dir.Write("f.csv", "plate,well\n4,A01\n");
+    EXPECT_FALSE(RunImport({table}, options, dir.File("s"), written, error));
+    EXPECT_EQ(error, "f.csv, line 2: the flagged plate 4 is not in the import.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("s.mtr")));
+}
+
+// A file read block by block gives the lines of its whole text, whatever
+// falls on a block's end: a CR LF cut in two, a CR alone, a byte-order mark,
+// blank lines, a last line without its line end.
+TEST(Import, AFileReadInBlocksGivesTheLinesOfItsText)
+{
+    const size_t block = size_t(1) << 20;
+    auto filled = [](size_t size, const std::string& end) {
+        std::string text;
+        for (int i = 0; text.size() + 40 < size; ++i)
+            text +=
+                "1,A" + std::to_string(i % 24 + 1) + "," + std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
+        text.append(size - text.size(), 'x');  // `size` bytes before `end`
+        return text + end;
+    };
+    const std::string cases[] = {
+        "\xEF\xBB\xBFplate,well\r\n\r\n  \n1,A1\r2,A2",
+        filled(block, "\r\nlast"),            // the CR LF begins the second block
+        filled(block - 1, "\r\n\r\nlast\n"),  // the CR ends the first block, its LF begins the next
+        filled(block, "\rafter a CR\r"),
+        filled(2 * block + 7, "\n\n\t \n"),
+    };
+    for (const std::string& text : cases) {
+        TempDir dir;
+        const std::string path = dir.Write("t.csv", text);
+        std::string error;
+        std::optional<TextLines> lines = TextLines::OpenFile(path, "t.csv", error);
+        ASSERT_TRUE(lines) << error;
+        std::vector<std::pair<size_t, std::string>> read;
+        for (TextLine line; lines->Next(line);)
+            read.emplace_back(line.number, std::string(line.text));
+        EXPECT_EQ(lines->Error(), "");
+        std::vector<std::pair<size_t, std::string>> expected;
+        for (const TextLine& line : SplitLines(text))
+            expected.emplace_back(line.number, std::string(line.text));
+        EXPECT_EQ(read, expected) << text.size();
+    }
+}
+
 TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
 {
     // 20,000 lines naming as many 3456-well plates in two replicates: 138
@@ -363,7 +535,7 @@ TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
     ImportedData data;
     data.sources = {"many.csv"};
     for (int p = 1; p <= 20000; ++p)
-        data.entries.push_back({p, "", 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)});
+        ASSERT_TRUE(data.Add({p, 0, 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)}));
     std::vector<ImportedAssay> assays;
     std::string error;
     EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
