@@ -207,8 +207,9 @@ int CAssessSystematicError::Compute()
 
 // ---- plate quality ----
 
-CPlateQuality::CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold)
-    : ComputationWindow(context, 2), roles_(std::move(roles)), threshold_(zPrimeThreshold)
+CPlateQuality::CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold,
+                             std::optional<HitSide> side)
+    : ComputationWindow(context, 2), roles_(std::move(roles)), threshold_(zPrimeThreshold), side_(side)
 {
 }
 
@@ -220,7 +221,8 @@ int CPlateQuality::Compute()
     std::string error;
     if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
         return Fail(error);
-    plates_ = AssessPlateQuality(assay, roles_, threshold_);
+    const HitSide side = side_ ? *side_ : settings_.InhibitionAssay == 1 ? HitSide::Low : HitSide::High;
+    plates_ = AssessPlateQuality(assay, roles_, threshold_, side);
     Step();
     MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
     if (RefuseOverwritingInput(context_.messages, settings_.OutputPath, {settings_.InputPath}))

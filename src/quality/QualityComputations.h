@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,11 @@ private:
 
 class CPlateQuality : public ComputationWindow {
 public:
+    // `side` is where the assay's hits lie, which sets the direction the
+    // controls are checked for; without it, low for an inhibition assay
+    // (InhibitionAssay) and high otherwise.
     CPlateQuality(ComputationContext& context, WellRoles roles,
-                  double zPrimeThreshold = kDefaultZPrimeThreshold);
+                  double zPrimeThreshold = kDefaultZPrimeThreshold, std::optional<HitSide> side = {});
 
     const std::vector<PlateQuality>& Plates() const { return plates_; }
     double Threshold() const { return threshold_; }
@@ -85,6 +89,7 @@ protected:
 private:
     WellRoles roles_;
     double threshold_;
+    std::optional<HitSide> side_;
     std::vector<PlateQuality> plates_;
 };
 
