@@ -1,5 +1,5 @@
 // Tests of the values, the ring's binomial test, the false-hit estimate and
-// the strongest hits of a screen.
+// the hits of a screen beyond its positional bias.
 #include "quality/BiasEvidence.h"
 
 #include <algorithm>
@@ -39,11 +39,15 @@ RobustCentre RobustCentreOf(const std::vector<double>& samples)
 
 }  // namespace
 
-Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
+namespace {
+
+// Every well's value standardised robustly over its plate's measured sample
+// wells, plate after plate; nan for the other wells and on plates without a
+// spread.
+std::vector<double> RobustZ(const Assay& assay, const WellRoles& roles)
 {
     const size_t wells = size_t(assay.Wells());
-    // The standardised values of each position, plate after plate.
-    std::vector<std::vector<double>> byPosition(wells);
+    std::vector<double> z(size_t(assay.P) * wells, kNaN);
     std::vector<double> samples;
     for (int p = 1; p <= assay.P; ++p) {
         PlateSamples(assay, roles, p, samples);
@@ -52,15 +56,37 @@ Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
             continue;
         for (size_t w = 0; w < wells; ++w)
             if (!std::isnan(samples[w]))
-                byPosition[w].push_back((samples[w] - centre.median) / centre.sd);
+                z[size_t(p - 1) * wells + w] = (samples[w] - centre.median) / centre.sd;
     }
-    Grid<double> medians(assay.R, assay.C, kNaN);
+    return z;
+}
+
+// Per well position (down the columns), the median of its robust z across the plates.
+std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, size_t wells)
+{
+    std::vector<double> medians(wells), values;
+    for (size_t w = 0; w < wells; ++w) {
+        values.clear();
+        for (int p = 0; p < plates; ++p)
+            values.push_back(z[size_t(p) * wells + w]);
+        medians[w] = MedianOf(values);
+    }
+    return medians;
+}
+
+}  // namespace
+
+Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
+{
+    const size_t wells = size_t(assay.Wells());
+    const std::vector<double> medians = MediansByPosition(RobustZ(assay, roles), assay.P, wells);
+    Grid<double> grid(assay.R, assay.C, kNaN);
     for (size_t w = 0; w < wells; ++w) {
         // Well w + 1 lies in row w mod R + 1, column w div R + 1.
         const int r = int(w % size_t(assay.R)) + 1, c = int(w / size_t(assay.R)) + 1;
-        medians.at(r, c) = MedianOf(byPosition[w]);
+        grid.at(r, c) = medians[w];
     }
-    return medians;
+    return grid;
 }
 
 ValueTests TestPositionValues(const Grid<double>& medians)
@@ -138,26 +164,24 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
     return estimate;
 }
 
-std::vector<size_t> StrongestHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
-                                  const PlateHits& hits, size_t most)
+std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
+                                   const PlateHits& hits, size_t most)
 {
-    // Each hit with how far beyond its plate's mean it lies, in plate sd.
-    std::vector<std::pair<double, size_t>> strength;
     const size_t wells = size_t(assay.Wells());
-    std::vector<double> samples;
-    for (int p = 1; p <= assay.P; ++p) {
-        PlateSamples(assay, roles, p, samples);
-        const Summary s = Summarize(samples);
-        const size_t base = size_t(p - 1) * wells;
-        for (size_t w = 0; w < wells; ++w) {
-            if (!hits.hit[base + w])
-                continue;
-            const double z = (samples[w] - s.mean) / s.sd;
-            const double beyond = threshold.side == HitSide::Low    ? -z
-                                  : threshold.side == HitSide::High ? z
-                                                                    : std::fabs(z);
-            strength.emplace_back(beyond, base + w);
-        }
+    const std::vector<double> z = RobustZ(assay, roles);
+    const std::vector<double> bias = MediansByPosition(z, assay.P, wells);
+    // Each hit that stays beyond the threshold once its position's bias is
+    // taken off, with how far beyond it lies.
+    std::vector<std::pair<double, size_t>> strength;
+    for (size_t i = 0; i < hits.hit.size() && i < z.size(); ++i) {
+        if (!hits.hit[i] || std::isnan(z[i]))
+            continue;
+        const double adjusted = z[i] - bias[i % wells];
+        const double beyond = threshold.side == HitSide::Low    ? -adjusted
+                              : threshold.side == HitSide::High ? adjusted
+                                                                : std::fabs(adjusted);
+        if (beyond > threshold.z)
+            strength.emplace_back(beyond, i);
     }
     // The strongest first; equal strengths in the assay's order.
     std::sort(strength.begin(), strength.end(), [](const auto& a, const auto& b) {

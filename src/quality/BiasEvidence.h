@@ -1,7 +1,7 @@
 // What the correction advisor weighs for each corrected screen besides the
 // tests of its hit surface: tests of its values, a calibrated test of the
 // outer ring's hits, an estimate of its false hits and how many of the raw
-// screen's strongest hits it keeps.
+// screen's hits it keeps (those that no positional bias explains).
 //
 // Tests of the values. Each plate is standardised robustly (median and
 // 1.4826 x median absolute deviation of its measured sample wells, so hits
@@ -69,10 +69,15 @@ double RingBinomialP(const HitSurface& surface);
 
 FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold);
 
-// The `most` strongest hits (furthest beyond the threshold on its side, in
-// plate standard deviations), as indices into PlateHits::hit.
-std::vector<size_t> StrongestHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
-                                  const PlateHits& hits, size_t most);
+// The `most` strongest of `hits` that no positional bias explains, as
+// indices into PlateHits::hit. The bias of a well position is estimated
+// robustly: the median across the plates of its robust z, which actives on
+// a minority of the plates do not carry (a systematic error moves every
+// plate's well there, biology only the plates with an active). A hit counts
+// when its robust z, less its position's bias, still lies beyond the
+// threshold; the strongest lie furthest beyond it.
+std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
+                                   const PlateHits& hits, size_t most);
 
 // Holm's family-wise adjusted p-value of the family's first rejection: the
 // smallest p times the number of defined (not nan) p-values, at most 1; 1

@@ -298,6 +298,11 @@ const char* CorrectionAssumption(const std::string& name)
     return "";
 }
 
+bool RemovesMostHitsBeyondBias(const AdvisedMethod& method)
+{
+    return method.beyondBias > 0 && 2 * method.beyondBiasKept < method.beyondBias;
+}
+
 void ChooseCorrection(Advice& advice, bool controls)
 {
     advice.chosen = -1;
@@ -318,6 +323,10 @@ void ChooseCorrection(Advice& advice, bool controls)
         // lose; a correction that leaves the controls out of its result (well
         // correction makes them missing) is judged on its bias alone.
         if (!m.available || (std::isfinite(requiredZPrime) && m.zPrimeMedian < requiredZPrime))
+            continue;
+        // A correction that removes most of the hits no positional bias
+        // explains takes biology for error.
+        if (RemovesMostHitsBeyondBias(m))
             continue;
         const int index = int(i);
         if (BiasFamilyP(m) >= kBiasLevel) {
@@ -348,14 +357,13 @@ void ChooseCorrection(Advice& advice, bool controls)
         advice.reason = "no correction could be judged";
         return;
     }
-    const AdvisedMethod& m = advice.methods[size_t(advice.chosen)];
-    if (m.strongest > 0 && 2 * m.strongestKept < m.strongest)
-        advice.warning = Format(
-            "%s keeps only %d of the uncorrected screen's %d strongest hits. If the library puts its "
-            "actives on a few rows, columns or positions of the plates (a non-random layout), those hits "
-            "are biology, not systematic error, and this correction removes them: compare it with "
-            "\"none\" before staking the screen on it.",
-            m.name, m.strongestKept, m.strongest);
+    for (const AdvisedMethod& m : advice.methods)
+        if (m.available && RemovesMostHitsBeyondBias(m))
+            advice.warning += Format(
+                "%s%s was passed over: it keeps only %d of the uncorrected screen's %d hits that no "
+                "positional bias explains. Those are likely biology: if the library puts its actives on "
+                "a few rows, columns or positions (a non-random layout), it would remove them.",
+                advice.warning.empty() ? "" : "\n", m.name, m.beyondBiasKept, m.beyondBias);
 }
 
 std::string AdviceCsv(const Advice& advice)
@@ -365,8 +373,8 @@ std::string AdviceCsv(const Advice& advice)
     std::string text = header
                        + ",opposite_hits,z_prime_median,recommended,result,false_hits,mirrored_false_hits,"
                          "normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,row_value_p,"
-                         "column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,strongest_raw_hits,"
-                         "strongest_kept\n";
+                         "column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,raw_hits_beyond_bias,"
+                         "kept_beyond_bias\n";
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
@@ -384,9 +392,9 @@ std::string AdviceCsv(const Advice& advice)
                          m.values.columns.p, m.values.ring.h, m.values.ring.p, BiasFamilyP(m)})
             AppendCsvNumber(row, v);
         row += ',';
-        AppendInt(row, m.strongest);
+        AppendInt(row, m.beyondBias);
         row += ',';
-        AppendInt(row, m.strongestKept);
+        AppendInt(row, m.beyondBiasKept);
         text += row + '\n';
     }
     return text;
@@ -398,7 +406,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
     text.insert(text.size() - 1, "   opposite");
     if (controls)
         text.insert(text.size() - 1, "  Z' median");
-    text.insert(text.size() - 1, "  false est   true est      score   family p   top kept");
+    text.insert(text.size() - 1, "  false est   true est      score   family p       kept");
     for (const AdvisedMethod& m : advice.methods) {
         if (!m.available) {
             std::string line = m.name;
@@ -413,7 +421,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
             AppendTableCell(row, m.zPrimeMedian, 11);
         for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             AppendTableCell(row, v, 11);
-        const std::string kept = Format("%d/%d", m.strongestKept, m.strongest);
+        const std::string kept = Format("%d/%d", m.beyondBiasKept, m.beyondBias);
         row.append(kept.size() < 11 ? 11 - kept.size() : 1, ' ');
         row += kept;
         row += '\n';
@@ -424,12 +432,17 @@ std::string AdviceTable(const Advice& advice, bool controls)
                        advice.reason);
     else
         text += Format("Recommendation: none can be given: %s.\n", advice.reason);
-    if (!advice.warning.empty())
-        text += "Warning: " + advice.warning + "\n";
+    if (!advice.warning.empty()) {
+        std::string warning = advice.warning;
+        for (size_t at = warning.find('\n'); at != std::string::npos; at = warning.find('\n', at + 1))
+            warning.replace(at, 1, "\nWarning: ");
+        text += "Warning: " + warning + "\n";
+    }
     text += Format(
         "The family p is Holm's over the row, column and ring tests of the hits and of the values; "
         "false est counts the hits expected beyond the threshold by chance; the score is true est less "
-        "%.*g x false est; top kept is how many of the uncorrected screen's strongest hits stay hits.\n",
+        "%.*g x false est; kept is how many of the uncorrected screen's hits that no "
+        "positional bias explains stay hits.\n",
         6, kFalseHitCost);
     text += "What each correction assumes:\n";
     for (const AdvisedMethod& m : advice.methods)
@@ -466,13 +479,13 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     method.ringBinomialP = RingBinomialP(surface);
     method.values = TestPositionValues(PositionMedians(assay, roles_));
     method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
-    // The uncorrected screen is judged first: its strongest hits are the
-    // ones every correction is asked to keep.
+    // The uncorrected screen is judged first: its hits beyond the
+    // positional bias are the ones every correction is asked to keep.
     if (method.name == kNoCorrection)
-        strongest_ = StrongestHits(assay, roles_, threshold_, hits, kStrongestHits);
-    method.strongest = int(strongest_.size());
-    for (size_t index : strongest_)
-        method.strongestKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
+        beyondBias_ = HitsBeyondBias(assay, roles_, threshold_, hits, hits.hit.size());
+    method.beyondBias = int(beyondBias_.size());
+    for (size_t index : beyondBias_)
+        method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
     if (keepHits_)
         method.hits = std::move(hits);
     method.available = true;
@@ -499,7 +512,7 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
 int CAdviseCorrection::Compute()
 {
     advice_ = {};
-    strongest_.clear();
+    beyondBias_.clear();
     const std::string assayPath = settings_.InputPath;
     SilentProgressHost silent;
     ComputationContext inner{settings_, context_.messages, silent, nullptr, context_.errorStream};

@@ -126,14 +126,12 @@ struct AdvisedMethod {
     double ringBinomialP = std::numeric_limits<double>::quiet_NaN();
     ValueTests values;  // the tests of the position medians
     FalseHitEstimate falseHits;
-    // Of the uncorrected screen's strongest hits (at most kStrongestHits),
-    // how many this correction still calls hits.
-    int strongest = 0;
-    int strongestKept = 0;
+    // Of the uncorrected screen's strongest hits that no positional bias
+    // explains (HitsBeyondBias, at most kHitsBeyondBias), how many this
+    // correction still calls hits.
+    int beyondBias = 0;
+    int beyondBiasKept = 0;
 };
-
-// The raw screen's strongest hits whose fate each correction reports.
-inline constexpr size_t kStrongestHits = 100;
 
 // The family of bias tests of a judged correction: the row and column
 // chi-square tests of its hits, the binomial test of its ring's hits and the
@@ -150,6 +148,10 @@ double HitScore(const AdvisedMethod& method);
 // true one is worth: one false hit cancels one true hit.
 inline constexpr double kFalseHitCost = 1.0;
 
+// True when the correction keeps fewer than half of those hits: it takes
+// what is most likely biology for error.
+bool RemovesMostHitsBeyondBias(const AdvisedMethod& method);
+
 // One line per correction: what it assumes of the screen.
 const char* CorrectionAssumption(const std::string& name);
 
@@ -157,8 +159,9 @@ struct Advice {
     std::vector<AdvisedMethod> methods;
     int chosen = -1;  // index into methods; -1 when none could be run
     std::string reason;
-    // A plain warning about the choice (it removes most of the raw screen's
-    // strongest hits); empty when there is none.
+    // A plain warning, a line for each correction passed over because it
+    // removes most of the uncorrected screen's hits beyond the positional
+    // bias; empty when there is none.
     std::string warning;
     std::string tablePath;  // the CSV of the table (NAME_K_advice.csv)
 };
@@ -170,12 +173,13 @@ inline constexpr double kBiasLevel = 0.01;
 // The choice among the judged methods: those that keep the control
 // separation (with controls: a median Z' that falls at most a tenth of the
 // way to 1 below the smaller of 0.5 and the uncorrected one, or none at all
-// when the correction leaves the controls out of its result) are
-// candidates. Among the candidates that show no bias, the one with the
-// highest HitScore (the first of equal ones); when every candidate shows
-// bias, the one whose family p-value is largest. Sets `chosen`, `reason`
-// and `warning` (when the choice keeps fewer than half of the raw screen's
-// strongest hits).
+// when the correction leaves the controls out of its result) and keep at
+// least half of the uncorrected screen's hits that no positional bias
+// explains (RemovesMostHitsBeyondBias) are candidates. Among the candidates
+// that show no bias, the one with the highest HitScore (the first of equal
+// ones); when every candidate shows bias, the one whose family p-value is
+// largest. Sets `chosen`, `reason` and `warning` (a line per correction
+// passed over for removing most of those hits).
 void ChooseCorrection(Advice& advice, bool controls);
 
 // The advisor's table and its recommendation line.
@@ -185,7 +189,8 @@ std::string AdviceTable(const Advice& advice, bool controls);
 // recommended method and the path of the corrected assay, then the
 // evidence the choice weighs (the false-hit estimates, the estimated true
 // hits, the score, the ring's binomial test, the rank tests of the values,
-// the family p-value and the strongest raw hits kept); failed corrections
+// the family p-value, the raw hits beyond the positional bias and how many
+// of them are kept); failed corrections
 // are left out.
 std::string AdviceCsv(const Advice& advice);
 
@@ -211,7 +216,7 @@ private:
     HitThreshold threshold_;
     MedianPolishOptions options_;
     bool keepHits_ = false;
-    std::vector<size_t> strongest_;  // the uncorrected screen's strongest hits
+    std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
     Advice advice_;
 };
 

@@ -157,7 +157,7 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
               "ring_t,ring_df,ring_p,edge_enrichment,opposite_hits,z_prime_median,recommended,result,"
               "false_hits,mirrored_false_hits,normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,"
               "row_value_p,column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,"
-              "strongest_raw_hits,strongest_kept");
+              "raw_hits_beyond_bias,kept_beyond_bias");
     EXPECT_NE(csv.find(",1," + chosen.resultPath + ","), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
 
@@ -265,17 +265,16 @@ TEST(CorrectionAdvisor, NeverErasesClusteredActivesWithoutAWarning)
     // Well correction takes the actives for error and erases them.
     const AdvisedMethod& wells = advice.methods[5];
     ASSERT_TRUE(wells.available);
-    EXPECT_EQ(wells.strongest, 100);
-    EXPECT_LT(2 * wells.strongestKept, wells.strongest);
+    EXPECT_GT(wells.beyondBias, 200);
+    EXPECT_LT(2 * wells.beyondBiasKept, wells.beyondBias);
+    // The advice keeps them, and says which correction it passed over.
     ASSERT_GE(advice.chosen, 0);
     const AdvisedMethod& chosen = advice.methods[size_t(advice.chosen)];
     const std::string table = AdviceTable(advice, false);
-    if (2 * chosen.strongestKept < chosen.strongest) {
-        EXPECT_NE(advice.warning.find(chosen.name + " keeps only"), std::string::npos) << table;
-        EXPECT_NE(table.find("\nWarning: " + chosen.name + " keeps only"), std::string::npos) << table;
-    } else {
-        EXPECT_TRUE(advice.warning.empty()) << table;
-    }
+    EXPECT_NE(chosen.name, "well-correction") << table;
+    EXPECT_GE(2 * chosen.beyondBiasKept, chosen.beyondBias) << table;
+    EXPECT_NE(table.find("\nWarning: well-correction was passed over: it keeps only"), std::string::npos)
+        << table;
     // Every correction's assumption is one line of the table.
     EXPECT_NE(table.find("\n  well-correction: each well position has its own trend in plate order"),
               std::string::npos)

@@ -1,6 +1,6 @@
 // The advisor's evidence: the false-hit estimate worked by hand, the tests
 // of the values on a planted row effect below the hit threshold, and the
-// strongest hits.
+// hits beyond the positional bias.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,15 +96,22 @@ TEST(BiasEvidence, RingBinomialAndFamily)
     EXPECT_EQ(FamilyP({kNaN}), 1.0);
 }
 
-TEST(BiasEvidence, StrongestHitsFurthestBeyondTheThreshold)
+TEST(BiasEvidence, HitsBeyondBiasAreThoseNoPositionalBiasExplains)
 {
-    // Two plates; the hits at z < -1 taken strongest first: -9 at z -1.92,
-    // then the two -3 of the second plate at z -1.22, in the assay's order.
-    const Assay assay{2, 1, 6, {-9, 1, 1, 1, 1, 5, -3, -3, 1, 1, 1, 3}};
-    const PlateHits hits = FindHits(assay, {}, {1.0, HitSide::Low});
-    ASSERT_EQ(hits.Count(), 3);
-    EXPECT_EQ(StrongestHits(assay, {}, {1.0, HitSide::Low}, hits, 2), (std::vector<size_t>{0, 6}));
-    EXPECT_EQ(StrongestHits(assay, {}, {1.0, HitSide::Low}, hits, 10).size(), 3u);
+    // Three plates; well 1 is low on every plate (a position's error, which
+    // its median across the plates carries), well 4 only on plate 2 (an
+    // active). At z < -1 both are hits on plate 2, well 1 on the others too.
+    const Assay assay{3, 1, 8, {-9, 1, -1, 2,  -2, 0.5, -0.5, 0,  //
+                                -9, 1, -1, -6, -2, 0.5, -0.5, 0,  //
+                                -9, 1, -1, 2,  -2, 0.5, -0.5, 0}};
+    const HitThreshold threshold{1.0, HitSide::Low};
+    const PlateHits hits = FindHits(assay, {}, threshold);
+    ASSERT_EQ(hits.Count(), 4);
+    EXPECT_EQ(HitsBeyondBias(assay, {}, threshold, hits, 10), (std::vector<size_t>{11}));
+    EXPECT_TRUE(HitsBeyondBias(assay, {}, threshold, hits, 0).empty());
+    // On the high side nothing is a hit beyond its position.
+    EXPECT_TRUE(HitsBeyondBias(assay, {}, {1.0, HitSide::High}, FindHits(assay, {}, {1.0, HitSide::High}), 10)
+                    .empty());
 }
 
 }  // namespace
