@@ -52,7 +52,8 @@ using namespace orvelle;
 //
 // prints the table in Markdown on standard output. --level N instead runs N
 // clean screens (no error, 1 % actives) per plate format and counts how often
-// the uncorrected screen's family of tests calls it biased at 0.01.
+// the uncorrected screen's family of tests calls it biased at 0.01, then as
+// many with a weak (0.3 sd) row or edge error.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -267,13 +268,17 @@ const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well 
 constexpr int kMethodCount = 6;
 
 // The family-wise level on clean screens: how often the uncorrected
-// screen's family of tests falls below the level.
+// screen's family of tests falls below the level; and on screens with a weak
+// error, how often it is seen.
 void RunLevel(int screens, int threads)
 {
     const Scenario formats[] = {
         {"clean 96", 8, 12, 200, {}},
         {"clean 384", 16, 24, 100, {}},
         {"clean 1536, 20 plates", 32, 48, 20, {}},
+        // and the power to see an error well below the hit threshold
+        {"384, 100 plates, row 0.3", 16, 24, 100, {{Error::Row, 0.3}}},
+        {"384, 100 plates, edge 0.3", 16, 24, 100, {{Error::Edge, 0.3}}},
     };
     std::printf(
         "| screens | format | called biased | row hits | column hits | ring hits | row values | "
