@@ -108,6 +108,37 @@ ValueTests TestPositionValues(const Grid<double>& medians)
     return tests;
 }
 
+ControlBias TestNegativeControls(const Assay& assay, const WellRoles& roles)
+{
+    ControlBias bias;
+    if (roles.empty())
+        return bias;
+    const size_t wells = size_t(assay.Wells());
+    std::vector<double> values, samples;
+    std::vector<int> row, column, ring;
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateSamples(assay, roles, p, samples);
+        const RobustCentre centre = RobustCentreOf(samples);
+        if (!(centre.sd > 0.0))
+            continue;
+        const double* plate = assay.Plate(p);
+        for (size_t w = 0; w < wells; ++w) {
+            if (roles.at(p, int(w) + 1) != WellRole::Negative || std::isnan(plate[w]))
+                continue;
+            const int r = int(w % size_t(assay.R)) + 1, c = int(w / size_t(assay.R)) + 1;
+            values.push_back((plate[w] - centre.median) / centre.sd);
+            row.push_back(r - 1);
+            column.push_back(c - 1);
+            ring.push_back(OnRing(r, c, assay.R, assay.C) ? 0 : 1);
+        }
+    }
+    bias.wells = int(values.size());
+    bias.tests.rows = KruskalWallis(values, row, assay.R);
+    bias.tests.columns = KruskalWallis(values, column, assay.C);
+    bias.tests.ring = KruskalWallis(values, ring, 2);
+    return bias;
+}
+
 double RingBinomialP(const HitSurface& surface)
 {
     const int R = surface.hits.rows(), C = surface.hits.columns();

@@ -63,6 +63,17 @@ struct FalseHitEstimate {
 Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles);
 ValueTests TestPositionValues(const Grid<double>& medians);
 
+// The positional bias where no biology is expected: every measured negative
+// control well, standardised robustly over its plate's sample wells, grouped
+// by its row, its column and ring against inner, in Kruskal-Wallis tests (a
+// test whose controls all lie in one group is nan). `wells` is the number of
+// control values tested.
+struct ControlBias {
+    int wells = 0;
+    ValueTests tests;
+};
+ControlBias TestNegativeControls(const Assay& assay, const WellRoles& roles);
+
 // The exact binomial test of the ring's hits against its share of the
 // measured wells; nan without hits or without ring or inner wells.
 double RingBinomialP(const HitSurface& surface);

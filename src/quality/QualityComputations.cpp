@@ -438,6 +438,23 @@ std::string AdviceTable(const Advice& advice, bool controls)
             warning.replace(at, 1, "\nWarning: ");
         text += "Warning: " + warning + "\n";
     }
+    if (advice.controls.wells > 0) {
+        // Only the tests the controls' positions allow.
+        std::string tests;
+        for (auto [what, test] : {std::pair{"row", advice.controls.tests.rows},
+                                  {"column", advice.controls.tests.columns},
+                                  {"ring", advice.controls.tests.ring}}) {
+            if (std::isnan(test.p))
+                continue;
+            tests += Format("%s%s p = ", tests.empty() ? "" : ", ", what);
+            AppendGeneral(tests, test.p, 4);
+        }
+        text += Format(
+            "Negative controls of the uncorrected screen (%d wells, where no biology is expected): %s.\n",
+            advice.controls.wells,
+            tests.empty() ? "they lie in one row and one column, so no position can be compared"
+                          : "rank tests of their plate-standardised values by " + tests);
+    }
     text += Format(
         "The family p is Holm's over the row, column and ring tests of the hits and of the values; "
         "false est counts the hits expected beyond the threshold by chance; the score is true est less "
@@ -481,8 +498,10 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
     // The uncorrected screen is judged first: its hits beyond the
     // positional bias are the ones every correction is asked to keep.
-    if (method.name == kNoCorrection)
+    if (method.name == kNoCorrection) {
         beyondBias_ = HitsBeyondBias(assay, roles_, threshold_, hits, hits.hit.size());
+        advice_.controls = TestNegativeControls(assay, roles_);
+    }
     method.beyondBias = int(beyondBias_.size());
     for (size_t index : beyondBias_)
         method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;

@@ -159,6 +159,9 @@ struct Advice {
     std::vector<AdvisedMethod> methods;
     int chosen = -1;  // index into methods; -1 when none could be run
     std::string reason;
+    // The positional bias of the uncorrected screen's negative controls,
+    // where no biology is expected (no wells without them).
+    ControlBias controls;
     // A plain warning, a line for each correction passed over because it
     // removes most of the uncorrected screen's hits beyond the positional
     // bias; empty when there is none.

@@ -224,6 +224,15 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
     const double chosen = advice.methods[size_t(advice.chosen)].zPrimeMedian;
     EXPECT_TRUE(std::isnan(chosen) || chosen >= raw - 0.1 * (1.0 - raw)) << chosen;
     EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
+    // The negative controls of rows 1-4 carry the edge effect on row 1,
+    // where no biology can be: their rank test by row sees it. They share
+    // one column and lie on the ring and off it.
+    EXPECT_EQ(advice.controls.wells, 4 * 60);
+    EXPECT_LT(advice.controls.tests.rows.p, 1e-6);
+    EXPECT_TRUE(std::isnan(advice.controls.tests.columns.p));
+    EXPECT_LT(advice.controls.tests.ring.p, 1e-6);
+    EXPECT_NE(AdviceTable(advice, true).find("\nNegative controls of the uncorrected screen (240 wells"),
+              std::string::npos);
 }
 
 // Runs the advisor on `assay` (no layout, hits low) in `dir`.
