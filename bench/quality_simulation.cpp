@@ -478,7 +478,8 @@ int main(int argc, char** argv)
         "\n\nThe advisor's choice is within 5 %% of the best correction's true-positive rate in %d of %zu "
         "scenarios (%.0f %%), and also has no more false positives than the fewest of the corrections "
         "within 5 %% of the best rate plus a margin of max(5, 10 %%) in %d (%.0f %%). Its true-positive "
-        "rate is never below %.0f %% of the best. It warned on %d of %zu screens. %d repetitions; actives "
+        "rate is never below %.0f %% of the best. It passed over a correction that removes most of the hits "
+        "no positional bias explains, with a warning, on %d of %zu screens. %d repetitions; actives "
         "with effect %.0f, hit threshold z < -%.0f.\n",
         withinTpr, scenarios.size(), 100.0 * withinTpr / n, withinBoth, 100.0 * withinBoth / n,
         100.0 * worstShare, warnedScreens, jobs, repetitions, kHitEffect, kThreshold);
