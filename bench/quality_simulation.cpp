@@ -32,19 +32,74 @@
 
 using namespace orvelle;
 
+// The simulation study of the corrections and of the advisor that chooses
+// among them. Scenario classes: 96-, 384- and 1536-well plates (the last
+// with few plates), Gaussian and heavy-tailed (Student t, 3 df) noise, plates
+// that differ in scale and offset, no error, weak error (0.3 noise sd) and
+// each error shape at 1 sd, mixes of two shapes, errors that change between
+// batches of plates, actives clustered on a few columns of every plate, and
+// screens with 20 and 40 % actives. Each screen goes through the correction
+// advisor, which runs each correction and tests its result; the planted
+// actives then give each correction's true-positive rate and false-positive
+// count at the same hit threshold, beside the advisor's choice.
+//
+// The study is evidence about the advisor, not a target: the advisor's
+// constants come from first principles (the family-wise level 0.01, one
+// false hit costing one true hit, the three-sigma hit threshold) and none of
+// them is fitted to these scenarios.
+//
+//   quality_simulation [--repetitions N] [--threads N] [--level N]
+//
+// prints the table in Markdown on standard output. --level N instead runs N
+// clean screens (no error, 1 % actives) per plate format and counts how often
+// the uncorrected screen's family of tests calls it biased at 0.01, then as
+// many with a weak (0.3 sd) row or edge error.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compute/SyntheticAssay.h"
+#include "core/TextFormat.h"
+#include "quality/QualityComputations.h"
+
+using namespace orvelle;
+
 namespace {
 
-constexpr double kHitRate = 0.01;
 constexpr double kHitEffect = -4.0;  // an inhibition: hits lie low
-constexpr double kThreshold = 3.0;   // |z| > 3 on the low side
+constexpr double kThreshold = 3.0;   // z < -3 on the low side
 
 enum class Error { None, Row, Column, Edge, Gradient, Drift };
 const char* const kErrorNames[] = {"none", "row", "column", "edge", "gradient", "drift"};
 
+struct Planted {
+    Error error = Error::None;
+    double size = 0.0;  // in noise standard deviations
+};
+
 struct Scenario {
-    int rows, columns;
-    Error error;
-    double size;  // in noise standard deviations
+    const char* name;
+    int rows, columns, plates;
+    std::vector<Planted> errors;  // added together
+    // Errors that change between batches: the plates fall into four
+    // batches, and batch b carries only errors[b % errors.size()].
+    bool batches = false;
+    bool heavyTails = false;      // Student t with 3 df, scaled to sd 1
+    bool plateVariation = false;  // each plate its own scale and offset
+    double hitRate = 0.01;
+    bool clustered = false;  // actives only on three columns of every plate
 };
 
 // splitmix64 and Box-Muller: the same numbers on every machine.
@@ -71,28 +126,33 @@ private:
     std::uint64_t state_;
 };
 
-// The error added to well (r, c) of plate p of P.
-double ErrorAt(const Scenario& s, int p, int P, int r, int c)
+// The error `e` adds to well (r, c) of plate p of P.
+double ErrorAt(const Planted& e, int p, int P, int R, int C, int r, int c)
 {
-    const int R = s.rows, C = s.columns;
-    switch (s.error) {
+    switch (e.error) {
     case Error::None:
         return 0.0;
     case Error::Row:
-        return r == 2 || r == R - 1 ? -s.size : 0.0;
+        return r == 2 || r == R - 1 ? -e.size : 0.0;
     case Error::Column:
-        return c == 3 || c == C - 2 ? -s.size : 0.0;
+        return c == 3 || c == C - 2 ? -e.size : 0.0;
     case Error::Edge:
-        return OnRing(r, c, R, C) ? -s.size : 0.0;
+        return OnRing(r, c, R, C) ? -e.size : 0.0;
     case Error::Gradient:
-        return -s.size * (double(c - 1) / double(C - 1) + double(r - 1) / double(R - 1)) / 2.0;
+        return -e.size * (double(c - 1) / double(C - 1) + double(r - 1) / double(R - 1)) / 2.0;
     case Error::Drift: {
         // Four wells near the plate's centre drift over the run.
         const bool drifting = (r == R / 2 || r == R / 2 + 1) && (c == C / 2 || c == C / 2 + 1);
-        return drifting ? -s.size * double(p - 1) / double(P - 1) : 0.0;
+        return drifting ? -e.size * double(p - 1) / double(P - 1) : 0.0;
     }
     }
     return 0.0;
+}
+
+// Columns that hold the actives of a clustered library: 3, C / 2 and C - 3.
+bool ClusterColumn(int c, int C)
+{
+    return c == 3 || c == C / 2 || c == C - 3;
 }
 
 struct Screen {
@@ -100,20 +160,44 @@ struct Screen {
     std::vector<unsigned char> planted;
 };
 
-Screen MakeScreen(const Scenario& s, int plates, std::uint64_t seed)
+Screen MakeScreen(const Scenario& s, std::uint64_t seed)
 {
     Random random(seed);
+    const int R = s.rows, C = s.columns, P = s.plates, wells = R * C;
     Screen screen;
-    screen.assay =
-        Assay{plates, s.rows, s.columns, ValueTable(size_t(plates) * size_t(s.rows * s.columns), 0.0)};
+    screen.assay = Assay{P, R, C, ValueTable(size_t(P) * size_t(wells), 0.0)};
     screen.planted.assign(screen.assay.values.size(), 0);
-    for (int p = 1; p <= plates; ++p)
-        for (int w = 1; w <= s.rows * s.columns; ++w) {
-            const int r = (w - 1) % s.rows + 1, c = (w - 1) / s.rows + 1;
-            const bool hit = random.Uniform() < kHitRate;
-            screen.planted[size_t(p - 1) * size_t(s.rows * s.columns) + size_t(w - 1)] = hit;
-            screen.assay.at(p, w) = random.Normal() + ErrorAt(s, p, plates, r, c) + (hit ? kHitEffect : 0.0);
+    // A clustered library has the same share of actives as a random one,
+    // all on its three columns.
+    const double clusteredRate = s.hitRate * double(C) / 3.0;
+    for (int p = 1; p <= P; ++p) {
+        double scale = 1.0, offset = 0.0;
+        if (s.plateVariation) {
+            scale = std::exp(0.3 * random.Normal());
+            offset = 3.0 * random.Normal();
         }
+        const int batch = (p - 1) * 4 / P;
+        for (int w = 1; w <= wells; ++w) {
+            const int r = (w - 1) % R + 1, c = (w - 1) / R + 1;
+            const double rate = s.clustered ? (ClusterColumn(c, C) ? clusteredRate : 0.0) : s.hitRate;
+            const bool hit = random.Uniform() < rate;
+            double noise = random.Normal();
+            if (s.heavyTails) {
+                double chi = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    const double z = random.Normal();
+                    chi += z * z;
+                }
+                noise = noise / std::sqrt(chi / 3.0) / std::sqrt(3.0);
+            }
+            double error = 0.0;
+            for (size_t e = 0; e < s.errors.size(); ++e)
+                if (!s.batches || e == size_t(batch) % s.errors.size())
+                    error += ErrorAt(s.errors[e], p, P, R, C, r, c);
+            screen.planted[size_t(p - 1) * size_t(wells) + size_t(w - 1)] = hit;
+            screen.assay.at(p, w) = offset + scale * (noise + error + (hit ? kHitEffect : 0.0));
+        }
+    }
     return screen;
 }
 
@@ -133,9 +217,10 @@ private:
 struct Outcome {
     std::vector<double> tpr, fp;  // per method
     int chosen = -1;
+    bool warned = false;
 };
 
-Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& messages)
+Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / "orvelle-simulation-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -143,7 +228,7 @@ Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& m
         std::exit(1);
     }
     const std::string dir = pattern;
-    const Screen screen = MakeScreen(s, plates, seed);
+    const Screen screen = MakeScreen(s, seed);
     const std::string path = dir + "/screen.mtr";
     std::ofstream(path) << SyntheticAssayText(screen.assay);
 
@@ -161,6 +246,7 @@ Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& m
     if (advisor.Run() == 1) {
         const Advice& advice = advisor.Result();
         outcome.chosen = advice.chosen;
+        outcome.warned = !advice.warning.empty();
         double planted = 0.0;
         for (unsigned char h : screen.planted)
             planted += h;
@@ -181,34 +267,112 @@ Outcome RunScreen(const Scenario& s, int plates, std::uint64_t seed, Messages& m
 const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well corr"};
 constexpr int kMethodCount = 6;
 
+// The family-wise level on clean screens: how often the uncorrected
+// screen's family of tests falls below the level; and on screens with a weak
+// error, how often it is seen.
+void RunLevel(int screens, int threads)
+{
+    const Scenario formats[] = {
+        {"clean 96", 8, 12, 200, {}},
+        {"clean 384", 16, 24, 100, {}},
+        {"clean 1536, 20 plates", 32, 48, 20, {}},
+        // and the power to see an error well below the hit threshold
+        {"384, 100 plates, row 0.3", 16, 24, 100, {{Error::Row, 0.3}}},
+        {"384, 100 plates, edge 0.3", 16, 24, 100, {{Error::Edge, 0.3}}},
+    };
+    std::printf(
+        "| screens | format | called biased | row hits | column hits | ring hits | row values | "
+        "column values | ring values |\n|---|---|---|---|---|---|---|---|---|\n");
+    for (const Scenario& s : formats) {
+        std::atomic<int> next{0};
+        std::mutex mutex;
+        int biased = 0, single[6] = {};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (int job; (job = next++) < screens;) {
+                    const Screen screen = MakeScreen(s, 7000000 + std::uint64_t(job));
+                    AdvisedMethod m;
+                    const HitThreshold threshold{kThreshold, HitSide::Low};
+                    const PlateHits hits = FindHits(screen.assay, {}, threshold);
+                    const HitSurface surface = SurfaceOf(hits);
+                    m.tests = TestHitSurface(surface);
+                    m.ringBinomialP = RingBinomialP(surface);
+                    m.values = TestPositionValues(PositionMedians(screen.assay, {}));
+                    const std::vector<double> ps = BiasTestPs(m);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    biased += BiasFamilyP(m) < kBiasLevel;
+                    for (size_t i = 0; i < ps.size(); ++i)
+                        single[i] += ps[i] < kBiasLevel;
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+        std::printf("| %d | %s | %.1f %% |", screens, s.name, 100.0 * biased / screens);
+        for (int count : single)
+            std::printf(" %.1f %% |", 100.0 * count / screens);
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    int plates = 1250, repetitions = 3, threads = 5;
-    std::string dataPath;
+    int repetitions = 3, threads = 15, level = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--plates") == 0)
-            plates = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--repetitions") == 0)
+        if (std::strcmp(argv[i], "--repetitions") == 0)
             repetitions = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--threads") == 0)
             threads = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--data") == 0)
-            dataPath = argv[i + 1];
+        else if (std::strcmp(argv[i], "--level") == 0)
+            level = std::atoi(argv[i + 1]);
     }
-    if (plates < 2 || repetitions < 1 || threads < 1) {
-        std::fprintf(
-            stderr, "usage: quality_simulation [--plates N] [--repetitions N] [--threads N] [--data FILE]\n");
+    if (repetitions < 1 || threads < 1 || level < 0) {
+        std::fprintf(stderr, "usage: quality_simulation [--repetitions N] [--threads N] [--level N]\n");
         return 2;
     }
+    if (level > 0) {
+        RunLevel(level, threads);
+        return 0;
+    }
 
+    // Plates per screen: 96 wells 200, 384 wells 100, 1536 wells 20 (few).
+    const std::pair<int, int> formats[] = {{8, 12}, {16, 24}, {32, 48}};
+    auto platesOf = [](int rows) { return rows == 8 ? 200 : rows == 16 ? 100 : 20; };
     std::vector<Scenario> scenarios;
-    for (auto [rows, columns] : {std::pair{8, 12}, {16, 24}}) {
-        scenarios.push_back({rows, columns, Error::None, 0.0});
-        for (Error error : {Error::Row, Error::Column, Error::Edge, Error::Gradient, Error::Drift})
-            for (double size : {0.5, 1.0, 2.0})
-                scenarios.push_back({rows, columns, error, size});
+    for (auto [R, C] : formats) {
+        const int P = platesOf(R);
+        auto add = [&](Scenario s) {
+            s.rows = R;
+            s.columns = C;
+            s.plates = P;
+            scenarios.push_back(std::move(s));
+        };
+        add({"no error", 0, 0, 0, {}});
+        add({"no error, heavy tails", 0, 0, 0, {}, false, true});
+        add({"no error, plate scale and offset", 0, 0, 0, {}, false, false, true});
+        add({"weak row 0.3", 0, 0, 0, {{Error::Row, 0.3}}});
+        add({"weak edge 0.3", 0, 0, 0, {{Error::Edge, 0.3}}});
+        for (Error e : {Error::Row, Error::Column, Error::Edge, Error::Gradient, Error::Drift})
+            add({kErrorNames[int(e)], 0, 0, 0, {{e, 1.0}}});
+        add({"edge 1, heavy tails, plate scale and offset",
+             0,
+             0,
+             0,
+             {{Error::Edge, 1.0}},
+             false,
+             true,
+             true});
+        add({"mix: row 1 + edge 1", 0, 0, 0, {{Error::Row, 1.0}, {Error::Edge, 1.0}}});
+        add({"mix: gradient 1 + column 1", 0, 0, 0, {{Error::Gradient, 1.0}, {Error::Column, 1.0}}});
+        add({"batches: row 1 / column 1", 0, 0, 0, {{Error::Row, 1.0}, {Error::Column, 1.0}}, true});
+        add({"batches: edge 2 / none", 0, 0, 0, {{Error::Edge, 2.0}, {Error::None, 0.0}}, true});
+        add({"clustered actives, no error", 0, 0, 0, {}, false, false, false, 0.01, true});
+        add({"clustered actives, edge 1", 0, 0, 0, {{Error::Edge, 1.0}}, false, false, false, 0.01, true});
+        add({"5 % actives, row 1", 0, 0, 0, {{Error::Row, 1.0}}, false, false, false, 0.05});
+        add({"20 % actives, no error", 0, 0, 0, {}, false, false, false, 0.20});
+        add({"40 % actives, edge 1", 0, 0, 0, {{Error::Edge, 1.0}}, false, false, false, 0.40});
     }
     // Every (scenario, repetition) is one job; the jobs share nothing.
     const size_t jobs = scenarios.size() * size_t(repetitions);
@@ -221,28 +385,29 @@ int main(int argc, char** argv)
             for (size_t job; (job = next++) < jobs;) {
                 const Scenario& s = scenarios[job / size_t(repetitions)];
                 const std::uint64_t seed = 1000 * (job / size_t(repetitions)) + job % size_t(repetitions) + 1;
-                outcomes[job] = RunScreen(s, plates, seed, messages);
+                outcomes[job] = RunScreen(s, seed, messages);
             }
         });
     for (std::thread& worker : workers)
         worker.join();
 
-    std::printf("| plate | error | size |");
+    std::printf("| wells | plates | scenario |");
     for (const char* name : kShort)
         std::printf(" TPR %s |", name);
     for (const char* name : kShort)
         std::printf(" FP %s |", name);
-    std::printf(" advisor's choice | advisor TPR | within 5 %% |\n|---|---|---|");
-    for (int m = 0; m < 2 * kMethodCount + 3; ++m)
+    std::printf(
+        " advisor's choice | advisor TPR | advisor FP | TPR within 5 %% | and FP margin |\n|---|---|---|");
+    for (int m = 0; m < 2 * kMethodCount + 5; ++m)
         std::printf("---|");
     std::printf("\n");
-    std::FILE* data = dataPath.empty() ? nullptr : std::fopen(dataPath.c_str(), "w");
-    if (data != nullptr)
-        std::fprintf(data, "# wells error size tpr(none z robust-z B bg well) fp(...) advisor_tpr\n");
-    int within = 0;
+    int withinTpr = 0, withinBoth = 0, warnedScreens = 0;
+    double worstShare = INFINITY;
+    double meanTpr[kMethodCount] = {}, meanFp[kMethodCount] = {}, meanAdvisorTpr = 0.0, meanAdvisorFp = 0.0;
+    int wins[kMethodCount] = {};
     for (size_t i = 0; i < scenarios.size(); ++i) {
         const Scenario& s = scenarios[i];
-        double tpr[kMethodCount] = {}, fp[kMethodCount] = {}, advisor = 0.0;
+        double tpr[kMethodCount] = {}, fp[kMethodCount] = {}, advisorTpr = 0.0, advisorFp = 0.0;
         int chosenCount[kMethodCount] = {};
         for (int r = 0; r < repetitions; ++r) {
             const Outcome& o = outcomes[i * size_t(repetitions) + size_t(r)];
@@ -252,41 +417,71 @@ int main(int argc, char** argv)
             }
             if (o.chosen >= 0) {
                 ++chosenCount[o.chosen];
-                advisor += o.tpr[size_t(o.chosen)] / repetitions;
+                advisorTpr += o.tpr[size_t(o.chosen)] / repetitions;
+                advisorFp += o.fp[size_t(o.chosen)] / repetitions;
             }
+            warnedScreens += o.warned;
         }
         double best = 0.0;
         for (double v : tpr)
-            if (v > best)
-                best = v;
-        const bool close = advisor >= 0.95 * best;
-        within += close;
+            best = std::max(best, v);
+        // The fewest false hits of the corrections within 5 % of the best
+        // true-positive rate, and the margin allowed above it.
+        double fewest = INFINITY;
+        for (int m = 0; m < kMethodCount; ++m)
+            if (tpr[m] >= 0.95 * best)
+                fewest = std::min(fewest, fp[m]);
+        for (int m = 0; m < kMethodCount; ++m)
+            if (tpr[m] >= 0.95 * best && fp[m] == fewest)
+                ++wins[m];
+        const double margin = std::max(5.0, 0.1 * fewest);
+        const bool closeTpr = advisorTpr >= 0.95 * best;
+        const bool closeBoth = closeTpr && advisorFp <= fewest + margin;
+        withinTpr += closeTpr;
+        withinBoth += closeBoth;
+        worstShare = std::min(worstShare, best > 0.0 ? advisorTpr / best : 1.0);
+        for (int m = 0; m < kMethodCount; ++m) {
+            meanTpr[m] += tpr[m] / double(scenarios.size());
+            meanFp[m] += fp[m] / double(scenarios.size());
+        }
+        meanAdvisorTpr += advisorTpr / double(scenarios.size());
+        meanAdvisorFp += advisorFp / double(scenarios.size());
         std::string choice;
         for (int m = 0; m < kMethodCount; ++m)
             if (chosenCount[m] > 0)
                 choice += Format("%s%s x%d", choice.empty() ? "" : ", ", kShort[m], chosenCount[m]);
-        std::printf("| %d | %s | %.1f |", s.rows * s.columns, kErrorNames[int(s.error)], s.size);
+        std::printf("| %d | %d | %s |", s.rows * s.columns, s.plates, s.name);
         for (double v : tpr)
             std::printf(" %.3f |", v);
         for (double v : fp)
             std::printf(" %.1f |", v);
-        std::printf(" %s | %.3f | %s |\n", choice.c_str(), advisor, close ? "yes" : "no");
-        if (data != nullptr) {
-            std::fprintf(data, "%d %s %.1f", s.rows * s.columns, kErrorNames[int(s.error)], s.size);
-            for (double v : tpr)
-                std::fprintf(data, " %.4f", v);
-            for (double v : fp)
-                std::fprintf(data, " %.2f", v);
-            std::fprintf(data, " %.4f\n", advisor);
-        }
+        std::printf(" %s | %.3f | %.1f | %s | %s |\n", choice.c_str(), advisorTpr, advisorFp,
+                    closeTpr ? "yes" : "no", closeBoth ? "yes" : "no");
     }
-    if (data != nullptr)
-        std::fclose(data);
+    const double n = double(scenarios.size());
+    std::printf("\n| | advisor |");
+    for (const char* name : kShort)
+        std::printf(" always %s |", name);
+    std::printf("\n|---|---|");
+    for (int m = 0; m < kMethodCount; ++m)
+        std::printf("---|");
+    std::printf("\n| mean TPR | %.3f |", meanAdvisorTpr);
+    for (double v : meanTpr)
+        std::printf(" %.3f |", v);
+    std::printf("\n| mean FP | %.1f |", meanAdvisorFp);
+    for (double v : meanFp)
+        std::printf(" %.1f |", v);
+    std::printf("\n| scenarios where it is best | |");
+    for (int w : wins)
+        std::printf(" %d |", w);
     std::printf(
-        "\nThe advisor's choice is within 5 %% of the best correction's true-positive rate in %d of %zu "
-        "scenarios (%.0f %%); %d plates per screen, %d repetitions, hits at %.0f %% with effect %.0f, "
-        "hit threshold z < -%.0f.\n",
-        within, scenarios.size(), 100.0 * within / double(scenarios.size()), plates, repetitions,
-        100.0 * kHitRate, kHitEffect, kThreshold);
+        "\n\nThe advisor's choice is within 5 %% of the best correction's true-positive rate in %d of %zu "
+        "scenarios (%.0f %%), and also has no more false positives than the fewest of the corrections "
+        "within 5 %% of the best rate plus a margin of max(5, 10 %%) in %d (%.0f %%). Its true-positive "
+        "rate is never below %.0f %% of the best. It passed over a correction that removes most of the hits "
+        "no positional bias explains, with a warning, on %d of %zu screens. %d repetitions; actives "
+        "with effect %.0f, hit threshold z < -%.0f.\n",
+        withinTpr, scenarios.size(), 100.0 * withinTpr / n, withinBoth, 100.0 * withinBoth / n,
+        100.0 * worstShare, warnedScreens, jobs, repetitions, kHitEffect, kThreshold);
     return 0;
 }

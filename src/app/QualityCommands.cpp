@@ -96,10 +96,12 @@ int LaunchPlateQuality(LaunchContext& context)
             return;
         if (context.workArea == nullptr)
             return;
-        // The summary is the last line of the printed table.
-        std::string summary = PlateQualityTable(window.Plates(), window.Threshold());
+        // The sentences under the printed table, on one line.
+        std::string summary = PlateQualitySummary(window.Plates(), window.Threshold());
         summary.pop_back();
-        summary = summary.substr(summary.find_last_of('\n') + 1) + "; CSV: " + context.settings.OutputPath;
+        for (size_t at = summary.find('\n'); at != std::string::npos; at = summary.find('\n', at))
+            summary.replace(at, 1, "; ");
+        summary += "; CSV: " + context.settings.OutputPath;
         ShowPlateQualityTable(context.workArea, Title("Plate Quality", assay.name), window.Plates(),
                               QString::fromStdString(summary));
         std::vector<double> zPrimes;

@@ -17,10 +17,20 @@ const std::string kHelp = std::string(
     "the layout: their mean, standard deviation and coefficient of variation, the\n"
     "Z'-factor 1 - 3 (sd pos + sd neg) / |mean pos - mean neg|, the SSMD\n"
     "(mean pos - mean neg) / sqrt(sd pos^2 + sd neg^2) and the signal-to-background\n"
-    "ratio mean pos / mean neg. Plates with a Z'-factor below the threshold are\n"
-    "flagged. The table is printed and written as NAME_K_qc.csv into the working\n"
-    "directory, and its path is printed.\n\n")
+    "ratio mean pos / mean neg. Z', SSMD and CV need two wells of a control; a\n"
+    "plate without them is not flagged for want of them. Flagged are plates with a\n"
+    "Z'-factor below the threshold, plates whose controls are reversed (the positive\n"
+    "control above the negative one when the hits lie low, below it when they lie\n"
+    "high) and plates whose controls do not separate (|mean pos - mean neg| below 3\n"
+    "robust standard deviations of the plate's sample wells). The table is printed\n"
+    "and written as NAME_K_qc.csv into the working directory, and its path is\n"
+    "printed.\n\n")
     + kLayoutHelp +
+    "  --side S              where the hits lie, which sets the direction the\n"
+    "                        controls should take: low, high or both (none);\n"
+    "                        default: low, or high with --no-inhibition\n"
+    "  --no-inhibition       the hits lie high: the positive control above the\n"
+    "                        negative one\n"
     "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
@@ -40,7 +50,9 @@ int RunQc(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
-            if (args.Number("--z-prime", threshold)) {
+            if (args.Flag("--no-inhibition")) {
+                settings.InhibitionAssay = 0;
+            } else if (args.Number("--z-prime", threshold)) {
                 if (!std::isfinite(threshold) || threshold > 1.0)
                     throw UsageError{"option --z-prime needs a number of at most 1"};
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
@@ -51,11 +63,12 @@ int RunQc(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("qc", error);
     }
+    SettleSide(options, settings);
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
         if (!LayoutOption(options, context, roles))
             return 0;
-        CPlateQuality computation(context, std::move(roles), threshold);
+        CPlateQuality computation(context, std::move(roles), threshold, options.threshold.side);
         if (computation.Run() != 1)
             return 0;
         std::fputs(PlateQualityTable(computation.Plates(), threshold).c_str(), stdout);

@@ -30,6 +30,22 @@ ControlFigures FiguresOf(const Assay& assay, const WellRoles& roles, int p, Well
     return figures;
 }
 
+// 1.4826 times the median absolute deviation of the plate's measured sample
+// wells; nan with fewer than two.
+double SampleRobustSd(const Assay& assay, const WellRoles& roles, int p)
+{
+    std::vector<double> values;
+    const double* plate = assay.Plate(p);
+    for (int w = 1; w <= assay.Wells(); ++w)
+        if (roles.IsSample(p, w) && !std::isnan(plate[w - 1]))
+            values.push_back(plate[w - 1]);
+    if (values.size() < 2)
+        return kNaN;
+    std::vector<double> copy = values;
+    const double centre = MedianOf(copy);
+    return kMadScale * MedianAbsoluteDeviation(values, centre);
+}
+
 }  // namespace
 
 bool HasControls(const WellRoles& roles)
@@ -38,7 +54,7 @@ bool HasControls(const WellRoles& roles)
 }
 
 std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles,
-                                             double zPrimeThreshold)
+                                             double zPrimeThreshold, HitSide side)
 {
     std::vector<PlateQuality> plates;
     for (int p = 1; p <= assay.P; ++p) {
@@ -54,7 +70,13 @@ std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles
         const double variance = q.positive.sd * q.positive.sd + q.negative.sd * q.negative.sd;
         q.ssmd = variance > 0.0 ? (q.positive.mean - q.negative.mean) / std::sqrt(variance) : kNaN;
         q.signalToBackground = q.negative.mean == 0.0 ? kNaN : q.positive.mean / q.negative.mean;
-        q.flagged = !(q.zPrime >= zPrimeThreshold);
+        q.sampleSd = SampleRobustSd(assay, roles, p);
+        const double difference = q.positive.mean - q.negative.mean;
+        q.lowZPrime = q.zPrime < zPrimeThreshold;
+        q.reversed =
+            (side == HitSide::Low && difference > 0.0) || (side == HitSide::High && difference < 0.0);
+        q.inseparable = std::fabs(difference) < kSeparationSampleSds * q.sampleSd;
+        q.flagged = q.lowZPrime || q.reversed || q.inseparable;
         plates.push_back(q);
     }
     return plates;
@@ -68,12 +90,56 @@ double MedianZPrime(const std::vector<PlateQuality>& plates)
     return MedianOf(values);
 }
 
+std::string PlateQualitySummary(const std::vector<PlateQuality>& plates, double zPrimeThreshold)
+{
+    int flagged = 0, lowZPrime = 0, withZPrime = 0, reversed = 0, inseparable = 0;
+    for (const PlateQuality& q : plates) {
+        flagged += q.flagged ? 1 : 0;
+        withZPrime += std::isnan(q.zPrime) ? 0 : 1;
+        lowZPrime += q.lowZPrime ? 1 : 0;
+        reversed += q.reversed ? 1 : 0;
+        inseparable += q.inseparable ? 1 : 0;
+    }
+    const int count = int(plates.size());
+    std::string text;
+    if (withZPrime == count) {
+        text += Format("%d of %d plates have a Z'-factor below %.*g (median Z'", lowZPrime, count, 6,
+                       zPrimeThreshold);
+        AppendTableCell(text, MedianZPrime(plates), 0);
+        text += ")\n";
+    } else if (withZPrime > 0) {
+        text += Format("%d of the %d plates with a Z'-factor have one below %.*g (median Z'", lowZPrime,
+                       withZPrime, 6, zPrimeThreshold);
+        AppendTableCell(text, MedianZPrime(plates), 0);
+        text +=
+            Format("); on %d plates Z', SSMD and CV are not defined (fewer than two wells of a control)\n",
+                   count - withZPrime);
+    } else {
+        text += Format(
+            "Z', SSMD and CV are not defined on any of the %d plates (fewer than two wells of a control); "
+            "no plate is flagged for want of them\n",
+            count);
+    }
+    if (reversed > 0)
+        text += Format(
+            "%d of %d plates have reversed controls (the control means lie the wrong way round for the "
+            "side of the hits)\n",
+            reversed, count);
+    if (inseparable > 0)
+        text += Format(
+            "%d of %d plates have controls that do not separate (|mean pos - mean neg| below %.*g robust "
+            "standard deviations of the sample wells)\n",
+            inseparable, count, 6, kSeparationSampleSds);
+    if (flagged != lowZPrime)
+        text += Format("%d of %d plates are flagged\n", flagged, count);
+    return text;
+}
+
 std::string PlateQualityTable(const std::vector<PlateQuality>& plates, double zPrimeThreshold)
 {
     std::string text =
         "plate  neg mean    neg sd  neg cv%  pos mean    pos sd  pos cv%        Z'"
         "      SSMD       S/B\n";
-    int flagged = 0;
     for (const PlateQuality& q : plates) {
         AppendInt(text, q.plate, 5);
         for (auto [value, width] : {std::pair{q.negative.mean, 10},
@@ -88,22 +154,25 @@ std::string PlateQualityTable(const std::vector<PlateQuality>& plates, double zP
             AppendTableCell(text, value, width);
         if (q.flagged) {
             text += "  flagged";
-            ++flagged;
+            // A plate flagged for its Z' alone reads as it always has.
+            if (q.reversed || q.inseparable) {
+                text += q.lowZPrime ? " (Z', " : " (";
+                text += q.reversed && q.inseparable ? "reversed, no separation"
+                        : q.reversed                ? "reversed"
+                                                    : "no separation";
+                text += ')';
+            }
         }
         text += '\n';
     }
-    text += Format("%d of %d plates have a Z'-factor below %.*g (median Z'", flagged, int(plates.size()), 6,
-                   zPrimeThreshold);
-    AppendTableCell(text, MedianZPrime(plates), 0);
-    text += ")\n";
-    return text;
+    return text + PlateQualitySummary(plates, zPrimeThreshold);
 }
 
 std::string PlateQualityCsv(const std::vector<PlateQuality>& plates)
 {
     std::string text =
         "plate,neg_n,neg_mean,neg_sd,neg_cv,pos_n,pos_mean,pos_sd,pos_cv,z_prime,ssmd,"
-        "signal_to_background,flagged\n";
+        "signal_to_background,flagged,sample_sd,low_z_prime,reversed,no_separation\n";
     for (const PlateQuality& q : plates) {
         AppendInt(text, q.plate);
         text += ',';
@@ -115,7 +184,11 @@ std::string PlateQualityCsv(const std::vector<PlateQuality>& plates)
         for (double v :
              {q.positive.mean, q.positive.sd, q.positive.cv, q.zPrime, q.ssmd, q.signalToBackground})
             AppendCsvNumber(text, v);
-        text += q.flagged ? ",1\n" : ",0\n";
+        text += q.flagged ? ",1" : ",0";
+        AppendCsvNumber(text, q.sampleSd);
+        for (bool b : {q.lowZPrime, q.reversed, q.inseparable})
+            text += b ? ",1" : ",0";
+        text += '\n';
     }
     return text;
 }

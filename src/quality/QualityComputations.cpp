@@ -230,8 +230,9 @@ int CAssessSystematicError::Compute()
 
 // ---- plate quality ----
 
-CPlateQuality::CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold)
-    : ComputationWindow(context, 2), roles_(std::move(roles)), threshold_(zPrimeThreshold)
+CPlateQuality::CPlateQuality(ComputationContext& context, WellRoles roles, double zPrimeThreshold,
+                             std::optional<HitSide> side)
+    : ComputationWindow(context, 2), roles_(std::move(roles)), threshold_(zPrimeThreshold), side_(side)
 {
 }
 
@@ -243,7 +244,8 @@ int CPlateQuality::Compute()
     std::string error;
     if (!ReadAssayWithLayout(settings_.InputPath, roles_, assay, error))
         return Fail(error);
-    plates_ = AssessPlateQuality(assay, roles_, threshold_);
+    const HitSide side = side_ ? *side_ : settings_.InhibitionAssay == 1 ? HitSide::Low : HitSide::High;
+    plates_ = AssessPlateQuality(assay, roles_, threshold_, side);
     Step();
     MakeResultName(settings_, "_qc.csv", settings_.QcCounter, false);
     if (!SparesInputs(settings_.OutputPath, {settings_.InputPath}))
@@ -267,10 +269,69 @@ std::vector<std::string> AdvisedMethodNames()
             kWellCorrectionMethod};
 }
 
+std::vector<double> BiasTestPs(const AdvisedMethod& method)
+{
+    return {method.tests.rows.p,  method.tests.columns.p,  method.ringBinomialP,
+            method.values.rows.p, method.values.columns.p, method.values.ring.p};
+}
+
+double BiasFamilyP(const AdvisedMethod& method)
+{
+    return FamilyP(BiasTestPs(method));
+}
+
+namespace {
+int DefinedTests(const AdvisedMethod& method)
+{
+    int n = 0;
+    for (double p : BiasTestPs(method))
+        n += std::isnan(p) ? 0 : 1;
+    return n;
+}
+}  // namespace
+
+double EstimatedTrueHits(const AdvisedMethod& method)
+{
+    return double(method.tests.hits) - method.falseHits.estimate;
+}
+
+double HitScore(const AdvisedMethod& method)
+{
+    return EstimatedTrueHits(method) - kFalseHitCost * method.falseHits.estimate;
+}
+
+const char* CorrectionAssumption(const std::string& name)
+{
+    if (name == kNoCorrection)
+        return "the screen has no systematic error to remove";
+    if (name == NormalizationName(Normalization::ZScore))
+        return "plates differ only in level and spread (mean, sd); nothing within a plate is removed";
+    if (name == NormalizationName(Normalization::RobustZ))
+        return "plates differ only in level and spread (median, MAD, which hits do not carry); nothing "
+               "within a plate is removed";
+    if (name == NormalizationName(Normalization::BScore))
+        return "the error within each plate adds by row and by column (median polish), and actives fill "
+               "well under half of any row or column (it fails beyond about 20 % hits per plate)";
+    if (name == kBackgroundRemoval)
+        return "the error is a background shared by the plates of the screen, read from every well "
+               "position across the plates; actives are spread at random over the positions";
+    if (name == kWellCorrectionMethod)
+        return "each well position has its own trend in plate order; it standardises every well position "
+               "across the plates, so part of its effect is rescaling each position's spread, and it "
+               "takes actives that gather on a position for error";
+    return "";
+}
+
+bool RemovesMostHitsBeyondBias(const AdvisedMethod& method)
+{
+    return method.beyondBias > 0 && 2 * method.beyondBiasKept < method.beyondBias;
+}
+
 void ChooseCorrection(Advice& advice, bool controls)
 {
     advice.chosen = -1;
     advice.reason.clear();
+    advice.warning.clear();
     double requiredZPrime = -INFINITY;
     if (controls && !advice.methods.empty() && advice.methods.front().available
         && !std::isnan(advice.methods.front().zPrimeMedian)) {
@@ -279,14 +340,6 @@ void ChooseCorrection(Advice& advice, bool controls)
         const double reference = std::min(kDefaultZPrimeThreshold, advice.methods.front().zPrimeMedian);
         requiredZPrime = reference - 0.1 * (1.0 - reference);
     }
-    auto smallestP = [](const SystematicErrorTests& t) {
-        double p = 1.0;
-        for (double v : {t.rows.p, t.columns.p, t.ring.p})
-            if (!std::isnan(v))
-                p = std::min(p, v);
-        return p;
-    };
-    auto beyondChance = [](const AdvisedMethod& m) { return m.tests.hits - std::max(m.oppositeHits, 0); };
     int bestClean = -1, bestBiased = -1;
     bool anyRun = false;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
@@ -299,12 +352,15 @@ void ChooseCorrection(Advice& advice, bool controls)
         // correction makes them missing) is judged on its bias alone.
         if (!m.available || (std::isfinite(requiredZPrime) && m.zPrimeMedian < requiredZPrime))
             continue;
+        // A correction that removes most of the hits no positional bias
+        // explains takes biology for error.
+        if (RemovesMostHitsBeyondBias(m))
+            continue;
         const int index = int(i);
-        if (smallestP(m.tests) >= kBiasLevel) {
-            if (bestClean < 0 || beyondChance(m) > beyondChance(advice.methods[size_t(bestClean)]))
+        if (BiasFamilyP(m) >= kBiasLevel) {
+            if (bestClean < 0 || HitScore(m) > HitScore(advice.methods[size_t(bestClean)]))
                 bestClean = index;
-        } else if (bestBiased < 0
-                   || smallestP(m.tests) > smallestP(advice.methods[size_t(bestBiased)].tests)) {
+        } else if (bestBiased < 0 || BiasFamilyP(m) > BiasFamilyP(advice.methods[size_t(bestBiased)])) {
             bestBiased = index;
         }
     }
@@ -312,23 +368,19 @@ void ChooseCorrection(Advice& advice, bool controls)
     if (bestClean >= 0) {
         advice.chosen = bestClean;
         const AdvisedMethod& m = advice.methods[size_t(bestClean)];
-        advice.reason = m.oppositeHits < 0
-                            ? Format(
-                                "no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
-                                "most hits (%d) of the corrections that leave none",
-                                6, kBiasLevel, separation, m.tests.hits)
-                            : Format(
-                                "no test finds systematic error left (every p >= %.*g)%s, and it keeps the "
-                                "most hits beyond chance (%d, less the %d on the other side) of the "
-                                "corrections that leave none",
-                                6, kBiasLevel, separation, m.tests.hits, m.oppositeHits);
+        advice.reason = Format(
+            "no test finds systematic error left (Holm-adjusted p >= %.*g over its %d tests of hits and "
+            "values)%s, and of the corrections that leave none it has the best balance of hits: %d hits, "
+            "about %.0f of them false, so an estimated %.0f true less %.0f false",
+            6, kBiasLevel, DefinedTests(m), separation, m.tests.hits, m.falseHits.estimate,
+            EstimatedTrueHits(m), kFalseHitCost * m.falseHits.estimate);
     } else if (bestBiased >= 0) {
         advice.chosen = bestBiased;
         const AdvisedMethod& m = advice.methods[size_t(bestBiased)];
         advice.reason = Format(
             "every correction leaves some systematic error; this one leaves the least "
-            "(smallest p = %.*g)%s",
-            3, smallestP(m.tests), separation);
+            "(Holm-adjusted p = %.*g)%s",
+            3, BiasFamilyP(m), separation);
     } else if (anyRun
                && std::none_of(advice.methods.begin(), advice.methods.end(), [&](const AdvisedMethod& m) {
                       return m.available && AnyTestDefined(m.tests);
@@ -336,14 +388,26 @@ void ChooseCorrection(Advice& advice, bool controls)
         advice.reason = std::string("the screen ") + kCannotBeAssessed;
     } else {
         advice.reason = "no correction could be judged";
+        return;
     }
+    for (const AdvisedMethod& m : advice.methods)
+        if (m.available && RemovesMostHitsBeyondBias(m))
+            advice.warning += Format(
+                "%s%s was passed over: it keeps only %d of the uncorrected screen's %d hits that no "
+                "positional bias explains. Those are likely biology: if the library puts its actives on "
+                "a few rows, columns or positions (a non-random layout), it would remove them.",
+                advice.warning.empty() ? "" : "\n", m.name, m.beyondBiasKept, m.beyondBias);
 }
 
 std::string AdviceCsv(const Advice& advice)
 {
     std::string header = TestsCsvHeader();
     header.pop_back();
-    std::string text = header + ",opposite_hits,z_prime_median,recommended,result\n";
+    std::string text = header
+                       + ",opposite_hits,z_prime_median,recommended,result,false_hits,mirrored_false_hits,"
+                         "normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,row_value_p,"
+                         "column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,raw_hits_beyond_bias,"
+                         "kept_beyond_bias\n";
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
@@ -356,6 +420,14 @@ std::string AdviceCsv(const Advice& advice)
         AppendCsvNumber(row, m.zPrimeMedian);
         row += int(i) == advice.chosen ? ",1," : ",0,";
         AppendCsvText(row, m.resultPath);
+        for (double v : {m.falseHits.estimate, m.falseHits.mirrored, m.falseHits.normal, EstimatedTrueHits(m),
+                         HitScore(m), m.ringBinomialP, m.values.rows.h, m.values.rows.p, m.values.columns.h,
+                         m.values.columns.p, m.values.ring.h, m.values.ring.p, BiasFamilyP(m)})
+            AppendCsvNumber(row, v);
+        row += ',';
+        AppendInt(row, m.beyondBias);
+        row += ',';
+        AppendInt(row, m.beyondBiasKept);
         text += row + '\n';
     }
     return text;
@@ -367,6 +439,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
     text.insert(text.size() - 1, "   opposite");
     if (controls)
         text.insert(text.size() - 1, "  Z' median");
+    text.insert(text.size() - 1, "  false est   true est      score   family p       kept");
     for (const AdvisedMethod& m : advice.methods) {
         if (!m.available) {
             std::string line = m.name;
@@ -379,6 +452,11 @@ std::string AdviceTable(const Advice& advice, bool controls)
         AppendTableCell(row, m.oppositeHits < 0 ? kNaN : double(m.oppositeHits), 11);
         if (controls)
             AppendTableCell(row, m.zPrimeMedian, 11);
+        for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
+            AppendTableCell(row, v, 11);
+        const std::string kept = Format("%d/%d", m.beyondBiasKept, m.beyondBias);
+        row.append(kept.size() < 11 ? 11 - kept.size() : 1, ' ');
+        row += kept;
         row += '\n';
         text += row;
     }
@@ -387,6 +465,38 @@ std::string AdviceTable(const Advice& advice, bool controls)
                        advice.reason);
     else
         text += Format("Recommendation: none can be given: %s.\n", advice.reason);
+    if (!advice.warning.empty()) {
+        std::string warning = advice.warning;
+        for (size_t at = warning.find('\n'); at != std::string::npos; at = warning.find('\n', at + 1))
+            warning.replace(at, 1, "\nWarning: ");
+        text += "Warning: " + warning + "\n";
+    }
+    if (advice.controls.wells > 0) {
+        // Only the tests the controls' positions allow.
+        std::string tests;
+        for (auto [what, test] : {std::pair{"row", advice.controls.tests.rows},
+                                  {"column", advice.controls.tests.columns},
+                                  {"ring", advice.controls.tests.ring}}) {
+            if (std::isnan(test.p))
+                continue;
+            tests += Format("%s%s p = ", tests.empty() ? "" : ", ", what);
+            AppendGeneral(tests, test.p, 4);
+        }
+        text += Format(
+            "Negative controls of the uncorrected screen (%d wells, where no biology is expected): %s.\n",
+            advice.controls.wells,
+            tests.empty() ? "they lie in one row and one column, so no position can be compared"
+                          : "rank tests of their plate-standardised values by " + tests);
+    }
+    text += Format(
+        "The family p is Holm's over the row, column and ring tests of the hits and of the values; "
+        "false est counts the hits expected beyond the threshold by chance; the score is true est less "
+        "%.*g x false est; kept is how many of the uncorrected screen's hits that no "
+        "positional bias explains stay hits.\n",
+        6, kFalseHitCost);
+    text += "What each correction assumes:\n";
+    for (const AdvisedMethod& m : advice.methods)
+        text += Format("  %s: %s\n", m.name, CorrectionAssumption(m.name));
     return text;
 }
 
@@ -414,7 +524,20 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
         const HitSide other = threshold_.side == HitSide::Low ? HitSide::High : HitSide::Low;
         method.oppositeHits = FindHits(assay, roles_, {threshold_.z, other}).Count();
     }
-    method.tests = TestHitSurface(SurfaceOf(hits));
+    const HitSurface surface = SurfaceOf(hits);
+    method.tests = TestHitSurface(surface);
+    method.ringBinomialP = RingBinomialP(surface);
+    method.values = TestPositionValues(PositionMedians(assay, roles_));
+    method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
+    // The uncorrected screen is judged first: its hits beyond the
+    // positional bias are the ones every correction is asked to keep.
+    if (method.name == kNoCorrection) {
+        beyondBias_ = HitsBeyondBias(assay, roles_, threshold_, hits, hits.hit.size());
+        advice_.controls = TestNegativeControls(assay, roles_);
+    }
+    method.beyondBias = int(beyondBias_.size());
+    for (size_t index : beyondBias_)
+        method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
     if (keepHits_)
         method.hits = std::move(hits);
     method.available = true;
@@ -466,6 +589,7 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
 int CAdviseCorrection::Compute()
 {
     advice_ = {};
+    beyondBias_.clear();
     const std::string assayPath = settings_.InputPath;
     // Every result of the advisor (the corrected assays, what the corrections
     // write on the way, the table) is one set, put in place once the table is

@@ -13,11 +13,14 @@
 #pragma once
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compute/ComputationWindow.h"
 #include "plates/WellRoles.h"
+#include "quality/BiasEvidence.h"
 #include "quality/Normalization.h"
 #include "quality/PlateQuality.h"
 #include "quality/SystematicError.h"
@@ -75,8 +78,11 @@ private:
 
 class CPlateQuality : public ComputationWindow {
 public:
+    // `side` is where the assay's hits lie, which sets the direction the
+    // controls are checked for; without it, low for an inhibition assay
+    // (InhibitionAssay) and high otherwise.
     CPlateQuality(ComputationContext& context, WellRoles roles,
-                  double zPrimeThreshold = kDefaultZPrimeThreshold);
+                  double zPrimeThreshold = kDefaultZPrimeThreshold, std::optional<HitSide> side = {});
 
     const std::vector<PlateQuality>& Plates() const { return plates_; }
     double Threshold() const { return threshold_; }
@@ -87,6 +93,7 @@ protected:
 private:
     WellRoles roles_;
     double threshold_;
+    std::optional<HitSide> side_;
     std::vector<PlateQuality> plates_;
 };
 
@@ -116,37 +123,82 @@ struct AdvisedMethod {
     int oppositeHits = -1;
     double zPrimeMedian = 0.0;  // nan without controls
     PlateHits hits;             // kept only when asked for
+
+    // The evidence the choice weighs (BiasEvidence.h).
+    double ringBinomialP = std::numeric_limits<double>::quiet_NaN();
+    ValueTests values;  // the tests of the position medians
+    FalseHitEstimate falseHits;
+    // Of the uncorrected screen's strongest hits that no positional bias
+    // explains (HitsBeyondBias, at most kHitsBeyondBias), how many this
+    // correction still calls hits.
+    int beyondBias = 0;
+    int beyondBiasKept = 0;
 };
+
+// The family of bias tests of a judged correction: the row and column
+// chi-square tests of its hits, the binomial test of its ring's hits and the
+// rank tests of its values by row, column and ring.
+std::vector<double> BiasTestPs(const AdvisedMethod& method);
+// Holm's adjusted p-value of the family's first rejection (FamilyP).
+double BiasFamilyP(const AdvisedMethod& method);
+// The estimated true hits, hits less the estimated false ones, and the
+// score the choice ranks by: estimated true hits less kFalseHitCost times
+// the estimated false ones.
+double EstimatedTrueHits(const AdvisedMethod& method);
+double HitScore(const AdvisedMethod& method);
+// Every hit is followed up at the same cost, and a false one wastes what a
+// true one is worth: one false hit cancels one true hit.
+inline constexpr double kFalseHitCost = 1.0;
+
+// True when the correction keeps fewer than half of those hits: it takes
+// what is most likely biology for error.
+bool RemovesMostHitsBeyondBias(const AdvisedMethod& method);
+
+// One line per correction: what it assumes of the screen.
+const char* CorrectionAssumption(const std::string& name);
 
 struct Advice {
     std::vector<AdvisedMethod> methods;
     int chosen = -1;  // index into methods; -1 when none could be run
     std::string reason;
+    // The positional bias of the uncorrected screen's negative controls,
+    // where no biology is expected (no wells without them).
+    ControlBias controls;
+    // A plain warning, a line for each correction passed over because it
+    // removes most of the uncorrected screen's hits beyond the positional
+    // bias; empty when there is none.
+    std::string warning;
     std::string tablePath;  // the CSV of the table (NAME_K_advice.csv)
 };
 
-// A correction shows no bias left when none of its three tests has a p-value
-// below this.
+// A correction shows no bias left when its family of tests has an adjusted
+// p-value (BiasFamilyP) of at least this: the family-wise level.
 inline constexpr double kBiasLevel = 0.01;
 
 // The choice among the judged methods: those that keep the control
 // separation (with controls: a median Z' that falls at most a tenth of the
 // way to 1 below the smaller of 0.5 and the uncorrected one, or none at all
-// when the correction leaves the controls out of its result) are candidates. Among the candidates that show no
-// bias, the one that keeps the most hits beyond those its other side shows
-// by chance (hits - oppositeHits); when every candidate shows bias, the one
-// whose smallest p-value is largest. A method whose tests are all undefined
-// is no candidate: when that holds for every method run, no correction is
-// chosen and the reason says the screen cannot be assessed. Sets `chosen`
-// and `reason`.
+// when the correction leaves the controls out of its result) and keep at
+// least half of the uncorrected screen's hits that no positional bias
+// explains (RemovesMostHitsBeyondBias) are candidates. Among the candidates
+// that show no bias, the one with the highest HitScore (the first of equal
+// ones); when every candidate shows bias, the one whose family p-value is
+// largest. A method whose tests are all undefined is no candidate: when
+// that holds for every method run, no correction is chosen and the reason
+// says the screen cannot be assessed. Sets `chosen`, `reason` and `warning`
+// (a line per correction passed over for removing most of those hits).
 void ChooseCorrection(Advice& advice, bool controls);
 
 // The advisor's table and its recommendation line.
 std::string AdviceTable(const Advice& advice, bool controls);
 // The same as CSV: the columns of the assessment's CSV with the method as
 // its name, then the opposite-side hits, the median Z', 1 for the
-// recommended method and the path of the corrected assay; failed
-// corrections are left out.
+// recommended method and the path of the corrected assay, then the
+// evidence the choice weighs (the false-hit estimates, the estimated true
+// hits, the score, the ring's binomial test, the rank tests of the values,
+// the family p-value, the raw hits beyond the positional bias and how many
+// of them are kept); failed corrections
+// are left out.
 std::string AdviceCsv(const Advice& advice);
 
 class CAdviseCorrection : public ComputationWindow {
@@ -171,6 +223,7 @@ private:
     HitThreshold threshold_;
     MedianPolishOptions options_;
     bool keepHits_ = false;
+    std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
     Advice advice_;
 };
 

@@ -32,5 +32,21 @@ double MedianAbsoluteDeviation(const std::vector<double>& values, double centre)
 double ChiSquareUpperTail(double x, double df);
 // P(|T| >= |t|) for T Student t distributed with `df` degrees of freedom.
 double StudentTwoSided(double t, double df);
+// P(Z <= z) for Z standard normal.
+double NormalLowerTail(double z);
+// The exact two-sided p-value of k successes in n Bernoulli trials of
+// probability `share`: twice the smaller tail, at most 1. nan when n is 0 or
+// the share is not inside (0, 1).
+double BinomialTwoSided(int k, int n, double share);
+
+// The Kruskal-Wallis rank test of values in groups (group[i] in 0..groups-1
+// for values[i]; nan values are left out): H with ties corrected, compared
+// with chi-square on (groups with values - 1) degrees of freedom.
+struct RankTest {
+    double h = 0.0;
+    double df = 0.0;
+    double p = 1.0;  // nan with fewer than two groups holding values
+};
+RankTest KruskalWallis(const std::vector<double>& values, const std::vector<int>& group, int groups);
 
 }  // namespace orvelle

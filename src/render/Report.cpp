@@ -521,11 +521,14 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         html += Escaped(TestsTableRow(correctedName, method.tests, nameWidth));
     html += "</pre>\n";
     if (controls) {
-        const std::vector<PlateQuality> quality = AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold);
+        const std::vector<PlateQuality> quality =
+            AssessPlateQuality(assay, *roles, kDefaultZPrimeThreshold, threshold.side);
         html += Format(
-            "<h2>Plate quality</h2>\n<p>From the layout's controls; plates with a Z'-factor below %.6g "
-            "are flagged (and framed in the overview).</p>\n<pre>",
-            kDefaultZPrimeThreshold);
+            "<h2>Plate quality</h2>\n<p>From the layout's controls; flagged are plates with a Z'-factor "
+            "below %.6g (where two wells of each control give one), plates whose controls are reversed "
+            "for an %s assay and plates whose controls do not separate from the noise of their sample "
+            "wells.</p>\n<pre>",
+            kDefaultZPrimeThreshold, given.InhibitionAssay == 1 ? "inhibition" : "activation");
         html += Escaped(PlateQualityTable(quality, kDefaultZPrimeThreshold)) + "</pre>\n";
     }
 
@@ -581,7 +584,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
                        inhibition, hasLayout ? "--layout " + ShellWord(layoutName) + " " : "", assayWord,
                        uncorrected ? "" : " " + correctedWord);
     if (controls)
-        commands += Format("orvelle-batch qc %s\n", assayWord);
+        commands += Format("orvelle-batch qc %s%s\n", inhibition, assayWord);
     commands += Format("orvelle-batch render --overview --output before.png %s\n", assayWord);
     if (!uncorrected)
         commands += Format("orvelle-batch render --overview --output after.png %s\n", correctedWord);

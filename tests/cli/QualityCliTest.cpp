@@ -86,6 +86,50 @@ TEST(BatchQuality, RefusesALayoutThatDoesNotFit)
     EXPECT_NE(run.err.find("no negative (neg) and positive (pos) controls"), std::string::npos) << run.err;
 }
 
+TEST(BatchQuality, QcJudgesOneControlWellByTheSideOfTheHits)
+{
+    // Two plates of one row: a neg, a pos, ten samples (robust sd 1.4826).
+    // Plate 1's positive control lies above its negative one, plate 2's
+    // below; neither has a Z'.
+    TempDir dir;
+    const std::string assay = Quoted(dir.Write("one.mtr",
+                                               "2 1 12\n10 10\n16 2\n9 9\n9 9\n9 9\n10 10\n10 10\n"
+                                               "10 10\n11 11\n11 11\n11 11\n-50 -50\n"));
+    dir.Write("one.layout.csv", "plate,well,role\n*,A01,neg\n*,A02,pos\n");
+    struct Case {
+        const char* options;
+        const char* reversed;  // the plate reported reversed, or none
+    } cases[] = {
+        {"", "1 of 2 plates have reversed controls"},
+        {"--no-inhibition ", "1 of 2 plates have reversed controls"},
+        {"--side both ", nullptr},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run =
+            RunTool(dir, std::string("qc --workdir ") + Quoted(dir.File("")) + " " + c.options + assay);
+        ASSERT_EQ(run.status, 0) << c.options << run.err;
+        EXPECT_NE(run.out.find("Z', SSMD and CV are not defined on any of the 2 plates"), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find("have a Z'-factor below"), std::string::npos) << run.out;
+        if (c.reversed != nullptr) {
+            EXPECT_NE(run.out.find(c.reversed), std::string::npos) << c.options << run.out;
+        } else {
+            EXPECT_EQ(run.out.find("  flagged"), std::string::npos) << c.options << run.out;
+        }
+    }
+    // The reversed plate is the first for an inhibition assay, the second for an activation one.
+    const ToolRun low = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " " + assay);
+    const ToolRun high = RunTool(dir, "qc --workdir " + Quoted(dir.File("")) + " --no-inhibition " + assay);
+    auto plateLine = [](const std::string& out, char plate) {
+        const size_t at = out.find(std::string("\n    ") + plate + " ");
+        return at == std::string::npos ? std::string() : out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    };
+    EXPECT_NE(plateLine(low.out, '1').find("flagged (reversed)"), std::string::npos) << low.out;
+    EXPECT_EQ(plateLine(low.out, '2').find("flagged"), std::string::npos) << low.out;
+    EXPECT_EQ(plateLine(high.out, '1').find("flagged"), std::string::npos) << high.out;
+    EXPECT_NE(plateLine(high.out, '2').find("flagged (reversed)"), std::string::npos) << high.out;
+}
+
 TEST(BatchQuality, QualityAssessmentAndAdviceOfAGeneratedScreen)
 {
     TempDir dir;

@@ -219,7 +219,11 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
             std::string printed;
             ASSERT_EQ(RunPrinted(work, out, line, printed), 0) << ReadFile(out.File("err"));
             if (line.rfind("orvelle-batch advise ", 0) == 0) {
-                advice = printed;
+                // The table, the recommendation and the notes under it:
+                // every line before the paths of the files written.
+                std::istringstream table(printed);
+                for (std::string row; std::getline(table, row) && row.rfind(work.path().string(), 0) != 0;)
+                    advice += row + "\n";
                 for (const std::string& name : FilesIn(work))
                     advised[name] = ReadFile(work.File(name));
             }
@@ -231,9 +235,7 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
                         assessment += row + "\n";
             }
         }
-        // The table and recommendation, then the paths of the files.
-        EXPECT_EQ(advice.substr(0, advice.find('\n', advice.find("Recommendation: ")) + 1),
-                  PreAfter(html, "<h2>Correction advisor</h2>"));
+        EXPECT_EQ(advice, PreAfter(html, "<h2>Correction advisor</h2>"));
         EXPECT_EQ(assessment, PreAfter(html, "<h2>Systematic error</h2>"));
         // Commands that write a file of the advisor's again write the same.
         for (const auto& [name, text] : advised)

@@ -30,7 +30,10 @@ AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime
     m.tests.rows.p = 0.9;
     m.tests.columns.p = smallestP;
     m.tests.ring.p = kNaN;  // an undefined test does not count as bias
+    m.values.rows.p = m.values.columns.p = m.values.ring.p = kNaN;
     m.zPrimeMedian = zPrime;
+    // The opposite side stands for the estimated false hits here.
+    m.falseHits.estimate = std::max(oppositeHits, 0);
     return m;
 }
 
@@ -55,6 +58,15 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
           Judged("well-correction", 130, 0.02)},
          false,
          "well-correction"},
+        {"the same true hits with more false ones lose",
+         {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 160, 0.3, kNaN, true, 40),
+          Judged("background-removal", 130, 0.4, kNaN, true, 10)},
+         false,
+         "background-removal"},
+        {"one test of two at 0.004 is bias for the family",
+         {Judged("none", 90, 0.004), Judged("bscore", 80, 0.3)},
+         false,
+         "bscore"},
         {"hits on the other side count as false",
          {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 150, 0.3, kNaN, true, 60),
           Judged("well-correction", 110, 0.4, kNaN, true, 6)},
@@ -170,8 +182,11 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
     const std::string csv = testing::ReadFile(advice.tablePath);
     EXPECT_EQ(csv.substr(0, csv.find('\n')),
               "name,hits,row_chi2,row_df,row_p,column_chi2,column_df,column_p,ring_mean_rate,inner_mean_rate,"
-              "ring_t,ring_df,ring_p,edge_enrichment,opposite_hits,z_prime_median,recommended,result");
-    EXPECT_NE(csv.find(",1," + chosen.resultPath + "\n"), std::string::npos) << csv;
+              "ring_t,ring_df,ring_p,edge_enrichment,opposite_hits,z_prime_median,recommended,result,"
+              "false_hits,mirrored_false_hits,normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,"
+              "row_value_p,column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,"
+              "raw_hits_beyond_bias,kept_beyond_bias");
+    EXPECT_NE(csv.find(",1," + chosen.resultPath + ","), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
 
     const std::string table = AdviceTable(advice, false);
@@ -237,6 +252,70 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
     const double chosen = advice.methods[size_t(advice.chosen)].zPrimeMedian;
     EXPECT_TRUE(std::isnan(chosen) || chosen >= raw - 0.1 * (1.0 - raw)) << chosen;
     EXPECT_NE(AdviceTable(advice, true).find("Z' median"), std::string::npos) << AdviceTable(advice, true);
+    // The negative controls of rows 1-4 carry the edge effect on row 1,
+    // where no biology can be: their rank test by row sees it. They share
+    // one column and lie on the ring and off it.
+    EXPECT_EQ(advice.controls.wells, 4 * 60);
+    EXPECT_LT(advice.controls.tests.rows.p, 1e-6);
+    EXPECT_TRUE(std::isnan(advice.controls.tests.columns.p));
+    EXPECT_LT(advice.controls.tests.ring.p, 1e-6);
+    EXPECT_NE(AdviceTable(advice, true).find("\nNegative controls of the uncorrected screen (240 wells"),
+              std::string::npos);
+}
+
+// Runs the advisor on `assay` (no layout, hits low) in `dir`.
+Advice AdviseOn(testing::TempDir& dir, const Assay& assay, const char* name)
+{
+    const std::string path = dir.Write(name, SyntheticAssayText(assay));
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = path;
+    settings.InputName = name;
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
+    EXPECT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    return advisor.Result();
+}
+
+TEST(CorrectionAdvisor, NeverErasesClusteredActivesWithoutAWarning)
+{
+    // A library that puts its actives on columns 3 and 4 of every plate: a
+    // third of those wells inhibit strongly. No systematic error is planted,
+    // but per position the actives look like one.
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 40;
+    parameters.rows = 16;
+    parameters.columns = 24;
+    parameters.seed = 21;
+    Assay assay = MakeSyntheticAssay(parameters);
+    for (int p = 1; p <= assay.P; ++p)
+        for (int w = 1; w <= assay.Wells(); ++w) {
+            const int r = (w - 1) % 16 + 1, c = (w - 1) / 16 + 1;
+            if ((c == 3 || c == 4) && (p + r + c) % 3 == 0)
+                assay.at(p, w) -= 30.0;
+        }
+    const Advice advice = AdviseOn(dir, assay, "clustered.mtr");
+    ASSERT_EQ(advice.methods.size(), 6u);
+    // Well correction takes the actives for error and erases them.
+    const AdvisedMethod& wells = advice.methods[5];
+    ASSERT_TRUE(wells.available);
+    EXPECT_GT(wells.beyondBias, 200);
+    EXPECT_LT(2 * wells.beyondBiasKept, wells.beyondBias);
+    // The advice keeps them, and says which correction it passed over.
+    ASSERT_GE(advice.chosen, 0);
+    const AdvisedMethod& chosen = advice.methods[size_t(advice.chosen)];
+    const std::string table = AdviceTable(advice, false);
+    EXPECT_NE(chosen.name, "well-correction") << table;
+    EXPECT_GE(2 * chosen.beyondBiasKept, chosen.beyondBias) << table;
+    EXPECT_NE(table.find("\nWarning: well-correction was passed over: it keeps only"), std::string::npos)
+        << table;
+    // Every correction's assumption is one line of the table.
+    EXPECT_NE(table.find("\n  well-correction: each well position has its own trend in plate order"),
+              std::string::npos)
+        << table;
 }
 
 // The advisor's results are one set: when its table cannot be written, or

@@ -67,6 +67,49 @@ TEST(QualityStatistics, PValuesMatchReferenceValues)
         EXPECT_NEAR(StudentTwoSided(c.statistic, c.df), c.p, 1e-13) << c.statistic;
     EXPECT_TRUE(std::isnan(ChiSquareUpperTail(1.0, 0.0)));
     EXPECT_EQ(StudentTwoSided(INFINITY, 3), 0.0);
+    EXPECT_NEAR(NormalLowerTail(-3.0), 0.0013498980316300946, 1e-17);
+    EXPECT_EQ(NormalLowerTail(0.0), 0.5);
+}
+
+TEST(QualityStatistics, ExactBinomialTestDoublesTheSmallerTail)
+{
+    struct Case {
+        int k, n;
+        double share, p;
+    };
+    const Case cases[] = {
+        {0, 10, 0.5, 2.0 / 1024.0},         // P(X = 0) doubled
+        {8, 10, 0.5, 2.0 * 56.0 / 1024.0},  // P(X >= 8) = (45 + 10 + 1) / 1024, doubled
+        {10, 10, 0.5, 2.0 / 1024.0},        // the upper end
+        {5, 10, 0.5, 1.0},                  // the middle: at most 1
+        {1, 4, 0.25, 1.0},                  // the expected count
+        {3, 3, 0.1, 2.0 * 0.001},           // P(X = 3) = 0.1^3
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(BinomialTwoSided(c.k, c.n, c.share), c.p, 1e-14) << c.k << " of " << c.n;
+    EXPECT_TRUE(std::isnan(BinomialTwoSided(0, 0, 0.5)));  // no trial
+    EXPECT_TRUE(std::isnan(BinomialTwoSided(1, 4, 1.0)));  // every well on one side
+}
+
+TEST(QualityStatistics, KruskalWallisWorkedByHand)
+{
+    // Ranks 1-3 against 4-6: H = 12 / (6 * 7) * (3 * 1.5^2 + 3 * 1.5^2) = 27 / 7.
+    RankTest t = KruskalWallis({1, 2, 3, 4, 5, 6}, {0, 0, 0, 1, 1, 1}, 2);
+    EXPECT_NEAR(t.h, 27.0 / 7.0, 1e-14);
+    EXPECT_EQ(t.df, 1.0);
+    EXPECT_NEAR(t.p, ChiSquareUpperTail(27.0 / 7.0, 1), 1e-15);
+    // Three pairs of ties: uncorrected 64 / 21, divided by 1 - 18 / 210.
+    t = KruskalWallis({1, 1, 2, 2, 3, 3}, {0, 0, 0, 1, 1, 1}, 2);
+    EXPECT_NEAR(t.h, 10.0 / 3.0, 1e-14);
+    // A missing value and an empty group are left out.
+    t = KruskalWallis({1, kNaN, 2, 3, 4, 5, 6}, {0, 1, 0, 0, 2, 2, 2}, 3);
+    EXPECT_NEAR(t.h, 27.0 / 7.0, 1e-14);
+    EXPECT_EQ(t.df, 1.0);
+    // One value everywhere tells no group apart; one group has nothing to compare.
+    t = KruskalWallis({2, 2, 2, 2}, {0, 0, 1, 1}, 2);
+    EXPECT_EQ(t.h, 0.0);
+    EXPECT_EQ(t.p, 1.0);
+    EXPECT_TRUE(std::isnan(KruskalWallis({1, 2, 3}, {0, 0, 0}, 2).p));
 }
 
 }  // namespace

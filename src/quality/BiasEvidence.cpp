@@ -1,0 +1,239 @@
+// Tests of the values, the ring's binomial test, the false-hit estimate and
+// the hits of a screen beyond its positional bias.
+#include "quality/BiasEvidence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace orvelle {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The measured sample wells of plate p (nan elsewhere).
+void PlateSamples(const Assay& assay, const WellRoles& roles, int p, std::vector<double>& samples)
+{
+    const double* plate = assay.Plate(p);
+    const size_t wells = size_t(assay.Wells());
+    samples.resize(wells);
+    for (size_t w = 0; w < wells; ++w)
+        samples[w] = roles.IsSample(p, int(w) + 1) ? plate[w] : kNaN;
+}
+
+struct RobustCentre {
+    double median = kNaN;
+    double sd = kNaN;  // 1.4826 x median absolute deviation
+};
+
+RobustCentre RobustCentreOf(const std::vector<double>& samples)
+{
+    std::vector<double> copy = samples;
+    RobustCentre centre;
+    centre.median = MedianOf(copy);
+    if (!std::isnan(centre.median))
+        centre.sd = kMadScale * MedianAbsoluteDeviation(samples, centre.median);
+    return centre;
+}
+
+}  // namespace
+
+namespace {
+
+// Every well's value standardised robustly over its plate's measured sample
+// wells, plate after plate; nan for the other wells and on plates without a
+// spread.
+std::vector<double> RobustZ(const Assay& assay, const WellRoles& roles)
+{
+    const size_t wells = size_t(assay.Wells());
+    std::vector<double> z(size_t(assay.P) * wells, kNaN);
+    std::vector<double> samples;
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateSamples(assay, roles, p, samples);
+        const RobustCentre centre = RobustCentreOf(samples);
+        if (!(centre.sd > 0.0))
+            continue;
+        for (size_t w = 0; w < wells; ++w)
+            if (!std::isnan(samples[w]))
+                z[size_t(p - 1) * wells + w] = (samples[w] - centre.median) / centre.sd;
+    }
+    return z;
+}
+
+// Per well position (down the columns), the median of its robust z across the plates.
+std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, size_t wells)
+{
+    std::vector<double> medians(wells), values;
+    for (size_t w = 0; w < wells; ++w) {
+        values.clear();
+        for (int p = 0; p < plates; ++p)
+            values.push_back(z[size_t(p) * wells + w]);
+        medians[w] = MedianOf(values);
+    }
+    return medians;
+}
+
+}  // namespace
+
+Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
+{
+    const size_t wells = size_t(assay.Wells());
+    const std::vector<double> medians = MediansByPosition(RobustZ(assay, roles), assay.P, wells);
+    Grid<double> grid(assay.R, assay.C, kNaN);
+    for (size_t w = 0; w < wells; ++w) {
+        // Well w + 1 lies in row w mod R + 1, column w div R + 1.
+        const int r = int(w % size_t(assay.R)) + 1, c = int(w / size_t(assay.R)) + 1;
+        grid.at(r, c) = medians[w];
+    }
+    return grid;
+}
+
+ValueTests TestPositionValues(const Grid<double>& medians)
+{
+    const int R = medians.rows(), C = medians.columns();
+    std::vector<double> values;
+    std::vector<int> row, column, ring;
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c) {
+            values.push_back(medians.at(r, c));
+            row.push_back(r - 1);
+            column.push_back(c - 1);
+            ring.push_back(OnRing(r, c, R, C) ? 0 : 1);
+        }
+    ValueTests tests;
+    tests.rows = KruskalWallis(values, row, R);
+    tests.columns = KruskalWallis(values, column, C);
+    tests.ring = KruskalWallis(values, ring, 2);
+    return tests;
+}
+
+ControlBias TestNegativeControls(const Assay& assay, const WellRoles& roles)
+{
+    ControlBias bias;
+    if (roles.empty())
+        return bias;
+    const size_t wells = size_t(assay.Wells());
+    std::vector<double> values, samples;
+    std::vector<int> row, column, ring;
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateSamples(assay, roles, p, samples);
+        const RobustCentre centre = RobustCentreOf(samples);
+        if (!(centre.sd > 0.0))
+            continue;
+        const double* plate = assay.Plate(p);
+        for (size_t w = 0; w < wells; ++w) {
+            if (roles.at(p, int(w) + 1) != WellRole::Negative || std::isnan(plate[w]))
+                continue;
+            const int r = int(w % size_t(assay.R)) + 1, c = int(w / size_t(assay.R)) + 1;
+            values.push_back((plate[w] - centre.median) / centre.sd);
+            row.push_back(r - 1);
+            column.push_back(c - 1);
+            ring.push_back(OnRing(r, c, assay.R, assay.C) ? 0 : 1);
+        }
+    }
+    bias.wells = int(values.size());
+    bias.tests.rows = KruskalWallis(values, row, assay.R);
+    bias.tests.columns = KruskalWallis(values, column, assay.C);
+    bias.tests.ring = KruskalWallis(values, ring, 2);
+    return bias;
+}
+
+double RingBinomialP(const HitSurface& surface)
+{
+    const int R = surface.hits.rows(), C = surface.hits.columns();
+    long long hits = 0, ringHits = 0;
+    double measured = 0.0, ringMeasured = 0.0;
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c) {
+            const int m = surface.measured.at(r, c);
+            if (m == 0)
+                continue;
+            hits += surface.hits.at(r, c);
+            measured += m;
+            if (OnRing(r, c, R, C)) {
+                ringHits += surface.hits.at(r, c);
+                ringMeasured += m;
+            }
+        }
+    if (hits == 0 || measured == 0.0)
+        return kNaN;
+    return BinomialTwoSided(int(ringHits), int(hits), ringMeasured / measured);
+}
+
+FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold)
+{
+    FalseHitEstimate estimate;
+    std::vector<double> samples;
+    for (int p = 1; p <= assay.P; ++p) {
+        PlateSamples(assay, roles, p, samples);
+        // The plate's hits as FindHits finds them.
+        const Summary s = Summarize(samples);
+        if (s.n < 2 || !(s.sd > 0.0))
+            continue;
+        const RobustCentre centre = RobustCentreOf(samples);
+        const double n = double(s.n);
+        const double low = s.mean - threshold.z * s.sd, high = s.mean + threshold.z * s.sd;
+        if (centre.sd > 0.0) {
+            if (threshold.side != HitSide::High)
+                estimate.normal += n * NormalLowerTail((low - centre.median) / centre.sd);
+            if (threshold.side != HitSide::Low)
+                estimate.normal += n * NormalLowerTail((centre.median - high) / centre.sd);
+        }
+        if (threshold.side == HitSide::Both)
+            continue;
+        // The mirror image of the threshold about the median.
+        const double cut = 2.0 * centre.median - (threshold.side == HitSide::Low ? low : high);
+        for (double v : samples)
+            if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
+                estimate.mirrored += 1.0;
+    }
+    if (threshold.side == HitSide::Both)
+        estimate.mirrored = kNaN;
+    estimate.estimate =
+        std::isnan(estimate.mirrored) ? estimate.normal : std::max(estimate.mirrored, estimate.normal);
+    return estimate;
+}
+
+std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
+                                   const PlateHits& hits, size_t most)
+{
+    const size_t wells = size_t(assay.Wells());
+    const std::vector<double> z = RobustZ(assay, roles);
+    const std::vector<double> bias = MediansByPosition(z, assay.P, wells);
+    // Each hit that stays beyond the threshold once its position's bias is
+    // taken off, with how far beyond it lies.
+    std::vector<std::pair<double, size_t>> strength;
+    for (size_t i = 0; i < hits.hit.size() && i < z.size(); ++i) {
+        if (!hits.hit[i] || std::isnan(z[i]))
+            continue;
+        const double adjusted = z[i] - bias[i % wells];
+        const double beyond = threshold.side == HitSide::Low    ? -adjusted
+                              : threshold.side == HitSide::High ? adjusted
+                                                                : std::fabs(adjusted);
+        if (beyond > threshold.z)
+            strength.emplace_back(beyond, i);
+    }
+    // The strongest first; equal strengths in the assay's order.
+    std::sort(strength.begin(), strength.end(), [](const auto& a, const auto& b) {
+        return a.first > b.first || (a.first == b.first && a.second < b.second);
+    });
+    std::vector<size_t> strongest;
+    for (size_t i = 0; i < strength.size() && i < most; ++i)
+        strongest.push_back(strength[i].second);
+    return strongest;
+}
+
+double FamilyP(const std::vector<double>& p)
+{
+    double smallest = 1.0;
+    int defined = 0;
+    for (double v : p)
+        if (!std::isnan(v)) {
+            ++defined;
+            smallest = std::min(smallest, v);
+        }
+    return defined == 0 ? 1.0 : std::min(1.0, smallest * double(defined));
+}
+
+}  // namespace orvelle

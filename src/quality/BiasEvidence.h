@@ -1,0 +1,98 @@
+// What the correction advisor weighs for each corrected screen besides the
+// tests of its hit surface: tests of its values, a calibrated test of the
+// outer ring's hits, an estimate of its false hits and how many of the raw
+// screen's hits it keeps (those that no positional bias explains).
+//
+// Tests of the values. Each plate is standardised robustly (median and
+// 1.4826 x median absolute deviation of its measured sample wells, so hits
+// do not carry the scale), and each well position takes the median of its
+// standardised values across the plates, which a few hit plates do not
+// move. Without systematic error those position medians are exchangeable;
+// the Kruskal-Wallis rank test compares them by row, by column and between
+// the outer ring and the inner positions. The rank test needs no normality
+// and a few extreme positions weigh no more than their ranks.
+//
+// The ring's hits. Given the number of hits, each falls on a measured well
+// at random without bias, so the ring's hits are binomial with the ring's
+// share of the measured wells: an exact test that holds its level where hits
+// are sparse (the t-test of per-position rates does not).
+//
+// The family. The row and column chi-square tests of the hits, the ring's
+// binomial test and the three tests of the values are one family: a screen
+// shows systematic error when Holm's procedure rejects any of them at the
+// family-wise level, that is when the smallest p-value times the number of
+// defined tests lies below the level.
+//
+// False hits. Each plate's hits lie beyond its threshold (mean -/+ z sd of
+// its sample wells). Its null wells are taken to be symmetric about the
+// plate's median: the wells beyond the mirror image of the threshold on the
+// other side count the null wells beyond it (right for any symmetric noise,
+// heavy tails too), and a normal null with the robust scale expects
+// wells x Phi(-(median - threshold) / robust sd) of them. The estimate is the
+// larger of the two, summed over the plates: conservative where one of the
+// assumptions fails. With hits on both sides only the normal expectation is
+// available (both tails).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "compute/AssayFile.h"
+#include "core/Grid.h"
+#include "plates/WellRoles.h"
+#include "quality/Statistics.h"
+#include "quality/SystematicError.h"
+
+namespace orvelle {
+
+struct ValueTests {
+    RankTest rows;
+    RankTest columns;
+    RankTest ring;  // outer ring against the inner positions
+};
+
+struct FalseHitEstimate {
+    double mirrored = 0.0;  // wells beyond the mirrored thresholds (nan with hits on both sides)
+    double normal = 0.0;    // the normal expectation with the robust scale
+    double estimate = 0.0;  // the larger of the two
+};
+
+// Per well position (row after row), the median across the plates of the
+// robustly standardised sample values; nan where a position was never
+// measured on a plate with a spread.
+Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles);
+ValueTests TestPositionValues(const Grid<double>& medians);
+
+// The positional bias where no biology is expected: every measured negative
+// control well, standardised robustly over its plate's sample wells, grouped
+// by its row, its column and ring against inner, in Kruskal-Wallis tests (a
+// test whose controls all lie in one group is nan). `wells` is the number of
+// control values tested.
+struct ControlBias {
+    int wells = 0;
+    ValueTests tests;
+};
+ControlBias TestNegativeControls(const Assay& assay, const WellRoles& roles);
+
+// The exact binomial test of the ring's hits against its share of the
+// measured wells; nan without hits or without ring or inner wells.
+double RingBinomialP(const HitSurface& surface);
+
+FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold);
+
+// The `most` strongest of `hits` that no positional bias explains, as
+// indices into PlateHits::hit. The bias of a well position is estimated
+// robustly: the median across the plates of its robust z, which actives on
+// a minority of the plates do not carry (a systematic error moves every
+// plate's well there, biology only the plates with an active). A hit counts
+// when its robust z, less its position's bias, still lies beyond the
+// threshold; the strongest lie furthest beyond it.
+std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
+                                   const PlateHits& hits, size_t most);
+
+// Holm's family-wise adjusted p-value of the family's first rejection: the
+// smallest p times the number of defined (not nan) p-values, at most 1; 1
+// when none is defined.
+double FamilyP(const std::vector<double>& p);
+
+}  // namespace orvelle
