@@ -70,8 +70,11 @@ protected:
     }
 
     // Starts the k-means command: Escape on its properties dialog keeps the
-    // settings; once the progress window is up, `act` is done to it once.
-    void RunKMeans(const std::function<void(QWidget* progress)>& act)
+    // settings; once the progress window is up and `ready` holds, `act` is
+    // done to it once.
+    void RunKMeans(
+        const std::function<void(QWidget* progress)>& act,
+        const std::function<bool()>& ready = [] { return true; })
     {
         bool acted = false;
         QTimer timer;
@@ -82,7 +85,7 @@ protected:
                     QTest::keyClick(dialog, Qt::Key_Escape);
                 return;
             }
-            if (QWidget* progress = ProgressWindow(*frame); progress != nullptr && !acted) {
+            if (QWidget* progress = ProgressWindow(*frame); progress != nullptr && !acted && ready()) {
                 acted = true;
                 act(progress);
             }
@@ -152,8 +155,11 @@ TEST_F(StopComputationTest, AStopAfterEarlierFilesSaysThatTheirResultsStay)
     // The first assay's run ends at once (one plate is too few to compare);
     // the second's is stopped.
     ListAssays({{"one.mtr", "1 2 2\n1 2 3 4\n"}, {"second.mtr", ""}});
+    // Escape comes once the first run has said so: before that, its own
+    // progress window may still be up, and the stop would be its.
     MessageRecorder recorder;
-    RunKMeans([&](QWidget*) { QTest::keyClick(frame->leftView()->tree(), Qt::Key_Escape); });
+    RunKMeans([&](QWidget*) { QTest::keyClick(frame->leftView()->tree(), Qt::Key_Escape); },
+              [&] { return !recorder.Texts().empty(); });
     EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{kTooFewPlates, kStoppedAfterEarlierFiles}));
 }
 
