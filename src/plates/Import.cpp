@@ -132,7 +132,7 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
         const PlateFormat* formats = StandardPlateFormats(count);
         for (int f = 0; f < count; ++f)
             if (formats[f].Wells() == wells)
-                if (const auto& outside = data.FirstOutside(f)) {
+                if (const auto outside = data.FirstOutside(f)) {
                     const EntryPlace& place = outside->first;
                     error = Format("%s: the well %s of %s lies outside the %d-well plate format.",
                                    At(data, place), WellName(place.row, place.column),

@@ -31,8 +31,8 @@ namespace orvelle {
 
 enum class ImportFormat { LongTable, PlateList, Grid };
 
-// 2^27 values: 2 GB of measurements and their bookkeeping, far beyond a
-// screen of thousands of 1536-well plates.
+// 2^27 values: 1 GiB of measurements held as doubles, far beyond a screen
+// of thousands of 1536-well plates.
 constexpr size_t kMostImportedValues = size_t(1) << 27;
 
 // One measurement of an import, as a reader gives it.
@@ -108,9 +108,9 @@ public:
     const std::vector<Slot>& Slots() const { return slots_; }
     // The first measurement lying outside the standard plate format
     // `format` (an index into StandardPlateFormats), and its plate.
-    const std::optional<std::pair<EntryPlace, size_t>>& FirstOutside(int format) const
+    std::optional<std::pair<EntryPlace, size_t>> FirstOutside(int format) const
     {
-        return outside_[size_t(format)];
+        return size_t(format) < outside_.size() ? outside_[size_t(format)] : std::nullopt;
     }
 
     // Where each slot's measurements go in the placing reading: its
@@ -197,7 +197,7 @@ std::optional<ImportFormat> DetectImportFormat(std::string_view text);
 // "long", "platelist", "grid".
 std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
 
-// Each appends what it reads from `lines` (the file `fileName`) to `data`,
+// Each gives what it reads from `lines` (the file `fileName`) to `data`,
 // the file itself as a new source, line by line: the first flaw is
 // refused as soon as it is read. False, with the message in `error`, when
 // the text is not of its form. The forms taking a `text` read it in memory.
