@@ -35,15 +35,20 @@ std::string At(const ImportedData& data, const EntryPlace& place)
     return Format("%s, line %d", data.sources[size_t(place.source)], static_cast<long long>(place.line));
 }
 
-// What a later reading of the import says when it read otherwise than the
-// survey.
+// What a later reading of the import says of a file it read otherwise than
+// the survey did.
+std::string ChangedFileMessage(std::string_view name)
+{
+    return Format("The file %s changed while it was imported; import it again once it is written in full.",
+                  name);
+}
+
+// The same, for a change the readers' measurements showed.
 std::string ChangedMessage(const ImportedData& data)
 {
     const int source = data.ChangedSource();
     if (source >= 0 && size_t(source) < data.sources.size())
-        return Format(
-            "The file %s changed while it was imported; import it again once it is written in full.",
-            data.sources[size_t(source)]);
+        return ChangedFileMessage(data.sources[size_t(source)]);
     return "The input changed while it was imported; import it again once it is written in full.";
 }
 
@@ -419,9 +424,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             readings.push_back({name, lines->Stamp(), 0});
             readPaths.push_back(path);
         } else if (opened >= readings.size() || !(readings[opened].stamp == lines->Stamp())) {
-            message = Format(
-                "The file %s changed while it was imported; import it again once it is written in full.",
-                name);
+            message = ChangedFileMessage(name);
             return std::nullopt;
         }
         ++opened;
@@ -436,12 +439,9 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         }
         if (ok && lines.Digest() == reading.digest)
             return true;
-        // The survey read this file without a flaw: whatever differs now
-        // is a change, but for a failing disk.
-        if (lines.Error().empty() || lines.Digest() != reading.digest)
-            message = Format(
-                "The file %s changed while it was imported; import it again once it is written in full.",
-                reading.name);
+        // The survey read this file to its end without a flaw: a reading
+        // that stops short of it, or reads other bytes, read another file.
+        message = ChangedFileMessage(reading.name);
         return false;
     };
     auto readInputs = [&](ImportedData& into, std::string& message) {
