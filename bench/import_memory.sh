@@ -18,9 +18,10 @@
 #
 # The table gives each import's wall time and maximum resident set size
 # next to the assay's values held as doubles (plates x wells x 8 bytes) and
-# the input's size. Targets: the valid table within a few times the values'
-# size (the measurements are kept as compact records until the plates are
-# known), the line of commas within a block of the reader (a few MiB),
+# the input's size. Targets: the valid table within the values' size and a
+# few blocks besides the process's own (about 1.3 times the values and
+# 20 MiB: the import reads its files twice and holds no measurement but in
+# its assay), the line of commas within a block of the reader (a few MiB),
 # both in time linear in the input.
 set -euo pipefail
 

@@ -14,11 +14,12 @@
 
 namespace orvelle {
 
-inline void CheckAssembly(const ImportedData& imported, const std::vector<FlagEntry>& flags = {})
+inline void CheckAssembly(ImportedData& imported, const ReadImportAgain& readAgain,
+                          const std::vector<FlagEntry>& flags = {})
 {
     std::vector<ImportedAssay> assays;
     std::string error;
-    if (!AssembleImport(imported, 0, flags, "log.txt", assays, error)) {
+    if (!AssembleImport(imported, readAgain, 0, flags, "log.txt", assays, error)) {
         if (error.empty() || !assays.empty())
             std::abort();
         return;

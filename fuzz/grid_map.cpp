@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    CheckAssembly(imported);
+    CheckAssembly(imported, [&text](ImportedData& again, std::string& message) {
+        return ReadGrids(text, "fuzz.csv", again, message);
+    });
     return 0;
 }

@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    CheckAssembly(imported);
+    CheckAssembly(imported, [&text](ImportedData& again, std::string& message) {
+        return ReadLongTable(text, "fuzz.csv", LongTableColumns{}, again, message);
+    });
     return 0;
 }

@@ -31,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         flags.clear();
     }
-    CheckAssembly(imported, flags);
+    CheckAssembly(
+        imported,
+        [&text](ImportedData& again, std::string& message) {
+            return ReadPlateFile(text, "plate.txt", 1, 1, 1, again, message);
+        },
+        flags);
     return 0;
 }

@@ -23,26 +23,33 @@ namespace orvelle {
 
 namespace {
 
-// A plate of the import: by number, or by barcode when the input gives none.
-struct PlateKey {
-    int number = 0;
-    std::uint32_t barcode = 0;  // index into ImportedData::barcodes
-    auto operator<=>(const PlateKey&) const = default;
-};
-
-PlateKey KeyOf(const PlateEntry& entry)
+// A plate of the survey by its number, or by its barcode when it has none.
+std::string PlateNamed(const ImportedData& data, const ImportedData::Plate& plate)
 {
-    return entry.plate > 0 ? PlateKey{entry.plate, 0} : PlateKey{0, entry.barcode};
+    return plate.number > 0 ? Format("plate %d", plate.number)
+                            : Format("plate %s", data.barcodes[plate.barcode]);
 }
 
-std::string PlateNamed(const ImportedData& data, const PlateKey& key)
+std::string At(const ImportedData& data, const EntryPlace& place)
 {
-    return key.number > 0 ? Format("plate %d", key.number) : Format("plate %s", data.barcodes[key.barcode]);
+    return Format("%s, line %d", data.sources[size_t(place.source)], static_cast<long long>(place.line));
 }
 
-std::string At(const ImportedData& data, const PlateEntry& entry)
+// What a later reading of the import says of a file it read otherwise than
+// the survey did.
+std::string ChangedFileMessage(std::string_view name)
 {
-    return Format("%s, line %d", data.sources[size_t(entry.source)], static_cast<long long>(entry.line));
+    return Format("The file %s changed while it was imported; import it again once it is written in full.",
+                  name);
+}
+
+// The same, for a change the readers' measurements showed.
+std::string ChangedMessage(const ImportedData& data)
+{
+    const int source = data.ChangedSource();
+    if (source >= 0 && size_t(source) < data.sources.size())
+        return ChangedFileMessage(data.sources[size_t(source)]);
+    return "The input changed while it was imported; import it again once it is written in full.";
 }
 
 std::string Directory(const std::string& path)
@@ -92,43 +99,28 @@ bool LiesInFolder(const std::string& name, const std::string& path, const std::s
 
 }  // namespace
 
-bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
-                    std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error)
+bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
+                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                    std::vector<ImportedAssay>& assays, std::string& error)
 {
     assays.clear();
     if (data.empty()) {
         error = "The import holds no measurement.";
         return false;
     }
-    // The plates in plate order, and what each names.
-    std::map<PlateKey, int> firstSeen;  // plate -> index of its first entry
-    struct Extent {
-        int rows = 0, columns = 0;
-        size_t entry = 0;  // one entry of the plate, for messages
-    };
-    std::map<PlateKey, Extent> extents;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const PlateEntry entry = data.Entry(i);
-        const PlateKey key = KeyOf(entry);
-        firstSeen.emplace(key, static_cast<int>(i));
-        Extent& extent = extents[key];
-        if (entry.row > extent.rows || entry.column > extent.columns)
-            extent.entry = i;
-        extent.rows = std::max(extent.rows, entry.row);
-        extent.columns = std::max(extent.columns, entry.column);
-    }
-    std::vector<PlateKey> order;
-    for (const auto& [key, first] : firstSeen)
-        if (key.number > 0)
-            order.push_back(key);
-    std::vector<std::pair<int, PlateKey>> byBarcode;
-    for (const auto& [key, first] : firstSeen)
-        if (key.number == 0)
-            byBarcode.emplace_back(first, key);
-    std::sort(byBarcode.begin(), byBarcode.end());
-    for (const auto& [first, key] : byBarcode)
-        order.push_back(key);
-    std::map<PlateKey, int> plateIndex;
+    // The plates in plate order: numbered plates by number, then the plates
+    // named only by barcode in the order they first appear.
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
+    std::vector<size_t> order(plates.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&plates](size_t a, size_t b) {
+        const ImportedData::Plate &x = plates[a], &y = plates[b];
+        if ((x.number > 0) != (y.number > 0))
+            return x.number > 0;
+        return x.number > 0 ? x.number < y.number : x.first < y.first;
+    });
+    std::vector<int> plateIndex(plates.size());  // plate -> position, 1-based
     for (size_t i = 0; i < order.size(); ++i)
         plateIndex[order[i]] = static_cast<int>(i) + 1;
 
@@ -141,37 +133,39 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
             return false;
         }
         format = *given;
-        for (size_t i = 0; i < data.size(); ++i)
-            if (const PlateEntry entry = data.Entry(i);
-                entry.row > format.rows || entry.column > format.columns) {
-                error =
-                    Format("%s: the well %s of %s lies outside the %d-well plate format.", At(data, entry),
-                           WellName(entry.row, entry.column), PlateNamed(data, KeyOf(entry)), wells);
-                return false;
-            }
+        int count = 0;
+        const PlateFormat* formats = StandardPlateFormats(count);
+        for (int f = 0; f < count; ++f)
+            if (formats[f].Wells() == wells)
+                if (const auto outside = data.FirstOutside(f)) {
+                    const EntryPlace& place = outside->first;
+                    error = Format("%s: the well %s of %s lies outside the %d-well plate format.",
+                                   At(data, place), WellName(place.row, place.column),
+                                   PlateNamed(data, plates[outside->second]), wells);
+                    return false;
+                }
     } else {
-        const PlateKey* firstKey = nullptr;
-        for (const PlateKey& key : order) {
-            const Extent& extent = extents[key];
-            const std::optional<PlateFormat> fits = SmallestPlateFormat(extent.rows, extent.columns);
-            const PlateEntry entry = data.Entry(extent.entry);
+        const ImportedData::Plate* firstPlate = nullptr;
+        for (const size_t k : order) {
+            const ImportedData::Plate& plate = plates[k];
+            const std::optional<PlateFormat> fits = SmallestPlateFormat(plate.rows, plate.columns);
+            const EntryPlace& place = plate.extent;
             if (!fits) {
                 error = Format(
                     "%s: the well %s of %s lies outside every plate format (at most "
                     "48 rows and 72 columns).",
-                    At(data, entry), WellName(entry.row, entry.column), PlateNamed(data, key));
+                    At(data, place), WellName(place.row, place.column), PlateNamed(data, plate));
                 return false;
             }
-            if (firstKey == nullptr) {
+            if (firstPlate == nullptr) {
                 format = *fits;
-                firstKey = &key;
+                firstPlate = &plate;
             } else if (fits->Wells() != format.Wells()) {
-                const PlateEntry first = data.Entry(extents[*firstKey].entry);
                 error = Format(
                     "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
                     "a %d-well plate. Give the format if they share one.",
-                    PlateNamed(data, *firstKey), At(data, first), format.Wells(), PlateNamed(data, key),
-                    At(data, entry), fits->Wells());
+                    PlateNamed(data, *firstPlate), At(data, firstPlate->extent), format.Wells(),
+                    PlateNamed(data, plate), At(data, place), fits->Wells());
                 return false;
             }
         }
@@ -181,15 +175,10 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     const int P = static_cast<int>(order.size());
     const int R = format.rows, C = format.columns;
     const size_t cells = size_t(P) * size_t(R) * size_t(C);
+    const std::vector<ImportedData::Slot>& slots = data.Slots();
     std::map<std::pair<int, int>, size_t> assayOf;
-    std::vector<std::vector<bool>> seen;  // per cell: given already
-    for (size_t i = 0; i < data.size(); ++i) {
-        const PlateEntry entry = data.Entry(i);
-        const auto id = std::make_pair(entry.replicate, entry.channel);
-        if (assayOf.count(id) == 0) {
-            assayOf[id] = 0;
-        }
-    }
+    for (const ImportedData::Slot& slot : slots)
+        assayOf.emplace(std::make_pair(slot.replicate, slot.channel), 0);
     // A few lines naming many plates of a large format would otherwise ask
     // for more memory than any screen needs.
     if (cells * assayOf.size() > kMostImportedValues) {
@@ -202,8 +191,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     // A plate named only by barcode is numbered after the numbered plates,
     // so that no two plates share a number.
     int largestNumber = 0;
-    for (const PlateKey& key : order)
-        largestNumber = std::max(largestNumber, key.number);
+    for (const ImportedData::Plate& plate : plates)
+        largestNumber = std::max(largestNumber, plate.number);
     size_t n = 0;
     for (auto& [id, index] : assayOf) {
         index = n++;
@@ -215,43 +204,60 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
         assay.assay.C = C;
         assay.assay.values.assign(cells, std::numeric_limits<double>::quiet_NaN());
         assay.plates.resize(size_t(P));
-        for (int p = 1, unnumbered = 0; p <= P; ++p)
-            assay.plates[size_t(p - 1)].plate =
-                order[size_t(p - 1)].number > 0 ? order[size_t(p - 1)].number : largestNumber + ++unnumbered;
+        for (int p = 1, unnumbered = 0; p <= P; ++p) {
+            const int number = plates[order[size_t(p - 1)]].number;
+            assay.plates[size_t(p - 1)].plate = number > 0 ? number : largestNumber + ++unnumbered;
+        }
         assays.push_back(std::move(assay));
-        seen.emplace_back(cells, false);
     }
-    for (size_t i = 0; i < data.size(); ++i) {
-        const PlateEntry entry = data.Entry(i);
-        const size_t a = assayOf[{entry.replicate, entry.channel}];
-        ImportedAssay& assay = assays[a];
-        const int p = plateIndex[KeyOf(entry)];
-        const int w = WellNumber(entry.row, entry.column, R);
-        const size_t cell = size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1);
-        if (seen[a][cell]) {
-            // The measurement it repeats, looked for only now: a bit per
-            // cell is all the import keeps for this.
-            size_t j = 0;
-            for (PlateEntry other; j < i; ++j) {
-                other = data.Entry(j);
-                if (other.replicate == entry.replicate && other.channel == entry.channel
-                    && KeyOf(other) == KeyOf(entry) && other.row == entry.row && other.column == entry.column)
-                    break;
-            }
-            const PlateEntry first = data.Entry(j);
-            error =
-                Format("%s: the well %s of %s is given a second time (first at %s).", At(data, entry),
-                       WellName(entry.row, entry.column), PlateNamed(data, KeyOf(entry)), At(data, first));
+    // Each plate of each assay takes the barcode first given with it and
+    // the file of its first measurement; the slots come in the order they
+    // were first named, so the first slot of a plate that has a barcode
+    // gave it first.
+    std::vector<ImportedData::Destination> destinations;
+    destinations.reserve(slots.size());
+    for (const ImportedData::Slot& slot : slots) {
+        const size_t a = assayOf[{slot.replicate, slot.channel}];
+        const int p = plateIndex[slot.key];
+        const size_t offset = size_t(p - 1) * size_t(R) * size_t(C);
+        destinations.push_back({assays[a].assay.values.data() + offset, a * cells + offset});
+        PlateInfo& info = assays[a].plates[size_t(p - 1)];
+        if (info.barcode.empty())
+            info.barcode = data.barcodes[slot.barcode];
+        if (info.source.empty())
+            info.source = data.sources[size_t(slot.source)];
+    }
+
+    // The measurements into their wells, read again.
+    data.BeginPlacing(std::move(destinations), R, C, cells * assays.size());
+    if (!readAgain(data, error)) {
+        assays.clear();
+        return false;
+    }
+    if (data.Changed()) {
+        error = ChangedMessage(data);
+        assays.clear();
+        return false;
+    }
+    if (const auto duplicate = data.Duplicate()) {
+        // The measurement it repeats, looked for only now: a bit per well
+        // is all the import keeps for this.
+        const EntryPlace second = duplicate->first;
+        const std::string plate = PlateNamed(data, plates[slots[duplicate->second].key]);
+        data.BeginFinding();
+        if (!readAgain(data, error)) {
             assays.clear();
             return false;
         }
-        seen[a][cell] = true;
-        assay.assay.values[cell] = entry.value;
-        PlateInfo& info = assay.plates[size_t(p - 1)];
-        if (info.barcode.empty())
-            info.barcode = data.BarcodeOf(entry);
-        if (info.source.empty())
-            info.source = data.sources[size_t(entry.source)];
+        if (data.Changed() || !data.Found()) {
+            error = ChangedMessage(data);
+            assays.clear();
+            return false;
+        }
+        error = Format("%s: the well %s of %s is given a second time (first at %s).", At(data, second),
+                       WellName(second.row, second.column), plate, At(data, *data.Found()));
+        assays.clear();
+        return false;
     }
 
     // Flagged measurements become missing. A flag names a plate by its
@@ -261,8 +267,8 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     std::unordered_map<std::string, int> byBarcodeName;
     for (int p = 1; p <= P; ++p) {
         byNumber.emplace(assays.front().plates[size_t(p - 1)].plate, p);
-        if (order[size_t(p - 1)].number == 0)
-            byBarcodeName.emplace(data.barcodes[order[size_t(p - 1)].barcode], p);
+        if (plates[order[size_t(p - 1)]].number == 0)
+            byBarcodeName.emplace(data.barcodes[plates[order[size_t(p - 1)]].barcode], p);
     }
     for (const ImportedAssay& assay : assays)
         for (int p = 1; p <= P; ++p)
@@ -312,15 +318,36 @@ bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagE
     return true;
 }
 
+namespace {
+
+// The line of well `w` of an assay file: the well's value on each plate.
+void AppendWellLine(std::string& text, const Assay& assay, int w)
+{
+    for (int p = 1; p <= assay.P; ++p) {
+        AppendShortest(text, assay.at(p, w));
+        text += p < assay.P ? '\t' : '\n';
+    }
+}
+
+}  // namespace
+
 std::string AssayText(const Assay& assay)
 {
     std::string text = Format("%d %d %d\n", assay.P, assay.R, assay.C);
     for (int w = 1; w <= assay.Wells(); ++w)
-        for (int p = 1; p <= assay.P; ++p) {
-            AppendShortest(text, assay.at(p, w));
-            text += p < assay.P ? '\t' : '\n';
-        }
+        AppendWellLine(text, assay, w);
     return text;
+}
+
+void WriteAssayText(OutputFile& file, const Assay& assay)
+{
+    file.Write(Format("%d %d %d\n", assay.P, assay.R, assay.C));
+    std::string line;
+    for (int w = 1; w <= assay.Wells(); ++w) {
+        line.clear();
+        AppendWellLine(line, assay, w);
+        file.Write(line);
+    }
 }
 
 std::string PlateListText(const std::vector<PlateInfo>& plates)
@@ -377,61 +404,109 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     ImportedData data;
     std::optional<ImportFormat> format = options.format;
     std::unique_ptr<Progress> progress;
-    for (size_t i = 0; i < inputs.size(); ++i) {
-        const std::string name = FileNameOf(inputs[i]);
-        if (HoldsControlCharacter(name)) {
-            error = Format("The name of the file %s holds a control character.", Printable(inputs[i]));
-            return false;
-        }
-        std::optional<TextLines> lines = TextLines::OpenFile(inputs[i], name, error);
+    // Every file of the inputs as the survey found it, in the order it was
+    // opened; a later reading must find each the same, or the user's file
+    // was written while it was imported and its two readings would mix.
+    struct Reading {
+        std::string name;
+        FileStamp stamp;
+        std::uint64_t digest = 0;
+    };
+    std::vector<Reading> readings;
+    size_t opened = 0;
+    bool again = false;
+    auto open = [&](const std::string& path, const std::string& name,
+                    std::string& message) -> std::optional<TextLines> {
+        std::optional<TextLines> lines = TextLines::OpenFile(path, name, message);
         if (!lines)
-            return false;
-        readPaths.push_back(inputs[i]);
-        if (!format) {
-            format = DetectImportFormat(lines->Start(size_t(1) << 16));
+            return lines;
+        if (!again) {
+            readings.push_back({name, lines->Stamp(), 0});
+            readPaths.push_back(path);
+        } else if (opened >= readings.size() || !(readings[opened].stamp == lines->Stamp())) {
+            message = ChangedFileMessage(name);
+            return std::nullopt;
+        }
+        ++opened;
+        return lines;
+    };
+    // After a reader read the file it opened last to its end (or failed).
+    auto read = [&](bool ok, const TextLines& lines, std::string& message) {
+        Reading& reading = readings[opened - 1];
+        if (!again) {
+            reading.digest = lines.Digest();
+            return ok;
+        }
+        if (ok && lines.Digest() == reading.digest)
+            return true;
+        // The survey read this file to its end without a flaw: a reading
+        // that stops short of it, or reads other bytes, read another file.
+        message = ChangedFileMessage(reading.name);
+        return false;
+    };
+    auto readInputs = [&](ImportedData& into, std::string& message) {
+        opened = 0;
+        for (size_t i = 0; i < inputs.size(); ++i) {
+            const std::string name = FileNameOf(inputs[i]);
+            if (HoldsControlCharacter(name)) {
+                message = Format("The name of the file %s holds a control character.", Printable(inputs[i]));
+                return false;
+            }
+            std::optional<TextLines> lines = open(inputs[i], name, message);
+            if (!lines)
+                return false;
             if (!format) {
-                error = Format(
-                    "The file %s is neither a long table (with columns plate or barcode, "
-                    "well and value), a plate list (Filename, Plate, ...) nor plate-map "
-                    "grids; name its format.",
-                    inputs[i]);
-                return false;
-            }
-        }
-        if (*format == ImportFormat::LongTable) {
-            if (!ReadLongTable(*lines, name, options.columns, data, error))
-                return false;
-        } else if (*format == ImportFormat::Grid) {
-            if (!ReadGrids(*lines, name, data, error))
-                return false;
-        } else {
-            std::vector<PlateListEntry> list;
-            if (!ReadPlateList(*lines, name, list, error))
-                return false;
-            progress = progressHost.CreateProgress(static_cast<int>(list.size()) + 2);
-            for (const PlateListEntry& entry : list) {
-                // Relative names are the plate list's neighbours.
-                const std::string path =
-                    entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
-                if (!options.allowOutsidePaths && !LiesInFolder(entry.file, path, Directory(inputs[i]))) {
-                    error = Format("%s, line %d: the file %s lies outside the plate list's folder.", name,
-                                   static_cast<long long>(entry.line), entry.file);
+                format = DetectImportFormat(lines->Start(size_t(1) << 16));
+                if (!format) {
+                    message = Format(
+                        "The file %s is neither a long table (with columns plate or barcode, "
+                        "well and value), a plate list (Filename, Plate, ...) nor plate-map "
+                        "grids; name its format.",
+                        inputs[i]);
                     return false;
                 }
-                std::optional<TextLines> plateLines = TextLines::OpenFile(path, entry.file, error);
-                if (!plateLines) {
-                    error = Format("%s, line %d: %s", name, static_cast<long long>(entry.line), error);
+            }
+            if (*format == ImportFormat::LongTable) {
+                if (!read(ReadLongTable(*lines, name, options.columns, into, message), *lines, message))
                     return false;
+            } else if (*format == ImportFormat::Grid) {
+                if (!read(ReadGrids(*lines, name, into, message), *lines, message))
+                    return false;
+            } else {
+                std::vector<PlateListEntry> list;
+                if (!read(ReadPlateList(*lines, name, list, message), *lines, message))
+                    return false;
+                // The plate files are read twice.
+                if (!again)
+                    progress = progressHost.CreateProgress(2 * static_cast<int>(list.size()) + 2);
+                for (const PlateListEntry& entry : list) {
+                    // Relative names are the plate list's neighbours.
+                    const std::string path =
+                        entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
+                    if (!options.allowOutsidePaths && !LiesInFolder(entry.file, path, Directory(inputs[i]))) {
+                        message = Format("%s, line %d: the file %s lies outside the plate list's folder.",
+                                         name, static_cast<long long>(entry.line), entry.file);
+                        return false;
+                    }
+                    std::optional<TextLines> plateLines = open(path, entry.file, message);
+                    if (!plateLines) {
+                        message =
+                            Format("%s, line %d: %s", name, static_cast<long long>(entry.line), message);
+                        return false;
+                    }
+                    if (!read(ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate,
+                                            entry.channel, into, message),
+                              *plateLines, message))
+                        return false;
+                    if (progress)
+                        progress->Step();
                 }
-                readPaths.push_back(path);
-                if (!ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate, entry.channel, data,
-                                   error))
-                    return false;
-                if (progress)
-                    progress->Step();
             }
         }
-    }
+        return true;
+    };
+    if (!readInputs(data, error))
+        return false;
     if (!progress)
         progress = progressHost.CreateProgress(2);
 
@@ -447,10 +522,11 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             return false;
     }
     std::vector<ImportedAssay> assays;
-    if (!AssembleImport(data, options.wells, flags, flagsName, assays, error))
+    again = true;
+    if (!AssembleImport(data, readInputs, options.wells, flags, flagsName, assays, error))
         return false;
-    // The measurements are in the assays now; their records go before the
-    // results are written.
+    // The measurements are in the assays now; what the readings kept goes
+    // before the results are written.
     data = ImportedData();
     // The layout names plates by their numbers, as the plate lists do.
     std::vector<int> numbers;
@@ -500,21 +576,22 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     std::vector<std::string> paths;
     {
         ResultSet::Gathering gather(results);
-        auto write = [&](const std::string& path, const std::string& text) {
+        auto write = [&](const std::string& path, const std::function<void(OutputFile&)>& text) {
             ResultFile output;
             if (!output.Open(path)) {
                 error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
                 return false;
             }
-            output.File().Write(text);
+            text(output.File());
             if (!output.Commit(error))
                 return false;
             paths.push_back(path);
             return true;
         };
         for (const ImportedAssay& assay : assays) {
-            if (!write(assay.path, AssayText(assay.assay))
-                || !write(PlateListPathOf(assay.path), PlateListText(assay.plates)))
+            if (!write(assay.path, [&](OutputFile& file) { WriteAssayText(file, assay.assay); })
+                || !write(PlateListPathOf(assay.path),
+                          [&](OutputFile& file) { file.Write(PlateListText(assay.plates)); }))
                 return false;
             if (!roles.empty() && !WriteLayoutFile(LayoutPathOf(assay.path), roles, error, numbers))
                 return false;

@@ -11,11 +11,13 @@
 // shortest form that reads back as the same number.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compute/AssayFile.h"
+#include "compute/TextFiles.h"
 #include "core/Reporting.h"
 #include "plates/ImportFormats.h"
 #include "plates/Layout.h"
@@ -53,18 +55,28 @@ struct ImportedAssay {
     std::string path;  // BASE.mtr, BASE_R1.mtr, BASE_Ch2.mtr or BASE_R1_Ch2.mtr
 };
 
-// Puts the measurements together: the plates in plate order (numbered plates
-// by number, plates named only by barcode in the order they first appear),
-// one assay per replicate and channel. False, naming file and line, for a
-// duplicate (plate, well), a well outside the plate format (given by
-// `wells`, or else told from the wells each plate names), plates of mixed
-// formats, or flags naming a plate, replicate or channel the import does
-// not hold.
-bool AssembleImport(const ImportedData& data, int wells, const std::vector<FlagEntry>& flags,
-                    std::string_view flagsName, std::vector<ImportedAssay>& assays, std::string& error);
+// How the assembly reads the import a second (and third) time: the same
+// readers on the same texts into `data`, as they first read it. False, with
+// a message in `error`, when they cannot (a file changed in between).
+using ReadImportAgain = std::function<bool(ImportedData& data, std::string& error)>;
+
+// Puts the measurements together from the survey in `data`: the plates in
+// plate order (numbered plates by number, plates named only by barcode in
+// the order they first appear), one assay per replicate and channel, each
+// measurement written into it as `readAgain` reads it once more. False,
+// naming file and line, for a duplicate (plate, well), a well outside the
+// plate format (given by `wells`, or else told from the wells each plate
+// names), plates of mixed formats, flags naming a plate, replicate or
+// channel the import does not hold, or an input that changed since the
+// survey.
+bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
+                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                    std::vector<ImportedAssay>& assays, std::string& error);
 
 // The text of an assay file: "P R C", then per well the values of its plates.
 std::string AssayText(const Assay& assay);
+// Writes that text to `file` a well at a time.
+void WriteAssayText(OutputFile& file, const Assay& assay);
 // The text of a plate list.
 std::string PlateListText(const std::vector<PlateInfo>& plates);
 // NAME.plates.csv beside the assay NAME.mtr.

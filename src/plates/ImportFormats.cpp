@@ -1,12 +1,8 @@
 // The readers of plate-reader exports.
 #include "plates/ImportFormats.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <new>
 #include <tuple>
 
 #include "core/TextFormat.h"
@@ -99,75 +95,124 @@ std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
     return at->second;
 }
 
-void ImportedData::Unmap::operator()(Record* block) const
+std::int64_t ImportedData::SlotOf(const PlateEntry& entry)
 {
-    ::munmap(block, kBlockRecords * sizeof(Record));
+    const SlotName name{entry.plate, entry.barcode, entry.replicate, entry.channel};
+    if (lastSlot_ >= 0 && name == lastName_)
+        return lastSlot_;
+    std::int64_t slot = -1;
+    if (pass_ == Pass::Survey) {
+        const auto [at, added] = slotIndex_.try_emplace(name, static_cast<std::uint32_t>(slots_.size()));
+        if (added) {
+            // Its plate: by number, or by barcode when it has none.
+            const std::uint64_t key = entry.plate > 0 ? std::uint64_t(std::uint32_t(entry.plate)) << 32
+                                                      : std::uint64_t(entry.barcode);
+            const auto [plate, isNew] = plateIndex_.try_emplace(key, plates_.size());
+            if (isNew) {
+                Plate named;
+                named.number = entry.plate > 0 ? entry.plate : 0;
+                named.barcode = entry.plate > 0 ? 0 : entry.barcode;
+                named.first = size_;
+                plates_.push_back(named);
+            }
+            slots_.push_back(
+                {entry.plate, entry.barcode, entry.replicate, entry.channel, plate->second, entry.source});
+        }
+        slot = at->second;
+    } else {
+        const auto at = slotIndex_.find(name);
+        if (at == slotIndex_.end())
+            return -1;
+        slot = at->second;
+    }
+    lastName_ = name;
+    lastSlot_ = slot;
+    return slot;
+}
+
+void ImportedData::NoteChange(int source)
+{
+    if (!changed_) {
+        changed_ = true;
+        changedSource_ = source;
+    }
+}
+
+void ImportedData::BeginReading(Pass pass)
+{
+    pass_ = pass;
+    sources.clear();
+    count_ = 0;
+    largestPlate_ = 0;
+    lastSlot_ = -1;
+}
+
+void ImportedData::BeginPlacing(std::vector<Destination> destinations, int rows, int columns, size_t wells)
+{
+    BeginReading(Pass::Placing);
+    destinations_ = std::move(destinations);
+    rows_ = rows;
+    columns_ = columns;
+    seen_.assign(wells, false);
+    duplicate_.reset();
+}
+
+void ImportedData::BeginFinding()
+{
+    BeginReading(Pass::Finding);
+    found_.reset();
 }
 
 bool ImportedData::Add(const PlateEntry& entry)
 {
-    if (size_ >= kMostImportedValues)
-        return false;
-    const Slot slot{entry.plate, entry.barcode, entry.replicate, entry.channel};
-    const auto [at, added] = slotIndex_.try_emplace(slot, static_cast<std::uint32_t>(slots_.size()));
-    if (added)
-        slots_.push_back(slot);
-    const std::uint32_t index = at->second;
-    Record record{};
-    record.value = entry.value;
-    if (index < (1u << 24) && entry.row >= 1 && entry.row <= 48 && entry.column >= 1 && entry.column <= 72
-        && entry.line < (size_t(1) << 28)) {
-        const std::uint64_t well = std::uint64_t(entry.row - 1) * 72 + std::uint64_t(entry.column - 1);
-        record.packed = index | (well << 24) | (std::uint64_t(entry.line) << 36);
-    } else {
-        record.packed = kUnusualWell << 24;
-        unusual_[size_] = {index, entry.row, entry.column, entry.line};
-    }
-    if (sourceStarts_.empty() || sourceStarts_.back().second != entry.source)
-        sourceStarts_.emplace_back(size_, entry.source);
-    if ((size_ & (kBlockRecords - 1)) == 0) {
-        void* block = ::mmap(nullptr, kBlockRecords * sizeof(Record), PROT_READ | PROT_WRITE,
-                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED)
-            throw std::bad_alloc();
-        blocks_.emplace_back(static_cast<Record*>(block));
-    }
-    blocks_.back()[size_ & (kBlockRecords - 1)] = record;
-    ++size_;
+    const EntryPlace place{entry.source, entry.line, entry.row, entry.column};
     largestPlate_ = std::max(largestPlate_, entry.plate);
-    return true;
-}
-
-PlateEntry ImportedData::Entry(size_t index) const
-{
-    const Record& record = blocks_[index >> kBlockShift][index & (kBlockRecords - 1)];
-    PlateEntry entry;
-    entry.value = record.value;
-    std::uint32_t slot = 0;
-    const std::uint64_t well = (record.packed >> 24) & 0xFFF;
-    if (well == kUnusualWell) {
-        const Unusual& unusual = unusual_.at(index);
-        slot = unusual.slot;
-        entry.row = unusual.row;
-        entry.column = unusual.column;
-        entry.line = unusual.line;
-    } else {
-        slot = static_cast<std::uint32_t>(record.packed & 0xFFFFFF);
-        entry.row = static_cast<int>(well / 72) + 1;
-        entry.column = static_cast<int>(well % 72) + 1;
-        entry.line = static_cast<size_t>(record.packed >> 36);
+    if (pass_ == Pass::Survey) {
+        if (size_ >= kMostImportedValues)
+            return false;
+        const std::int64_t slot = SlotOf(entry);
+        Plate& plate = plates_[slots_[size_t(slot)].key];
+        if (entry.row > plate.rows || entry.column > plate.columns)
+            plate.extent = place;
+        plate.rows = std::max(plate.rows, entry.row);
+        plate.columns = std::max(plate.columns, entry.column);
+        int count = 0;
+        const PlateFormat* formats = StandardPlateFormats(count);
+        if (outside_.empty())
+            outside_.resize(size_t(count));
+        for (int f = 0; f < count; ++f)
+            if (!outside_[size_t(f)] && (entry.row > formats[f].rows || entry.column > formats[f].columns))
+                outside_[size_t(f)] = std::make_pair(place, slots_[size_t(slot)].key);
+        ++size_;
+        ++count_;
+        return true;
     }
-    const Slot& named = slots_[slot];
-    entry.plate = named.plate;
-    entry.barcode = named.barcode;
-    entry.replicate = named.replicate;
-    entry.channel = named.channel;
-    // The source whose records began last at or before this one.
-    const auto after =
-        std::upper_bound(sourceStarts_.begin(), sourceStarts_.end(), index,
-                         [](size_t i, const std::pair<size_t, int>& start) { return i < start.first; });
-    entry.source = std::prev(after)->second;
-    return entry;
+    // A later reading takes what the survey took, in the same order.
+    const std::int64_t slot = SlotOf(entry);
+    if (slot < 0 || count_ >= size_ || entry.row < 1 || entry.row > rows_ || entry.column < 1
+        || entry.column > columns_) {
+        NoteChange(entry.source);
+        return true;
+    }
+    ++count_;
+    const Destination& destination = destinations_[size_t(slot)];
+    const size_t well = size_t(WellNumber(entry.row, entry.column, rows_) - 1);
+    const size_t bit = destination.seen + well;
+    if (pass_ == Pass::Finding) {
+        if (!found_ && bit == duplicateWell_)
+            found_ = place;
+        return true;
+    }
+    if (seen_[bit]) {
+        if (!duplicate_) {
+            duplicate_ = std::make_pair(place, size_t(slot));
+            duplicateWell_ = bit;
+        }
+        return true;
+    }
+    seen_[bit] = true;
+    destination.values[well] = entry.value;
+    return true;
 }
 
 std::optional<ImportFormat> DetectImportFormat(std::string_view text)

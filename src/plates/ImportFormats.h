@@ -31,8 +31,8 @@ namespace orvelle {
 
 enum class ImportFormat { LongTable, PlateList, Grid };
 
-// 2^27 values: 2 GB of measurements and their bookkeeping, far beyond a
-// screen of thousands of 1536-well plates.
+// 2^27 values: 1 GiB of measurements held as doubles, far beyond a screen
+// of thousands of 1536-well plates.
 constexpr size_t kMostImportedValues = size_t(1) << 27;
 
 // One measurement of an import, as a reader gives it.
@@ -48,10 +48,23 @@ struct PlateEntry {
     size_t line = 0;
 };
 
-// The measurements of an import in the order they were read. A screen
-// holds millions, so each is kept as a compact record: its value, its line,
-// its well and an index into a table of the plates, replicates and
-// channels it names.
+// Where a measurement was read: its file (an index into
+// ImportedData::sources), line and well, for messages.
+struct EntryPlace {
+    int source = 0;
+    size_t line = 0;
+    int row = 0;
+    int column = 0;
+};
+
+// The measurements of an import, taken in two readings of the same files so
+// that no measurement is held but in its assay. The first reading (the
+// survey) keeps only what tells the assays' shape: the plates,
+// replicates and channels named, the wells each plate reaches and where.
+// Then the assays are made at their final size and the files are read a
+// second time, each measurement written straight into its well (placing);
+// a well given twice is found then, with one bit per well, and the first
+// time it was given by a third reading (finding).
 class ImportedData {
 public:
     std::vector<std::string> sources;                  // file names as shown in messages and plate lists
@@ -61,33 +74,79 @@ public:
     std::uint32_t BarcodeIndex(std::string_view barcode);
     const std::string& BarcodeOf(const PlateEntry& entry) const { return barcodes[entry.barcode]; }
 
-    // Adds a measurement of the last source. False when the import already
-    // holds as many as it can (kMostImportedValues).
+    // Takes a measurement of the last source, as the reading under way
+    // does. False when the survey already took as many as an import can
+    // hold (kMostImportedValues).
     bool Add(const PlateEntry& entry);
+    // The measurements surveyed.
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    // Measurement `index` as it was added.
-    PlateEntry Entry(size_t index) const;
-    // The largest plate number added (0 when none).
+    // The largest plate number taken in this reading (0 when none).
     int LargestPlate() const { return largestPlate_; }
 
-private:
-    // 16 bytes: the value, and in one word the index of its slot (plate,
-    // barcode, replicate and channel; 24 bits), its well on a plate of at
-    // most 48 x 72 (12 bits) and its line (28 bits). A measurement beyond
-    // these is kept whole in unusual_, its well marked kUnusualWell.
-    struct Record {
-        double value;
-        std::uint64_t packed;
+    // A plate named by the survey: by number, or by barcode when the input
+    // gives none; with the first measurement that named it (its index in
+    // reading order) and the wells it reaches: `extent` is the last
+    // measurement that widened them.
+    struct Plate {
+        int number = 0;
+        std::uint32_t barcode = 0;
+        size_t first = 0;
+        int rows = 0, columns = 0;
+        EntryPlace extent;
     };
+    // A plate, replicate and channel named together, in the order they
+    // were first named; `source` is the file of that first measurement.
     struct Slot {
+        int plate = 0;
+        std::uint32_t barcode = 0;
+        int replicate = 1, channel = 1;
+        size_t key = 0;  // its plate among Plates()
+        int source = 0;
+    };
+    const std::vector<Plate>& Plates() const { return plates_; }
+    const std::vector<Slot>& Slots() const { return slots_; }
+    // The first measurement lying outside the standard plate format
+    // `format` (an index into StandardPlateFormats), and its plate.
+    std::optional<std::pair<EntryPlace, size_t>> FirstOutside(int format) const
+    {
+        return size_t(format) < outside_.size() ? outside_[size_t(format)] : std::nullopt;
+    }
+
+    // Where each slot's measurements go in the placing reading: its
+    // plate's values in the assay, and the bit of the plate's first well
+    // among all wells of all assays.
+    struct Destination {
+        double* values = nullptr;
+        size_t seen = 0;
+    };
+    // Begins the placing reading into plates of `rows` x `columns` wells,
+    // `wells` in all assays together.
+    void BeginPlacing(std::vector<Destination> destinations, int rows, int columns, size_t wells);
+    // Begins the finding reading: the first measurement of the well
+    // Duplicate() gives a second time.
+    void BeginFinding();
+    // After placing: the first measurement that gave its well a second
+    // time, and its slot; after finding, the first that gave that well.
+    const std::optional<std::pair<EntryPlace, size_t>>& Duplicate() const { return duplicate_; }
+    const std::optional<EntryPlace>& Found() const { return found_; }
+    // After a later reading: true when it read what the survey did not (a
+    // plate, a well or a measurement more or less), so the files changed in
+    // between; ChangedSource() is the file it noticed it in, -1 when it
+    // ran short.
+    bool Changed() const { return changed_ || (pass_ != Pass::Survey && count_ != size_); }
+    int ChangedSource() const { return changed_ ? changedSource_ : -1; }
+
+private:
+    enum class Pass { Survey, Placing, Finding };
+    struct SlotName {
         int plate;
         std::uint32_t barcode;
         int replicate, channel;
-        bool operator==(const Slot&) const = default;
+        bool operator==(const SlotName&) const = default;
     };
     struct SlotHash {
-        size_t operator()(const Slot& slot) const
+        size_t operator()(const SlotName& slot) const
         {
             std::uint64_t h = std::uint32_t(slot.plate);
             for (std::uint64_t part :
@@ -97,29 +156,34 @@ private:
             return size_t(h ^ (h >> 29));
         }
     };
-    struct Unusual {
-        std::uint32_t slot;
-        int row, column;
-        size_t line;
-    };
-    static constexpr std::uint64_t kUnusualWell = 0xFFF;
-    // In blocks of kBlockRecords mapped from the system, so that growing
-    // never copies them all and letting them go gives their memory back
-    // (whatever the allocator does with blocks of this size).
-    static constexpr size_t kBlockShift = 16;
-    static constexpr size_t kBlockRecords = size_t(1) << kBlockShift;
-    struct Unmap {
-        void operator()(Record* block) const;
-    };
-    std::vector<std::unique_ptr<Record[], Unmap>> blocks_;
-    size_t size_ = 0;
+    // The slot of `entry`, added in the survey when it is new; -1 in a
+    // later reading for one the survey did not name.
+    std::int64_t SlotOf(const PlateEntry& entry);
+    void BeginReading(Pass pass);
+    void NoteChange(int source);
+
+    Pass pass_ = Pass::Survey;
+    size_t size_ = 0;   // measurements surveyed
+    size_t count_ = 0;  // measurements taken in this reading
     std::vector<Slot> slots_;
-    std::unordered_map<Slot, std::uint32_t, SlotHash> slotIndex_;
-    std::vector<std::pair<size_t, int>> sourceStarts_;  // (first record, source)
-    std::unordered_map<size_t, Unusual> unusual_;       // wells and lines too large for a record
+    std::unordered_map<SlotName, std::uint32_t, SlotHash> slotIndex_;
+    SlotName lastName_{};  // the slot of the last measurement: most follow it
+    std::int64_t lastSlot_ = -1;
+    std::vector<Plate> plates_;
+    std::unordered_map<std::uint64_t, size_t> plateIndex_;  // (number, barcode) -> plate
+    std::vector<std::optional<std::pair<EntryPlace, size_t>>> outside_;
     std::unordered_map<std::string, std::uint32_t> barcodeIndex_;
     std::string key_;
     int largestPlate_ = 0;
+    // Placing and finding.
+    std::vector<Destination> destinations_;
+    int rows_ = 0, columns_ = 0;
+    std::vector<bool> seen_;
+    std::optional<std::pair<EntryPlace, size_t>> duplicate_;
+    size_t duplicateWell_ = 0;  // its bit in seen_
+    std::optional<EntryPlace> found_;
+    bool changed_ = false;
+    int changedSource_ = -1;
 };
 
 // Column names of a long table, when its header does not use the usual ones
@@ -133,7 +197,7 @@ std::optional<ImportFormat> DetectImportFormat(std::string_view text);
 // "long", "platelist", "grid".
 std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
 
-// Each appends what it reads from `lines` (the file `fileName`) to `data`,
+// Each gives what it reads from `lines` (the file `fileName`) to `data`,
 // the file itself as a new source, line by line: the first flaw is
 // refused as soon as it is read. False, with the message in `error`, when
 // the text is not of its form. The forms taking a `text` read it in memory.

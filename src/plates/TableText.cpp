@@ -307,7 +307,11 @@ TextLines::TextLines(TextLines&& other) noexcept
       atEnd_(other.atEnd_),
       started_(other.started_),
       number_(other.number_),
-      error_(std::move(other.error_))
+      error_(std::move(other.error_)),
+      stamp_(other.stamp_),
+      digest_(other.digest_),
+      tail_(other.tail_),
+      read_(other.read_)
 {
     // A file's lines are read into the buffer, which moves with them; a
     // text's lines stay in the caller's text.
@@ -334,7 +338,52 @@ std::optional<TextLines> TextLines::OpenFile(const std::string& path, std::strin
     const int fd = OpenRegularFile(path, error);
     if (fd < 0)
         return std::nullopt;
-    return TextLines(fd, fileName);
+    TextLines lines(fd, fileName);
+    struct stat info {};
+    ::fstat(fd, &info);
+    lines.stamp_ = {std::uint64_t(info.st_dev), std::uint64_t(info.st_ino), std::int64_t(info.st_size),
+                    std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                    std::int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+    return lines;
+}
+
+namespace {
+
+std::uint64_t MixWord(std::uint64_t digest, std::uint64_t word)
+{
+    digest = (digest ^ word) * 0x9E3779B97F4A7C15ull;
+    return digest ^ (digest >> 32);
+}
+
+}  // namespace
+
+std::uint64_t TextLines::Digest() const
+{
+    return MixWord(MixWord(digest_, tail_), read_);
+}
+
+void TextLines::AddToDigest(std::string_view bytes)
+{
+    // Eight bytes at a time, in the order read; a word cut by the end of a
+    // read is finished by the next.
+    size_t i = 0;
+    for (; i < bytes.size() && read_ % 8 != 0; ++i, ++read_) {
+        tail_ |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (read_ % 8));
+        if (read_ % 8 == 7) {
+            digest_ = MixWord(digest_, tail_);
+            tail_ = 0;
+        }
+    }
+    if (read_ % 8 != 0)
+        return;
+    for (; i + 8 <= bytes.size(); i += 8, read_ += 8) {
+        std::uint64_t word = 0;
+        for (int k = 7; k >= 0; --k)
+            word = word << 8 | static_cast<unsigned char>(bytes[i + size_t(k)]);
+        digest_ = MixWord(digest_, word);
+    }
+    for (; i < bytes.size(); ++i, ++read_)
+        tail_ |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (read_ % 8));
 }
 
 bool TextLines::ReadBlock()
@@ -356,6 +405,7 @@ bool TextLines::ReadBlock()
         }
         if (got == 0)
             atEnd_ = true;
+        AddToDigest(std::string_view(buffer_).substr(kept, static_cast<size_t>(got)));
         buffer_.resize(kept + static_cast<size_t>(got));
         text_ = std::string_view(buffer_);
         return true;

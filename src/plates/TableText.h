@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -24,6 +25,15 @@ struct TextLine {
 // The lines of a text (a UTF-8 byte-order mark at its start is skipped);
 // lines holding only blanks are left out.
 std::vector<TextLine> SplitLines(std::string_view text);
+
+// What tells a file apart from the same path written anew: the file it
+// is, its size and its times of change, as they stood when it was opened.
+struct FileStamp {
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0, changed = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
 
 // The lines of a text in memory or of a file, one at a time, as SplitLines
 // gives them. A file is read block by block, so that a reader holds one
@@ -52,10 +62,17 @@ public:
     // The first `size` bytes of the text, before the first Next(); a file's
     // are read apart, so Next() still starts at the beginning.
     std::string_view Start(size_t size);
+    // A file's stamp when it was opened.
+    const FileStamp& Stamp() const { return stamp_; }
+    // A digest of the bytes read so far, however the reads cut them: two
+    // readings of a file to its end give the same digest only when they
+    // read the same bytes, but for a chance of one in 2^64.
+    std::uint64_t Digest() const;
 
 private:
     TextLines(int fd, std::string_view fileName);
     bool ReadBlock();
+    void AddToDigest(std::string_view bytes);
 
     int fd_ = -1;
     std::string fileName_;
@@ -66,6 +83,10 @@ private:
     size_t number_ = 0;
     std::string error_;
     std::string start_;  // a file's start, for Start()
+    FileStamp stamp_;
+    std::uint64_t digest_ = 0;
+    std::uint64_t tail_ = 0;  // the bytes of an unfinished word of the digest
+    size_t read_ = 0;         // bytes read
 };
 
 // The cells of one line as views into it, so that a reader of a long

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "compute/AssayFile.h"
@@ -395,6 +396,87 @@ TEST(Import, ADuplicateNamesTheFilesAndLinesOfBothMeasurements)
     EXPECT_TRUE(written.empty());
 }
 
+// A progress host that writes over an input at a moment of the import:
+// when the progress window opens (a long table: after its survey) or at
+// step `at` (a plate list: after the survey of its `at`th plate file).
+class WritingProgressHost final : public ProgressHost {
+public:
+    WritingProgressHost(int at, std::function<void()> write) : at_(at), write_(std::move(write)) {}
+    std::unique_ptr<Progress> CreateProgress(int) override
+    {
+        Reach(0);
+        return std::make_unique<Stepper>(*this);
+    }
+
+private:
+    class Stepper final : public Progress {
+    public:
+        explicit Stepper(WritingProgressHost& host) : host_(host) {}
+        void Step() override { host_.Reach(++host_.steps_); }
+
+    private:
+        WritingProgressHost& host_;
+    };
+    void Reach(int step)
+    {
+        if (step == at_ && write_) {
+            write_();
+            write_ = nullptr;
+        }
+    }
+    int at_;
+    std::function<void()> write_;
+    int steps_ = 0;
+};
+
+// The import reads its files twice, once to learn the assays' shape and
+// once to put each value in place: a file written in between would mix
+// two versions of it, so it is refused instead.
+TEST(Import, AFileWrittenWhileItIsImportedIsRefused)
+{
+    const std::string table = "plate,well,value\n1,A01,1\n1,A02,2\n";
+    struct Case {
+        const char* what;
+        bool list;  // a plate list of p1.txt and p2.txt, else the long table t.csv
+        std::function<void(const TempDir&)> write;
+        const char* changed;  // the file named
+    } cases[] = {
+        {"a value rewritten, the size kept", false,
+         [&](const TempDir& dir) { dir.Write("t.csv", "plate,well,value\n1,A01,7\n1,A02,2\n"); }, "t.csv"},
+        {"a line added", false, [&](const TempDir& dir) { dir.Write("t.csv", table + "1,A03,3\n"); },
+         "t.csv"},
+        {"a plate file rewritten after its survey", true,
+         [](const TempDir& dir) { dir.Write("p1.txt", "BC1\tA01\t5\n"); }, "p1.txt"},
+        {"a plate file replaced by another of the same text", true,
+         [](const TempDir& dir) {
+             dir.Write("new.txt", "BC1\tA01\t1\n");
+             std::filesystem::rename(dir.File("new.txt"), dir.File("p1.txt"));
+         },
+         "p1.txt"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string input = dir.Write("t.csv", table);
+        if (c.list) {
+            dir.Write("p1.txt", "BC1\tA01\t1\n");
+            dir.Write("p2.txt", "BC2\tA01\t2\n");
+            input = dir.Write("list.txt", "Filename\tPlate\np1.txt\t1\np2.txt\t2\n");
+        }
+        WritingProgressHost progress(c.list ? 1 : 0, [&] { c.write(dir); });
+        ImportOptions options;
+        options.outputBase = dir.File("out");
+        std::vector<std::string> written;
+        std::string error;
+        EXPECT_FALSE(ImportPlateData({input}, options, progress, written, error)) << c.what;
+        const std::string message =
+            std::string("The file ") + c.changed
+            + " changed while it was imported; import it again once it is written in full.";
+        EXPECT_NE(error.find(message), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(written.empty()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.mtr"))) << c.what;
+    }
+}
+
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
 {
     TempDir dir;
@@ -538,7 +620,11 @@ TEST(Import, RefusesTooManyValuesBeforeAllocatingThem)
         ASSERT_TRUE(data.Add({p, 0, 1 + p % 2, 1, p == 1 ? 48 : 1, 1, 1.0, 0, size_t(p + 1)}));
     std::vector<ImportedAssay> assays;
     std::string error;
-    EXPECT_FALSE(AssembleImport(data, 3456, {}, "", assays, error));
+    const ReadImportAgain unread = [](ImportedData&, std::string&) {
+        ADD_FAILURE() << "read again";
+        return false;
+    };
+    EXPECT_FALSE(AssembleImport(data, unread, 3456, {}, "", assays, error));
     EXPECT_EQ(error,
               "The import announces 2 assays of 20000 plates of 3456 wells, more values than an import "
               "can hold.");
