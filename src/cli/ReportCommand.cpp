@@ -1,6 +1,7 @@
 // orvelle-batch report: a one-file HTML report of a screen.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -89,7 +90,17 @@ int RunReport(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = request.assay;
     std::string error;
-    if (!render::WriteScreenReport(settings, request, messages, error)) {
+    // The report's parts on the terminal's progress bar, as the other
+    // commands show their steps; nothing when standard error is no terminal.
+    TerminalProgressHost progress;
+    bool failed = false;
+    {
+        const std::unique_ptr<Progress> bar = progress.CreateProgress(render::CScreenReport::kParts);
+        messages.stream = progress.TraceStream();
+        failed = !render::WriteScreenReport(settings, request, messages, error, [&bar] { bar->Step(); });
+    }
+    messages.stream = stderr;
+    if (failed) {
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }

@@ -508,6 +508,23 @@ TEST_F(ReportCliTest, ThinEvidenceIsCautioned)
     }
 }
 
+// On a terminal the report shows its parts on the progress bar the other
+// commands draw, and clears it before it prints the path; with standard
+// error no terminal (the other tests) it writes nothing there.
+TEST_F(ReportCliTest, ATerminalSeesTheReportsProgress)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1), which gives the command a terminal, is not installed";
+    const std::string report = dir.File("tty.html");
+    const std::string command = Quoted(ORVELLE_BATCH) + " report -o " + Quoted(report) + " " + Quoted(assay);
+    const std::string shown = dir.File("terminal.txt");
+    ASSERT_EQ(std::system(("script -qec " + Quoted(command) + " /dev/null >" + Quoted(shown)).c_str()), 0);
+    const std::string terminal = ReadFile(shown);
+    EXPECT_NE(terminal.find("\rComputation: please wait [" + std::string(30, '#') + "]"), std::string::npos)
+        << terminal;
+    EXPECT_NE(terminal.find("\r\033[K" + report), std::string::npos) << terminal;
+}
+
 // A hit list too long to read in the page is cut with a sentence saying so,
 // and the whole list, as the hits command writes it, is in the page to save.
 TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
