@@ -832,8 +832,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     // the commands too.
     if (beforeShown)
         commands += Format("orvelle-batch render --overview --output before.png %s\n", assayWord);
-    if (afterShown)
+    if (afterShown) {
+        commands += "# The next draws the corrected assay on its own range; the page shows it on -3 to 3.\n";
         commands += Format("orvelle-batch render --overview --output after.png %s\n", correctedWord);
+    }
     html += Escaped(commands) + "</pre>\n";
     html += Format(
         "<p>Settings: %s log transformation; the background evaluation and the well correction %s outliers "

@@ -550,6 +550,26 @@ TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
         std::string::npos);
 }
 
+// A screen whose overview would be larger than a picture may be: the page
+// leaves the overview out with a note, and prints no render command that
+// would then fail.
+TEST_F(ReportCliTest, AnOverviewTooLargeIsLeftOutAndNoCommandDrawsIt)
+{
+    const ToolRun gen = RunTool(dir,
+                                "generate --plates 5000 --rows 8 --columns 12 --hit-rate 0.01 --hit-effect "
+                                "-60 --seed 5 "
+                                    + Quoted(dir.File("wide.mtr")));
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const ToolRun run = RunTool(dir, "report --correction zscore -o " + Quoted(dir.File("wide.html")) + " "
+                                         + Quoted(dir.File("wide.mtr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadFile(dir.File("wide.html"));
+    EXPECT_NE(html.find("larger than 16384 pixels on a side. This report leaves it out."), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_EQ(html.find("render --overview"), std::string::npos);
+    EXPECT_LT(html.size(), size_t(4) << 20) << "a page of bounded size";
+}
+
 // Each row a report that cannot be made: the status, the message, no report,
 // every file beside the assay as it was, and nothing left in the temporary
 // directory. `tmpdir`, when given, is TMPDIR for the run; otherwise it is a
