@@ -732,16 +732,17 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     // tested for systematic error as orvelle-batch assess does.
     stepped();  // the overviews
     const SystematicErrorTests raw = TestHitSurface(SurfaceOf(FindHits(assay, *roles, threshold)));
-    const AdvisedMethod& none = advice.methods[size_t(std::max(MethodIndex(advice, kNoCorrection), 0))];
+    const int none = MethodIndex(advice, kNoCorrection);
     html +=
         "<h2>Systematic error</h2>\n<p>The screen and its corrected assay as orvelle-batch assess tests "
         "them: on the values as they stand in the files.";
-    if (given.UseLogTransform == 1 && none.available && none.tests.hits != raw.hits)
+    if (given.UseLogTransform == 1 && none >= 0 && advice.methods[size_t(none)].available
+        && advice.methods[size_t(none)].tests.hits != raw.hits)
         html += Format(
             " Its hits therefore count the screen's values before the log transformation: %d "
             "here, where the advisor's row &ldquo;none&rdquo;, on the log-transformed values, "
             "counts %d.",
-            raw.hits, none.tests.hits);
+            raw.hits, advice.methods[size_t(none)].tests.hits);
     html += "</p>\n";
     {
         std::vector<std::string> headings{"assay", "values"};

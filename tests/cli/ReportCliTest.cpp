@@ -409,11 +409,22 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
 // differs from the advisor's row, the page says both.
 TEST_F(ReportCliTest, TheCountsAgreeBetweenItsTables)
 {
+    // A screen whose measured values give one hit fewer than their logarithms.
+    const std::string edged = dir.File("edged.mtr");
+    ASSERT_EQ(RunTool(dir,
+                      "generate --plates 24 --rows 16 --columns 24 --row-effect 0.4 --edge-effect 8 "
+                      "--drift-wells 5,40 --drift 1 --hit-rate 0.01 --hit-effect -40 --seed 11 "
+                          + Quoted(edged))
+                  .status,
+              0);
     struct Case {
         const char* options;
         bool layout;
+        bool edgedScreen = false;
     };
     const Case cases[] = {
+        {"--correction none", false, true},
+        {"--correction well-correction", false, true},
         {"--correction none", false},
         {"--correction none --no-inhibition", false},
         {"--correction none --no-log", false},
@@ -424,13 +435,14 @@ TEST_F(ReportCliTest, TheCountsAgreeBetweenItsTables)
         {"", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.options) + (c.layout ? " with a layout" : ""));
+        SCOPED_TRACE(std::string(c.options) + (c.layout ? " with a layout" : "")
+                     + (c.edgedScreen ? " on the edged screen" : ""));
         const std::string layout =
             c.layout ? " --layout " + Quoted(dir.Write("plan.csv", "plate,well,role\n*,A01,neg\n*,H12,pos\n"))
                      : std::string();
         const std::string report = dir.File("counted.html");
-        const ToolRun run = RunTool(
-            dir, "report " + std::string(c.options) + layout + " -o " + Quoted(report) + " " + Quoted(assay));
+        const ToolRun run = RunTool(dir, "report " + std::string(c.options) + layout + " -o " + Quoted(report)
+                                             + " " + Quoted(c.edgedScreen ? edged : assay));
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string html = ReadFile(report);
         const size_t shownAt = html.find("The correction shown: <b>") + 25;
