@@ -550,7 +550,8 @@ TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
                                          + " " + Quoted(dir.File("many.mtr")));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = ReadFile(dir.File("many.html"));
-    const ToolRun hits = RunTool(dir, "hits --no-log --hit-sigma 3 --list - " + Quoted(dir.File("many.mtr")));
+    const ToolRun hits = RunTool(dir, "hits --no-log --hit-sigma 3 --workdir " + Quoted(dir.path().string())
+                                          + " --list - " + Quoted(dir.File("many.mtr")));
     ASSERT_EQ(hits.status, 0) << hits.err;
     const size_t count = SplitLines(hits.out).size() - 1;
     ASSERT_GT(count, 500u);
