@@ -1,6 +1,7 @@
 // orvelle-batch report: a one-file HTML report of a screen.
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -22,7 +23,9 @@ const char* const kHelp =
     "the screen overview before and after the correction shown, the systematic-error\n"
     "tests of both, the plate quality when the layout has controls, the hits of the\n"
     "corrected screen (beyond 3 standard deviations) with their well names and\n"
-    "barcodes, and the orvelle-batch commands that reproduce each part. The pictures\n"
+    "barcodes (the whole list also as a CSV inside the page), and the orvelle-batch\n"
+    "commands that reproduce each part. The page is dated and cautions where the\n"
+    "evidence is thin (few plates, no controls, the advisor's warnings). The pictures\n"
     "are inline; the page loads no other file. The computations run on copies in a\n"
     "temporary directory: nothing is written beside the assay.\n\n"
     "  -o, --output FILE     the report to write (.html); - for standard output\n"
@@ -87,7 +90,17 @@ int RunReport(int argc, char** argv, int first)
     TerminalMessages messages;
     messages.subject = request.assay;
     std::string error;
-    if (!render::WriteScreenReport(settings, request, messages, error)) {
+    // The report's parts on the terminal's progress bar, as the other
+    // commands show their steps; nothing when standard error is no terminal.
+    TerminalProgressHost progress;
+    bool failed = false;
+    {
+        const std::unique_ptr<Progress> bar = progress.CreateProgress(render::CScreenReport::kParts);
+        messages.stream = progress.TraceStream();
+        failed = !render::WriteScreenReport(settings, request, messages, error, [&bar] { bar->Step(); });
+    }
+    messages.stream = stderr;
+    if (failed) {
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }

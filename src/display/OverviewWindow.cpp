@@ -250,6 +250,8 @@ void COverviewWindow::Rebuild()
                                                          render::OverviewPixelsPerWell(assay_.R, assay_.C));
     overview_ = render::MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum,
                                            settings_.LegendMinimum);
+    // The legend widens for labels of large values.
+    legend_->setFixedSize(render::LegendWidth(overview_.maximum, overview_.minimum), render::kLegendHeight);
     canvas_->Resize();
     canvas_->update();
     const int ppw = PlateWellPixelsPerWell(assay_.Wells());

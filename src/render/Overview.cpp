@@ -205,16 +205,17 @@ Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images
     const long long contentWidth = layout.contentWidth();
     const long long contentHeight = layout.contentHeight();
     Picture picture;
-    picture.width = Clamped(contentWidth + kGap + kLegendWidth);
+    const int legendWidth = LegendWidth(maximum, minimum);
+    picture.width = Clamped(contentWidth + kGap + legendWidth);
     picture.height = Clamped(std::max<long long>(contentHeight, kLegendHeight));
     const int width = picture.width;
     const int height = picture.height;
     const int gridWidth = Clamped(contentWidth);
     picture.paint = [layout, images = std::move(images), labels = std::move(labels), maximum, minimum, width,
-                     height, gridWidth](QPainter& painter) {
+                     height, gridWidth, legendWidth](QPainter& painter) {
         painter.fillRect(QRect(0, 0, width, height), Qt::white);
         PaintOverview(painter, layout, images, labels, 0, gridWidth, height);
-        PaintLegend(painter, width - kLegendWidth, 0, maximum, minimum);
+        PaintLegend(painter, width - legendWidth, 0, maximum, minimum);
     };
     return picture;
 }
@@ -225,14 +226,16 @@ Picture PlateWellPicture(QImage image, float maximum, float minimum)
         return {};
     constexpr int kGap = 10;
     Picture picture;
-    picture.width = Clamped(static_cast<long long>(image.width()) + kGap + kLegendWidth);
+    const int legendWidth = LegendWidth(maximum, minimum);
+    picture.width = Clamped(static_cast<long long>(image.width()) + kGap + legendWidth);
     picture.height = Clamped(std::max(image.height(), kLegendHeight));
     const int width = picture.width;
     const int height = picture.height;
-    picture.paint = [image = std::move(image), maximum, minimum, width, height](QPainter& painter) {
+    picture.paint = [image = std::move(image), maximum, minimum, width, height,
+                     legendWidth](QPainter& painter) {
         painter.fillRect(QRect(0, 0, width, height), Qt::white);
         painter.drawImage(QPoint(0, 0), image);
-        PaintLegend(painter, width - kLegendWidth, 0, maximum, minimum);
+        PaintLegend(painter, width - legendWidth, 0, maximum, minimum);
     };
     return picture;
 }

@@ -1,6 +1,7 @@
 // Painting plates, histograms and the legend into any QPainter.
 #include "render/Painting.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointF>
 
@@ -205,20 +206,38 @@ std::array<std::string, 5> LegendLabels(float maximum, float minimum)
             Format("%0.3f", minimum)};
 }
 
+namespace {
+// The legend's strips are 30 pixels wide, 8 from its right edge; a label ends
+// 6 pixels left of them.
+constexpr int kStripWidth = 30;
+constexpr int kStripRightMargin = 8;
+constexpr int kLabelGap = 6;
+}  // namespace
+
+int LegendWidth(float maximum, float minimum)
+{
+    const QFontMetrics metrics(LabelFont(12));
+    int widest = 0;
+    for (const std::string& label : LegendLabels(maximum, minimum))
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(label)));
+    return std::max(kLegendWidth, widest + kLabelGap + kStripWidth + kStripRightMargin);
+}
+
 void PaintLegend(QPainter& painter, int left, int top, float maximum, float minimum)
 {
     // The strips run from 15 pixels below the top; each label is centred on
-    // the strip of its value (0, 42, 85, 127, 169).
-    constexpr int kStripLeft = 72;
+    // the strip of its value (0, 42, 85, 127, 169) and ends left of them,
+    // however wide the labels make the legend.
+    const int stripLeft = LegendWidth(maximum, minimum) - kStripWidth - kStripRightMargin;
     constexpr int kStripTop = 15;
     for (int i = 0; i < 170; ++i)
-        painter.fillRect(QRect(left + kStripLeft, top + kStripTop + i, 30, 1), LegendStripColor(i));
+        painter.fillRect(QRect(left + stripLeft, top + kStripTop + i, kStripWidth, 1), LegendStripColor(i));
     painter.setFont(LabelFont(12));
     painter.setPen(Qt::black);
     const std::array<std::string, 5> labels = LegendLabels(maximum, minimum);
     constexpr std::array<int, 5> kStripOfLabel = {0, 42, 85, 127, 169};
     for (size_t k = 0; k < labels.size(); ++k)
-        painter.drawText(QRect(left, top + kStripTop + kStripOfLabel[k] - 8, kStripLeft - 6, 16),
+        painter.drawText(QRect(left, top + kStripTop + kStripOfLabel[k] - 8, stripLeft - kLabelGap, 16),
                          Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                          QString::fromStdString(labels[k]));
 }

@@ -86,10 +86,13 @@ QColor LegendStripColor(int i);
 std::array<std::string, 5> LegendLabels(float maximum, float minimum);
 
 // The legend as a picture shows it beside a heat map: the 170 strips with
-// the five labels to their left, in a block of kLegendWidth x kLegendHeight
+// the five labels to their left, in a block of LegendWidth x kLegendHeight
 // pixels whose top left corner is at (left, top).
 inline constexpr int kLegendWidth = 110;
 inline constexpr int kLegendHeight = 200;
+// The legend's width for its labels: kLegendWidth, or wider where a label
+// (a large value) would not fit beside the strips. Needs a QGuiApplication.
+int LegendWidth(float maximum, float minimum);
 void PaintLegend(QPainter& painter, int left, int top, float maximum, float minimum);
 
 }  // namespace orvelle::render

@@ -41,22 +41,24 @@ Picture GridPicture(GridKind kind, GridRecord record)
     Picture picture;
     picture.width = gridWidth;
     picture.height = gridHeight;
+    const int legendWidth =
+        kind == GridKind::Matrix ? LegendWidth(record.scaleMaximum, record.scaleMinimum) : 0;
     if (kind == GridKind::Matrix) {
         constexpr int kGap = 10;
-        picture.width = Side(static_cast<long long>(gridWidth) + kGap + kLegendWidth);
+        picture.width = Side(static_cast<long long>(gridWidth) + kGap + legendWidth);
         picture.height = std::max(gridHeight, kLegendHeight);
     }
     const int width = picture.width;
     const int height = picture.height;
-    picture.paint = [kind, record = std::move(record), gridWidth, gridHeight, width,
-                     height](QPainter& painter) {
+    picture.paint = [kind, record = std::move(record), gridWidth, gridHeight, width, height,
+                     legendWidth](QPainter& painter) {
         painter.fillRect(QRect(0, 0, width, height), Qt::white);
         painter.save();
         painter.setClipRect(QRect(0, 0, gridWidth, gridHeight));
         PaintGrid(painter, kind, record, gridWidth, gridHeight);
         painter.restore();
         if (kind == GridKind::Matrix)
-            PaintLegend(painter, width - kLegendWidth, 0, record.scaleMaximum, record.scaleMinimum);
+            PaintLegend(painter, width - legendWidth, 0, record.scaleMaximum, record.scaleMinimum);
     };
     return picture;
 }

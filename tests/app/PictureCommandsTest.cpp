@@ -146,7 +146,8 @@ TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
     // A single plate cannot be corrected well by well; the advisor recommends
     // one of the corrections that can, and the report shows it.
     const std::string onePlate = ReadFile(dir.File("one.html"));
-    EXPECT_NE(onePlate.find("well-correction                    failed"), std::string::npos);
+    EXPECT_NE(onePlate.find("<tr><td>well-correction</td><td colspan=\"14\">failed</td></tr>"),
+              std::string::npos);
     EXPECT_NE(onePlate.find("the correction advisor's recommendation"), std::string::npos);
     // An assay that cannot be read: said, and no report.
     ASSERT_FALSE(recorder.entries.empty());

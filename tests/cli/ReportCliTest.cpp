@@ -4,15 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -42,7 +46,7 @@ std::string Unescaped(std::string text)
     return text;
 }
 
-// The text of the first <pre> after `heading`, as the page shows it.
+// The text of the first <pre> after `heading`: the page's commands.
 std::string PreAfter(const std::string& html, const std::string& heading)
 {
     const size_t start = html.find("<pre", html.find(heading));
@@ -50,6 +54,119 @@ std::string PreAfter(const std::string& html, const std::string& heading)
         return {};
     const size_t text = html.find('>', start) + 1;
     return Unescaped(html.substr(text, html.find("</pre>", text) - text));
+}
+
+// The text of an element's content without its tags, as the page shows it.
+std::string TextOf(const std::string& content)
+{
+    std::string text;
+    bool inTag = false;
+    for (char c : content) {
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (!inTag)
+            text += c;
+    }
+    return Unescaped(text);
+}
+
+// The rows of data cells (not the heading row) of the first table after
+// `heading`.
+std::vector<std::vector<std::string>> TableAfter(const std::string& html, const std::string& heading)
+{
+    std::vector<std::vector<std::string>> rows;
+    const size_t start = html.find("<table", html.find(heading));
+    if (start == std::string::npos)
+        return rows;
+    const size_t end = html.find("</table>", start);
+    for (size_t row = html.find("<tr>", start); row < end; row = html.find("<tr>", row + 1)) {
+        const size_t rowEnd = html.find("</tr>", row);
+        std::vector<std::string> cells;
+        for (size_t at = html.find("<td", row); at < rowEnd; at = html.find("<td", at + 1)) {
+            const size_t text = html.find('>', at) + 1;
+            cells.push_back(TextOf(html.substr(text, html.find("</td>", text) - text)));
+        }
+        if (!cells.empty())
+            rows.push_back(cells);
+    }
+    return rows;
+}
+
+// The paragraphs and list items between the first table after `heading` and
+// the next heading, a line each, the items indented by two blanks as the
+// commands print them.
+std::string NotesAfter(const std::string& html, const std::string& heading)
+{
+    const size_t start = html.find("</table>", html.find(heading));
+    const size_t end = html.find("<h2>", start);
+    std::string notes;
+    for (size_t at = html.find('<', start); at < end; at = html.find('<', at + 1)) {
+        for (const auto& [open, close, indent] : {std::tuple{"<p>", "</p>", ""}, {"<li>", "</li>", "  "}}) {
+            if (html.compare(at, std::string_view(open).size(), open) != 0)
+                continue;
+            const size_t text = at + std::string_view(open).size();
+            notes += indent + TextOf(html.substr(text, html.find(close, text) - text)) + "\n";
+        }
+    }
+    return notes;
+}
+
+// Whether a cell of the page shows the number a command printed or wrote
+// with more digits: the page rounds to 3 significant digits (z to 2
+// decimals), so the two agree to within its rounding; a dash or "-" is a
+// value not defined; other cells are equal.
+bool SameCell(const std::string& page, const std::string& full)
+{
+    const auto undefined = [](const std::string& cell) {
+        return cell == "-" || cell == "\u2013" || cell.empty();
+    };
+    if (undefined(page) || undefined(full))
+        return undefined(page) && undefined(full);
+    char* pageEnd = nullptr;
+    char* fullEnd = nullptr;
+    const double shown = std::strtod(page.c_str(), &pageEnd);
+    const double exact = std::strtod(full.c_str(), &fullEnd);
+    if (*pageEnd != '\0' || *fullEnd != '\0')
+        return page == full;
+    return std::fabs(shown - exact) <= 6e-3 * std::fabs(exact) + 5.1e-3;
+}
+
+// The printed table's lines, split at blanks, against the page's rows.
+void ExpectSameTable(const std::vector<std::vector<std::string>>& page, const std::string& printed,
+                     size_t skip)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> cells;
+        for (std::string word; words >> word;)
+            cells.push_back(word);
+        lines.push_back(cells);
+    }
+    ASSERT_EQ(page.size(), lines.size()) << printed;
+    for (size_t r = 0; r < page.size(); ++r) {
+        std::vector<std::string> shown = page[r];
+        shown.erase(shown.begin() + 1, shown.begin() + 1 + std::ptrdiff_t(skip));
+        ASSERT_EQ(shown.size(), lines[r].size()) << printed;
+        for (size_t c = 0; c < shown.size(); ++c)
+            EXPECT_TRUE(SameCell(shown[c], lines[r][c])) << shown[c] << " shown for " << lines[r][c];
+    }
+}
+
+std::string Base64(const std::string& bytes)
+{
+    constexpr std::string_view kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t at = 0; at < bytes.size(); at += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - at);
+        unsigned group = 0;
+        for (size_t k = 0; k < 3; ++k)
+            group = group << 8 | (k < n ? static_cast<unsigned char>(bytes[at + k]) : 0u);
+        for (size_t k = 0; k < 4; ++k)
+            text += k <= n ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
 }
 
 // Runs one line of a report's commands with the shell in `work`, the built
@@ -114,6 +231,18 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
     EXPECT_EQ(pictures, 2) << "the overview before and after the correction";
     for (const char* absent : {"<script", "<link", "<iframe", "@import", "url("})
         EXPECT_EQ(html.find(absent), std::string::npos) << absent;
+    // Dated in the page's head, in UTC (the form, not the clock's value), and
+    // every table in the page's one style; no table is left as text.
+    const std::string created = "<meta name=\"dcterms.created\" content=\"";
+    const size_t dateAt = html.find(created);
+    ASSERT_LT(dateAt, html.find("</head>"));
+    const std::string date = html.substr(dateAt + created.size(), 22);
+    EXPECT_TRUE(std::regex_match(date, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ">)"))) << date;
+    int tables = 0;
+    for (size_t at = html.find("<table"); at != std::string::npos; at = html.find("<table", at + 1), ++tables)
+        EXPECT_EQ(html.compare(at, 20, "<table class=\"data\">"), 0) << html.substr(at, 40);
+    EXPECT_EQ(tables, 5) << "the summary, the advisor, the systematic error, the plate quality, the hits";
+    EXPECT_EQ(html.find("<pre"), html.rfind("<pre")) << "only the commands are text";
 
     struct Expected {
         const char* text;
@@ -210,7 +339,7 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
         for (const char* name : {"run.mtr", "run.layout.csv", "run.plates.csv"})
             std::filesystem::copy_file(dir.File(name), work.File(name));
         std::map<std::string, std::string> advised;  // what the advisor wrote
-        std::string advice, assessment;
+        std::string advice, adviceNotes, assessment;
         std::istringstream lines(PreAfter(html, "<h2>How this report was made</h2>"));
         for (std::string line; std::getline(lines, line);) {
             if (line.empty() || line[0] == '#')
@@ -222,21 +351,31 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
                 // The table, the recommendation and the notes under it:
                 // every line before the paths of the files written.
                 std::istringstream table(printed);
-                for (std::string row; std::getline(table, row) && row.rfind(work.path().string(), 0) != 0;)
-                    advice += row + "\n";
+                int line = 0;
+                for (std::string row; std::getline(table, row) && row.rfind(work.path().string(), 0) != 0;
+                     ++line) {
+                    if (line == 0)
+                        continue;  // the heading
+                    (row.rfind("Recommendation: ", 0) == 0 || !adviceNotes.empty() ? adviceNotes : advice) +=
+                        row + "\n";
+                }
                 for (const std::string& name : FilesIn(work))
                     advised[name] = ReadFile(work.File(name));
             }
             if (line.rfind("orvelle-batch assess ", 0) == 0) {
                 // The table's rows, without the paths of the files written.
                 std::istringstream table(printed);
-                for (std::string row; std::getline(table, row);)
-                    if (row.rfind(work.path().string(), 0) != 0)
+                int line = 0;
+                for (std::string row; std::getline(table, row); ++line)
+                    if (line > 0 && row.rfind(work.path().string(), 0) != 0)
                         assessment += row + "\n";
             }
         }
-        EXPECT_EQ(advice, PreAfter(html, "<h2>Correction advisor</h2>"));
-        EXPECT_EQ(assessment, PreAfter(html, "<h2>Systematic error</h2>"));
+        // The page's tables hold the printed tables' numbers, rounded for
+        // reading; the notes under the advisor's table are the same words.
+        ExpectSameTable(TableAfter(html, "<h2>Correction advisor</h2>"), advice, 0);
+        EXPECT_EQ(NotesAfter(html, "<h2>Correction advisor</h2>"), adviceNotes);
+        ExpectSameTable(TableAfter(html, "<h2>Systematic error</h2>"), assessment, 1);
         // Commands that write a file of the advisor's again write the same.
         for (const auto& [name, text] : advised)
             EXPECT_EQ(ReadFile(work.File(name)), text) << name;
@@ -248,16 +387,200 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
         const std::string hitCsv = ReadFile(work.File("run_hits.csv"));
         const std::vector<TextLine> hits = SplitLines(hitCsv);  // views into hitCsv
         ASSERT_FALSE(hits.empty());
-        std::string rows;
+        const std::vector<std::vector<std::string>> shown = TableAfter(html, "<h2>Hits ");
+        ASSERT_EQ(shown.size(), hits.size() - 1);
         for (size_t k = 1; k < hits.size(); ++k) {
-            rows += "<tr>";
-            for (const std::string& cell : SplitCells(hits[k].text, ','))
-                rows += "<td>" + cell + "</td>";
-            rows += "</tr>\n";
+            const std::vector<std::string> cells = SplitCells(hits[k].text, ',');
+            ASSERT_EQ(cells.size(), shown[k - 1].size());
+            for (size_t c = 0; c < cells.size(); ++c)
+                EXPECT_TRUE(SameCell(shown[k - 1][c], cells[c])) << shown[k - 1][c] << " for " << cells[c];
         }
-        EXPECT_NE(html.find("<th>side</th></tr>\n" + rows + "</table>"), std::string::npos) << rows;
         EXPECT_NE(html.find("<p>" + std::to_string(hits.size() - 1) + " wells lie"), std::string::npos);
+        // The page offers the list the command writes, every digit.
+        EXPECT_NE(html.find("href=\"data:text/csv;base64," + Base64(hitCsv) + "\""), std::string::npos);
     }
+}
+
+// Whatever correction is shown, on whichever side and with or without the log
+// transformation, the page gives the hits of the screen shown as one number:
+// the advisor's row for it, the systematic-error row of the corrected assay,
+// the sentence above the hit list and the list itself. The row of the screen
+// as measured counts its values before any log transformation; where that
+// differs from the advisor's row, the page says both.
+TEST_F(ReportCliTest, TheCountsAgreeBetweenItsTables)
+{
+    // A screen whose measured values give one hit fewer than their logarithms.
+    const std::string edged = dir.File("edged.mtr");
+    ASSERT_EQ(RunTool(dir,
+                      "generate --plates 24 --rows 16 --columns 24 --row-effect 0.4 --edge-effect 8 "
+                      "--drift-wells 5,40 --drift 1 --hit-rate 0.01 --hit-effect -40 --seed 11 "
+                          + Quoted(edged))
+                  .status,
+              0);
+    struct Case {
+        const char* options;
+        bool layout;
+        bool edgedScreen = false;
+    };
+    const Case cases[] = {
+        {"--correction none", false, true},
+        {"--correction well-correction", false, true},
+        {"--correction none", false},
+        {"--correction none --no-inhibition", false},
+        {"--correction none --no-log", false},
+        {"--correction none", true},
+        {"--correction well-correction", false},
+        {"--correction bscore --no-inhibition", true},
+        {"--correction background-removal --no-log", true},
+        {"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + (c.layout ? " with a layout" : "")
+                     + (c.edgedScreen ? " on the edged screen" : ""));
+        const std::string layout =
+            c.layout ? " --layout " + Quoted(dir.Write("plan.csv", "plate,well,role\n*,A01,neg\n*,H12,pos\n"))
+                     : std::string();
+        const std::string report = dir.File("counted.html");
+        const ToolRun run = RunTool(dir, "report " + std::string(c.options) + layout + " -o " + Quoted(report)
+                                             + " " + Quoted(c.edgedScreen ? edged : assay));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string html = ReadFile(report);
+        const size_t shownAt = html.find("The correction shown: <b>") + 25;
+        const std::string shown = html.substr(shownAt, html.find("</b>", shownAt) - shownAt);
+        const std::vector<std::vector<std::string>> hits = TableAfter(html, "<h2>Hits ");
+        const std::string count = std::to_string(hits.size());
+        EXPECT_NE(html.find("<p>" + count + " wells lie"), std::string::npos) << count;
+        std::string advised, none;
+        for (const std::vector<std::string>& row : TableAfter(html, "<h2>Correction advisor</h2>")) {
+            if (row[0] == shown)
+                advised = row[1];
+            if (row[0] == "none")
+                none = row[1];
+        }
+        EXPECT_EQ(advised, count) << "the advisor's row " << shown;
+        const std::vector<std::vector<std::string>> tests = TableAfter(html, "<h2>Systematic error</h2>");
+        ASSERT_EQ(tests.size(), shown == "none" ? 1u : 2u);
+        EXPECT_EQ(tests[0][1], "as measured");
+        if (shown != "none") {
+            EXPECT_EQ(tests[1][2], count) << "the corrected assay's row";
+        }
+        const std::string measured = tests[0][2];
+        if (measured != none) {
+            EXPECT_NE(html.find(measured
+                                + " here, where the advisor's row &ldquo;none&rdquo;, on the "
+                                  "log-transformed values, counts "
+                                + none + "."),
+                      std::string::npos)
+                << measured << " and " << none;
+        }
+    }
+}
+
+// Where the evidence is thin the page cautions before anything else: few
+// plates, no controls to judge by, an advisor's warning; a screen with
+// enough plates and controls gets no caution.
+TEST_F(ReportCliTest, ThinEvidenceIsCautioned)
+{
+    const std::string controls = dir.Write("plan.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n*,H12,pos\n");
+    const std::string few = dir.File("few.mtr");
+    ASSERT_EQ(
+        RunTool(dir, "generate --plates 3 --rows 8 --columns 12 --hit-rate 0.02 --hit-effect -60 --seed 7 "
+                         + Quoted(few))
+            .status,
+        0);
+    struct Case {
+        std::string arguments;
+        std::vector<const char*> cautions;  // empty: none at all
+    };
+    const Case cases[] = {
+        {"--layout " + Quoted(controls) + " " + Quoted(assay), {}},
+        {Quoted(assay), {"The screen has no layout, so every well counts as a sample"}},
+        {"--layout " + Quoted(controls) + " " + Quoted(few), {"This screen has only 3 plates"}},
+        {"--layout " + Quoted(dir.Write("samples.csv", "plate,well,role\n*,A01,empty\n")) + " " + Quoted(few),
+         {"This screen has only 3 plates", "The layout names no negative and positive controls both"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ToolRun run = RunTool(dir, "report -o " + Quoted(dir.File("c.html")) + " " + c.arguments);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string html = ReadFile(dir.File("c.html"));
+        const size_t box = html.find("<div class=\"caution\">");
+        if (c.cautions.empty()) {
+            EXPECT_EQ(box, std::string::npos);
+            continue;
+        }
+        ASSERT_LT(box, html.find("<h2>"));
+        const std::string caution = html.substr(box, html.find("</div>", box) - box);
+        for (const char* text : c.cautions)
+            EXPECT_NE(caution.find(text), std::string::npos) << text;
+        const size_t warning = html.find("<p>Warning: ");
+        if (warning != std::string::npos) {
+            EXPECT_NE(caution.find("The correction advisor warns: "), std::string::npos);
+        }
+    }
+}
+
+// On a terminal the report shows its parts on the progress bar the other
+// commands draw, and clears it before it prints the path; with standard
+// error no terminal (the other tests) it writes nothing there.
+TEST_F(ReportCliTest, ATerminalSeesTheReportsProgress)
+{
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script(1), which gives the command a terminal, is not installed";
+    const std::string report = dir.File("tty.html");
+    const std::string command = Quoted(ORVELLE_BATCH) + " report -o " + Quoted(report) + " " + Quoted(assay);
+    const std::string shown = dir.File("terminal.txt");
+    ASSERT_EQ(std::system(("script -qec " + Quoted(command) + " /dev/null >" + Quoted(shown)).c_str()), 0);
+    const std::string terminal = ReadFile(shown);
+    EXPECT_NE(terminal.find("\rComputation: please wait [" + std::string(30, '#') + "]"), std::string::npos)
+        << terminal;
+    EXPECT_NE(terminal.find("\r\033[K" + report), std::string::npos) << terminal;
+}
+
+// A hit list too long to read in the page is cut with a sentence saying so,
+// and the whole list, as the hits command writes it, is in the page to save.
+TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
+{
+    const ToolRun gen = RunTool(dir,
+                                "generate --plates 40 --rows 16 --columns 24 --hit-rate 0.05 --hit-effect "
+                                "-90 --seed 3 "
+                                    + Quoted(dir.File("many.mtr")));
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const ToolRun run = RunTool(dir, "report --correction none --no-log -o " + Quoted(dir.File("many.html"))
+                                         + " " + Quoted(dir.File("many.mtr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadFile(dir.File("many.html"));
+    const ToolRun hits = RunTool(dir, "hits --no-log --hit-sigma 3 --workdir " + Quoted(dir.path().string())
+                                          + " --list - " + Quoted(dir.File("many.mtr")));
+    ASSERT_EQ(hits.status, 0) << hits.err;
+    const size_t count = SplitLines(hits.out).size() - 1;
+    ASSERT_GT(count, 500u);
+    EXPECT_EQ(TableAfter(html, "<h2>Hits ").size(), 500u);
+    EXPECT_NE(html.find("<p>The table shows the first 500 of the " + std::to_string(count) + " hits."),
+              std::string::npos);
+    EXPECT_NE(
+        html.find("<a download=\"many_hits.csv\" href=\"data:text/csv;base64," + Base64(hits.out) + "\">"),
+        std::string::npos);
+}
+
+// A screen whose overview would be larger than a picture may be: the page
+// leaves the overview out with a note, and prints no render command that
+// would then fail.
+TEST_F(ReportCliTest, AnOverviewTooLargeIsLeftOutAndNoCommandDrawsIt)
+{
+    const ToolRun gen = RunTool(dir,
+                                "generate --plates 5000 --rows 8 --columns 12 --hit-rate 0.01 --hit-effect "
+                                "-60 --seed 5 "
+                                    + Quoted(dir.File("wide.mtr")));
+    ASSERT_EQ(gen.status, 0) << gen.err;
+    const ToolRun run = RunTool(dir, "report --correction zscore -o " + Quoted(dir.File("wide.html")) + " "
+                                         + Quoted(dir.File("wide.mtr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadFile(dir.File("wide.html"));
+    EXPECT_NE(html.find("larger than 16384 pixels on a side. This report leaves it out."), std::string::npos);
+    EXPECT_EQ(html.find("<img"), std::string::npos);
+    EXPECT_EQ(html.find("render --overview"), std::string::npos);
+    EXPECT_LT(html.size(), size_t(4) << 20) << "a page of bounded size";
 }
 
 // Each row a report that cannot be made: the status, the message, no report,

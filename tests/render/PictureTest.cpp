@@ -17,6 +17,7 @@
 #include "render/FilePictures.h"
 #include "render/GridRecords.h"
 #include "render/Overview.h"
+#include "render/Painting.h"
 #include "render/Picture.h"
 #include "support/Recording.h"
 
@@ -130,6 +131,42 @@ TEST(PictureTest, ADoubleSizePngRepeatsEachPixelOfTheWells)
         }
     // The legend stands beside the plate, not over it.
     EXPECT_GT(picture.width, static_cast<int>(layout.contentWidth()) + render::kLegendWidth - 1);
+}
+
+// The legend's labels stand whole beside its strips, however large the
+// values: the legend widens for them, and stays kLegendWidth wide where they
+// fit. Nothing of a label spills into the gap before the legend.
+TEST(PictureTest, TheLegendIsWideEnoughForItsLabels)
+{
+    struct Case {
+        float maximum, minimum;
+        bool wider;  // than kLegendWidth
+    };
+    for (const Case& c : {Case{3.0f, -3.0f, false}, Case{126.242f, 58.293f, false},
+                          Case{1234567.9f, -98765.4f, true}, Case{98765432.0f, 100.0f, true}}) {
+        SCOPED_TRACE(std::to_string(c.maximum) + " .. " + std::to_string(c.minimum));
+        GridRecord record = Ramp(4, 6, 10, 1);
+        record.scaleMaximum = c.maximum;
+        record.scaleMinimum = c.minimum;
+        const int gridWidth = static_cast<int>(render::GridLayoutOf(GridKind::Matrix, record).contentWidth());
+        const render::Picture picture = render::GridPicture(GridKind::Matrix, record);
+        const int legend = render::LegendWidth(c.maximum, c.minimum);
+        EXPECT_EQ(legend > render::kLegendWidth, c.wider) << legend;
+        ASSERT_EQ(picture.width, gridWidth + 10 + legend);
+        const QImage image = render::PictureImage(picture, 1);
+        const int legendLeft = picture.width - legend;
+        for (int x = gridWidth; x < legendLeft; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                ASSERT_EQ(PixelAt(image, x, y), (Rgb{255, 255, 255})) << x << "," << y;
+        // The top strip is red, 8 pixels from the right edge; the top label
+        // is drawn left of the strips.
+        EXPECT_EQ(PixelAt(image, picture.width - 8 - 15, 15), (Rgb{255, 0, 0}));
+        bool labelled = false;
+        for (int x = legendLeft; x < picture.width - 38 && !labelled; ++x)
+            for (int y = 7; y < 23 && !labelled; ++y)
+                labelled = PixelAt(image, x, y).red < 128;
+        EXPECT_TRUE(labelled);
+    }
 }
 
 Assay SmallAssay()
