@@ -388,7 +388,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             return false;
         readPaths.push_back(inputs[i]);
         if (!format) {
-            format = DetectImportFormat(lines->Start(size_t(1) << 16));
+            format = DetectImportFormat(lines->Start(size_t(1) << 16), options.columns);
             if (!format) {
                 error = Format(
                     "The file %s is neither a long table (with columns plate or barcode, "
