@@ -16,7 +16,8 @@ namespace {
 
 const char* const kHelp =
     "Usage: orvelle-batch generate [OPTION]... FILE\n"
-    "Write a synthetic assay file (FILE, or - for standard output): plates of\n"
+    "Write a synthetic assay file (FILE, its path then printed, or - for standard\n"
+    "output): plates of\n"
     "normally distributed values around a base level with systematic errors that\n"
     "every plate shares, drifting wells and hits. The same options give the same file.\n\n"
     "  --plates N            number of plates (default 100)\n"
@@ -130,7 +131,7 @@ int RunGenerate(int argc, char** argv, int first)
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }
-    return 0;
+    return PrintResultPath(files[0]) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli
