@@ -301,7 +301,7 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
          "plate "
          "list (Filename, Plate, ...) nor plate-map grids; name its format."},
         {"list.txt", "Filename\tPlate\tReplicate\nnone.txt\t1\t1\n", 0,
-         "list.txt, line 2: The file DIR/none.txt cannot be opened: No such file or directory."},
+         "list.txt, line 2: The file DIR/none.txt cannot be opened for reading: no such file."},
         {"list2.txt", "Filename\tPlate\nlist2.txt\tone\n", 0,
          "list2.txt, line 2: the plate \"one\" is not a positive whole number."},
         // Every cell is checked: a decimal comma in a comma file, a line cut
