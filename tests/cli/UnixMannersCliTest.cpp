@@ -116,5 +116,69 @@ TEST(BatchManners, EveryCommandPrintsEveryPathItWrites)
     }
 }
 
+TEST(BatchManners, AMissingFileIsNamedAsMissing)
+{
+    Screen screen;
+    // {M} is a file that does not exist; the message heads with the file at
+    // fault, never with an input that is there.
+    const struct {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"background {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"approximate {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"remove-background --background {M} --output {O}/c.mtr {A}",
+         "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"remove-background --background {P} --output {O}/c.mtr {M}",
+         "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"well-correction --output {O}/c.mtr {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"hits {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"sigma {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"kmeans {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"normalize --method zscore {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"assess {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"qc {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"advise {M}", "orvelle-batch: {M}: No Input File Open: no such file\n"},
+        {"qc --layout {M} {A}",
+         "orvelle-batch: {M}: The file {M} cannot be opened for reading: no such file.\n"},
+        {"assess --layout {M} {A}",
+         "orvelle-batch: {M}: The file {M} cannot be opened for reading: no such file.\n"},
+        {"normalize --method zscore --layout {M} {A}",
+         "orvelle-batch: {M}: The file {M} cannot be opened for reading: no such file.\n"},
+        {"advise --layout {M} {A}",
+         "orvelle-batch: {M}: The file {M} cannot be opened for reading: no such file.\n"},
+        {"export {M}", "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+        {"import {M}", "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+        {"import --layout {M} {T}",
+         "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+        {"import --flags {M} {T}",
+         "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+#ifdef ORVELLE_PICTURES
+        {"render --output {O}/p.png {M}",
+         "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+        {"report --output {O}/r.html {M}",
+         "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+        {"report --layout {M} --output {O}/r.html {A}",
+         "orvelle-batch: The file {M} cannot be opened for reading: no such file.\n"},
+#endif
+    };
+    const std::string missing = screen.dir.File("in/none.csv");
+    const std::string out = screen.dir.File("out");
+    std::filesystem::create_directory(out);
+    for (const auto& c : cases) {
+        const std::vector<std::pair<std::string, std::string>> values = {{"O", out},
+                                                                         {"A", screen.assay},
+                                                                         {"P", screen.approximation},
+                                                                         {"T", screen.table},
+                                                                         {"M", missing}};
+        const std::string arguments = Fill(c.arguments, values);
+        SCOPED_TRACE(arguments);
+        const ToolRun run = RunTool(screen.dir, arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, Fill(c.message, values));
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
+}
+
 }  // namespace
 }  // namespace orvelle::testing
