@@ -54,7 +54,7 @@ if [ "$with_gui" = 1 ]; then
   if [ ! -f "$desktop" ]; then
     fail "share/applications/orvelle.desktop missing"
   else
-    grep -qx 'Exec=orvelle' "$desktop" || fail "desktop entry does not start orvelle"
+    grep -qx 'Exec=orvelle --open %F' "$desktop" || fail "desktop entry does not start orvelle --open %F"
     grep -qx 'Icon=orvelle' "$desktop" || fail "desktop entry does not name the orvelle icon"
     if command -v desktop-file-validate >/dev/null; then
       # Errors and hints alike: a clean entry prints nothing.
