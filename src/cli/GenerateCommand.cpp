@@ -16,10 +16,10 @@ namespace {
 
 const char* const kHelp =
     "Usage: orvelle-batch generate [OPTION]... FILE\n"
-    "Write a synthetic assay file (FILE, its path then printed, or - for standard\n"
-    "output): plates of\n"
+    "Write a synthetic assay file (FILE, or - for standard output): plates of\n"
     "normally distributed values around a base level with systematic errors that\n"
-    "every plate shares, drifting wells and hits. The same options give the same file.\n\n"
+    "every plate shares, drifting wells and hits. The same options give the same file.\n"
+    "The path of FILE is printed once it is written.\n\n"
     "  --plates N            number of plates (default 100)\n"
     "  --rows N              rows per plate (default 8)\n"
     "  --columns N           columns per plate (default 12)\n"
