@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <string_view>
+
+#include "app/FileCommands.h"
 #include "platform/ModalDialogs.h"
 
 namespace orvelle::app {
@@ -42,6 +45,42 @@ std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings,
     frame->show();
     frame->setWindowTitle(QStringLiteral(" Orvelle"));
     return frame;
+}
+
+bool ReadStartArguments(const std::vector<std::string>& arguments, StartArguments& start, std::string& error)
+{
+    start = {};
+    bool options = true, open = false;
+    std::vector<std::string> files;
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && arg.rfind("--screenshot=", 0) == 0) {
+            start.screenshot = arg.substr(std::string_view("--screenshot=").size());
+        } else if (options && arg == "--screenshot") {
+            if (i + 1 >= arguments.size()) {
+                error = "option '--screenshot' requires an argument";
+                return false;
+            }
+            start.screenshot = arguments[++i];
+        } else if (options && arg == "--open") {
+            open = true;
+        } else if (!options || arg.empty() || arg[0] != '-') {
+            files.push_back(arg);
+        }
+    }
+    if (open)
+        start.open = std::move(files);
+    return true;
+}
+
+void OpenStartFiles(CMainFrame& frame, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> full;
+    for (const std::string& path : paths)
+        full.push_back(FullPath(path));
+    OpenDroppedFiles(frame.launchContext(), full);
 }
 
 }  // namespace orvelle::app

@@ -25,4 +25,24 @@ std::vector<std::string> GuideLocations(const std::string& applicationDir, const
 std::unique_ptr<CMainFrame> StartMainWindow(ApplicationSettings& settings,
                                             const std::vector<std::string>& guides);
 
+// What the command line asks of the application besides the toolkit's own
+// options.
+struct StartArguments {
+    std::string screenshot;         // --screenshot=PNG: a picture of the window, then quit
+    std::vector<std::string> open;  // with --open, every FILE named: listed at start
+};
+
+// Reads `arguments` (the program's name first). Switches it does not know
+// are passed over, as desktop programs do (a launcher may add its own); a
+// FILE named without --open stands for an empty document: it is neither
+// read nor listed. False with a message in `error` when --screenshot lacks
+// its picture.
+bool ReadStartArguments(const std::vector<std::string>& arguments, StartArguments& start, std::string& error);
+
+// Lists the files named by --open as File > Open would list each: under
+// the category its extension belongs to, an assay becoming the input and
+// the most recent file; a file that does not exist or whose extension no
+// category has is refused with a message.
+void OpenStartFiles(CMainFrame& frame, const std::vector<std::string>& paths);
+
 }  // namespace orvelle::app

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -25,11 +26,15 @@ void PrintHelp()
 {
     std::printf(
         "Usage: orvelle [OPTION]... [FILE]\n"
+        "  or:  orvelle --open FILE...\n"
         "Detect and remove systematic error in high-throughput screening assays.\n"
         "\n"
         "Opens the main window. Assay and result files are opened from its File\n"
-        "menu; a FILE named here is neither read nor listed.\n"
+        "menu; a FILE named without --open is neither read nor listed.\n"
         "\n"
+        "      --open            list each FILE in the file tree as File > Open would,\n"
+        "                        under the category of its extension (.mtr, .bgr, .apr,\n"
+        "                        .hit, .sgm)\n"
         "      --screenshot=PNG  once the window is shown, save a picture of it in PNG\n"
         "                        and quit\n"
         "      --help            display this help and exit\n"
@@ -93,27 +98,16 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(ORVELLE_VERSION));
     QApplication::setWindowIcon(orvelle::app::ApplicationIcon());
 
-    const QStringList arguments = QApplication::arguments();
-    bool options = true;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const std::string arg = arguments[i].toStdString();
-        if (options && arg == "--") {
-            options = false;
-        } else if (options && arg.rfind("--screenshot=", 0) == 0) {
-            screenshot = arg.substr(std::strlen("--screenshot="));
-        } else if (options && arg == "--screenshot") {
-            if (i + 1 >= arguments.size()) {
-                std::fprintf(stderr,
-                             "orvelle: option '--screenshot' requires an argument\n"
-                             "Try 'orvelle --help' for more information.\n");
-                return 2;
-            }
-            screenshot = arguments[++i].toStdString();
-        }
-        // Switches it does not know are passed over, as desktop programs do
-        // (a launcher may add its own); a file named on the command line
-        // stands for an empty document: it is neither read nor listed.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QApplication::arguments())
+        arguments.push_back(QFile::encodeName(argument).toStdString());
+    orvelle::app::StartArguments start;
+    std::string error;
+    if (!orvelle::app::ReadStartArguments(arguments, start, error)) {
+        std::fprintf(stderr, "orvelle: %s\nTry 'orvelle --help' for more information.\n", error.c_str());
+        return 2;
     }
+    screenshot = start.screenshot;
 
     // Refused before the window opens: writing into a FIFO would wait for a
     // reader for ever, and a directory or a device is no picture file.
@@ -127,6 +121,11 @@ int main(int argc, char** argv)
     const std::string applicationDir = QCoreApplication::applicationDirPath().toStdString();
     auto frame = orvelle::app::StartMainWindow(
         orvelle::Settings(), orvelle::app::GuideLocations(applicationDir, ORVELLE_SOURCE_DIR));
+
+    // Listed once the window is up, so that a refusal shows over it.
+    if (!start.open.empty())
+        QTimer::singleShot(0, frame.get(),
+                           [&frame, &start] { orvelle::app::OpenStartFiles(*frame, start.open); });
 
     if (!screenshot.empty()) {
         QTimer::singleShot(1000, frame.get(), [&frame, &screenshot]() {

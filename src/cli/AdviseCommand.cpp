@@ -4,6 +4,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
+#include "compute/OutputGuard.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
@@ -28,10 +29,10 @@ const std::string kHelp = std::string(
     "per correction says what it assumes. The corrected assays are written\n"
     "into the working directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and\n"
     "well-correction reports on the way) and the table as NAME_K_advice.csv; after\n"
-    "the table the path of the CSV is printed, then that of each corrected assay,\n"
-    "the recommended one last. Background removal and well correction take\n"
-    "the layout kept beside the assay; --layout serves the normalisations and the\n"
-    "tests.\n\n")
+    "the table the path of the CSV is printed, then those of the files written on\n"
+    "the way, then that of each corrected assay, the recommended one last.\n"
+    "Background removal and well correction take the layout kept beside the\n"
+    "assay; --layout serves the normalisations and the tests.\n\n")
     + kLayoutHelp + kHitHelp + kPolishHelp +
     "  --no-log              do not log-transform the values first\n"
     "  --no-outliers         keep outlying values in the evaluated background and in\n"
@@ -87,17 +88,23 @@ int RunAdvise(int argc, char** argv, int first)
     if (!LayoutOption(options, context, roles))
         return 1;
     const bool controls = HasControls(roles);
+    PlacedResults placed;
     CAdviseCorrection computation(context, std::move(roles), options.threshold, options.polish);
     if (computation.Run() != 1)
         return 1;
     const Advice& advice = computation.Result();
-    std::fputs(AdviceTable(advice, controls).c_str(), stdout);
-    std::fputs((advice.tablePath + "\n").c_str(), stdout);
+    // The table, its CSV, the files written on the way (background,
+    // approximation, well-correction reports), then the corrected assays
+    // with the recommended one last.
+    std::vector<std::string> corrected;
     for (size_t i = 0; i < advice.methods.size(); ++i)
         if (advice.methods[i].available && int(i) != advice.chosen && i > 0)
-            std::fputs((advice.methods[i].resultPath + "\n").c_str(), stdout);
+            corrected.push_back(advice.methods[i].resultPath);
     if (advice.chosen > 0)
-        std::fputs((advice.methods[size_t(advice.chosen)].resultPath + "\n").c_str(), stdout);
+        corrected.push_back(advice.methods[size_t(advice.chosen)].resultPath);
+    if (!WriteStandardOutput(AdviceTable(advice, controls))
+        || !PrintResultPaths(advice.tablePath, placed.Paths(), corrected) || !PrintResultPaths({}, corrected))
+        return 1;
     return advice.chosen >= 0 ? 0 : 1;
 }
 

@@ -5,6 +5,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "compute/ApproximateBackground.h"
+#include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 
 namespace orvelle::cli {
@@ -63,8 +64,9 @@ int RunApproximate(int argc, char** argv, int first)
         settings.OutputPath = path;
         settings.OutputName = FileNameOf(path);
         messages.subject = path;
+        PlacedResults placed;
         CApproximateBackground computation(context);
-        if (computation.Run() != 1 || !PrintResultPath(settings.OutputPath))
+        if (computation.Run() != 1 || !PrintResultPaths(settings.OutputPath, placed.Paths()))
             status = 1;
     }
     return status;

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
@@ -319,7 +321,8 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
         settings.InputPath = path;
         settings.InputName = FileNameOf(path);
         messages.subject = path;
-        if (run(context) != 1 || (printPaths && !PrintResultPath(settings.OutputPath)))
+        PlacedResults placed;
+        if (run(context) != 1 || (printPaths && !PrintResultPaths(settings.OutputPath, placed.Paths())))
             status = 1;
     }
     return status;
@@ -351,6 +354,18 @@ bool WriteStandardOutput(std::string_view text)
 bool PrintResultPath(const std::string& path)
 {
     return WriteStandardOutput(path + "\n");
+}
+
+bool PrintResultPaths(const std::string& first, const std::vector<std::string>& placed,
+                      const std::vector<std::string>& skip)
+{
+    std::string lines;
+    if (!first.empty())
+        lines += first + "\n";
+    for (const std::string& path : placed)
+        if (path != first && std::find(skip.begin(), skip.end(), path) == skip.end())
+            lines += path + "\n";
+    return WriteStandardOutput(lines);
 }
 
 bool StandardOutputWritten()

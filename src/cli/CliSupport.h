@@ -101,7 +101,9 @@ ApplicationSettings BatchSettings();
 
 // Runs `make(context)` once per assay in order, with InputPath and InputName
 // set from the path, prints each result path (OutputPath) on standard output,
-// and returns the exit status: 0 when every run succeeded, 1 otherwise. Every
+// and after it every other file the run put in place (the layout kept beside
+// a background), and returns the exit status: 0 when every run succeeded, 1
+// otherwise. Every
 // assay named, with the files kept beside it, is among the context's inputs,
 // so no run writes over a file that a later one reads. With `printPaths`
 // false nothing is printed: standard output carries a table.
@@ -116,6 +118,11 @@ bool WriteStandardOutput(std::string_view text);
 // saying so on standard error, when standard output cannot take it (a
 // closed pipe, a full disk): a pipeline would miss the result.
 bool PrintResultPath(const std::string& path);
+// Prints `first` (when not empty), then every other path of `placed` (the
+// files a run put in place, see PlacedResults) that is not among `skip`,
+// one a line: a command names every file it wrote, its main result first.
+bool PrintResultPaths(const std::string& first, const std::vector<std::string>& placed,
+                      const std::vector<std::string>& skip = {});
 // Flushes standard output at the end of a command. False, after saying so
 // (once in a run), when anything written there was lost.
 bool StandardOutputWritten();

@@ -18,7 +18,8 @@ const char* const kHelp =
     "Usage: orvelle-batch generate [OPTION]... FILE\n"
     "Write a synthetic assay file (FILE, or - for standard output): plates of\n"
     "normally distributed values around a base level with systematic errors that\n"
-    "every plate shares, drifting wells and hits. The same options give the same file.\n\n"
+    "every plate shares, drifting wells and hits. The same options give the same file.\n"
+    "The path of FILE is printed once it is written.\n\n"
     "  --plates N            number of plates (default 100)\n"
     "  --rows N              rows per plate (default 8)\n"
     "  --columns N           columns per plate (default 12)\n"
@@ -130,7 +131,7 @@ int RunGenerate(int argc, char** argv, int first)
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
         return 1;
     }
-    return 0;
+    return PrintResultPath(files[0]) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

@@ -6,6 +6,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 #include "core/TextFormat.h"
 #include "kmeans/KMeansAnalysis.h"
 
@@ -22,7 +23,8 @@ const char* const kHelp =
     "each K) are written into the working directory, N counting from 1, and the\n"
     "summary is printed on standard output. With --groups G the assay is then split\n"
     "into NAME_N_gr1.mtr .. NAME_N_grG.mtr, one assay file per group of the partition\n"
-    "into G groups, holding the plates' values as the source file has them.\n\n"
+    "into G groups, holding the plates' values as the source file has them. After the\n"
+    "summary the path of each file written is printed.\n\n"
     "Preparation of the plates:\n"
     "  --no-log                  do not log-transform the values first\n"
     "  --no-normalize            do not standardise each plate\n"
@@ -154,8 +156,11 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
     settings.InputName = FileNameOf(assays[0]);
     messages.subject = assays[0];
     CommandLineGroups chooser(groups);
+    PlacedResults placed;
     CKMeansAnalysis analysis(context, chooser, seed);
     const int result = analysis.Run();
+    if (!PrintResultPaths({}, placed.Paths()))
+        return 1;
     return result == 1 && !chooser.refused ? 0 : 1;
 }
 

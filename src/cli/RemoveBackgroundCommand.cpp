@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 #include "compute/RemoveBackground.h"
 #include "compute/TextFiles.h"
 
@@ -85,10 +86,11 @@ int RunRemoveBackground(int argc, char** argv, int first)
     // goes to standard error.
     ComputationContext context{settings, messages, progress, quiet ? nullptr : progress.TraceStream(),
                                progress.TraceStream()};
+    PlacedResults placed;
     CRemoveBackground computation(context);
     if (computation.Run() != 1)
         return 1;
-    return PrintResultPath(settings.OutputPath) ? 0 : 1;
+    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

@@ -3,6 +3,7 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
+#include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
@@ -17,8 +18,8 @@ const char* const kHelp =
     "standardised, the values of each well on plates 1 to P are fitted by a straight\n"
     "line in the plate number, the line is subtracted and the residuals are\n"
     "standardised. The corrected assay is written to the output file and its path\n"
-    "printed. Three reports are written into the reports directory, each replacing\n"
-    "a file of its name:\n"
+    "printed, then the paths of three reports written into the reports directory,\n"
+    "each replacing a file of its name:\n"
     "WC.out (per well its number, intercept and slope), NormMatrix.out (the\n"
     "standardised plates with the outliers of plate 1 set to 0) and NormMatrixRem.out\n"
     "(the standardised plates as they are).\n\n"
@@ -85,10 +86,11 @@ int RunWellCorrection(int argc, char** argv, int first)
     TerminalProgressHost progress;
     messages.stream = progress.TraceStream();
     ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    PlacedResults placed;
     CWellCorrection computation(context, reports);
     if (computation.Run() != 1)
         return 1;
-    return PrintResultPath(settings.OutputPath) ? 0 : 1;
+    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
 }
 
 }  // namespace orvelle::cli

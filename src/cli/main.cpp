@@ -55,6 +55,8 @@ void PrintHelp()
         "  -h, --help         show this help and exit\n"
         "  -V, --version      show the version and exit\n\n"
         "'orvelle-batch COMMAND --help' describes a command.\n"
+        "Every command prints the path of each file it writes on standard output,\n"
+        "and its messages on standard error.\n"
         "A numbered result (NAME_1-LOG.bgr and its kin) replaces a file of the same\n"
         "name, as pipelines expect fixed names; the desktop application instead\n"
         "numbers on past files that an earlier session wrote.\n"

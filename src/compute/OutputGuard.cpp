@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
@@ -100,6 +101,10 @@ int CreateTemporary(const std::string& target, std::string& temporary, int& slot
 // The set that the results committed on this thread join, if any.
 thread_local ResultSet* gathering = nullptr;
 
+// The innermost record of placed results, guarded by placedMutex.
+std::mutex placedMutex;
+PlacedResults* placedRecord = nullptr;
+
 bool NoHardLinks(int error)
 {
     return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK || error == EXDEV
@@ -121,6 +126,34 @@ bool PlaceNote(const std::string& temporary, const std::string& target)
 }
 
 }  // namespace
+
+void RecordPlacedResult(const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(placedMutex);
+    for (PlacedResults* record = placedRecord; record != nullptr; record = record->previous_)
+        if (std::find(record->paths_.begin(), record->paths_.end(), path) == record->paths_.end())
+            record->paths_.push_back(path);
+}
+
+PlacedResults::PlacedResults()
+{
+    const std::lock_guard<std::mutex> lock(placedMutex);
+    previous_ = placedRecord;
+    placedRecord = this;
+}
+
+PlacedResults::~PlacedResults()
+{
+    const std::lock_guard<std::mutex> lock(placedMutex);
+    // Records end in the reverse order of their start.
+    placedRecord = previous_;
+}
+
+std::vector<std::string> PlacedResults::Paths() const
+{
+    const std::lock_guard<std::mutex> lock(placedMutex);
+    return paths_;
+}
 
 std::string OverwritingInputMessage(const std::string& output, const std::string& input)
 {
@@ -260,6 +293,7 @@ bool ResultFile::Commit(std::string& error)
     ForgetTemporary(slot_);
     slot_ = -1;
     temporary_.clear();
+    RecordPlacedResult(shown_);
     return true;
 }
 
@@ -271,6 +305,8 @@ bool ResultFile::CommitNote(std::string& error)
         return false;
     // A link fails where any file stands, so an older result is never
     // replaced, not even by a run that creates it in between.
+    struct stat older {};
+    const bool landed = ::lstat(target_.c_str(), &older) != 0;
     if (!PlaceNote(temporary_, target_)) {
         const int placeError = errno;
         Discard();
@@ -279,6 +315,8 @@ bool ResultFile::CommitNote(std::string& error)
         return false;
     }
     Discard();
+    if (landed)
+        RecordPlacedResult(shown_);
     return true;
 }
 
@@ -771,6 +809,9 @@ bool ResultSet::Commit(std::string& error)
     }
 
     record.phase.store(kCleaning);
+    for (size_t i = 0; i < count; ++i)
+        if (!entries[i]->note || !entries[i]->hadOlder.load())
+            RecordPlacedResult(entries[i]->shown);
     UnlinkAll(entries, count);
     Unlock();
     Release();

@@ -213,6 +213,25 @@ std::string StagedPath(const std::string& path);
 using SetCommitSeam = bool (*)(size_t placed);
 void SetSetCommitSeam(SetCommitSeam seam);
 
+// The names of the results put in place while it lives (a file, each file
+// of a set, a note that landed), in the order they were put in place and
+// each once, as the user or the computation named them: for a command that
+// tells the user every file it wrote. Records nest; each records what is
+// put in place, on any thread, while it lives.
+class PlacedResults {
+public:
+    PlacedResults();
+    ~PlacedResults();
+    PlacedResults(const PlacedResults&) = delete;
+    PlacedResults& operator=(const PlacedResults&) = delete;
+    std::vector<std::string> Paths() const;
+
+private:
+    PlacedResults* previous_;
+    std::vector<std::string> paths_;
+    friend void RecordPlacedResult(const std::string& path);
+};
+
 // Removes every temporary result file of the process that is still open,
 // puts back the older files of a result set that is being put in place, and
 // removes every work folder still in use with what it holds. Safe to call

@@ -456,7 +456,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             if (!lines)
                 return false;
             if (!format) {
-                format = DetectImportFormat(lines->Start(size_t(1) << 16));
+                format = DetectImportFormat(lines->Start(size_t(1) << 16), options.columns);
                 if (!format) {
                     message = Format(
                         "The file %s is neither a long table (with columns plate or barcode, "

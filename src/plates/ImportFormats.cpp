@@ -215,8 +215,12 @@ bool ImportedData::Add(const PlateEntry& entry)
     return true;
 }
 
-std::optional<ImportFormat> DetectImportFormat(std::string_view text)
+std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names)
 {
+    // Columns are named only in a long table.
+    if (!names.plate.empty() || !names.barcode.empty() || !names.well.empty() || !names.value.empty()
+        || !names.replicate.empty() || !names.channel.empty())
+        return ImportFormat::LongTable;
     const std::vector<TextLine> lines = SplitLines(text.substr(0, 1 << 16));
     if (lines.empty())
         return std::nullopt;
@@ -292,14 +296,31 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     const int valueColumn = FindColumn(header, names.value, {"value"});
     const int replicateColumn = FindColumn(header, names.replicate, {"replicate"});
     const int channelColumn = FindColumn(header, names.channel, {"channel"});
-    if ((plateColumn < 0 && barcodeColumn < 0) || wellColumn < 0 || valueColumn < 0) {
-        error = Format("%s: the header names no column for %s; name it with an option.",
-                       At(fileName, line.number),
-                       plateColumn < 0 && barcodeColumn < 0 ? "the plate"
-                       : wellColumn < 0                     ? "the well"
-                                                            : "the value");
+    // The column missing: one the user named and the header lacks, or else
+    // the first of plate, well and value that no usual name stands for.
+    auto missing = [&](const std::string& named, const char* what) {
+        if (named.empty())
+            error = Format("%s: the header names no column for %s; name it with an option.",
+                           At(fileName, line.number), what);
+        else
+            error =
+                Format("%s: the header has no column \"%s\" for %s.", At(fileName, line.number), named, what);
         return false;
-    }
+    };
+    if (plateColumn < 0 && !names.plate.empty())
+        return missing(names.plate, "the plate");
+    if (barcodeColumn < 0 && !names.barcode.empty())
+        return missing(names.barcode, "the barcode");
+    if (plateColumn < 0 && barcodeColumn < 0)
+        return missing({}, "the plate");
+    if (wellColumn < 0)
+        return missing(names.well, "the well");
+    if (valueColumn < 0)
+        return missing(names.value, "the value");
+    if (replicateColumn < 0 && !names.replicate.empty())
+        return missing(names.replicate, "the replicate");
+    if (channelColumn < 0 && !names.channel.empty())
+        return missing(names.channel, "the channel");
     const size_t width = header.size();
     const int source = static_cast<int>(data.sources.size());
     data.sources.emplace_back(fileName);

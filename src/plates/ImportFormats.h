@@ -193,7 +193,8 @@ struct LongTableColumns {
 };
 
 // Tells the form of a file from its text; nothing when it is none of them.
-std::optional<ImportFormat> DetectImportFormat(std::string_view text);
+// A column named in `names` makes it a long table.
+std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names = {});
 // "long", "platelist", "grid".
 std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/TextFiles.h"
 #include "core/TextFormat.h"
@@ -245,7 +246,7 @@ int OpenRegularFile(const std::string& path, std::string& error)
     // temporary file.
     const int fd = ::open(StagedPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        error = Format("The file %s cannot be opened: %s.", path, std::strerror(errno));
+        error = Format("The file %s cannot be opened for reading: %s.", path, UnreadableCause(path));
         return -1;
     }
     struct stat info {};

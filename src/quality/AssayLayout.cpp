@@ -11,12 +11,16 @@ namespace orvelle {
 
 namespace {
 
+// Reads the layout of the assay; on a failure `faulty` is the file at fault,
+// the assay (its header) or the layout.
 bool ReadLayoutForAssay(const std::string& layoutPath, const std::string& assayPath, NumberScanner& scanner,
-                        WellRoles& roles, std::string& error)
+                        WellRoles& roles, std::string& error, std::string& faulty)
 {
     Assay assay;
+    faulty = assayPath;
     if (!ReadAssayHeader(scanner, FileNameOf(assayPath), assay, error))
         return false;
+    faulty = layoutPath.empty() ? LayoutPathOf(assayPath) : layoutPath;
     if (!layoutPath.empty())
         return ReadLayoutFile(layoutPath, assay.P, assay.R, assay.C, roles, error,
                               PlateNumbersOf(assayPath, assay.P));
@@ -39,10 +43,12 @@ bool LayoutForAssay(const std::string& layoutPath, const std::string& assayPath,
         return false;
     }
     NumberScanner scanner = input->Scanner();
-    std::string error;
-    if (ReadLayoutForAssay(layoutPath, assayPath, scanner, roles, error))
+    std::string error, faulty;
+    if (ReadLayoutForAssay(layoutPath, assayPath, scanner, roles, error, faulty))
         return true;
-    messages.Warning(error);
+    // On a terminal the message is headed by the file at fault: a missing
+    // or broken layout is not the assay's.
+    messages.FileWarning(faulty, error, {});
     return false;
 }
 

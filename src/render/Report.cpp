@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "compute/AssayFile.h"
+#include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
@@ -567,7 +568,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         || !FilePresent(PlateListPathOf(request.assay), hasPlateList, error))
         return false;
     if (!request.layout.empty() && !hasLayout) {
-        error = Format("The layout %s cannot be found.", request.layout);
+        error = Format("The file %s cannot be opened for reading: %s.", request.layout,
+                       UnreadableCause(request.layout));
         return false;
     }
     if (hasLayout && !CopyFile(layout, LayoutPathOf(copy), error))

@@ -143,7 +143,10 @@ TEST(BatchWellCorrection, WritesWhatTheDesktopCommandWrites)
         RunTool(dir, "well-correction --outlier-sigma 2.5 --reports-dir " + Quoted(dir.File("tool-reports"))
                          + " --output " + Quoted(dir.File("a_wc.mtr")) + " " + Quoted(dir.File("a.mtr")));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, dir.File("a_wc.mtr") + "\n");
+    // The corrected assay first, then every report written.
+    EXPECT_EQ(run.out, dir.File("a_wc.mtr") + "\n" + dir.File("tool-reports/WC.out") + "\n"
+                           + dir.File("tool-reports/NormMatrix.out") + "\n"
+                           + dir.File("tool-reports/NormMatrixRem.out") + "\n");
 
     std::filesystem::create_directories(dir.File("lib"));
     const std::string library = RunLibrary<CWellCorrection>(

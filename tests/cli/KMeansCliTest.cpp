@@ -71,7 +71,11 @@ TEST(BatchKMeans, WritesWhatTheDesktopRunWrites)
     ASSERT_EQ(library.RunOnAssay<CKMeansAnalysis>(dir.File("a.mtr"), three, SeedSource{99u}), 1);
     const std::vector<std::string>& information = library.messages.information;
     ASSERT_EQ(information.size(), 2u);
-    EXPECT_EQ(run.out, information[0] + "\n" + information[1] + "\n");
+    // The summary, then the path of every file written.
+    std::string paths;
+    for (const char* name : {"a_1.out", "a_1.cls", "a_1_gr1.mtr", "a_1_gr2.mtr", "a_1_gr3.mtr"})
+        paths += dir.File("tool") + "/" + name + "\n";
+    EXPECT_EQ(run.out, information[0] + "\n" + information[1] + "\n" + paths);
 
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir.File("lib")))

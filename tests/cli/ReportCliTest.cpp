@@ -608,7 +608,7 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
     std::vector<Case> cases = {
         {"report" + out + Quoted(dir.File("missing.mtr")), 1, "cannot be opened"},
         {"report --layout " + Quoted(dir.File("none.csv")) + out + Quoted(assay), 1,
-         "none.csv cannot be found"},
+         "none.csv cannot be opened for reading: no such file"},
         {"report --layout " + Quoted(dir.Write("bad.csv", "plate,well,role\n*,Z99,neg\n")) + out
              + Quoted(assay),
          1, "Z99"},

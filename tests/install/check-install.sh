@@ -32,6 +32,30 @@ if [ -x "$batch" ]; then
     fail "installed orvelle-batch does not compute"
 fi
 
+# A manual page for the program and for every command it lists, and the
+# bash completion.
+man=$prefix/share/man/man1
+if [ -x "$batch" ]; then
+  commands=$("$batch" --help | sed -n '/^Commands:/,/^$/p' | awk '/^  [a-z]/ { print $1 }')
+  [ -n "$commands" ] || fail "orvelle-batch --help lists no commands"
+  for page in orvelle-batch $(sed 's/^/orvelle-batch-/' <<<"$commands"); do
+    if ! grep -q '^\.SH DESCRIPTION' "$man/$page.1" 2>/dev/null; then
+      fail "manual page share/man/man1/$page.1 missing"
+    elif ! grep -qF -- "$page \\- " "$man/$page.1"; then
+      fail "manual page $page.1 does not name $page"
+    fi
+  done
+  if command -v man >/dev/null && ! MANWIDTH=80 man -l "$man/orvelle-batch-hits.1" 2>&1 | grep -q -- '--list'; then
+    fail "man -l orvelle-batch-hits.1 does not show its options"
+  fi
+fi
+completion=$prefix/share/bash-completion/completions/orvelle-batch
+if [ ! -s "$completion" ]; then
+  fail "share/bash-completion/completions/orvelle-batch missing"
+elif ! bash -c "source '$completion' && complete -p orvelle-batch" >/dev/null 2>&1; then
+  fail "the bash completion does not complete orvelle-batch"
+fi
+
 doc=$prefix/share/doc/orvelle
 [ -s "$doc/guide.md" ] || fail "share/doc/orvelle/guide.md missing"
 if [ -f "$build/docs/guide.html" ]; then
@@ -49,12 +73,13 @@ if [ "$with_gui" = 1 ]; then
   app=$prefix/bin/orvelle
   [ -x "$app" ] || fail "bin/orvelle missing or not executable"
   [ -x "$app" ] && { "$app" --version | grep -q '^orvelle' || fail "installed orvelle --version"; }
+  grep -qF -- '\-\-open' "$man/orvelle.1" 2>/dev/null || fail "manual page share/man/man1/orvelle.1 missing"
 
   desktop=$prefix/share/applications/orvelle.desktop
   if [ ! -f "$desktop" ]; then
     fail "share/applications/orvelle.desktop missing"
   else
-    grep -qx 'Exec=orvelle' "$desktop" || fail "desktop entry does not start orvelle"
+    grep -qx 'Exec=orvelle --open %F' "$desktop" || fail "desktop entry does not start orvelle --open %F"
     grep -qx 'Icon=orvelle' "$desktop" || fail "desktop entry does not name the orvelle icon"
     if command -v desktop-file-validate >/dev/null; then
       # Errors and hints alike: a clean entry prints nothing.

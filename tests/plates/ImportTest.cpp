@@ -238,6 +238,14 @@ TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
     EXPECT_EQ(ReadFile(dir.File("s.mtr")), "2 2 3\n1\t2\nnan\tnan\nnan\tnan\nnan\tnan\nnan\tnan\n3\tnan\n");
 }
 
+// Long-table columns with one of them named.
+LongTableColumns Columns(std::string LongTableColumns::*column, const char* name)
+{
+    LongTableColumns columns;
+    columns.*column = name;
+    return columns;
+}
+
 TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
 {
     struct Case {
@@ -246,6 +254,7 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         int wells;
         const char* message;
         std::optional<ImportFormat> format = std::nullopt;  // told from the text when not given
+        LongTableColumns columns = {};
     } cases[] = {
         {"dup.csv", "plate,well,value\n1,A01,1\n1,B01,2\n1,a1,3\n", 0,
          "dup.csv, line 4: the well A01 of plate 1 is given a second time (first at dup.csv, line 2)."},
@@ -265,6 +274,20 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         {"cols.csv", "plate,position,value,well_name\n1,A01,1,A01\n", 0,
          "cols.csv, line 1: the header names no column for the well; name it with an option.",
          ImportFormat::LongTable},
+        // A column the user names is the one the message names, and naming
+        // one makes the file a long table without --format.
+        {"named.csv", "plate,position,value\n1,A01,1\n", 0,
+         "named.csv, line 1: the header has no column \"pos\" for the well.", std::nullopt,
+         Columns(&LongTableColumns::well, "pos")},
+        {"named2.csv", "plate,position,reading\n1,A01,1\n", 0,
+         "named2.csv, line 1: the header names no column for the value; name it with an option.",
+         std::nullopt, Columns(&LongTableColumns::well, "position")},
+        {"named3.csv", "barcode,well,value\nB1,A01,1\n", 0,
+         "named3.csv, line 1: the header has no column \"plate_no\" for the plate.", std::nullopt,
+         Columns(&LongTableColumns::plate, "plate_no")},
+        {"named4.csv", "plate,well,value\n1,A01,1\n", 0,
+         "named4.csv, line 1: the header has no column \"rep\" for the replicate.", std::nullopt,
+         Columns(&LongTableColumns::replicate, "rep")},
         {"huge-plate.csv", "plate,well,value\n1,AW1,1\n", 0,
          "huge-plate.csv, line 2: the well AW01 of plate 1 lies outside every plate format (at most 48 rows "
          "and 72 columns)."},
@@ -279,7 +302,7 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
          "plate "
          "list (Filename, Plate, ...) nor plate-map grids; name its format."},
         {"list.txt", "Filename\tPlate\tReplicate\nnone.txt\t1\t1\n", 0,
-         "list.txt, line 2: The file DIR/none.txt cannot be opened: No such file or directory."},
+         "list.txt, line 2: The file DIR/none.txt cannot be opened for reading: no such file."},
         {"list2.txt", "Filename\tPlate\nlist2.txt\tone\n", 0,
          "list2.txt, line 2: the plate \"one\" is not a positive whole number."},
         // Every cell is checked: a decimal comma in a comma file, a line cut
@@ -320,6 +343,7 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         ImportOptions options;
         options.wells = c.wells;
         options.format = c.format;
+        options.columns = c.columns;
         std::vector<std::string> written;
         std::string error;
         EXPECT_FALSE(RunImport({input}, options, dir.File("out"), written, error)) << c.message;
@@ -331,6 +355,20 @@ TEST(Import, RefusalsNameFileLineAndProblemAndWriteNothing)
         EXPECT_TRUE(written.empty());
         EXPECT_FALSE(std::filesystem::exists(dir.File("out.mtr"))) << c.name;
     }
+}
+
+TEST(Import, ANamedColumnAloneMakesTheFileALongTable)
+{
+    // No usual "well" column, so the form cannot be told from the header;
+    // naming the well column says it.
+    TempDir dir;
+    const std::string table = dir.Write("t.csv", "plate,position,value\n1,A01,1\n1,B01,2\n");
+    ImportOptions options;
+    options.columns.well = "Position";
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s.mtr")).substr(0, 2), "1 ");
 }
 
 TEST(Import, APlateListNamesItsFilesBesideItOrElsewhereWhenAllowed)
