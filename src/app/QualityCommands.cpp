@@ -66,9 +66,8 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
         CAssessSystematicError window(computation, std::move(roles), ThresholdOf(context.settings));
         if (context.Run(window) != 1)
             return;
-        const std::string table = TestsTableHeader() + TestsTableRow(assay.name, window.Tests())
-                                  + "\nTable: " + context.settings.OutputPath
-                                  + "\nHit-distribution surface: " + window.SurfacePath() + "\n";
+        const std::string files =
+            "Table: " + context.settings.OutputPath + "\nHit-distribution surface: " + window.SurfacePath();
         // The surface is listed and shown in a matrix window: its heat map.
         const std::string tablePath = context.settings.OutputPath;
         context.settings.OutputPath = window.SurfacePath();
@@ -76,8 +75,8 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
         ListResult(context, FileCategory::HitDistribution);
         if (context.workArea != nullptr) {
             LaunchMatrixDisplay(context, context.workspace.Items(FileCategory::HitDistribution).back());
-            ShowQualityTable(context.workArea, Title("Systematic Error Assessment", assay.name),
-                             QString::fromStdString(table));
+            ShowAssessmentTable(context.workArea, Title("Systematic Error Assessment", assay.name),
+                                assay.name, window.Tests(), QString::fromStdString(files));
         }
         context.settings.OutputPath = tablePath;
     });
@@ -134,21 +133,17 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     if (context.Run(window) != 1)
         return 0;
     const Advice& advice = window.Result();
-    std::string text =
-        AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";
     for (size_t i = 1; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
             continue;
-        text += "  " + m.resultPath + (int(i) == advice.chosen ? "   (recommended)\n" : "\n");
         context.settings.OutputPath = m.resultPath;
         context.settings.OutputName = FileNameOf(m.resultPath);
         ListResult(context, FileCategory::Assay);
     }
     SetInput(context.settings, chosen);
     if (context.workArea != nullptr)
-        ShowQualityTable(context.workArea, Title("Correction Advisor", chosen.name),
-                         QString::fromStdString(text));
+        ShowAdviceTable(context.workArea, Title("Correction Advisor", chosen.name), advice, controls);
     return 1;
 }
 
