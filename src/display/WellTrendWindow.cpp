@@ -18,6 +18,7 @@
 #include "core/TextFormat.h"
 #include "display/GridWindow.h"
 #include "platform/Shell.h"
+#include "platform/WorkArea.h"
 
 namespace orvelle::display {
 
@@ -82,10 +83,7 @@ CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, render::WellTrend
     }
     auto* window = new CWellTrendWindow(std::move(plot), caption);
     workArea->addSubWindow(window);
-    window->resize(std::min(kInitialWidth, std::max(320, workArea->viewport()->width())),
-                   std::min(kInitialHeight, std::max(240, workArea->viewport()->height())));
-    window->show();
-    workArea->setActiveSubWindow(window);
+    platform::ShowInsideWorkArea(workArea, window, QSize(kInitialWidth, kInitialHeight));
     window->Relayout();
     return window;
 }

@@ -50,9 +50,10 @@ protected:
     // The pixel of plate p, well w in the plate x well image.
     static QPoint PlateWellPoint(QWidget* canvas, int plates, int wells, int p, int w)
     {
-        const int k = canvas->height() / plates;
-        EXPECT_EQ(canvas->width(), k * wells);
-        return QPoint((w - 1) * k + k / 2, (p - 1) * k + k / 2);
+        const int k = canvas->width() / wells;
+        const int h = canvas->height() / plates;
+        EXPECT_EQ(h, render::PlateWellPlateHeight(plates, k));
+        return QPoint((w - 1) * k + k / 2, (p - 1) * h + h / 2);
     }
     std::vector<display::CWellTrendWindow*> TrendWindows()
     {
