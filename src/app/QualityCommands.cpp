@@ -1,8 +1,11 @@
 // The quality commands and their menu handlers.
 #include "app/QualityCommands.h"
 
-#include <QInputDialog>
-#include <QStringList>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 
 #include <functional>
 
@@ -49,11 +52,11 @@ QString Title(const char* what, const std::string& name)
 
 }  // namespace
 
-int LaunchNormalize(LaunchContext& context, Normalization method)
+int LaunchNormalize(LaunchContext& context, Normalization method, std::optional<bool> log)
 {
     ComputationContext computation = context.Computation();
     return ForEachCheckedAssay(context, [&](const WorkspaceFile&, WellRoles&& roles) {
-        CNormalize window(computation, method, std::move(roles));
+        CNormalize window(computation, method, std::move(roles), {}, log);
         if (context.Run(window) == 1)
             ListResult(context, FileCategory::Assay);
     });
@@ -147,20 +150,42 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     return 1;
 }
 
+std::optional<NormalizeChoice> AskNormalization(QWidget* parent, const ApplicationSettings& settings)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Normalize"));
+    auto* form = new QFormLayout(&dialog);
+    auto* methods = new QComboBox(&dialog);
+    methods->setObjectName(QStringLiteral("normalizeMethod"));
+    for (Normalization method : AllNormalizations()) {
+        const std::string_view title = NormalizationTitle(method);
+        methods->addItem(QString::fromUtf8(title.data(), int(title.size())), int(method));
+    }
+    form->addRow(QStringLiteral("&Method:"), methods);
+    auto* log = new QCheckBox(QStringLiteral("&Log-transform the values first"), &dialog);
+    log->setObjectName(QStringLiteral("normalizeLog"));
+    form->addRow(log);
+    const auto method = [methods] { return static_cast<Normalization>(methods->currentData().toInt()); };
+    const auto setDefault = [&settings, log, method] {
+        log->setChecked(settings.UseLogTransform == 1 && NormalizationLogsByDefault(method()));
+    };
+    setDefault();
+    QObject::connect(methods, &QComboBox::currentIndexChanged, &dialog, setDefault);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return NormalizeChoice{method(), log->isChecked()};
+}
+
 // ---- the menu handlers of the main frame ----
 
 void CMainFrame::OnNormalize()
 {
-    QStringList names;
-    for (Normalization method : AllNormalizations())
-        names << QString::fromUtf8(NormalizationName(method).data(), int(NormalizationName(method).size()));
-    bool accepted = false;
-    const QString name = QInputDialog::getItem(this, QStringLiteral("Normalize"), QStringLiteral("Method:"),
-                                               names, 0, false, &accepted);
-    if (!accepted)
-        return;
-    if (std::optional<Normalization> method = NormalizationByName(name.toStdString()))
-        LaunchNormalize(launchContext(), *method);
+    if (const std::optional<NormalizeChoice> choice = AskNormalization(this, settings_))
+        LaunchNormalize(launchContext(), choice->method, choice->log);
 }
 
 void CMainFrame::OnSystematicErrorAssessment()

@@ -2,6 +2,8 @@
 // frame: the advisor's window and listed corrected assays, plate quality
 // from the layout beside an assay, and the geometry of the Z' chart.
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +21,7 @@
 #include "app/QualityWindows.h"
 #include "compute/SyntheticAssay.h"
 #include "platform/Messages.h"
+#include "support/Dialogs.h"
 #include "support/MainFrameFixture.h"
 #include "support/Recording.h"
 
@@ -152,6 +155,69 @@ TEST_F(QualityCommandsTest, AssessmentListsTheSurfaceAndNormalizeTheCorrectedAss
 
     LaunchNormalize(frame->launchContext(), Normalization::RobustZ);
     EXPECT_EQ(Names(FileCategory::Assay), (std::vector<std::string>{"screen.mtr", "screen_1_robust-z.mtr"}));
+}
+
+TEST_F(QualityCommandsTest, NormalizeNamesItsMethodsForReadersAndLogsOnlyWhatItShould)
+{
+    struct Case {
+        int useLogTransform;
+        Normalization method;
+        bool tick;   // the user changes the box
+        bool shown;  // the box as the method's default sets it
+        bool log;    // what is asked for
+    } cases[] = {
+        {1, Normalization::ZScore, false, true, true},
+        {1, Normalization::BScore, true, true, false},
+        {1, Normalization::PercentOfControl, false, false, false},
+        {1, Normalization::NormalizedPercentInhibition, true, false, true},
+        {0, Normalization::RobustZ, false, false, false},
+        {0, Normalization::PercentOfControl, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << NormalizationName(c.method) << " at UseLogTransform " << c.useLogTransform);
+        settings.UseLogTransform = c.useLogTransform;
+        std::vector<std::string> listed;
+        bool shown = !c.shown;
+        testing::DialogAnswers<QDialog> answers(
+            "the Normalize dialog", {[&](QDialog& dialog) {
+                auto* methods = dialog.findChild<QComboBox*>(QStringLiteral("normalizeMethod"));
+                auto* log = dialog.findChild<QCheckBox*>(QStringLiteral("normalizeLog"));
+                ASSERT_NE(methods, nullptr);
+                ASSERT_NE(log, nullptr);
+                for (int i = 0; i < methods->count(); ++i)
+                    listed.push_back(methods->itemText(i).toStdString());
+                // Away and back, so that the box follows the choice.
+                methods->setCurrentIndex(methods->count() - 1);
+                methods->setCurrentIndex(methods->findData(int(c.method)));
+                shown = log->isChecked();
+                if (c.tick)
+                    log->click();
+                dialog.accept();
+            }});
+        const std::optional<NormalizeChoice> choice = AskNormalization(frame.get(), settings);
+        ASSERT_TRUE(choice);
+        EXPECT_EQ(listed, (std::vector<std::string>{"Z-score", "Robust z-score", "B-score (median polish)",
+                                                    "Percent of control", "Normalized percent inhibition"}));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(choice->method, c.method);
+        EXPECT_EQ(choice->log, c.log);
+    }
+
+    // Through the menu: percent of control reads the raw values though the
+    // log transformation is on, and its result says so.
+    settings.UseLogTransform = 1;
+    dir.Write("screen.layout.csv", "plate,well,role\n*,A01,neg\n*,B01,neg\n*,F12,pos\n");
+    ListChecked(assay);
+    testing::DialogAnswers<QDialog> answers(
+        "the Normalize dialog", {[](QDialog& dialog) {
+            auto* methods = dialog.findChild<QComboBox*>();
+            methods->setCurrentIndex(methods->findData(int(Normalization::PercentOfControl)));
+            dialog.accept();
+        }});
+    frame->Execute(kNormalize);
+    EXPECT_EQ(Names(FileCategory::Assay),
+              (std::vector<std::string>{"screen.mtr", "screen_1_percent-of-control.mtr"}));
 }
 
 // The column of that heading, -1 when there is none.
