@@ -25,6 +25,7 @@
 #include "core/TextFormat.h"
 #include "display/GridWindow.h"
 #include "display/NewWindow.h"
+#include "display/WellReadings.h"
 #include "display/WellTrendWindow.h"
 #include "plates/Layout.h"
 #include "plates/WellNames.h"
@@ -129,6 +130,7 @@ protected:
         }
         QToolTip::showText(event->globalPosition().toPoint(), owner_->PlateWellTip(at->plate, at->well),
                            this);
+        WellReadings::Instance().Publish(owner_->PlateWellReading(at->plate, at->well));
     }
 
 private:
@@ -435,6 +437,16 @@ QString COverviewWindow::PlateWellTip(int p, int w) const
     const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
     return QString::fromStdString(
         Format("plate %d\nwell %s (%d)\n%s", p, WellNameOfNumber(w, assay_.R), w, value));
+}
+
+WellReading COverviewWindow::PlateWellReading(int p, int w) const
+{
+    const double v = assay_.at(p, w);
+    // The layout's word for a well that holds no sample.
+    const WellRole role = roles_.at(p, w);
+    return {windowTitle(), QString::fromStdString(Format("%s on plate %d", WellNameOfNumber(w, assay_.R), p)),
+            std::isnan(v) ? QStringLiteral("missing") : QString::fromStdString(Format("%.4f", v)),
+            role == WellRole::Sample ? QString() : QString::fromUtf8(RoleName(role))};
 }
 
 CWellTrendWindow* COverviewWindow::FollowWell(const std::string& well)

@@ -20,6 +20,7 @@
 
 #include "compute/AssayFile.h"
 #include "compute/WellCorrection.h"
+#include "display/WellReadings.h"
 #include "plates/WellRoles.h"
 #include "render/FilePictures.h"
 
@@ -71,8 +72,10 @@ public:
     // it ("H12", or its number down the columns); a message for a well the
     // plate does not have.
     CWellTrendWindow* FollowWell(const std::string& well);
-    // The tooltip of plate p, well w in the plate x well image.
+    // The tooltip of plate p, well w in the plate x well image, and what the
+    // well read-out shows of it.
     QString PlateWellTip(int p, int w) const;
+    WellReading PlateWellReading(int p, int w) const;
     // The canvas that shows the thumbnails (for tests: its clicks and paint).
     QWidget* canvas() const;
     // The plate x well image of the second tab (for tests: its pixels).
