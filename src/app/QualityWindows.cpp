@@ -232,11 +232,20 @@ QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
     return ShowResultTable(workArea, title, table);
 }
 
+double ZPrimeChartGeometry::LowestFor(const std::vector<double>& zPrimes)
+{
+    double lowest = kLowest;
+    for (double z : zPrimes)
+        if (std::isfinite(z))
+            lowest = std::min(lowest, std::floor(z));
+    return lowest;
+}
+
 int ZPrimeChartGeometry::Y(double zPrime) const
 {
-    const double z = std::clamp(zPrime, kLowest, kHighest);
+    const double z = std::clamp(zPrime, lowest, kHighest);
     const double span = double(height - 2 * kMargin);
-    return kMargin + int(std::lround((kHighest - z) / (kHighest - kLowest) * span));
+    return kMargin + int(std::lround((kHighest - z) / (kHighest - lowest) * span));
 }
 
 QRect ZPrimeChartGeometry::Bar(int p, double zPrime) const
@@ -267,8 +276,11 @@ void ZPrimeChart::paintEvent(QPaintEvent*)
     const ZPrimeChartGeometry g = Geometry();
     painter.setPen(Qt::black);
     painter.drawLine(g.kMargin, g.Y(0.0), g.width - g.kMargin, g.Y(0.0));
-    painter.drawLine(g.kMargin, g.Y(g.kLowest), g.kMargin, g.Y(g.kHighest));
-    for (double tick : {-1.0, 0.0, 0.5, 1.0})
+    painter.drawLine(g.kMargin, g.Y(g.lowest), g.kMargin, g.Y(g.kHighest));
+    std::vector<double> ticks = {-1.0, 0.0, 0.5, 1.0};
+    if (g.lowest < -1.0)
+        ticks.insert(ticks.begin(), g.lowest);
+    for (double tick : ticks)
         painter.drawText(QRect(0, g.Y(tick) - 8, g.kMargin - 3, 16), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(tick));
     for (int p = 1; p <= g.plates; ++p) {

@@ -63,15 +63,20 @@ QMdiSubWindow* ShowAdviceTable(QMdiArea* workArea, const QString& title, const A
 QMdiSubWindow* ShowPlateQualityTable(QMdiArea* workArea, const QString& title,
                                      const std::vector<PlateQuality>& plates, const QString& note);
 
-// Where the Z' chart draws: plates left to right, Z' from -1 (bottom) to 1
-// (top); a Z' below -1 is drawn at -1, a plate without one gets no bar.
+// Where the Z' chart draws: plates left to right, Z' from `lowest` (bottom)
+// to 1 (top); a plate without a Z' gets no bar. The chart takes as lowest -1,
+// or the whole number at or below its smallest Z', so that no bar is cut off.
 struct ZPrimeChartGeometry {
     int width = 0;
     int height = 0;
     int plates = 0;
+    double lowest = kLowest;
     static constexpr int kMargin = 30;
     static constexpr double kLowest = -1.0;
     static constexpr double kHighest = 1.0;
+
+    // The lowest the axis needs for these Z' values.
+    static double LowestFor(const std::vector<double>& zPrimes);
 
     // The y pixel of a Z' value (clamped to the axis).
     int Y(double zPrime) const;
@@ -82,7 +87,10 @@ struct ZPrimeChartGeometry {
 class ZPrimeChart final : public QWidget {
 public:
     ZPrimeChart(std::vector<double> zPrimes, double threshold, QWidget* parent = nullptr);
-    ZPrimeChartGeometry Geometry() const { return {width(), height(), int(zPrimes_.size())}; }
+    ZPrimeChartGeometry Geometry() const
+    {
+        return {width(), height(), int(zPrimes_.size()), ZPrimeChartGeometry::LowestFor(zPrimes_)};
+    }
     // The colour of plate p's bar: red when it lies below the threshold.
     QColor BarColor(int p) const;
 

@@ -110,11 +110,11 @@ void CWellTrendWindow::Relayout()
     // horizontal scroll bar when the plates need more width than there is.
     const QSize room = scroll_->maximumViewportSize();
     const render::WellTrendLayout wide(plot_.trend, pixelsPerPlate(),
-                                       render::WellTrendLayout::kMinimumPlotHeight);
+                                       render::WellTrendLayout::kMinimumPlotHeight, plot_.title);
     const int bar = wide.width() > room.width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
     const int plotHeight =
         room.height() - bar - render::WellTrendLayout::kTop - render::WellTrendLayout::kBottom;
-    layout_ = render::WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight);
+    layout_ = render::WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight, plot_.title);
     canvas_->setFixedSize(layout_.width(), layout_.height());
     canvas_->update();
 }

@@ -109,7 +109,10 @@ std::unique_ptr<QDialog> MakeSummaryBox(std::string_view text, QWidget* parent)
     view->setFont(fixed);
     const QFontMetrics metrics(view->font());
     const int charWidth = metrics.horizontalAdvance(QLatin1Char(' '));
-    view->setTabStopDistance(kTabColumns * charWidth);
+    // Tab stops every 8 characters exactly: a character's advance is rarely
+    // a whole number of pixels, and stops at 8 rounded advances drift from
+    // the columns, a row whose K has two digits landing a stop away.
+    view->setTabStopDistance(kTabColumns * QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char(' ')));
     view->setPlainText(body);
 
     // As wide as the longest line and as tall as the text, but no taller

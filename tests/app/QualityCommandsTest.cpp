@@ -338,6 +338,23 @@ TEST(ZPrimeChartGeometry, MapsZPrimeOntoTheAxisAndPlatesOntoSlots)
 
     ZPrimeChart chart({0.7, 0.2, std::nan("")}, 0.5);
     EXPECT_NE(chart.BarColor(1), chart.BarColor(2));
+
+    // A plate far below -1 widens the axis down to the whole number under it:
+    // its bar is drawn whole, and the other bars keep their order.
+    struct Lowest {
+        std::vector<double> zPrimes;
+        double lowest;
+    } lowests[] = {
+        {{0.7, 0.2}, -1.0}, {{0.7, -1.0}, -1.0}, {{0.3, -3.4, std::nan("")}, -4.0}, {{-12.5}, -13.0}};
+    for (const Lowest& l : lowests)
+        EXPECT_EQ(ZPrimeChartGeometry::LowestFor(l.zPrimes), l.lowest);
+    ZPrimeChart wide({0.3, -3.4}, 0.5);
+    wide.resize(260, 160);
+    const ZPrimeChartGeometry w = wide.Geometry();
+    EXPECT_EQ(w.lowest, -4.0);
+    EXPECT_EQ(w.Y(-4.0), 130);
+    EXPECT_LT(w.Y(-1.0), w.Y(-3.4));
+    EXPECT_EQ(w.Bar(2, -3.4).bottom(), w.Y(-3.4));
 }
 
 }  // namespace

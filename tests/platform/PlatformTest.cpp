@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -456,6 +458,32 @@ TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
     // Every line fits: nothing to scroll sideways, nothing to scroll down.
     EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+
+    // The tabs stop every 8 characters, as a terminal shows the text: the
+    // columns after them start at the characters of a line without tabs.
+    {
+        const std::string columns =
+            "k-means assay separation analysis finished\n"
+            "0123456789012345678901234567890123456789\n"
+            "      9\t\tA\n"
+            "      10\t\tB\n"
+            "      100\t\tC\n"
+            "       1000\t\tD\n";
+        std::unique_ptr<QDialog> columnsBox = MakeSummaryBox(columns);
+        columnsBox->show();
+        auto* view = columnsBox->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"));
+        const auto x = [view](int line, int column) {
+            QTextCursor cursor(view->document()->findBlockByNumber(line));
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+            return view->cursorRect(cursor).x();
+        };
+        struct Case {
+            int line, column;  // the character after the tabs
+            int stop;          // the column it stands in
+        } cases[] = {{2, 9, 16}, {3, 10, 24}, {4, 11, 24}, {5, 13, 24}};
+        for (const Case& c : cases)
+            EXPECT_EQ(x(c.line, c.column), x(1, c.stop)) << "line " << c.line;
+    }
 
     // Taller than the screen: the box stays on it and scrolls.
     std::string tall;
