@@ -497,6 +497,41 @@ TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
     EXPECT_EQ(tallText->horizontalScrollBar()->maximum(), 0);
 }
 
+TEST(WrittenBox, OpensTheFileOrItsFolderOrNothing)
+{
+    const std::vector<std::string> paths = {"/data/run/screen.html", "/data/run/screen.png"};
+    struct Case {
+        const char* button;  // empty: Escape
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"openWritten", {"file:///data/run/screen.html"}},
+        {"showWrittenFolder", {"file:///data/run"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        UrlRecorder urls;
+        std::unique_ptr<QDialog> box =
+            MakeWrittenBox("The report was saved as\n/data/run/screen.html", paths);
+        box->show();
+        if (*c.button == '\0') {
+            QTest::keyClick(box.get(), Qt::Key_Escape);
+        } else {
+            auto* button = box->findChild<QPushButton*>(QString::fromUtf8(c.button));
+            ASSERT_NE(button, nullptr);
+            button->click();
+        }
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(urls.urls, c.urls);
+    }
+    // A recorder takes the word as an information message.
+    MessageRecorder recorder;
+    ShowWritten("The picture was saved as\n/x.png", {"/x.png"});
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(recorder.entries[0].text, "The picture was saved as\n/x.png");
+    EXPECT_EQ(recorder.entries[0].icon, MessageIcon::Information);
+}
+
 TEST(ModalDialogs, AMinimisedModalDialogComesBackWithItsWindow)
 {
     KeepModalDialogsOnScreen();
