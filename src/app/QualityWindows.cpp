@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -108,16 +109,20 @@ QMdiSubWindow* ShowResultTable(QMdiArea* workArea, const QString& title, const R
     QMdiSubWindow* window = workArea->addSubWindow(page);
     window->setWindowTitle(title);
 
-    // Wide enough for every column, tall enough for the rows and the texts.
+    // Wide enough for every column (as the work area allows), tall enough
+    // for the rows and the texts wrapped at that width.
     const int frame = 2 * table->frameWidth();
-    const int width = std::max(520, table->horizontalHeader()->length() + frame + 40);
+    const int wide = std::max(520, table->horizontalHeader()->length() + frame + 40);
+    const int width = std::min(wide, workArea->viewport()->width());
     int height = table->horizontalHeader()->sizeHint().height() + frame + 60;
+    if (width < wide)
+        height += table->horizontalScrollBar()->sizeHint().height();
     for (int row = 0; row < table->rowCount(); ++row)
         height += table->rowHeight(row);
     for (QLabel* label : {above, below})
         if (!label->text().isEmpty())
-            height += label->heightForWidth(width - 20) + layout->spacing();
-    platform::ShowInsideWorkArea(workArea, window, QSize(width, std::min(height, 640)));
+            height += label->heightForWidth(width - 30) + layout->spacing();
+    platform::ShowInsideWorkArea(workArea, window, QSize(wide, std::min(height, 640)));
     if (markedItem != nullptr)
         table->scrollToItem(markedItem);
     return window;
@@ -159,24 +164,24 @@ QMdiSubWindow* ShowAdviceTable(QMdiArea* workArea, const QString& title, const A
 {
     ResultTable table;
     table.objectName = QStringLiteral("adviceTable");
-    table.headings = QStringList{QStringLiteral("Method")} + TestsHeadings();
+    // The choice beside the method, where it is seen without scrolling.
+    table.headings = QStringList{QStringLiteral("Method"), QStringLiteral("Choice")} + TestsHeadings();
     table.headings << QStringLiteral("Opposite");
     if (controls)
         table.headings << QStringLiteral("Z' median");
     table.headings << QStringLiteral("False est") << QStringLiteral("True est") << QStringLiteral("Score")
-                   << QStringLiteral("Family p") << QStringLiteral("Kept") << QStringLiteral("Choice")
+                   << QStringLiteral("Family p") << QStringLiteral("Kept")
                    << QStringLiteral("Corrected assay");
-    const int choice = int(table.headings.size()) - 2;
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         // The methods sort in the order they are judged.
         std::vector<ResultCell> row = {{FromUtf8(m.name), int(i)}};
         if (!m.available) {
-            row.resize(size_t(choice));
             row.push_back({QStringLiteral("failed"), {}});
             table.rows.push_back(std::move(row));
             continue;
         }
+        row.push_back({int(i) == advice.chosen ? QStringLiteral("recommended") : QString(), {}});
         for (ResultCell& cell : TestsCells(m.tests))
             row.push_back(std::move(cell));
         row.push_back(m.oppositeHits < 0 ? ResultCell{} : ResultCell{m.oppositeHits, {}});
@@ -185,7 +190,6 @@ QMdiSubWindow* ShowAdviceTable(QMdiArea* workArea, const QString& title, const A
         for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             row.push_back(Figure(v));
         row.push_back({QStringLiteral("%1/%2").arg(m.beyondBiasKept).arg(m.beyondBias), m.beyondBiasKept});
-        row.push_back({int(i) == advice.chosen ? QStringLiteral("recommended") : QString(), {}});
         row.push_back({FromUtf8(m.resultPath), {}});
         table.rows.push_back(std::move(row));
     }

@@ -198,8 +198,9 @@ private:
         for (int p = 1; p <= plates; p = p == 1 && step > 1 ? step : p + step) {
             const int y = (p - 1) * h + h / 2;
             painter.drawLine(width() - 4, y, width() - 1, y);
-            painter.drawText(QRect(16, y - 8, width() - 22, 16), Qt::AlignRight | Qt::AlignVCenter,
-                             QString::number(p));
+            // The first plate's number stays whole at the top edge.
+            painter.drawText(QRect(16, std::max(0, y - 8), width() - 22, 16),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
         }
         painter.save();
         painter.translate(11, height() / 2);
