@@ -27,6 +27,7 @@ enum CommandId : int {
     kShowTable = 32804,
     kShowHistogram = 32793,
     kScreenOverview = 32912,
+    kWellReadout = 32913,
     // Computation
     kKMeansPartitioning = 32802,
     kBackgroundComputation = 32776,

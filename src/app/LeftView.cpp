@@ -339,10 +339,19 @@ namespace {
 // gives the tree the extra room.
 constexpr int kDefaultPaneHeight = 610;
 constexpr int kDefaultPaneWidth = 148;
+// The bottom of the help button, with a little room under it, and the
+// least height of the tree.
+constexpr int kPartsBottom = 554;
+constexpr int kLeastTreeHeight = 60;
 }  // namespace
 
 int CLeftView::ExtraHeight() const
 {
+    // A pane too short for the help button (a small window, or a large
+    // scale factor) takes the room from the tree, so that the buttons and
+    // the legend stay whole.
+    if (height() < kPartsBottom)
+        return -std::min(kPartsBottom - height(), 236 - kLeastTreeHeight);
     return std::max(0, height() - kDefaultPaneHeight);
 }
 

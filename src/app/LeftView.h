@@ -123,7 +123,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // How much taller than the default the pane is.
+    // How much taller than the default the pane is, or (negative) how much
+    // the tree gives up in a pane too short for its parts.
     int ExtraHeight() const;
 
     ApplicationSettings& settings_;

@@ -115,7 +115,8 @@ const std::vector<Menu>& MenuBar()
           {"Zoom In", kZoomIn, &CMainFrame::OnZoomIn, {Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::Key_Equal}},
           {"Zoom Out", kZoomOut, &CMainFrame::OnZoomOut, {Qt::CTRL | Qt::Key_Minus}},
           kSeparator,
-          {"Screen &Overview", kScreenOverview, &CMainFrame::OnScreenOverview}}},
+          {"Screen &Overview", kScreenOverview, &CMainFrame::OnScreenOverview},
+          {"Well &Read-out", kWellReadout, &CMainFrame::OnWellReadout}}},
         {"&Computation",
          {{"&K-means partitioning", kKMeansPartitioning, &CMainFrame::OnKMeansPartitioning},
           kSeparator,
@@ -777,6 +778,25 @@ void CMainFrame::OnInitialComputationProperties()
 void CMainFrame::OnZoomToolbar()
 {
     CreateZoomToolbar();
+}
+
+void CMainFrame::OnWellReadout()
+{
+    // A floating tool window of the frame, like the zoom toolbar; made once,
+    // then shown again where it was left.
+    if (readout_.isNull()) {
+        readout_ = new CWellReadout(this);
+        const QRect frame = frameGeometry();
+        readout_->move(std::max(frame.left(), frame.right() - readout_->frameGeometry().width() - 24),
+                       frame.top() + 60);
+    }
+    readout_->show();
+    readout_->raise();
+}
+
+CWellReadout* CMainFrame::wellReadout() const
+{
+    return readout_.data();
 }
 
 void CMainFrame::OnAbout()

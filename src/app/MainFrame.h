@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/Launchers.h"
+#include "app/WellReadout.h"
 #include "core/ApplicationSettings.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
@@ -38,6 +39,8 @@ public:
     CLeftView* leftView() const { return left_; }
     CKelvoraView* rightView() const { return right_; }
     QMdiArea* workArea() const;
+    // The well read-out once View > Well Read-out has made it, else none.
+    CWellReadout* wellReadout() const;
     QSplitter* splitter() const { return splitter_; }
     QToolBar* zoomToolbar() const { return toolbar_; }
     // The menu item or toolbar button of a command (property "commandId").
@@ -79,6 +82,7 @@ public slots:
     // View
     void OnShowTable();
     void OnShowHistogram();
+    void OnWellReadout();
     // Computation
     void OnBackgroundComputation();
     void OnKMeansPartitioning();
@@ -142,6 +146,7 @@ private:
     CLeftView* left_ = nullptr;
     CKelvoraView* right_ = nullptr;
     QPointer<QToolBar> toolbar_;
+    QPointer<CWellReadout> readout_;
     platform::WindowMessages messages_;
     std::unique_ptr<platform::WindowProgressHost> progressHost_;
     std::unique_ptr<LaunchContext> context_;

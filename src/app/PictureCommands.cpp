@@ -5,11 +5,13 @@
 
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
+#include "app/PlateDataCommands.h"
 #include "display/DisplayWindow.h"
 #include "display/OverviewWindow.h"
 #include "display/WellTrendWindow.h"
 #include "plates/TableText.h"
 #include "platform/FileDialogs.h"
+#include "platform/Messages.h"
 #include "render/Picture.h"
 #include "render/Report.h"
 
@@ -44,8 +46,11 @@ void SavePictureCommand(LaunchContext& context)
         return;
     const std::string path = FullPath(*chosen);
     std::string error;
-    if (!render::SavePicture(*picture, path, PictureScaleOf(path), error))
+    if (!render::SavePicture(*picture, path, PictureScaleOf(path), error)) {
         context.messages.Warning(error);
+        return;
+    }
+    platform::ShowWritten(WrittenText("The picture was saved as", {path}), {path}, context.window);
 }
 
 // The checked assays in tree order; none, after the warning, when no assay is checked.
@@ -82,9 +87,12 @@ void SaveReportCommand(LaunchContext& context)
         // On the worker thread, as every computation: the report runs all the
         // corrections and may take a while on a large screen.
         ComputationContext computation = context.Computation();
-        render::CScreenReport report(
-            computation, {assay.path, std::string(), FullPath(*chosen), render::kAdvisedCorrection});
-        context.Run(report);
+        const std::string path = FullPath(*chosen);
+        render::CScreenReport report(computation,
+                                     {assay.path, std::string(), path, render::kAdvisedCorrection});
+        if (context.Run(report) == 1)
+            platform::ShowWritten(WrittenText("The report on " + assay.name + " was saved as", {path}),
+                                  {path}, context.window);
     }
 }
 

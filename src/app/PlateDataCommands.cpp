@@ -1,6 +1,8 @@
 // The File menu's commands for plate-reader data.
 #include "app/PlateDataCommands.h"
 
+#include <algorithm>
+
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
 #include "compute/AssayFile.h"
@@ -12,6 +14,7 @@
 #include "plates/Import.h"
 #include "plates/Layout.h"
 #include "platform/FileDialogs.h"
+#include "platform/Messages.h"
 
 namespace orvelle::app {
 
@@ -37,6 +40,14 @@ bool AssayShape(const std::string& path, Assay& assay, std::string& error)
 
 }  // namespace
 
+std::string WrittenText(const std::string& what, const std::vector<std::string>& paths)
+{
+    std::string text = what;
+    for (const std::string& path : paths)
+        text += "\n" + path;
+    return text;
+}
+
 void ImportPlateDataCommand(LaunchContext& context)
 {
     const std::optional<std::string> chosen = platform::AskOpenFileName(kPlateDataFilter, context.window);
@@ -52,13 +63,21 @@ void ImportPlateDataCommand(LaunchContext& context)
         context.messages.Warning(error);
         return;
     }
+    std::vector<std::string> assays;
     for (const std::string& path : written) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".mtr") != 0)
             continue;
         settings.InputPath = FullPath(path);
         settings.InputName = FileNameOf(path);
         context.workspace.AddFile(FileCategory::Assay, settings);
+        assays.push_back(settings.InputPath);
     }
+    // The assays first: Open opens the assay, not its plate list.
+    for (const std::string& path : written)
+        if (std::find(assays.begin(), assays.end(), FullPath(path)) == assays.end())
+            assays.push_back(FullPath(path));
+    platform::ShowWritten(WrittenText(FileNameOf(input) + " was imported into", assays), assays,
+                          context.window);
 }
 
 void OpenLayoutCommand(LaunchContext& context)
@@ -73,6 +92,7 @@ void OpenLayoutCommand(LaunchContext& context)
     const std::optional<std::string> chosen = platform::AskOpenFileName(kLayoutFilter, context.window);
     if (!chosen)
         return;
+    std::vector<std::string> written;
     for (const WorkspaceFile& assay : assays) {
         Assay shape;
         WellRoles roles;
@@ -93,7 +113,12 @@ void OpenLayoutCommand(LaunchContext& context)
             context.messages.Warning(error);
             continue;
         }
+        written.push_back(layout);
     }
+    if (!written.empty())
+        platform::ShowWritten(
+            WrittenText("The layout " + FileNameOf(*chosen) + " was written beside the assay as", written),
+            written, context.window);
 }
 
 void ExportCsvCommand(LaunchContext& context)

@@ -1,8 +1,11 @@
 // The quality commands and their menu handlers.
 #include "app/QualityCommands.h"
 
-#include <QInputDialog>
-#include <QStringList>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 
 #include <functional>
 
@@ -49,11 +52,11 @@ QString Title(const char* what, const std::string& name)
 
 }  // namespace
 
-int LaunchNormalize(LaunchContext& context, Normalization method)
+int LaunchNormalize(LaunchContext& context, Normalization method, std::optional<bool> log)
 {
     ComputationContext computation = context.Computation();
     return ForEachCheckedAssay(context, [&](const WorkspaceFile&, WellRoles&& roles) {
-        CNormalize window(computation, method, std::move(roles));
+        CNormalize window(computation, method, std::move(roles), {}, log);
         if (context.Run(window) == 1)
             ListResult(context, FileCategory::Assay);
     });
@@ -66,9 +69,8 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
         CAssessSystematicError window(computation, std::move(roles), ThresholdOf(context.settings));
         if (context.Run(window) != 1)
             return;
-        const std::string table = TestsTableHeader() + TestsTableRow(assay.name, window.Tests())
-                                  + "\nTable: " + context.settings.OutputPath
-                                  + "\nHit-distribution surface: " + window.SurfacePath() + "\n";
+        const std::string files =
+            "Table: " + context.settings.OutputPath + "\nHit-distribution surface: " + window.SurfacePath();
         // The surface is listed and shown in a matrix window: its heat map.
         const std::string tablePath = context.settings.OutputPath;
         context.settings.OutputPath = window.SurfacePath();
@@ -76,8 +78,8 @@ int LaunchSystematicErrorAssessment(LaunchContext& context)
         ListResult(context, FileCategory::HitDistribution);
         if (context.workArea != nullptr) {
             LaunchMatrixDisplay(context, context.workspace.Items(FileCategory::HitDistribution).back());
-            ShowQualityTable(context.workArea, Title("Systematic Error Assessment", assay.name),
-                             QString::fromStdString(table));
+            ShowAssessmentTable(context.workArea, Title("Systematic Error Assessment", assay.name),
+                                assay.name, window.Tests(), QString::fromStdString(files));
         }
         context.settings.OutputPath = tablePath;
     });
@@ -134,38 +136,56 @@ int LaunchCorrectionAdvisor(LaunchContext& context)
     if (context.Run(window) != 1)
         return 0;
     const Advice& advice = window.Result();
-    std::string text =
-        AdviceTable(advice, controls) + "\nTable: " + advice.tablePath + "\nCorrected assays:\n";
     for (size_t i = 1; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
             continue;
-        text += "  " + m.resultPath + (int(i) == advice.chosen ? "   (recommended)\n" : "\n");
         context.settings.OutputPath = m.resultPath;
         context.settings.OutputName = FileNameOf(m.resultPath);
         ListResult(context, FileCategory::Assay);
     }
     SetInput(context.settings, chosen);
     if (context.workArea != nullptr)
-        ShowQualityTable(context.workArea, Title("Correction Advisor", chosen.name),
-                         QString::fromStdString(text));
+        ShowAdviceTable(context.workArea, Title("Correction Advisor", chosen.name), advice, controls);
     return 1;
+}
+
+std::optional<NormalizeChoice> AskNormalization(QWidget* parent, const ApplicationSettings& settings)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Normalize"));
+    auto* form = new QFormLayout(&dialog);
+    auto* methods = new QComboBox(&dialog);
+    methods->setObjectName(QStringLiteral("normalizeMethod"));
+    for (Normalization method : AllNormalizations()) {
+        const std::string_view title = NormalizationTitle(method);
+        methods->addItem(QString::fromUtf8(title.data(), int(title.size())), int(method));
+    }
+    form->addRow(QStringLiteral("&Method:"), methods);
+    auto* log = new QCheckBox(QStringLiteral("&Log-transform the values first"), &dialog);
+    log->setObjectName(QStringLiteral("normalizeLog"));
+    form->addRow(log);
+    const auto method = [methods] { return static_cast<Normalization>(methods->currentData().toInt()); };
+    const auto setDefault = [&settings, log, method] {
+        log->setChecked(settings.UseLogTransform == 1 && NormalizationLogsByDefault(method()));
+    };
+    setDefault();
+    QObject::connect(methods, &QComboBox::currentIndexChanged, &dialog, setDefault);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return NormalizeChoice{method(), log->isChecked()};
 }
 
 // ---- the menu handlers of the main frame ----
 
 void CMainFrame::OnNormalize()
 {
-    QStringList names;
-    for (Normalization method : AllNormalizations())
-        names << QString::fromUtf8(NormalizationName(method).data(), int(NormalizationName(method).size()));
-    bool accepted = false;
-    const QString name = QInputDialog::getItem(this, QStringLiteral("Normalize"), QStringLiteral("Method:"),
-                                               names, 0, false, &accepted);
-    if (!accepted)
-        return;
-    if (std::optional<Normalization> method = NormalizationByName(name.toStdString()))
-        LaunchNormalize(launchContext(), *method);
+    if (const std::optional<NormalizeChoice> choice = AskNormalization(this, settings_))
+        LaunchNormalize(launchContext(), choice->method, choice->log);
 }
 
 void CMainFrame::OnSystematicErrorAssessment()

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,7 @@ public:
     {
         // The bar wraps around like the window's progress bar does.
         position_ = position_ >= range_ ? 1 : position_ + 1;
+        ++steps_;
         Draw();
     }
 
@@ -110,12 +112,18 @@ private:
         std::string bar = "\rComputation: please wait [";
         bar.append(size_t(filled), '#');
         bar.append(size_t(kWidth - filled), ' ');
-        bar += ']';
+        bar += "] ";
+        // The step and the time left; the rest of an earlier, longer line is erased.
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started_;
+        bar += ProgressStatus(steps_, range_, elapsed.count());
+        bar += "\033[K";
         line_.Draw(bar);
     }
     TerminalProgressHost::Line& line_;
     int range_;
     int position_ = 0;
+    long long steps_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 class NoProgress final : public Progress {

@@ -13,9 +13,11 @@ namespace {
 const std::string kHelp = std::string(
     "Usage: orvelle-batch normalize --method M [OPTION]... ASSAY...\n"
     "Normalise every plate of each assay and write the result as a corrected assay,\n"
-    "NAME_K-LOG_M.mtr (NAME_K_M.mtr with --no-log) in the working directory, K\n"
+    "NAME_K-LOG_M.mtr (NAME_K_M.mtr from raw values) in the working directory, K\n"
     "counting from 1 over the assays in the order given; each result's path is\n"
-    "printed. The statistics of a plate come from its measured sample wells (a nan\n"
+    "printed. zscore, robust-z and bscore log-transform the values first unless\n"
+    "--no-log is given; percent-of-control and normalized-percent-inhibition work\n"
+    "on the raw values unless --log is given. The statistics of a plate come from its measured sample wells (a nan\n"
     "is a missing measurement; controls, empty and other wells of the layout are\n"
     "left out) and are applied to every well of the plate.\n\n"
     "Methods:\n"
@@ -27,6 +29,7 @@ const std::string kHelp = std::string(
     "  normalized-percent-inhibition  100 (mean neg - x) / (mean neg - mean pos)\n"
     "                                 (needs a layout with neg and pos wells)\n\n"
     "  --method M            the normalisation (required)\n") + kLayoutHelp + kPolishHelp +
+    "  --log                 log-transform the values first\n"
     "  --no-log              do not log-transform the values first\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
     "  -h, --help            show this help and exit\n"
@@ -41,6 +44,7 @@ int RunNormalize(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     std::optional<Normalization> method;
+    std::optional<bool> log;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -48,7 +52,9 @@ int RunNormalize(int argc, char** argv, int first)
             if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
+                log = false;
+            else if (args.Flag("--log"))
+                log = true;
             else if (args.Value("--method", text)) {
                 method = NormalizationByName(text);
                 if (!method)
@@ -68,7 +74,7 @@ int RunNormalize(int argc, char** argv, int first)
         WellRoles roles;
         if (!LayoutOption(options, context, roles))
             return 0;
-        CNormalize computation(context, *method, std::move(roles), options.polish);
+        CNormalize computation(context, *method, std::move(roles), options.polish, log);
         return computation.Run();
     });
 }

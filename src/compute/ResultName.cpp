@@ -57,15 +57,30 @@ bool PathExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
-void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
-                    bool hasLogVariant, bool fromOutputName)
+namespace {
+
+void MakeNumberedName(ApplicationSettings& settings, std::string_view extension, int& counter, bool log,
+                      bool fromOutputName)
 {
     const std::string stem = ResultStem(fromOutputName ? settings.OutputName : settings.InputName);
-    const bool log = hasLogVariant && settings.UseLogTransform == 1;
     NextResultNumber(settings, counter, [&](int k) {
         return PathExists(JoinPath(settings.WorkingDirectory, NumberedName(stem, k, log, extension)));
     });
     PlaceResult(settings, NumberedName(stem, counter, log, extension));
+}
+
+}  // namespace
+
+void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
+                    bool hasLogVariant, bool fromOutputName)
+{
+    MakeNumberedName(settings, extension, counter, hasLogVariant && settings.UseLogTransform == 1,
+                     fromOutputName);
+}
+
+void MakeResultNameLogged(ApplicationSettings& settings, std::string_view extension, int& counter, bool log)
+{
+    MakeNumberedName(settings, extension, counter, log, false);
 }
 
 bool SameFile(const std::string& a, const std::string& b)

@@ -45,6 +45,9 @@ bool PathExists(const std::string& path);
 // (NextResultNumber).
 void MakeResultName(ApplicationSettings& settings, std::string_view extension, int& counter,
                     bool hasLogVariant, bool fromOutputName = false);
+// The same for a result whose values were log-transformed exactly when `log`,
+// whatever UseLogTransform says.
+void MakeResultNameLogged(ApplicationSettings& settings, std::string_view extension, int& counter, bool log);
 
 // True when both paths name the same existing file (after following links
 // and resolving "." and ".."); false when either does not exist.

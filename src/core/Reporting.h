@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace orvelle {
@@ -33,6 +34,14 @@ public:
     // A summary: a modal box with an information icon in the application.
     virtual void Information(std::string_view text) = 0;
 };
+
+// What a progress bar tells of a run after `steps` steps on a range of
+// `maximum`, `elapsedSeconds` after it started: "step 2 of 5" while the steps
+// stay within the range, then "step 7" (the bar starts over, the end is not
+// known); and, within the range once a second has passed, the time left at
+// the pace so far: "step 2 of 5, about 6 s left" ("about 3 min left" from a
+// minute on). "starting" before the first step.
+std::string ProgressStatus(long long steps, int maximum, double elapsedSeconds);
 
 // The progress bar of one running computation.
 class Progress {

@@ -11,6 +11,7 @@
 #include "compute/ComputationWindow.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
+#include "display/WellReadings.h"
 #include "plates/WellNames.h"
 #include "platform/Messages.h"
 #include "render/DisplayData.h"
@@ -199,6 +200,16 @@ void GridWindow::ClientMouseMoved(QPoint point)
 {
     const TipTool tool = TipAt(point);
     RegisterTip(tool.rect, tool.text);
+    // The same well for the read-out, which keeps it after the tip is gone.
+    const std::optional<render::Well> well = Layout().wellAt(point.x(), point.y());
+    if (!well)
+        return;
+    const int row = well->row + 1, column = well->column + 1;
+    const double value = record_.values.at(row, column);
+    WellReadings::Instance().Publish(
+        {windowTitle(), QString::fromStdString(WellName(row, column)),
+         std::isnan(value) ? QStringLiteral("missing") : QString::fromStdString(Format("%f", value)),
+         record_.IsNonSample(row, column) ? QStringLiteral("control") : QString()});
 }
 
 void GridWindow::ClientResized()

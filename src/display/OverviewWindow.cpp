@@ -2,6 +2,7 @@
 #include "display/OverviewWindow.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -23,11 +25,14 @@
 #include "core/TextFormat.h"
 #include "display/GridWindow.h"
 #include "display/NewWindow.h"
+#include "display/WellReadings.h"
 #include "display/WellTrendWindow.h"
 #include "plates/Layout.h"
 #include "plates/WellNames.h"
 #include "platform/Messages.h"
+#include "platform/WorkArea.h"
 #include "render/GridRecords.h"
+#include "render/Painting.h"
 
 namespace orvelle::display {
 
@@ -86,20 +91,23 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMouseTracking(true);
     }
-    void SetImage(QImage image, int pixelsPerWell)
+    void SetImage(QImage image, int pixelsPerWell, int plateHeight)
     {
         image_ = std::move(image);
         pixelsPerWell_ = pixelsPerWell;
+        plateHeight_ = plateHeight;
         setFixedSize(image_.size());
         update();
     }
     const QImage& image() const { return image_; }
+    int pixelsPerWell() const { return pixelsPerWell_; }
+    int plateHeight() const { return plateHeight_; }
     std::optional<render::PlateWell> At(QPoint point) const
     {
         if (image_.isNull())
             return std::nullopt;
-        return render::PlateWellAt(point.x(), point.y(), image_.height() / pixelsPerWell_,
-                                   image_.width() / pixelsPerWell_, pixelsPerWell_);
+        return render::PlateWellAt(point.x(), point.y(), image_.height() / plateHeight_,
+                                   image_.width() / pixelsPerWell_, pixelsPerWell_, plateHeight_);
     }
 
 protected:
@@ -122,12 +130,104 @@ protected:
         }
         QToolTip::showText(event->globalPosition().toPoint(), owner_->PlateWellTip(at->plate, at->well),
                            this);
+        WellReadings::Instance().Publish(owner_->PlateWellReading(at->plate, at->well));
     }
 
 private:
     COverviewWindow* owner_;
     QImage image_;
     int pixelsPerWell_ = 1;
+    int plateHeight_ = 1;
+};
+
+// The axis beside the plate x well image: the plate numbers down its left
+// side, or the well positions (the first well of each column) under it, at
+// a step that keeps the labels apart, with the axis's name.
+class PlateWellAxis final : public QWidget {
+public:
+    static constexpr int kPlateAxisWidth = 56;
+    static constexpr int kWellAxisHeight = 38;
+
+    PlateWellAxis(const PlateWellCanvas* canvas, Qt::Orientation orientation, int rows)
+        : canvas_(canvas), orientation_(orientation), rows_(rows)
+    {
+        if (orientation_ == Qt::Vertical)
+            setFixedWidth(kPlateAxisWidth);
+        else
+            setFixedHeight(kWellAxisHeight);
+    }
+    // Follows the image's size.
+    void Resize()
+    {
+        if (orientation_ == Qt::Vertical)
+            setFixedHeight(std::max(1, canvas_->height()));
+        else
+            setFixedWidth(std::max(1, canvas_->width()));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().text().color());
+        painter.setFont(render::LabelFont(9));
+        if (canvas_->image().isNull())
+            return;
+        if (orientation_ == Qt::Vertical)
+            PaintPlates(painter);
+        else
+            PaintWells(painter);
+    }
+
+private:
+    // The smallest of 1, 2, 5, 10, 20, 50 ... whose span is at least `least` pixels.
+    static int Step(int pixelsEach, int least)
+    {
+        for (long long step = 1;; step *= 10)
+            for (long long m : {1LL, 2LL, 5LL})
+                if (step * m * std::max(1, pixelsEach) >= least || step * m > (1LL << 28))
+                    return static_cast<int>(step * m);
+    }
+    void PaintPlates(QPainter& painter)
+    {
+        const int h = canvas_->plateHeight();
+        const int plates = canvas_->image().height() / std::max(1, h);
+        const int step = Step(h, 16);
+        for (int p = 1; p <= plates; p = p == 1 && step > 1 ? step : p + step) {
+            const int y = (p - 1) * h + h / 2;
+            painter.drawLine(width() - 4, y, width() - 1, y);
+            // The first plate's number stays whole at the top edge.
+            painter.drawText(QRect(16, std::max(0, y - 8), width() - 22, 16),
+                             Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
+        }
+        painter.save();
+        painter.translate(11, height() / 2);
+        painter.rotate(-90);
+        painter.drawText(QRect(-60, -8, 120, 16), Qt::AlignCenter, QStringLiteral("Plate"));
+        painter.restore();
+    }
+    void PaintWells(QPainter& painter)
+    {
+        const int k = canvas_->pixelsPerWell();
+        const int wells = canvas_->image().width() / std::max(1, k);
+        const int columns = wells / std::max(1, rows_);
+        const int step = Step(rows_ * k, 40);
+        for (int c = 1; c <= columns; c = c == 1 && step > 1 ? step : c + step) {
+            const int w = (c - 1) * rows_ + 1;
+            const int x = (w - 1) * k;
+            painter.drawLine(x, 0, x, 3);
+            painter.drawText(QRect(x, 4, 40, 14), Qt::AlignLeft | Qt::AlignTop,
+                             QString::fromStdString(WellNameOfNumber(w, rows_)));
+        }
+        painter.drawText(QRect(0, 20, std::min(width(), 600), 16), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("Well position, down each column"));
+    }
+
+    const PlateWellCanvas* canvas_;
+    Qt::Orientation orientation_;
+    int rows_;
 };
 
 // The colour legend of the overview's scale, beside both tabs.
@@ -169,10 +269,7 @@ COverviewWindow* COverviewWindow::Create(QMdiArea* workArea, ApplicationSettings
     auto* window = new COverviewWindow(workArea, settings, std::move(assay),
                                        roles ? std::move(*roles) : WellRoles{}, path, name);
     workArea->addSubWindow(window);
-    window->resize(std::min(kInitialWidth, workArea->viewport()->width()),
-                   std::min(kInitialHeight, workArea->viewport()->height()));
-    window->show();
-    workArea->setActiveSubWindow(window);
+    platform::ShowInsideWorkArea(workArea, window, QSize(kInitialWidth, kInitialHeight));
     return window;
 }
 
@@ -222,16 +319,61 @@ COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settin
             [this] { FollowWell(wellEntry_->text().toStdString()); });
     auto* plateWellScroll = new QScrollArea(plateWellPage);
     plateWellScroll->setBackgroundRole(QPalette::Base);
+    // The image with its axes, scrolling together.
+    auto* plateWellBody = new QWidget;
+    auto* plateWellGrid = new QGridLayout(plateWellBody);
+    plateWellGrid->setContentsMargins(0, 0, 0, 0);
+    plateWellGrid->setSpacing(0);
     plateWellCanvas_ = new PlateWellCanvas(this);
-    plateWellScroll->setWidget(plateWellCanvas_);
+    plateAxis_ = new PlateWellAxis(plateWellCanvas_, Qt::Vertical, assay_.R);
+    wellAxis_ = new PlateWellAxis(plateWellCanvas_, Qt::Horizontal, assay_.R);
+    plateWellGrid->addWidget(plateAxis_, 0, 0);
+    plateWellGrid->addWidget(plateWellCanvas_, 0, 1);
+    plateWellGrid->addWidget(wellAxis_, 1, 1);
+    plateWellGrid->setRowStretch(2, 1);
+    plateWellGrid->setColumnStretch(2, 1);
+    plateWellScroll->setWidget(plateWellBody);
+    plateWellScroll->setWidgetResizable(true);
     plateWellColumn->addWidget(plateWellScroll);
     tabs->addTab(plateWellPage, QStringLiteral("Plate x well"));
     row->addWidget(tabs, 1);
     legend_ = new LegendCanvas(this);
     row->addWidget(legend_, 0, Qt::AlignTop);
     setWidget(body);
+    // A raw screen lies far from the legend's range: the window opens on the
+    // screen's own range, the legend's a click away.
+    ownRange_->setChecked(true);
     connect(ownRange_, &QCheckBox::toggled, this, [this](bool) { Rebuild(); });
+    // The thumbnails follow the window's width once it rests.
+    relayout_ = new QTimer(this);
+    relayout_->setSingleShot(true);
+    relayout_->setInterval(120);
+    connect(relayout_, &QTimer::timeout, this, [this] {
+        if (ThumbnailsFor(scroll_->viewport()->width())
+            != Thumbnails{overview_.layout.pixelsPerWell(), overview_.layout.across()})
+            Rebuild();
+    });
     Rebuild();
+}
+
+COverviewWindow::Thumbnails COverviewWindow::ThumbnailsFor(int width) const
+{
+    // At the first width as many across as fit; wider, as many across grow
+    // to fill it; narrower, they stay as they are and the grid scrolls.
+    const int least = render::OverviewPixelsPerWell(assay_.R, assay_.C);
+    const int firstAcross = render::OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C, least);
+    const int across = std::min(firstAcross, std::max(1, assay_.P));
+    const int grown = ((width - render::OverviewLayout::kGap) / across - render::OverviewLayout::kGap)
+                      / std::max(1, assay_.C);
+    const int ppw = std::clamp(grown, least, 4 * least);
+    return {ppw, render::OverviewLayout::AcrossFor(std::max(width, kInitialWidth - 40), assay_.C, ppw)};
+}
+
+void COverviewWindow::resizeEvent(QResizeEvent* event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (relayout_ != nullptr)
+        relayout_->start();
 }
 
 bool COverviewWindow::ownRange() const
@@ -246,17 +388,22 @@ void COverviewWindow::SetOwnRange(bool own)
 
 void COverviewWindow::Rebuild()
 {
-    const int across = render::OverviewLayout::AcrossFor(kInitialWidth - 40, assay_.C,
-                                                         render::OverviewPixelsPerWell(assay_.R, assay_.C));
-    overview_ = render::MakeScreenOverview(assay_, path_, across, ownRange(), settings_.LegendMaximum,
-                                           settings_.LegendMinimum);
+    const Thumbnails thumbnails =
+        ThumbnailsFor(isVisible() ? scroll_->viewport()->width() : kInitialWidth - 40);
+    overview_ =
+        render::MakeScreenOverview(assay_, path_, thumbnails.across, ownRange(), settings_.LegendMaximum,
+                                   settings_.LegendMinimum, thumbnails.pixelsPerWell);
     // The legend widens for labels of large values.
     legend_->setFixedSize(render::LegendWidth(overview_.maximum, overview_.minimum), render::kLegendHeight);
     canvas_->Resize();
     canvas_->update();
     const int ppw = PlateWellPixelsPerWell(assay_.Wells());
-    plateWellCanvas_->SetImage(render::PlateWellImage(assay_, overview_.maximum, overview_.minimum, ppw),
-                               ppw);
+    const int plateHeight = render::PlateWellPlateHeight(assay_.P, ppw);
+    plateWellCanvas_->SetImage(
+        render::PlateWellImage(assay_, overview_.maximum, overview_.minimum, ppw, plateHeight), ppw,
+        plateHeight);
+    plateAxis_->Resize();
+    wellAxis_->Resize();
     legend_->update();
 }
 
@@ -293,6 +440,16 @@ QString COverviewWindow::PlateWellTip(int p, int w) const
     const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
     return QString::fromStdString(
         Format("plate %d\nwell %s (%d)\n%s", p, WellNameOfNumber(w, assay_.R), w, value));
+}
+
+WellReading COverviewWindow::PlateWellReading(int p, int w) const
+{
+    const double v = assay_.at(p, w);
+    // The layout's word for a well that holds no sample.
+    const WellRole role = roles_.at(p, w);
+    return {windowTitle(), QString::fromStdString(Format("%s on plate %d", WellNameOfNumber(w, assay_.R), p)),
+            std::isnan(v) ? QStringLiteral("missing") : QString::fromStdString(Format("%.4f", v)),
+            role == WellRole::Sample ? QString() : QString::fromUtf8(RoleName(role))};
 }
 
 CWellTrendWindow* COverviewWindow::FollowWell(const std::string& well)

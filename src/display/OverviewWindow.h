@@ -3,8 +3,10 @@
 // legend's range, or the screen's own range by the switch above the grid),
 // with plate number and barcode beneath each. A click on a plate opens its
 // matrix window. A second tab shows the whole assay as one image, plates
-// down and well positions across, under the same scale; a click on a well
-// position there opens its well trend window. The legend stands beside both.
+// down and well positions across (both axes labelled), under the same scale;
+// a click on a well position there opens its well trend window. The legend
+// stands beside both. The window opens on the screen's own range, whole
+// inside the work area; its thumbnails grow as it is made wider.
 //
 // The thumbnails are made once, when the window opens or the scale changes,
 // never while painting: a paint draws only the ready images of the plates in
@@ -18,6 +20,7 @@
 
 #include "compute/AssayFile.h"
 #include "compute/WellCorrection.h"
+#include "display/WellReadings.h"
 #include "plates/WellRoles.h"
 #include "render/FilePictures.h"
 
@@ -26,6 +29,7 @@ class QMdiArea;
 class QScrollArea;
 class QLineEdit;
 class QTabWidget;
+class QTimer;
 
 namespace orvelle {
 struct ApplicationSettings;
@@ -35,6 +39,7 @@ namespace orvelle::display {
 
 class OverviewCanvas;
 class PlateWellCanvas;
+class PlateWellAxis;
 class CWellTrendWindow;
 
 class COverviewWindow final : public QMdiSubWindow {
@@ -67,14 +72,26 @@ public:
     // it ("H12", or its number down the columns); a message for a well the
     // plate does not have.
     CWellTrendWindow* FollowWell(const std::string& well);
-    // The tooltip of plate p, well w in the plate x well image.
+    // The tooltip of plate p, well w in the plate x well image, and what the
+    // well read-out shows of it.
     QString PlateWellTip(int p, int w) const;
+    WellReading PlateWellReading(int p, int w) const;
     // The canvas that shows the thumbnails (for tests: its clicks and paint).
     QWidget* canvas() const;
     // The plate x well image of the second tab (for tests: its pixels).
     QWidget* plateWellCanvas() const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // The thumbnails' pixels per well and how many stand across a width.
+    struct Thumbnails {
+        int pixelsPerWell = 1;
+        int across = 1;
+        friend bool operator==(const Thumbnails&, const Thumbnails&) = default;
+    };
+    Thumbnails ThumbnailsFor(int width) const;
     COverviewWindow(QMdiArea* workArea, ApplicationSettings& settings, Assay assay, WellRoles roles,
                     std::string path, const std::string& name);
     void Rebuild();
@@ -90,6 +107,9 @@ private:
     QScrollArea* scroll_ = nullptr;
     OverviewCanvas* canvas_ = nullptr;
     PlateWellCanvas* plateWellCanvas_ = nullptr;
+    PlateWellAxis* plateAxis_ = nullptr;
+    PlateWellAxis* wellAxis_ = nullptr;
+    QTimer* relayout_ = nullptr;
     QWidget* legend_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QLineEdit* wellEntry_ = nullptr;

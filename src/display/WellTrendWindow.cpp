@@ -18,6 +18,7 @@
 #include "core/TextFormat.h"
 #include "display/GridWindow.h"
 #include "platform/Shell.h"
+#include "platform/WorkArea.h"
 
 namespace orvelle::display {
 
@@ -82,10 +83,7 @@ CWellTrendWindow* CWellTrendWindow::Create(QMdiArea* workArea, render::WellTrend
     }
     auto* window = new CWellTrendWindow(std::move(plot), caption);
     workArea->addSubWindow(window);
-    window->resize(std::min(kInitialWidth, std::max(320, workArea->viewport()->width())),
-                   std::min(kInitialHeight, std::max(240, workArea->viewport()->height())));
-    window->show();
-    workArea->setActiveSubWindow(window);
+    platform::ShowInsideWorkArea(workArea, window, QSize(kInitialWidth, kInitialHeight));
     window->Relayout();
     return window;
 }
@@ -112,11 +110,11 @@ void CWellTrendWindow::Relayout()
     // horizontal scroll bar when the plates need more width than there is.
     const QSize room = scroll_->maximumViewportSize();
     const render::WellTrendLayout wide(plot_.trend, pixelsPerPlate(),
-                                       render::WellTrendLayout::kMinimumPlotHeight);
+                                       render::WellTrendLayout::kMinimumPlotHeight, plot_.title);
     const int bar = wide.width() > room.width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
     const int plotHeight =
         room.height() - bar - render::WellTrendLayout::kTop - render::WellTrendLayout::kBottom;
-    layout_ = render::WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight);
+    layout_ = render::WellTrendLayout(plot_.trend, pixelsPerPlate(), plotHeight, plot_.title);
     canvas_->setFixedSize(layout_.width(), layout_.height());
     canvas_->update();
 }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,10 +14,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "platform/Shell.h"
 #include "platform/UiThread.h"
 
 namespace orvelle::platform {
@@ -109,7 +112,10 @@ std::unique_ptr<QDialog> MakeSummaryBox(std::string_view text, QWidget* parent)
     view->setFont(fixed);
     const QFontMetrics metrics(view->font());
     const int charWidth = metrics.horizontalAdvance(QLatin1Char(' '));
-    view->setTabStopDistance(kTabColumns * charWidth);
+    // Tab stops every 8 characters exactly: a character's advance is rarely
+    // a whole number of pixels, and stops at 8 rounded advances drift from
+    // the columns, a row whose K has two digits landing a stop away.
+    view->setTabStopDistance(kTabColumns * QFontMetricsF(view->font()).horizontalAdvance(QLatin1Char(' ')));
     view->setPlainText(body);
 
     // As wide as the longest line and as tall as the text, but no taller
@@ -147,6 +153,49 @@ std::unique_ptr<QDialog> MakeSummaryBox(std::string_view text, QWidget* parent)
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return box;
+}
+
+std::unique_ptr<QDialog> MakeWrittenBox(std::string_view text, const std::vector<std::string>& paths,
+                                        QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(
+        QMessageBox::Information, QStringLiteral("Orvelle"),
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("writtenBox"));
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setEscapeButton(QMessageBox::Ok);
+    if (!paths.empty()) {
+        const QFileInfo first(QString::fromStdString(paths.front()));
+        QPushButton* open = box->addButton(QStringLiteral("&Open"), QMessageBox::ActionRole);
+        open->setObjectName(QStringLiteral("openWritten"));
+        QPushButton* folder = box->addButton(QStringLiteral("Show &Folder"), QMessageBox::ActionRole);
+        folder->setObjectName(QStringLiteral("showWrittenFolder"));
+        const auto openUrl = [](const QString& path) {
+            const std::string url = QUrl::fromLocalFile(path).toString().toStdString();
+            if (!OpenUrl(url))
+                ShowMessage("No program could be started to open " + path.toStdString());
+        };
+        QObject::connect(open, &QPushButton::clicked, box.get(),
+                         [openUrl, first] { openUrl(first.absoluteFilePath()); });
+        QObject::connect(folder, &QPushButton::clicked, box.get(),
+                         [openUrl, first] { openUrl(first.absolutePath()); });
+    }
+    return box;
+}
+
+void ShowWritten(std::string_view text, const std::vector<std::string>& paths, QWidget* parent)
+{
+    RunOnUiThread([&]() {
+        if (MessageRecorder* recorder = MessageRecorder::Innermost()) {
+            recorder->entries.push_back({std::string(text), MessageIcon::Information});
+            return;
+        }
+        std::unique_ptr<QDialog> box =
+            MakeWrittenBox(text, paths, parent != nullptr ? parent : QApplication::activeWindow());
+        box->exec();
+    });
 }
 
 void ShowMessage(std::string_view text, MessageIcon icon, QWidget* parent)

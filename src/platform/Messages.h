@@ -32,6 +32,15 @@ void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning,
 std::unique_ptr<QDialog> MakeSummaryBox(std::string_view text, QWidget* parent = nullptr);
 bool IsSummary(std::string_view text, MessageIcon icon);
 
+// A word that files were written: `text` (which names them) with an
+// information icon and the buttons "Open" (the first of `paths`, with the
+// desktop's program for it), "Show Folder" (the folder that holds it) and
+// OK, which Escape and the close box also mean. A MessageRecorder records
+// the text as an information message. The box, not yet shown, for tests.
+void ShowWritten(std::string_view text, const std::vector<std::string>& paths, QWidget* parent = nullptr);
+std::unique_ptr<QDialog> MakeWrittenBox(std::string_view text, const std::vector<std::string>& paths,
+                                        QWidget* parent = nullptr);
+
 // While one exists, ShowMessage records instead of showing.
 class MessageRecorder final : public RecorderStack<MessageRecorder> {
 public:

@@ -3,6 +3,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -111,7 +112,8 @@ public:
         bar_->setRange(0, rangeMaximum);
         bar_->setValue(0);
         bar_->setTextVisible(false);
-        bar_->setToolTip(QString::fromUtf8(kProgressToolTip));
+        started_.start();
+        bar_->setToolTip(ProgressToolTip(0, rangeMaximum, 0.0));
         frame_->move((parent->width() - kWidth) / 2, (parent->height() - kHeight) / 2);
         frame_->show();
         frame_->raise();
@@ -144,12 +146,19 @@ private:
     {
         if (bar_.isNull())
             return;
-        const int position = ProgressPosition(steps_.load(std::memory_order_relaxed), maximum_);
+        const long long steps = steps_.load(std::memory_order_relaxed);
+        const int position = ProgressPosition(steps, maximum_);
         if (bar_->value() != position)
             bar_->setValue(position);
+        if (steps != shownSteps_) {
+            shownSteps_ = steps;
+            bar_->setToolTip(ProgressToolTip(steps, maximum_, double(started_.elapsed()) / 1000.0));
+        }
     }
 
     int maximum_;
+    QElapsedTimer started_;
+    long long shownSteps_ = 0;
     std::atomic<long long> steps_{0};
     WindowProgressHost& host_;
     QPointer<QWidget> frame_;
@@ -157,6 +166,13 @@ private:
 };
 
 }  // namespace
+
+QString ProgressToolTip(long long steps, int maximum, double elapsedSeconds)
+{
+    QString status = QString::fromStdString(ProgressStatus(steps, maximum, elapsedSeconds));
+    status[0] = status[0].toUpper();
+    return status + QStringLiteral(". ") + QString::fromUtf8(kProgressToolTip);
+}
 
 int ProgressPosition(long long steps, int maximum)
 {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QString>
 
 #include <atomic>
 
@@ -29,8 +30,11 @@ namespace orvelle::platform {
 
 // How often a running bar is repainted at most.
 inline constexpr int kProgressRepaintMs = 33;
-// The tooltip of the bar.
+// The tooltip of the bar: the step and, where it can be estimated, the time
+// left (ProgressStatus), then that Escape stops the computation ("Step 2 of
+// 5, about 6 s left. Press Escape to stop the computation").
 inline constexpr const char* kProgressToolTip = "Press Escape to stop the computation";
+QString ProgressToolTip(long long steps, int maximum, double elapsedSeconds);
 
 // Where the bar stands after `steps` steps of 1 on a range 0 .. maximum:
 // past the end it starts over from the beginning, so a computation with

@@ -16,14 +16,17 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 struct NamedMethod {
     Normalization method;
     std::string_view name;
+    std::string_view title;
+    bool logsByDefault;
 };
 
 constexpr NamedMethod kMethods[] = {
-    {Normalization::ZScore, "zscore"},
-    {Normalization::RobustZ, "robust-z"},
-    {Normalization::BScore, "bscore"},
-    {Normalization::PercentOfControl, "percent-of-control"},
-    {Normalization::NormalizedPercentInhibition, "normalized-percent-inhibition"},
+    {Normalization::ZScore, "zscore", "Z-score", true},
+    {Normalization::RobustZ, "robust-z", "Robust z-score", true},
+    {Normalization::BScore, "bscore", "B-score (median polish)", true},
+    {Normalization::PercentOfControl, "percent-of-control", "Percent of control", false},
+    {Normalization::NormalizedPercentInhibition, "normalized-percent-inhibition",
+     "Normalized percent inhibition", false},
 };
 
 // The measured values of plate p whose well has `role`; the others as nan,
@@ -60,6 +63,22 @@ std::string_view NormalizationName(Normalization method)
         if (m.method == method)
             return m.name;
     return {};
+}
+
+std::string_view NormalizationTitle(Normalization method)
+{
+    for (const NamedMethod& m : kMethods)
+        if (m.method == method)
+            return m.title;
+    return {};
+}
+
+bool NormalizationLogsByDefault(Normalization method)
+{
+    for (const NamedMethod& m : kMethods)
+        if (m.method == method)
+            return m.logsByDefault;
+    return false;
 }
 
 std::optional<Normalization> NormalizationByName(std::string_view name)

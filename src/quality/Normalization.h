@@ -26,6 +26,15 @@ enum class Normalization { ZScore, RobustZ, BScore, PercentOfControl, Normalized
 // "robust-z", "bscore", "percent-of-control", "normalized-percent-inhibition").
 std::string_view NormalizationName(Normalization method);
 std::optional<Normalization> NormalizationByName(std::string_view name);
+// The name as a user reads it in a dialog ("Z-score", "Robust z-score",
+// "B-score (median polish)", "Percent of control", "Normalized percent
+// inhibition").
+std::string_view NormalizationTitle(Normalization method);
+// Whether the method reads log-transformed values unless asked not to (when
+// the log transformation is on): the z-scores and the B-score do; percent
+// of control and normalised percent inhibition are shares of the controls'
+// signal as measured, so they read the raw values unless asked to log.
+bool NormalizationLogsByDefault(Normalization method);
 // Every method, in the order above.
 const std::vector<Normalization>& AllNormalizations();
 

@@ -145,8 +145,8 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
 // ---- normalisation ----
 
 CNormalize::CNormalize(ComputationContext& context, Normalization method, WellRoles roles,
-                       MedianPolishOptions options)
-    : ComputationWindow(context, 3), method_(method), roles_(std::move(roles)), options_(options)
+                       MedianPolishOptions options, std::optional<bool> log)
+    : ComputationWindow(context, 3), method_(method), roles_(std::move(roles)), options_(options), log_(log)
 {
 }
 
@@ -156,13 +156,24 @@ int CNormalize::Compute()
     if (!OpenInput(settings_.InputPath, input))
         return 0;
     const std::string inputPath = settings_.InputPath;
-    MakeResultName(settings_, Format("_%s.mtr", NormalizationName(method_)), settings_.NormCounter, true);
+    const bool log = log_.value_or(settings_.UseLogTransform == 1 && NormalizationLogsByDefault(method_));
+    MakeResultNameLogged(settings_, Format("_%s.mtr", NormalizationName(method_)), settings_.NormCounter,
+                         log);
     if (!SparesInputs(settings_.OutputPath, {inputPath}))
         return 0;
     NumberScanner scanner = input->Scanner();
     Assay assay;
-    if (!ReadHeader(scanner, assay) || !ValuesPresent(scanner, assay) || !ReadValues(scanner, assay))
+    // The values as this normalisation takes them, whatever UseLogTransform says.
+    const bool otherwise = log != (settings_.UseLogTransform == 1);
+    std::vector<double> raw;
+    if (!ReadHeader(scanner, assay) || !ValuesPresent(scanner, assay)
+        || !ReadValues(scanner, assay, 1.0, otherwise ? &raw : nullptr))
         return 0;
+    if (otherwise) {
+        assay.values.assign(raw.begin(), raw.end());
+        if (log)
+            LogTransform(assay, 1.0);
+    }
     if (!LayoutFits(roles_, assay))
         return Fail(LayoutMismatch(roles_, assay));
     Step();

@@ -3,9 +3,9 @@
 // assessment writing its table and hit-distribution surface, the plate
 // quality table, and the correction advisor.
 //
-// Inputs: InputPath/InputName (the assay). The normalisation and the advisor
-// read the assay as the other corrections do (log-transformed when
-// UseLogTransform is 1); the assessment and the plate quality take the
+// Inputs: InputPath/InputName (the assay). The advisor reads the assay as
+// the other corrections do (log-transformed when UseLogTransform is 1), the
+// normalisation as its method and the caller ask (CNormalize); the assessment and the plate quality take the
 // values as they stand in the file, so that a corrected assay is judged as
 // it was written. Results are numbered (NormCounter, AssessCounter,
 // HitCounter, QcCounter) and written into WorkingDirectory; OutputPath
@@ -44,10 +44,14 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
                          const InputFiles& inputs, std::string& error);
 
+// A normalisation of the assay. `log` says whether its values are
+// log-transformed first; without it, as NormalizationLogsByDefault says when
+// UseLogTransform is 1, and not when it is 0. The result's name says
+// "-LOG" exactly when they were.
 class CNormalize : public ComputationWindow {
 public:
     CNormalize(ComputationContext& context, Normalization method, WellRoles roles,
-               MedianPolishOptions options = {});
+               MedianPolishOptions options = {}, std::optional<bool> log = {});
 
 protected:
     int Compute() override;
@@ -56,6 +60,7 @@ private:
     Normalization method_;
     WellRoles roles_;
     MedianPolishOptions options_;
+    std::optional<bool> log_;
 };
 
 class CAssessSystematicError : public ComputationWindow {

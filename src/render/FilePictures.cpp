@@ -66,10 +66,10 @@ int OverviewPixelsPerWell(int rows, int columns)
 }
 
 ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPath, int across, bool ownRange,
-                                  float maximum, float minimum)
+                                  float maximum, float minimum, int pixelsPerWell)
 {
     ScreenOverview overview;
-    const int ppw = OverviewPixelsPerWell(assay.R, assay.C);
+    const int ppw = pixelsPerWell > 0 ? pixelsPerWell : OverviewPixelsPerWell(assay.R, assay.C);
     overview.layout = OverviewLayout(assay.P, assay.R, assay.C, ppw, across);
     if (ownRange) {
         ValueRange range;

@@ -48,9 +48,10 @@ struct ScreenOverview {
 // small: 4 for plates up to 384 wells, 3 up to 1,536, 2 beyond.
 int OverviewPixelsPerWell(int rows, int columns);
 // With `ownRange` the scale is the screen's own range of finite values,
-// otherwise maximum .. minimum.
+// otherwise maximum .. minimum. The thumbnails take `pixelsPerWell` pixels a
+// well, OverviewPixelsPerWell when 0.
 ScreenOverview MakeScreenOverview(const Assay& assay, const std::string& assayPath, int across, bool ownRange,
-                                  float maximum, float minimum);
+                                  float maximum, float minimum, int pixelsPerWell = 0);
 
 // False, with a message naming the assay `name` in `error`, when the
 // overview of its plates, `across` to a row, would be larger than a picture

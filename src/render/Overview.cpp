@@ -129,34 +129,42 @@ QImage ThumbnailImage(const Assay& assay, int p, float maximum, float minimum, i
     return image;
 }
 
-QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixelsPerWell)
+int PlateWellPlateHeight(int plates, int pixelsPerWell)
 {
     const int k = std::max(1, pixelsPerWell);
+    return std::max(k, std::min(kPlateWellTallestPlate, kPlateWellLeastHeight / std::max(1, plates)));
+}
+
+QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixelsPerWell, int plateHeight)
+{
+    const int k = std::max(1, pixelsPerWell);
+    const int h = plateHeight > 0 ? plateHeight : k;
     const int W = assay.Wells();
     constexpr long long kSide = 1LL << 20;
-    if (static_cast<long long>(W) * k > kSide || static_cast<long long>(assay.P) * k > kSide)
+    if (static_cast<long long>(W) * k > kSide || static_cast<long long>(assay.P) * h > kSide)
         return QImage();  // beyond what an image can hold: the tab stays empty
-    QImage image(W * k, assay.P * k, QImage::Format_RGB32);
+    QImage image(W * k, assay.P * h, QImage::Format_RGB32);
     if (image.isNull())
         return image;  // too large to be held: the tab stays empty
     for (int p = 1; p <= assay.P; ++p) {
-        auto* first = reinterpret_cast<QRgb*>(image.scanLine((p - 1) * k));
+        auto* first = reinterpret_cast<QRgb*>(image.scanLine((p - 1) * h));
         for (int w = 1; w <= W; ++w) {
             const Rgb colour = ScaleColour(static_cast<float>(assay.at(p, w)), maximum, minimum);
             std::fill(first + (w - 1) * k, first + w * k, qRgb(colour.red, colour.green, colour.blue));
         }
-        for (int y = (p - 1) * k + 1; y < p * k; ++y)
+        for (int y = (p - 1) * h + 1; y < p * h; ++y)
             std::copy(first, first + W * k, reinterpret_cast<QRgb*>(image.scanLine(y)));
     }
     return image;
 }
 
-std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell)
+std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell, int plateHeight)
 {
     const int k = std::max(1, pixelsPerWell);
+    const int h = plateHeight > 0 ? plateHeight : k;
     if (x < 0 || y < 0)
         return std::nullopt;
-    const PlateWell at{y / k + 1, x / k + 1};
+    const PlateWell at{y / h + 1, x / k + 1};
     if (at.plate > plates || at.well > wells)
         return std::nullopt;
     return at;

@@ -65,12 +65,22 @@ private:
 // grey), as the matrix window colours them.
 QImage ThumbnailImage(const Assay& assay, int p, float maximum, float minimum, int pixelsPerWell);
 
-// The whole assay as one image: plate p in the pixel rows (p - 1) * k ..
-// p * k - 1, well w in the pixel columns (w - 1) * k .. w * k - 1 (wells
-// numbered down the columns), k = `pixelsPerWell`; colours as the thumbnails
-// take them on the scale maximum .. minimum. A well position that drifts over
-// the run shows as a vertical stripe, a bad plate as a horizontal one.
-QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixelsPerWell);
+// The whole assay as one image: plate p in the pixel rows (p - 1) * h ..
+// p * h - 1, well w in the pixel columns (w - 1) * k .. w * k - 1 (wells
+// numbered down the columns), k = `pixelsPerWell`, h = `plateHeight` (k when
+// 0); colours as the thumbnails take them on the scale maximum .. minimum. A
+// well position that drifts over the run shows as a vertical stripe, a bad
+// plate as a horizontal one.
+QImage PlateWellImage(const Assay& assay, float maximum, float minimum, int pixelsPerWell,
+                      int plateHeight = 0);
+
+// The pixel rows of each plate in the plate x well image of `plates` plates
+// whose wells are `pixelsPerWell` wide: as many as the wells are wide, but
+// enough for a few plates to fill kPlateWellLeastHeight pixels, at most
+// kPlateWellTallestPlate each.
+inline constexpr int kPlateWellLeastHeight = 240;
+inline constexpr int kPlateWellTallestPlate = 32;
+int PlateWellPlateHeight(int plates, int pixelsPerWell);
 
 struct PlateWell {
     int plate = 0;
@@ -78,8 +88,10 @@ struct PlateWell {
 };
 
 // The plate and well under a pixel of the plate x well image of `plates` x
-// `wells` squares of `pixelsPerWell` pixels, or nothing outside it.
-std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell);
+// `wells` cells of `pixelsPerWell` pixels across and `plateHeight` down (as
+// many as across when 0), or nothing outside it.
+std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell,
+                                     int plateHeight = 0);
 
 // The plate x well image as a picture, with the legend of its scale beside
 // it; an empty picture for an image too large to be made.

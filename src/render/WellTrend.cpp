@@ -1,6 +1,7 @@
 // The well trend picture.
 #include "render/WellTrend.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -74,7 +75,30 @@ std::string WellTrendTitle(const std::string& assayName, int rows, int columns, 
                   trend.line.b < 0 ? "-" : "+", std::fabs(trend.line.b));
 }
 
-WellTrendLayout::WellTrendLayout(const WellTrend& trend, int pixelsPerPlate, int plotHeight)
+namespace {
+
+// The key above the plot: a sample of each mark and what it stands for.
+struct KeyEntry {
+    Rgb colour;
+    bool line;
+    const char* text;
+};
+constexpr KeyEntry kKey[] = {{kFittedColour, false, "standardised value"},
+                             {kLineColour, true, "fitted line"},
+                             {kCorrectedColour, false, "corrected value"}};
+constexpr int kTitleLeft = 8;
+constexpr int kTitleFont = 12;
+
+// The room of a key entry: its sample, its text and the gap after it.
+int KeyRoom(const QFontMetrics& metrics, const KeyEntry& entry)
+{
+    return 20 + metrics.horizontalAdvance(QString::fromLatin1(entry.text)) + 24;
+}
+
+}  // namespace
+
+WellTrendLayout::WellTrendLayout(const WellTrend& trend, int pixelsPerPlate, int plotHeight,
+                                 const std::string& title)
     : plates_(static_cast<int>(std::max(trend.fitted.size(), trend.corrected.size()))),
       ppp_(std::max(1, pixelsPerPlate)),
       plotHeight_(std::max(kMinimumPlotHeight, plotHeight)),
@@ -101,11 +125,17 @@ WellTrendLayout::WellTrendLayout(const WellTrend& trend, int pixelsPerPlate, int
     const double margin = high_ > low_ ? (high_ - low_) * 0.05 : 1.0;
     high_ += margin;
     low_ -= margin;
+    const QFontMetrics metrics(LabelFont(kTitleFont));
+    int key = kLeft;
+    for (const KeyEntry& entry : kKey)
+        key += KeyRoom(metrics, entry);
+    textWidth_ =
+        std::max(key, kTitleLeft + metrics.horizontalAdvance(QString::fromStdString(title)) + kRight);
 }
 
 int WellTrendLayout::width() const
 {
-    return kLeft + plates_ * ppp_ + kRight;
+    return std::max(kLeft + plates_ * ppp_ + kRight, textWidth_);
 }
 
 int WellTrendLayout::height() const
@@ -157,20 +187,12 @@ void PaintWellTrend(QPainter& painter, const WellTrendLayout& layout, const Well
 {
     const WellTrend& trend = plot.trend;
     painter.fillRect(QRect(0, 0, layout.width(), layout.height()), Qt::white);
-    painter.setFont(LabelFont(12));
+    painter.setFont(LabelFont(kTitleFont));
     painter.setPen(Qt::black);
-    DrawAt(painter, 8, 6, QString::fromStdString(plot.title));
+    DrawAt(painter, kTitleLeft, 6, QString::fromStdString(plot.title));
 
-    // The key: a sample of each mark and what it stands for.
-    struct KeyEntry {
-        Rgb colour;
-        bool line;
-        const char* text;
-    };
     int x = WellTrendLayout::kLeft;
-    for (const KeyEntry& entry :
-         {KeyEntry{kFittedColour, false, "standardised value"}, KeyEntry{kLineColour, true, "fitted line"},
-          KeyEntry{kCorrectedColour, false, "corrected value"}}) {
+    for (const KeyEntry& entry : kKey) {
         if (entry.line)
             painter.fillRect(QRect(x, 30, 14, 2), ColourOf(entry.colour));
         else
@@ -178,7 +200,7 @@ void PaintWellTrend(QPainter& painter, const WellTrendLayout& layout, const Well
                              ColourOf(entry.colour));
         const QString text = QString::fromLatin1(entry.text);
         DrawAt(painter, x + 20, 23, text);
-        x += 20 + painter.fontMetrics().horizontalAdvance(text) + 24;
+        x += KeyRoom(painter.fontMetrics(), entry);
     }
 
     const PixelRect area = layout.plotRect();
@@ -219,7 +241,7 @@ void PaintWellTrend(QPainter& painter, const WellTrendLayout& layout, const Well
 
 Picture WellTrendPicture(WellTrendPlot plot, int pixelsPerPlate, int plotHeight)
 {
-    const WellTrendLayout layout(plot.trend, pixelsPerPlate, plotHeight);
+    const WellTrendLayout layout(plot.trend, pixelsPerPlate, plotHeight, plot.title);
     Picture picture;
     picture.width = std::min(layout.width(), kLargestPictureSide + 1);
     picture.height = std::min(layout.height(), kLargestPictureSide + 1);

@@ -46,8 +46,11 @@ public:
 
     // Each plate `pixelsPerPlate` pixels wide (at least 1), the plot
     // `plotHeight` pixels high (at least kMinimumPlotHeight); the value range
-    // holds every finite value and the line, with a margin.
-    WellTrendLayout(const WellTrend& trend, int pixelsPerPlate, int plotHeight);
+    // holds every finite value and the line, with a margin. The picture is
+    // at least as wide as `title` and the key above the plot need, however
+    // few the plates.
+    WellTrendLayout(const WellTrend& trend, int pixelsPerPlate, int plotHeight,
+                    const std::string& title = {});
 
     int plates() const { return plates_; }
     int pixelsPerPlate() const { return ppp_; }
@@ -69,6 +72,7 @@ private:
     int plates_;
     int ppp_;
     int plotHeight_;
+    int textWidth_ = 0;
     double high_;
     double low_;
 };

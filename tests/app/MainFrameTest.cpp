@@ -104,7 +104,8 @@ TEST_F(MainFrameTest, TheMenuBarHoldsEveryItemInOrderWithItsId)
           {"Zoom In", 32786},
           {"Zoom Out", 32787},
           {nullptr, 0},
-          {"Screen &Overview", 32912}}},
+          {"Screen &Overview", 32912},
+          {"Well &Read-out", 32913}}},
         {"&Computation",
          {{"&K-means partitioning", 32802},
           {nullptr, 0},
@@ -234,6 +235,27 @@ TEST_F(MainFrameTest, TreeAndButtonsFollowTheLeftPane)
         EXPECT_EQ(pane->helpButton()->geometry(), QRect(0, 520 + extra, width, 30));
         EXPECT_LE(pane->helpButton()->geometry().bottom(), pane->height());
     }
+
+    // Too short for the parts (a small window, or the scale factor 2 on a
+    // small screen): the tree gives up the room, down to a least height, so
+    // that the buttons and the legend stay whole.
+    struct Short {
+        int paneHeight;
+        int treeHeight;
+    } shorts[] = {{554, 236}, {500, 182}, {400, 82}, {300, 60}};
+    for (const Short& c : shorts) {
+        SCOPED_TRACE(c.paneHeight);
+        pane->resize(pane->width(), c.paneHeight);
+        const int extra = c.treeHeight - 236;
+        EXPECT_EQ(tree()->geometry().height(), c.treeHeight);
+        EXPECT_EQ(pane->dropButton()->geometry().top(), 268 + extra);
+        EXPECT_EQ(pane->helpButton()->geometry().top(), 520 + extra);
+        if (c.treeHeight > 60) {
+            EXPECT_LE(pane->helpButton()->geometry().bottom(), c.paneHeight);
+        }
+    }
+    frame->resize(800, 610);
+    QApplication::processEvents();
 
     // Dragged back narrower than the default, the parts keep their default
     // width rather than clip their texts.

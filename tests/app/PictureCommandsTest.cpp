@@ -60,7 +60,9 @@ TEST_F(PictureCommandsTest, TheActiveWindowIsSavedAsTheChosenKindOfPicture)
         FileDialogScript script;
         script.answers = {dir.File(c.name)};
         frame->Execute(kSavePicture);
-        EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts()[0];
+        // Only the word that names the picture written.
+        EXPECT_EQ(recorder.Texts(),
+                  std::vector<std::string>{"The picture was saved as\n" + dir.File(c.name)});
         EXPECT_EQ(script.lastFilter, kPictureFilter);
         if (c.size.isEmpty())
             EXPECT_NE(ReadFile(dir.File(c.name)).find("<svg"), std::string::npos);
@@ -114,7 +116,8 @@ TEST_F(PictureCommandsTest, AWellTrendInFrontTakesTheZoomTheCopyAndSavePicture)
     FileDialogScript script;
     script.answers = {dir.File("trend.png")};
     frame->Execute(kSavePicture);
-    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{"The picture was saved as\n" + dir.File("trend.png")});
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("trend.png"))).size(),
               QSize(trend->WholePicture().width, trend->WholePicture().height));
 }
@@ -149,8 +152,10 @@ TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
     EXPECT_NE(onePlate.find("<tr><td>well-correction</td><td colspan=\"14\">failed</td></tr>"),
               std::string::npos);
     EXPECT_NE(onePlate.find("the correction advisor's recommendation"), std::string::npos);
-    // An assay that cannot be read: said, and no report.
-    ASSERT_FALSE(recorder.entries.empty());
+    // Each report written is named; an assay that cannot be read: said, and no report.
+    ASSERT_EQ(recorder.entries.size(), 3u);
+    EXPECT_EQ(recorder.Texts()[0], "The report on run.mtr was saved as\n" + dir.File("run.html"));
+    EXPECT_EQ(recorder.Texts()[1], "The report on one.mtr was saved as\n" + dir.File("one.html"));
     EXPECT_NE(recorder.Texts().back().find("cut.mtr"), std::string::npos) << recorder.Texts().back();
     EXPECT_FALSE(std::filesystem::exists(dir.File("cut.html")));
 }

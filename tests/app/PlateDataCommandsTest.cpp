@@ -33,7 +33,12 @@ TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)
         FileDialogScript script;
         script.answers = {table};
         frame->Execute(kImportPlateData);
-        EXPECT_TRUE(recorder.entries.empty()) << recorder.Texts()[0];
+        // A word names every file written, the assays first.
+        EXPECT_EQ(
+            recorder.Texts(),
+            std::vector<std::string>{"reader.csv was imported into\n" + dir.File("reader_Ch1.mtr") + "\n"
+                                     + dir.File("reader_Ch2.mtr") + "\n" + dir.File("reader_Ch1.plates.csv")
+                                     + "\n" + dir.File("reader_Ch2.plates.csv")});
     }
     EXPECT_EQ(AssayNames(), (std::vector<std::string>{"reader_Ch1.mtr", "reader_Ch2.mtr"}));
     EXPECT_EQ(ReadFile(dir.File("reader_Ch1.mtr")).substr(0, 10), "2 2 3\n1\tna");
@@ -63,9 +68,12 @@ TEST_F(PlateDataCommandsTest, OpenLayoutStoresTheLayoutBesideTheCheckedAssay)
     FileDialogScript script;
     script.answers = {layout, dir.Write("wide.csv", "plate,well,role\n*,A03,pos\n")};
     frame->Execute(kOpenLayout);
-    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{"The layout plan.csv was written beside the assay as\n"
+                                       + dir.File("run.layout.csv")});
     EXPECT_EQ(ReadFile(dir.File("run.layout.csv")), "plate,well,role\n*,A01,sample\n*,A02,pos\n");
-    // A layout that does not fit is refused and the stored one stays.
+    // A layout that does not fit is refused, the stored one stays, and nothing is said to be written.
+    recorder.entries.clear();
     frame->Execute(kOpenLayout);
     EXPECT_EQ(recorder.Texts(),
               std::vector<std::string>{

@@ -108,7 +108,7 @@ TEST_F(StopComputationTest, TheBarSaysThatEscapeStops)
             tip = bar->toolTip();
         QTest::keyClick(frame->leftView()->tree(), Qt::Key_Escape);
     });
-    EXPECT_EQ(tip.toStdString(), platform::kProgressToolTip);
+    EXPECT_TRUE(tip.endsWith(QString::fromUtf8(platform::kProgressToolTip))) << tip.toStdString();
 }
 
 TEST_F(StopComputationTest, AStoppedRunLeavesNothingAndEndsItsCommand)

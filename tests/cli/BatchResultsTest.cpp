@@ -689,6 +689,9 @@ TEST(BatchResults, TraceLinesDoNotLandInsideTheProgressBar)
         EXPECT_EQ(text.compare(at - clear.size(), clear.size(), clear), 0) << text;
         EXPECT_EQ(text.compare(at + line.size(), 27, "\rComputation: please wait ["), 0) << text;
     }
+    // The bar tells the step; each drawing erases what a longer one left.
+    for (const char* step : {"] starting\033[K", "] step 1 of 5", "] step 3 of 5", "] step 4 of 5"})
+        EXPECT_NE(text.find(step), std::string::npos) << step << " in " << text;
     // The bar is cleared when the computation ends.
     EXPECT_EQ(text.substr(text.size() - clear.size()), clear);
 }

@@ -33,6 +33,41 @@ TEST(BatchQuality, NormalizeWritesACorrectedAssay)
               " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
 }
 
+TEST(BatchQuality, TheControlsShareMethodsWorkOnRawValuesUnlessAsked)
+{
+    // Two plates of a negative control (A01) and two samples: 4, 2 and 3; 6, 3 and 9.
+    constexpr const char* kControlled = "2 1 3\n4 6\n2 3\n3 9\n";
+    struct Case {
+        const char* options;
+        const char* result;  // the name tells whether the values were logged
+    } cases[] = {
+        {"--method percent-of-control", "tiny_1_percent-of-control.mtr"},
+        {"--method percent-of-control --log", "tiny_1-LOG_percent-of-control.mtr"},
+        {"--method percent-of-control --no-log", "tiny_1_percent-of-control.mtr"},
+        {"--method zscore", "tiny_1-LOG_zscore.mtr"},
+        {"--method zscore --no-log", "tiny_1_zscore.mtr"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string assay = dir.Write("tiny.mtr", kControlled);
+        dir.Write("tiny.layout.csv", "plate,well,role\n*,A01,neg\n");
+        const ToolRun run = RunTool(dir, std::string("normalize ") + c.options + " --workdir "
+                                             + Quoted(dir.File("")) + " " + Quoted(assay));
+        ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+        EXPECT_EQ(run.out, dir.File(c.result) + "\n") << c.options;
+    }
+    // On the raw values, the samples are shares of their plate's negative control.
+    TempDir dir;
+    const std::string assay = dir.Write("tiny.mtr", kControlled);
+    dir.Write("tiny.layout.csv", "plate,well,role\n*,A01,neg\n");
+    ASSERT_EQ(RunTool(dir, "normalize --method percent-of-control --workdir " + Quoted(dir.File("")) + " "
+                               + Quoted(assay))
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(dir.File("tiny_1_percent-of-control.mtr")),
+              " 2   1   3\n100.000000\t100.000000\t\n50.000000\t50.000000\t\n75.000000\t150.000000\t");
+}
+
 TEST(BatchQuality, UsageErrors)
 {
     TempDir dir;

@@ -11,6 +11,7 @@
 #include "display/NewWindow.h"
 #include "display/OverviewWindow.h"
 #include "plates/WellNames.h"
+#include "render/Overview.h"
 
 namespace orvelle::testing {
 namespace {
@@ -70,15 +71,93 @@ TEST_F(OverviewWindowTest, ThumbnailsShowEveryPlateOnTheChosenScale)
         const QImage plateWell = window->plateWellCanvas()->grab().toImage();
         ASSERT_EQ(plateWell.width() % 6, 0);
         const int kw = plateWell.width() / 6;
-        ASSERT_EQ(plateWell.height(), 3 * kw);
+        const int kh = render::PlateWellPlateHeight(3, kw);
+        ASSERT_EQ(plateWell.height(), 3 * kh);
         for (int p = 1; p <= 3; ++p)
             for (int w = 1; w <= 6; ++w) {
                 const float v = p == 2 && w == 4 ? std::nanf("") : static_cast<float>(Value(p, w));
-                EXPECT_EQ(PixelAt(plateWell, (w - 1) * kw + kw / 2, (p - 1) * kw + kw / 2),
+                EXPECT_EQ(PixelAt(plateWell, (w - 1) * kw + kw / 2, (p - 1) * kh + kh / 2),
                           render::ScaleColour(v, c.maximum, c.minimum))
                     << "plate x well: plate " << p << " well " << w;
             }
     }
+}
+
+TEST_F(OverviewWindowTest, OpensOnTheScreensOwnRangeInsideTheWorkArea)
+{
+    // The legend's range lies far below the screen's values.
+    settings.SetLegendRange(3.0f, -3.0f);
+    const std::string path = WriteAssay();
+    struct Case {
+        QSize area;
+        int windows;  // opened one after the other
+    };
+    for (const Case& c :
+         {Case{QSize(kAreaWidth, kAreaHeight), 4}, Case{QSize(1600, 900), 3}, Case{QSize(520, 380), 2}}) {
+        SCOPED_TRACE(::testing::Message() << c.area.width() << " x " << c.area.height());
+        area.resize(c.area);
+        QApplication::processEvents();
+        for (int n = 1; n <= c.windows; ++n) {
+            display::COverviewWindow* window =
+                display::COverviewWindow::Create(&area, settings, path, "screen.mtr");
+            ASSERT_NE(window, nullptr);
+            EXPECT_TRUE(window->ownRange());
+            EXPECT_FLOAT_EQ(window->overview().maximum, 3.6f);
+            EXPECT_FLOAT_EQ(window->overview().minimum, 1.1f);
+            EXPECT_TRUE(QRect(QPoint(0, 0), AreaSize()).contains(window->geometry()))
+                << "window " << n << " at " << window->x() << "," << window->y() << " sized "
+                << window->width() << " x " << window->height();
+        }
+        area.closeAllSubWindows();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(OverviewWindowTest, FewPlatesStandTallBesideLabelledAxesAndThumbnailsGrowWithTheWindow)
+{
+    area.resize(1800, 900);
+    QApplication::processEvents();
+    display::COverviewWindow* window =
+        display::COverviewWindow::Create(&area, settings, WriteAssay(), "screen.mtr");
+    ASSERT_NE(window, nullptr);
+    window->ShowPlateWell(true);
+    QApplication::processEvents();
+    // Three plates fill more than a strip: each as tall as the tallest a plate gets.
+    QWidget* image = window->plateWellCanvas();
+    EXPECT_EQ(image->height(), 3 * render::kPlateWellTallestPlate);
+    // The plate numbers stand to its left, the well positions under it.
+    std::vector<QRect> beside;
+    for (QWidget* axis : image->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (axis != image)
+            beside.push_back(axis->geometry());
+    ASSERT_EQ(beside.size(), 2u);
+    EXPECT_EQ(beside[0].right() + 1, image->x());
+    EXPECT_EQ(beside[0].height(), image->height());
+    EXPECT_EQ(beside[1].top(), image->geometry().bottom() + 1);
+    EXPECT_EQ(beside[1].width(), image->width());
+
+    window->close();
+    QApplication::processEvents();
+
+    // 40 plates of 96 wells: 16 thumbnails across at first.
+    std::string text = "40 8 12\n";
+    for (int w = 1; w <= 96; ++w) {
+        for (int p = 1; p <= 40; ++p)
+            text += Format("%d ", p + w);
+        text += "\n";
+    }
+    window = display::COverviewWindow::Create(&area, settings, dir.Write("wide.mtr", text), "wide.mtr");
+    ASSERT_NE(window, nullptr);
+    window->resize(700, 500);
+    QTest::qWait(300);
+    const int narrow = window->overview().layout.pixelsPerWell();
+    const render::PixelRect before = window->overview().layout.thumbnailRect(1);
+    window->resize(1700, 800);
+    QTest::qWait(300);
+    EXPECT_GT(window->overview().layout.pixelsPerWell(), narrow);
+    EXPECT_GT(window->overview().layout.thumbnailRect(1).width(), before.width());
+    // The canvas shows the grown thumbnails.
+    EXPECT_EQ(window->canvas()->width(), window->overview().layout.contentWidth());
 }
 
 TEST_F(OverviewWindowTest, AClickOnAThumbnailOpensThatPlate)

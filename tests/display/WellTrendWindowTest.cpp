@@ -4,6 +4,7 @@
 // shows.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "display/WellTrendWindow.h"
 #include "render/FilePictures.h"
 #include "render/Overview.h"
+#include "render/Painting.h"
 
 namespace orvelle::testing {
 namespace {
@@ -50,9 +52,10 @@ protected:
     // The pixel of plate p, well w in the plate x well image.
     static QPoint PlateWellPoint(QWidget* canvas, int plates, int wells, int p, int w)
     {
-        const int k = canvas->height() / plates;
-        EXPECT_EQ(canvas->width(), k * wells);
-        return QPoint((w - 1) * k + k / 2, (p - 1) * k + k / 2);
+        const int k = canvas->width() / wells;
+        const int h = canvas->height() / plates;
+        EXPECT_EQ(h, render::PlateWellPlateHeight(plates, k));
+        return QPoint((w - 1) * k + k / 2, (p - 1) * h + h / 2);
     }
     std::vector<display::CWellTrendWindow*> TrendWindows()
     {
@@ -155,6 +158,41 @@ TEST_F(WellTrendWindowTest, ZoomChangesThePlatesRoomAndThePictureIsTheWindowsPix
     ASSERT_TRUE(render::SavePicture(window->WholePicture(), dir.File("trend.png"), 1, error)) << error;
     EXPECT_EQ(QImage(QString::fromStdString(dir.File("trend.png"))).convertToFormat(QImage::Format_RGB32),
               grab);
+}
+
+TEST_F(WellTrendWindowTest, FewPlatesStillLeaveRoomForTheWholeTitleAndKey)
+{
+    const QFontMetrics metrics(render::LabelFont(12));
+    const int key = metrics.horizontalAdvance(QStringLiteral("corrected value"));
+    for (const int plates : {2, 3, 8}) {
+        SCOPED_TRACE(::testing::Message() << plates << " plates");
+        display::COverviewWindow* overview = OpenOverview(plates);
+        ASSERT_NE(overview, nullptr);
+        display::CWellTrendWindow* window = overview->OpenWellTrend(5);
+        ASSERT_NE(window, nullptr);
+        for (int k = 0; k < 20; ++k)
+            window->ZoomOut();  // the plates at their narrowest
+        const std::string& title = window->plot().title;
+        const int titleEnd = 8 + metrics.horizontalAdvance(QString::fromStdString(title));
+        // Saved as shown: the last characters of the title (the slope's last
+        // digits and "plate") and the key's last entry are inside the picture.
+        const QImage picture =
+            render::PictureImage(window->WholePicture(), 1).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GE(picture.width(), titleEnd) << title;
+        EXPECT_EQ(window->canvas()->width(), picture.width());
+        const auto inked = [&](int left, int right, int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = std::max(0, left); x < std::min(right, picture.width()); ++x)
+                    if (qGray(picture.pixel(x, y)) < 128)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(titleEnd - 12, titleEnd, 6, 20)) << title;
+        EXPECT_LE(render::WellTrendLayout::kLeft + 3 * 20 + key, picture.width());
+        window->close();
+        overview->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(WellTrendWindowTest, ThePlateByWellTabIsSavedWithItsLegend)

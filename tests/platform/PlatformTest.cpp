@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -457,6 +459,32 @@ TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
     EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
     EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
 
+    // The tabs stop every 8 characters, as a terminal shows the text: the
+    // columns after them start at the characters of a line without tabs.
+    {
+        const std::string columns =
+            "k-means assay separation analysis finished\n"
+            "0123456789012345678901234567890123456789\n"
+            "      9\t\tA\n"
+            "      10\t\tB\n"
+            "      100\t\tC\n"
+            "       1000\t\tD\n";
+        std::unique_ptr<QDialog> columnsBox = MakeSummaryBox(columns);
+        columnsBox->show();
+        auto* view = columnsBox->findChild<QPlainTextEdit*>(QStringLiteral("summaryText"));
+        const auto x = [view](int line, int column) {
+            QTextCursor cursor(view->document()->findBlockByNumber(line));
+            cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+            return view->cursorRect(cursor).x();
+        };
+        struct Case {
+            int line, column;  // the character after the tabs
+            int stop;          // the column it stands in
+        } cases[] = {{2, 9, 16}, {3, 10, 24}, {4, 11, 24}, {5, 13, 24}};
+        for (const Case& c : cases)
+            EXPECT_EQ(x(c.line, c.column), x(1, c.stop)) << "line " << c.line;
+    }
+
     // Taller than the screen: the box stays on it and scrolls.
     std::string tall;
     for (int i = 0; i < 400; ++i)
@@ -467,6 +495,41 @@ TEST(SummaryBox, MultiLineSummariesKeepTheirLinesWhole)
     EXPECT_LE(tallBox->height(), QApplication::primaryScreen()->availableGeometry().height());
     EXPECT_GT(tallText->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(tallText->horizontalScrollBar()->maximum(), 0);
+}
+
+TEST(WrittenBox, OpensTheFileOrItsFolderOrNothing)
+{
+    const std::vector<std::string> paths = {"/data/run/screen.html", "/data/run/screen.png"};
+    struct Case {
+        const char* button;  // empty: Escape
+        std::vector<std::string> urls;
+    } cases[] = {
+        {"openWritten", {"file:///data/run/screen.html"}},
+        {"showWrittenFolder", {"file:///data/run"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        UrlRecorder urls;
+        std::unique_ptr<QDialog> box =
+            MakeWrittenBox("The report was saved as\n/data/run/screen.html", paths);
+        box->show();
+        if (*c.button == '\0') {
+            QTest::keyClick(box.get(), Qt::Key_Escape);
+        } else {
+            auto* button = box->findChild<QPushButton*>(QString::fromUtf8(c.button));
+            ASSERT_NE(button, nullptr);
+            button->click();
+        }
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(urls.urls, c.urls);
+    }
+    // A recorder takes the word as an information message.
+    MessageRecorder recorder;
+    ShowWritten("The picture was saved as\n/x.png", {"/x.png"});
+    ASSERT_EQ(recorder.entries.size(), 1u);
+    EXPECT_EQ(recorder.entries[0].text, "The picture was saved as\n/x.png");
+    EXPECT_EQ(recorder.entries[0].icon, MessageIcon::Information);
 }
 
 TEST(ModalDialogs, AMinimisedModalDialogComesBackWithItsWindow)

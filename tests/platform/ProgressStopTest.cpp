@@ -21,6 +21,35 @@ namespace {
 
 using StopRequest = WindowProgressHost::StopRequest;
 
+TEST(ProgressToolTip, TellsTheStepAndTheTimeLeftBeforeTheWayToStop)
+{
+    struct Case {
+        long long steps;
+        int maximum;
+        double elapsed;
+        const char* tip;
+    } cases[] = {
+        {0, 5, 0.0, "Starting. Press Escape to stop the computation"},
+        {2, 5, 4.0, "Step 2 of 5, about 6 s left. Press Escape to stop the computation"},
+        {8, 5, 4.0, "Step 8. Press Escape to stop the computation"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressToolTip(c.steps, c.maximum, c.elapsed).toStdString(), c.tip);
+
+    // The bar's tooltip follows the steps.
+    QMdiArea area;
+    area.resize(400, 300);
+    area.show();
+    WindowProgressHost host(&area);
+    auto progress = host.CreateProgress(5);
+    auto* bar = area.viewport()->findChild<QProgressBar*>(QStringLiteral("851"));
+    ASSERT_NE(bar, nullptr);
+    progress->Step();
+    progress->Step();
+    EXPECT_TRUE(bar->toolTip().startsWith(QStringLiteral("Step 2 of 5"))) << bar->toolTip().toStdString();
+    EXPECT_TRUE(bar->toolTip().endsWith(QString::fromUtf8(kProgressToolTip)));
+}
+
 TEST(ProgressStop, WhatTheUserDoesDuringARunIsKeptForTheCommand)
 {
     QMainWindow window;
@@ -67,7 +96,7 @@ TEST(ProgressStop, WhatTheUserDoesDuringARunIsKeptForTheCommand)
         ASSERT_NE(progress, nullptr);
         auto* bar = area->viewport()->findChild<QProgressBar*>(QStringLiteral("851"));
         ASSERT_NE(bar, nullptr);
-        EXPECT_EQ(bar->toolTip().toStdString(), kProgressToolTip);
+        EXPECT_EQ(bar->toolTip().toStdString(), std::string("Starting. ") + kProgressToolTip);
         EXPECT_FALSE(progress->StopRequested());
         row.act();
         EXPECT_EQ(progress->StopRequested(), row.asked != StopRequest::None);
