@@ -82,26 +82,36 @@ bool ExportAssay(const std::string& path, const TableSink& sink, std::string& er
         return false;
     const std::vector<PlateInfo> plates = ReadPlateInfo(path);
     sink(kHeader);
+    // The well's cells are the same on every plate: made once.
+    std::vector<std::string> wellCells(size_t(assay.Wells()));
+    for (int c = 1; c <= assay.C; ++c)
+        for (int r = 1; r <= assay.R; ++r) {
+            std::string& cells = wellCells[size_t(WellNumber(r, c, assay.R) - 1)];
+            cells += ',';
+            AppendWell(cells, r, c);
+            cells += ',';
+        }
     // The plates are formatted on the thread pool and handed on in their
     // order, a round at a time, so the whole table is never held at once.
     FormatInOrder(
         size_t(assay.P), size_t(assay.Wells()), 1,
         [&](size_t begin, size_t end, std::string* texts) {
             std::string& csv = texts[0];
-            for (int p = int(begin) + 1; p <= int(end); ++p)
-                for (int c = 1; c <= assay.C; ++c)
-                    for (int r = 1; r <= assay.R; ++r) {
-                        const int w = WellNumber(r, c, assay.R);
-                        AppendPlate(csv, plates, p);
-                        csv += ',';
-                        AppendWell(csv, r, c);
-                        csv += ',';
-                        if (!roles->empty())
-                            csv += RoleName(roles->at(p, w));
-                        csv += ',';
-                        AppendShortest(csv, assay.at(p, w));
-                        csv += '\n';
-                    }
+            std::string plate;
+            for (int p = int(begin) + 1; p <= int(end); ++p) {
+                plate.clear();
+                AppendPlate(plate, plates, p);
+                // Orvelle's well order runs down the columns.
+                for (int w = 1; w <= assay.Wells(); ++w) {
+                    csv += plate;
+                    csv += wellCells[size_t(w - 1)];
+                    if (!roles->empty())
+                        csv += RoleName(roles->at(p, w));
+                    csv += ',';
+                    AppendShortest(csv, assay.at(p, w));
+                    csv += '\n';
+                }
+            }
         },
         [&](const std::string* texts) { sink(texts[0]); });
     return true;
