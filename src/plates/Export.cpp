@@ -304,29 +304,26 @@ bool ExportTable(const std::string& path, std::string& csv, std::string& error)
         path, [&csv](std::string_view text) { csv += text; }, error);
 }
 
-bool ExportFile(const std::string& path, const std::string& output, std::string& error)
+namespace {
+
+// Writes the text that `produce` hands to its sink into `output`, or to
+// standard output, as it is produced. A result is started only at the first
+// text, so that a failure of `produce` (an unreadable input) is the one
+// reported and leaves no file; a failed write is told once the text ends.
+bool StreamText(const std::string& output, const std::function<bool(const TableSink&)>& produce,
+                std::string& error)
 {
-    const std::optional<std::string> input =
-        output == kStandardOutputName ? std::nullopt : InputNamedBy(output, {path});
-    if (input) {
-        error = OverwritingInputMessage(output, *input);
-        return false;
-    }
     if (output == kStandardOutputName) {
-        // Written as it is formatted; a failed write is told once the table ends.
         bool written = true;
         int code = 0;
-        const bool exported = ExportTo(
-            path,
-            [&](std::string_view text) {
-                errno = 0;
-                if (written && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
-                    written = false;
-                    code = errno;
-                }
-            },
-            error);
-        if (!exported)
+        const bool produced = produce([&](std::string_view text) {
+            errno = 0;
+            if (written && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+                written = false;
+                code = errno;
+            }
+        });
+        if (!produced)
             return false;
         errno = 0;
         if (written && std::fflush(stdout) == 0)
@@ -337,29 +334,38 @@ bool ExportFile(const std::string& path, const std::string& output, std::string&
                        code != 0 ? std::strerror(code) : "");
         return false;
     }
-    // The result is started once the input has been read, so that an
-    // unreadable input is reported as such, and streamed into as formatted.
     ResultFile file;
     bool opened = false;
     bool unwritable = false;
-    const bool exported = ExportTo(
-        path,
-        [&](std::string_view text) {
-            if (!opened && !unwritable) {
-                opened = file.Open(output);
-                unwritable = !opened;
-            }
-            if (opened)
-                file.File().Write(text);
-        },
-        error);
-    if (!exported)
+    const bool produced = produce([&](std::string_view text) {
+        if (!opened && !unwritable) {
+            opened = file.Open(output);
+            unwritable = !opened;
+        }
+        if (opened)
+            file.File().Write(text);
+    });
+    if (!produced)
         return false;
     if (!opened) {
         error = Format("The file %s cannot be written: %s.", output, UnwritableCause(output));
         return false;
     }
     return file.Commit(error);
+}
+
+}  // namespace
+
+bool ExportFile(const std::string& path, const std::string& output, std::string& error)
+{
+    const std::optional<std::string> input =
+        output == kStandardOutputName ? std::nullopt : InputNamedBy(output, {path});
+    if (input) {
+        error = OverwritingInputMessage(output, *input);
+        return false;
+    }
+    return StreamText(
+        output, [&](const TableSink& sink) { return ExportTo(path, sink, error); }, error);
 }
 
 std::string ExportNameOf(const std::string& path)
@@ -377,18 +383,32 @@ bool WriteHitList(const std::string& output, const std::string& assayPath, int r
         return false;
     }
     const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
-    std::string csv = "plate,barcode,well,value,z,side\n";
-    for (const HitEntry& hit : hits) {
-        AppendPlate(csv, plates, hit.plate);
-        csv += ',';
-        csv += WellNameOfNumber(hit.well, rows);
-        csv += ',';
-        AppendShortest(csv, hit.value);
-        csv += ',';
-        AppendShortest(csv, hit.z);
-        csv += hit.low ? ",low\n" : ",high\n";
-    }
-    return WriteText(output, csv, error);
+    // A screen's list may hold millions of hits: formatted on the thread
+    // pool and written in order as it is formatted.
+    return StreamText(
+        output,
+        [&](const TableSink& sink) {
+            sink("plate,barcode,well,value,z,side\n");
+            FormatInOrder(
+                hits.size(), 1, 1,
+                [&](size_t begin, size_t end, std::string* texts) {
+                    std::string& csv = texts[0];
+                    for (size_t i = begin; i < end; ++i) {
+                        const HitEntry& hit = hits[i];
+                        AppendPlate(csv, plates, hit.plate);
+                        csv += ',';
+                        csv += WellNameOfNumber(hit.well, rows);
+                        csv += ',';
+                        AppendShortest(csv, hit.value);
+                        csv += ',';
+                        AppendShortest(csv, hit.z);
+                        csv += hit.low ? ",low\n" : ",high\n";
+                    }
+                },
+                [&](const std::string* texts) { sink(texts[0]); });
+            return true;
+        },
+        error);
 }
 
 }  // namespace orvelle
