@@ -1,0 +1,71 @@
+#!/usr/bin/python3
+"""The B-score of every plate of an assay in numpy, as an anchor for
+`orvelle-batch normalize --method bscore`.
+
+    bench/bscore_numpy.py ASSAY.mtr [REPEAT]
+
+Reads the assay (one line per well, its values plate after plate, after a
+"P R C" header), log-transforms it as Orvelle does by default, and runs the
+same median polish on all plates at once, vectorised over the plates: row
+medians, then column medians, until the sum of absolute residuals changes by
+less than 0.01 times itself or after 10 sweeps (numpy's nanmedian, every
+plate polished for as many sweeps as the slowest needs), then divides by
+1.4826 times the median absolute residual of each plate. Prints the time of
+reading the file and the min and median of REPEAT runs of the B-score alone
+(no layout: every well a sample). Needs python3-numpy.
+"""
+import statistics
+import sys
+import time
+
+import numpy as np
+
+
+def read_assay(path):
+    with open(path, "rb") as f:
+        header = f.readline().split()
+        plates, rows, columns = (int(x) for x in header)
+        values = np.array(f.read().split(), dtype=float)
+    # One line per well (down the columns), plate after plate along the line.
+    wells = values.reshape(rows * columns, plates)
+    return wells.T.reshape(plates, columns, rows).transpose(0, 2, 1).copy()
+
+
+def log_transform(x):
+    m = min(1.0, np.nanmin(x))
+    return np.log(x) if m > 0 else np.log(x + 1 - m)
+
+
+def bscore(x, tolerance=0.01, max_iterations=10):
+    z = x.copy()
+    old = np.zeros(z.shape[0])
+    done = np.zeros(z.shape[0], dtype=bool)
+    for _ in range(max_iterations):
+        z -= np.nan_to_num(np.nanmedian(z, axis=2, keepdims=True))
+        z -= np.nan_to_num(np.nanmedian(z, axis=1, keepdims=True))
+        new = np.nansum(np.abs(z), axis=(1, 2))
+        done |= (new == 0) | (np.abs(new - old) < tolerance * new)
+        if done.all():
+            break
+        old = new
+    mad = np.nanmedian(np.abs(z).reshape(z.shape[0], -1), axis=1)
+    return z / (1.4826 * mad)[:, None, None]
+
+
+def main():
+    path = sys.argv[1]
+    repeat = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    start = time.perf_counter()
+    x = log_transform(read_assay(path))
+    read = time.perf_counter() - start
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        bscore(x)
+        times.append(time.perf_counter() - start)
+    print(f"numpy {np.__version__}: {x.shape[0]} x {x.shape[1]} x {x.shape[2]}; reading {read:.2f} s; "
+          f"B-score min {min(times):.2f} s, median {statistics.median(times):.2f} s over {repeat} runs")
+
+
+if __name__ == "__main__":
+    main()
