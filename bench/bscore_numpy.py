@@ -8,8 +8,8 @@ Reads the assay (one line per well, its values plate after plate, after a
 "P R C" header), log-transforms it as Orvelle does by default, and runs the
 same median polish on all plates at once, vectorised over the plates: row
 medians, then column medians, until the sum of absolute residuals changes by
-less than 0.01 times itself or after 10 sweeps (numpy's nanmedian, every
-plate polished for as many sweeps as the slowest needs), then divides by
+less than 0.01 times itself or after 10 sweeps (numpy's nanmedian; each
+sweep over the plates whose polish has not yet ended), then divides by
 1.4826 times the median absolute residual of each plate. Prints the time of
 reading the file and the min and median of REPEAT runs of the B-score alone
 (no layout: every well a sample). Needs python3-numpy.
@@ -39,15 +39,19 @@ def log_transform(x):
 def bscore(x, tolerance=0.01, max_iterations=10):
     z = x.copy()
     old = np.zeros(z.shape[0])
-    done = np.zeros(z.shape[0], dtype=bool)
+    active = np.arange(z.shape[0])
     for _ in range(max_iterations):
-        z -= np.nan_to_num(np.nanmedian(z, axis=2, keepdims=True))
-        z -= np.nan_to_num(np.nanmedian(z, axis=1, keepdims=True))
-        new = np.nansum(np.abs(z), axis=(1, 2))
-        done |= (new == 0) | (np.abs(new - old) < tolerance * new)
-        if done.all():
+        # Only the plates whose polish goes on are swept again.
+        y = z[active]
+        y -= np.nan_to_num(np.nanmedian(y, axis=2, keepdims=True))
+        y -= np.nan_to_num(np.nanmedian(y, axis=1, keepdims=True))
+        z[active] = y
+        new = np.nansum(np.abs(y), axis=(1, 2))
+        converged = (new == 0) | (np.abs(new - old[active]) < tolerance * new)
+        old[active] = new
+        active = active[~converged]
+        if active.size == 0:
             break
-        old = new
     mad = np.nanmedian(np.abs(z).reshape(z.shape[0], -1), axis=1)
     return z / (1.4826 * mad)[:, None, None]
 
