@@ -66,11 +66,12 @@ int CSelectHits::Compute()
     const bool inhibition = settings_.InhibitionAssay == 1;
     const double sigma = static_cast<double>(settings_.HitSigma);
     constexpr int kPlatesPerRound = 1024;
+    std::vector<std::vector<std::vector<HitEntry>>> roundLists;
     for (int first = 1; first <= P; first += kPlatesPerRound) {
         const int last = std::min(P, first + kPlatesPerRound - 1);
         const PlateBlocks blocks = SplitPlates(first, last, R * C);
         std::vector<HitCountMatrix> blockHits(blocks.count, HitCountMatrix(R, C));
-        std::vector<std::vector<HitEntry>> blockLists(blocks.count);
+        std::vector<std::vector<HitEntry>>& blockLists = roundLists.emplace_back(blocks.count);
         ForPlateBlocks(blocks, [&](size_t k) {
             PlateMatrix plate(R, C);
             for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
@@ -96,11 +97,22 @@ int CSelectHits::Compute()
             const std::span<const int> counts = blockHits[k].cells();
             for (size_t i = 0; i < counts.size(); ++i)
                 hits.cells()[i] += counts[i];
-            list.insert(list.end(), blockLists[k].begin(), blockLists[k].end());
         }
         for (int p = first; p <= last; ++p)
             Step();
     }
+    // A screen's list may hold millions of hits: joined once, at its size.
+    size_t listed = 0;
+    for (const auto& lists : roundLists)
+        for (const std::vector<HitEntry>& blockList : lists)
+            listed += blockList.size();
+    list.reserve(listed);
+    for (auto& lists : roundLists)
+        for (std::vector<HitEntry>& blockList : lists) {
+            list.insert(list.end(), blockList.begin(), blockList.end());
+            blockList = {};
+        }
+    roundLists = {};
     Step();
     if (!hitListPath_.empty()) {
         std::string error;
