@@ -122,6 +122,7 @@ case "${1:-}" in
     build build
     for b in build/bench/bench_*; do [ -x "$b" ] && "$b"; done
     bench/kmeans_sklearn.py --bench build/bench/bench_kmeans
+    bench/plate_loops.sh build/src/cli/orvelle-batch
     ;;
   fuzz)
     install_missing "${FUZZ_PACKAGES[@]}"

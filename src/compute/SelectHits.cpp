@@ -1,6 +1,9 @@
 // Hit selection (.hit).
 #include "compute/SelectHits.h"
 
+#include <algorithm>
+
+#include "compute/ParallelPlates.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "plates/Export.h"
@@ -42,7 +45,6 @@ int CSelectHits::Compute()
     Assay& assay = result.assay;
     const int P = assay.P, R = assay.R, C = assay.C;
 
-    PlateMatrix plate(R, C);
     HitCountMatrix hits(R, C);
     Step();
 
@@ -56,26 +58,61 @@ int CSelectHits::Compute()
         return 0;
     std::vector<HitEntry> list;
 
+    // Each plate is standardised and counted on its own, so the plates are
+    // shared out in blocks among the workers, a round of them at a time,
+    // each block with counts and a list of its own. The counts are whole
+    // numbers, so their sum is the same in any order; the lists are joined
+    // in plate order.
     const bool inhibition = settings_.InhibitionAssay == 1;
     const double sigma = static_cast<double>(settings_.HitSigma);
-    for (int p = 1; p <= P; ++p) {
-        ExtractPlate(assay, p, plate);
-        LeaveOutNonSamples(roles, p, plate);
-        StandardizePlate(plate);
-        CountPlateHits(plate, inhibition, sigma, hits);
-        if (!hitListPath_.empty())
-            for (int c = 1; c <= C; ++c)
-                for (int r = 1; r <= R; ++r) {
-                    const double z = plate.at(r, c);
-                    if (inhibition ? z < -sigma : z > sigma) {
-                        const int w = (c - 1) * R + r;
-                        list.push_back({p, w,
-                                        untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)],
-                                        z, inhibition});
-                    }
-                }
-        Step();
+    constexpr int kPlatesPerRound = 1024;
+    std::vector<std::vector<std::vector<HitEntry>>> roundLists;
+    for (int first = 1; first <= P; first += kPlatesPerRound) {
+        const int last = std::min(P, first + kPlatesPerRound - 1);
+        const PlateBlocks blocks = SplitPlates(first, last, R * C);
+        std::vector<HitCountMatrix> blockHits(blocks.count, HitCountMatrix(R, C));
+        std::vector<std::vector<HitEntry>>& blockLists = roundLists.emplace_back(blocks.count);
+        ForPlateBlocks(blocks, [&](size_t k) {
+            PlateMatrix plate(R, C);
+            for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
+                ExtractPlate(assay, p, plate);
+                LeaveOutNonSamples(roles, p, plate);
+                StandardizePlate(plate);
+                CountPlateHits(plate, inhibition, sigma, blockHits[k]);
+                if (!hitListPath_.empty())
+                    for (int c = 1; c <= C; ++c)
+                        for (int r = 1; r <= R; ++r) {
+                            const double z = plate.at(r, c);
+                            if (inhibition ? z < -sigma : z > sigma) {
+                                const int w = (c - 1) * R + r;
+                                blockLists[k].push_back(
+                                    {p, w,
+                                     untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)], z,
+                                     inhibition});
+                            }
+                        }
+            }
+        });
+        for (size_t k = 0; k < blocks.count; ++k) {
+            const std::span<const int> counts = blockHits[k].cells();
+            for (size_t i = 0; i < counts.size(); ++i)
+                hits.cells()[i] += counts[i];
+        }
+        for (int p = first; p <= last; ++p)
+            Step();
     }
+    // A screen's list may hold millions of hits: joined once, at its size.
+    size_t listed = 0;
+    for (const auto& lists : roundLists)
+        for (const std::vector<HitEntry>& blockList : lists)
+            listed += blockList.size();
+    list.reserve(listed);
+    for (auto& lists : roundLists)
+        for (std::vector<HitEntry>& blockList : lists) {
+            list.insert(list.end(), blockList.begin(), blockList.end());
+            blockList = {};
+        }
+    roundLists = {};
     Step();
     if (!hitListPath_.empty()) {
         std::string error;

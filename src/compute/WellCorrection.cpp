@@ -1,9 +1,11 @@
 // Well correction: the corrected assay and its three reports.
 #include "compute/WellCorrection.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compute/OutputGuard.h"
+#include "compute/ParallelPlates.h"
 #include "compute/ResultName.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
@@ -65,35 +67,52 @@ LineFit Rem_LS_BGR(std::span<double> y, std::span<const unsigned char> leftOut)
 std::vector<double> StandardizeForWellLines(Assay& assay, const WellRoles& roles, bool trim, double sigma,
                                             std::vector<unsigned char>& leftOut)
 {
-    PlateMatrix plate(assay.R, assay.C);
-    PlateMatrix samples;
     const size_t wells = size_t(assay.Wells());
+    // Left out is decided on the values read, before the plate is
+    // standardised: a plate standardised to 0 / 0 is nan throughout, and
+    // that nan is carried into the lines it takes part in. The table of
+    // wells left out is made only when some well is.
+    auto isLeftOut = [&](int p, size_t w) {
+        return std::isnan(assay.Plate(p)[w]) || !roles.IsSample(p, int(w) + 1);
+    };
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    std::vector<unsigned char> blockLeavesOut(blocks.count, 0);
+    ForPlateBlocks(blocks, [&](size_t k) {
+        for (int p = blocks.Begin(k); p < blocks.End(k) && blockLeavesOut[k] == 0; ++p)
+            for (size_t w = 0; w < wells; ++w)
+                if (isLeftOut(p, w)) {
+                    blockLeavesOut[k] = 1;
+                    break;
+                }
+    });
     leftOut.clear();
-    for (int p = 1; p <= assay.P; ++p) {
-        // Left out is decided on the values read, before the plate is
-        // standardised: a plate standardised to 0 / 0 is nan throughout, and
-        // that nan is carried into the lines it takes part in.
-        const double* values = assay.Plate(p);
-        for (size_t w = 0; w < wells; ++w)
-            if (std::isnan(values[w]) || !roles.IsSample(p, int(w) + 1)) {
-                if (leftOut.empty())
-                    leftOut.assign(size_t(assay.P) * wells, 0);
-                leftOut[size_t(p - 1) * wells + w] = 1;
+    if (std::find(blockLeavesOut.begin(), blockLeavesOut.end(), 1) != blockLeavesOut.end())
+        leftOut.assign(size_t(assay.P) * wells, 0);
+
+    // Each plate is standardised on its own, so the plates are shared out
+    // among the workers.
+    ForPlateBlocks(blocks, [&](size_t k) {
+        PlateMatrix plate(assay.R, assay.C);
+        PlateMatrix samples;
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
+            if (!leftOut.empty())
+                for (size_t w = 0; w < wells; ++w)
+                    leftOut[size_t(p - 1) * wells + w] = isLeftOut(p, w) ? 1 : 0;
+            ExtractPlate(assay, p, plate);
+            if (roles.empty()) {
+                StandardizePlate(plate);
+            } else {
+                samples = plate;
+                ComputationWindow::LeaveOutNonSamples(roles, p, samples);
+                const PlateStatistics statistics = StandardizePlate(samples);
+                for (size_t i = 0; i < plate.size(); ++i)
+                    plate.cells()[i] = std::isnan(samples.cells()[i])
+                                           ? (plate.cells()[i] - statistics.mean) / statistics.sd
+                                           : samples.cells()[i];
             }
-        ExtractPlate(assay, p, plate);
-        if (roles.empty()) {
-            StandardizePlate(plate);
-        } else {
-            samples = plate;
-            ComputationWindow::LeaveOutNonSamples(roles, p, samples);
-            const PlateStatistics statistics = StandardizePlate(samples);
-            for (size_t i = 0; i < plate.size(); ++i)
-                plate.cells()[i] = std::isnan(samples.cells()[i])
-                                       ? (plate.cells()[i] - statistics.mean) / statistics.sd
-                                       : samples.cells()[i];
+            StorePlate(plate, assay, p);
         }
-        StorePlate(plate, assay, p);
-    }
+    });
     std::vector<double> trimmedFirstPlate(size_t(assay.Wells()), 0.0);
     if (assay.P < 1)
         return trimmedFirstPlate;

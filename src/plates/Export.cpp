@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "compute/AssayFile.h"
@@ -11,6 +12,7 @@
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
 #include "compute/TextFiles.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
@@ -60,7 +62,10 @@ void AppendWell(std::string& out, int row, int column)
 
 constexpr const char* kHeader = "plate,barcode,well,row,column,role,value\n";
 
-bool ExportAssay(const std::string& path, std::string& csv, std::string& error)
+// The text of a table, handed on piece after piece in its order.
+using TableSink = std::function<void(std::string_view text)>;
+
+bool ExportAssay(const std::string& path, const TableSink& sink, std::string& error)
 {
     const std::string name = FileNameOf(path);
     std::optional<InputText> input = InputText::Open(path);
@@ -76,21 +81,39 @@ bool ExportAssay(const std::string& path, std::string& csv, std::string& error)
     if (!roles)
         return false;
     const std::vector<PlateInfo> plates = ReadPlateInfo(path);
-    csv = kHeader;
-    for (int p = 1; p <= assay.P; ++p)
-        for (int c = 1; c <= assay.C; ++c)
-            for (int r = 1; r <= assay.R; ++r) {
-                const int w = WellNumber(r, c, assay.R);
-                AppendPlate(csv, plates, p);
-                csv += ',';
-                AppendWell(csv, r, c);
-                csv += ',';
-                if (!roles->empty())
-                    csv += RoleName(roles->at(p, w));
-                csv += ',';
-                AppendShortest(csv, assay.at(p, w));
-                csv += '\n';
+    sink(kHeader);
+    // The well's cells are the same on every plate: made once.
+    std::vector<std::string> wellCells(size_t(assay.Wells()));
+    for (int c = 1; c <= assay.C; ++c)
+        for (int r = 1; r <= assay.R; ++r) {
+            std::string& cells = wellCells[size_t(WellNumber(r, c, assay.R) - 1)];
+            cells += ',';
+            AppendWell(cells, r, c);
+            cells += ',';
+        }
+    // The plates are formatted on the thread pool and handed on in their
+    // order, a round at a time, so the whole table is never held at once.
+    FormatInOrder(
+        size_t(assay.P), size_t(assay.Wells()), 1,
+        [&](size_t begin, size_t end, std::string* texts) {
+            std::string& csv = texts[0];
+            std::string plate;
+            for (int p = int(begin) + 1; p <= int(end); ++p) {
+                plate.clear();
+                AppendPlate(plate, plates, p);
+                // Orvelle's well order runs down the columns.
+                for (int w = 1; w <= assay.Wells(); ++w) {
+                    csv += plate;
+                    csv += wellCells[size_t(w - 1)];
+                    if (!roles->empty())
+                        csv += RoleName(roles->at(p, w));
+                    csv += ',';
+                    AppendShortest(csv, assay.at(p, w));
+                    csv += '\n';
+                }
             }
+        },
+        [&](const std::string* texts) { sink(texts[0]); });
     return true;
 }
 
@@ -250,18 +273,88 @@ std::string_view TextCellValue(std::string_view cell)
     return cell;
 }
 
-bool ExportTable(const std::string& path, std::string& csv, std::string& error)
+namespace {
+
+bool ExportTo(const std::string& path, const TableSink& sink, std::string& error)
 {
+    std::string csv;
     switch (KindOf(path)) {
     case FileKind::SingleMatrix:
-        return ExportSingleMatrix(path, csv, error);
+        if (!ExportSingleMatrix(path, csv, error))
+            return false;
+        sink(csv);
+        return true;
     case FileKind::Classes:
-        return ExportClasses(path, csv, error);
+        if (!ExportClasses(path, csv, error))
+            return false;
+        sink(csv);
+        return true;
     case FileKind::Assay:
         break;
     }
-    return ExportAssay(path, csv, error);
+    return ExportAssay(path, sink, error);
 }
+
+}  // namespace
+
+bool ExportTable(const std::string& path, std::string& csv, std::string& error)
+{
+    csv.clear();
+    return ExportTo(
+        path, [&csv](std::string_view text) { csv += text; }, error);
+}
+
+namespace {
+
+// Writes the text that `produce` hands to its sink into `output`, or to
+// standard output, as it is produced. A result is started only at the first
+// text, so that a failure of `produce` (an unreadable input) is the one
+// reported and leaves no file; a failed write is told once the text ends.
+bool StreamText(const std::string& output, const std::function<bool(const TableSink&)>& produce,
+                std::string& error)
+{
+    if (output == kStandardOutputName) {
+        bool written = true;
+        int code = 0;
+        const bool produced = produce([&](std::string_view text) {
+            errno = 0;
+            if (written && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) {
+                written = false;
+                code = errno;
+            }
+        });
+        if (!produced)
+            return false;
+        errno = 0;
+        if (written && std::fflush(stdout) == 0)
+            return true;
+        if (written)
+            code = errno;
+        error = Format("Standard output cannot take the table%s%s.", code != 0 ? ": " : "",
+                       code != 0 ? std::strerror(code) : "");
+        return false;
+    }
+    ResultFile file;
+    bool opened = false;
+    bool unwritable = false;
+    const bool produced = produce([&](std::string_view text) {
+        if (!opened && !unwritable) {
+            opened = file.Open(output);
+            unwritable = !opened;
+        }
+        if (opened)
+            file.File().Write(text);
+    });
+    if (!produced)
+        return false;
+    if (!opened) {
+        error = Format("The file %s cannot be written: %s.", output, UnwritableCause(output));
+        return false;
+    }
+    return file.Commit(error);
+}
+
+}  // namespace
 
 bool ExportFile(const std::string& path, const std::string& output, std::string& error)
 {
@@ -271,8 +364,8 @@ bool ExportFile(const std::string& path, const std::string& output, std::string&
         error = OverwritingInputMessage(output, *input);
         return false;
     }
-    std::string csv;
-    return ExportTable(path, csv, error) && WriteText(output, csv, error);
+    return StreamText(
+        output, [&](const TableSink& sink) { return ExportTo(path, sink, error); }, error);
 }
 
 std::string ExportNameOf(const std::string& path)
@@ -290,18 +383,32 @@ bool WriteHitList(const std::string& output, const std::string& assayPath, int r
         return false;
     }
     const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
-    std::string csv = "plate,barcode,well,value,z,side\n";
-    for (const HitEntry& hit : hits) {
-        AppendPlate(csv, plates, hit.plate);
-        csv += ',';
-        csv += WellNameOfNumber(hit.well, rows);
-        csv += ',';
-        AppendShortest(csv, hit.value);
-        csv += ',';
-        AppendShortest(csv, hit.z);
-        csv += hit.low ? ",low\n" : ",high\n";
-    }
-    return WriteText(output, csv, error);
+    // A screen's list may hold millions of hits: formatted on the thread
+    // pool and written in order as it is formatted.
+    return StreamText(
+        output,
+        [&](const TableSink& sink) {
+            sink("plate,barcode,well,value,z,side\n");
+            FormatInOrder(
+                hits.size(), 1, 1,
+                [&](size_t begin, size_t end, std::string* texts) {
+                    std::string& csv = texts[0];
+                    for (size_t i = begin; i < end; ++i) {
+                        const HitEntry& hit = hits[i];
+                        AppendPlate(csv, plates, hit.plate);
+                        csv += ',';
+                        csv += WellNameOfNumber(hit.well, rows);
+                        csv += ',';
+                        AppendShortest(csv, hit.value);
+                        csv += ',';
+                        AppendShortest(csv, hit.z);
+                        csv += hit.low ? ",low\n" : ",high\n";
+                    }
+                },
+                [&](const std::string* texts) { sink(texts[0]); });
+            return true;
+        },
+        error);
 }
 
 }  // namespace orvelle

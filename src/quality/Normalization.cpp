@@ -3,7 +3,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "compute/ParallelPlates.h"
 #include "core/TextFormat.h"
 #include "quality/Statistics.h"
 
@@ -156,86 +158,108 @@ MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& op
     return polish;
 }
 
+namespace {
+
+// Normalises plate p alone; false, with the message naming it, when its
+// statistics do not allow it.
+bool NormalizePlate(Assay& assay, const WellRoles& roles, Normalization method,
+                    const MedianPolishOptions& options, int p, std::string& error)
+{
+    std::vector<double> samples = ValuesWithRole(assay, roles, p, WellRole::Sample);
+    switch (method) {
+    case Normalization::ZScore: {
+        const Summary s = Summarize(samples);
+        if (s.n < 2)
+            return Refuse(error, p, "has fewer than two measured sample wells: its z-scores are not defined");
+        if (!(s.sd > 0.0))
+            return Refuse(error, p, "has no spread among its sample wells: its z-scores are not defined");
+        Rescale(assay, p, s.mean, s.sd);
+        break;
+    }
+    case Normalization::RobustZ: {
+        const double median = MedianOf(samples);
+        const double mad = MedianAbsoluteDeviation(ValuesWithRole(assay, roles, p, WellRole::Sample), median);
+        if (std::isnan(median))
+            return Refuse(error, p, "has no measured sample well: its robust z-scores are not defined");
+        if (!(mad > 0.0))
+            return Refuse(error, p,
+                          "has a median absolute deviation of 0 among its sample wells: "
+                          "its robust z-scores are not defined");
+        Rescale(assay, p, median, kMadScale * mad);
+        break;
+    }
+    case Normalization::BScore: {
+        PlateMatrix plate = ExtractPlate(assay, p);
+        PlateMatrix sampleCells = plate;
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c)
+                if (!roles.IsSample(p, (c - 1) * assay.R + r))
+                    sampleCells.at(r, c) = kNaN;
+        const MedianPolish polish = PolishPlate(sampleCells, options);
+        // Every measured well, controls too, gets its residual from the
+        // effects fitted to the samples.
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c)
+                plate.at(r, c) -=
+                    polish.overall + polish.rowEffects[size_t(r - 1)] + polish.columnEffects[size_t(c - 1)];
+        const std::span<const double> residuals = polish.residuals.cells();
+        const double mad =
+            MedianAbsoluteDeviation(std::vector<double>(residuals.begin(), residuals.end()), 0.0);
+        if (std::isnan(mad))
+            return Refuse(error, p, "has no measured sample well: its B-scores are not defined");
+        if (!(mad > 0.0))
+            return Refuse(error, p,
+                          "has a median absolute deviation of 0 in its median polish "
+                          "residuals: its B-scores are not defined");
+        for (double& v : plate.cells())
+            v /= kMadScale * mad;
+        StorePlate(plate, assay, p);
+        break;
+    }
+    case Normalization::PercentOfControl:
+    case Normalization::NormalizedPercentInhibition: {
+        const Summary negative = Summarize(ValuesWithRole(assay, roles, p, WellRole::Negative));
+        if (negative.n == 0)
+            return Refuse(error, p, "has no measured negative control (neg) well");
+        if (method == Normalization::PercentOfControl) {
+            if (negative.mean == 0.0)
+                return Refuse(error, p, "has a negative control mean of 0: no percent of control");
+            Rescale(assay, p, 0.0, negative.mean / 100.0);
+            break;
+        }
+        const Summary positive = Summarize(ValuesWithRole(assay, roles, p, WellRole::Positive));
+        if (positive.n == 0)
+            return Refuse(error, p, "has no measured positive control (pos) well");
+        if (positive.mean == negative.mean)
+            return Refuse(error, p, "has equal negative and positive control means: no percent inhibition");
+        // 0 % at the negative controls, 100 % at the positive ones.
+        Rescale(assay, p, negative.mean, (positive.mean - negative.mean) / 100.0);
+        break;
+    }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
                     const MedianPolishOptions& options, std::string& error)
 {
-    for (int p = 1; p <= assay.P; ++p) {
-        std::vector<double> samples = ValuesWithRole(assay, roles, p, WellRole::Sample);
-        switch (method) {
-        case Normalization::ZScore: {
-            const Summary s = Summarize(samples);
-            if (s.n < 2)
-                return Refuse(error, p,
-                              "has fewer than two measured sample wells: its z-scores are not defined");
-            if (!(s.sd > 0.0))
-                return Refuse(error, p, "has no spread among its sample wells: its z-scores are not defined");
-            Rescale(assay, p, s.mean, s.sd);
-            break;
+    // Each plate is normalised on its own, so the plates are shared out in
+    // blocks among the workers. A block stops at its first plate that cannot
+    // be normalised; the first such plate of the assay is the one reported.
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    std::vector<std::string> refusals(blocks.count);
+    ForPlateBlocks(blocks, [&](std::size_t k) {
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p)
+            if (!NormalizePlate(assay, roles, method, options, p, refusals[k]))
+                return;
+    });
+    for (std::string& refusal : refusals)
+        if (!refusal.empty()) {
+            error = std::move(refusal);
+            return false;
         }
-        case Normalization::RobustZ: {
-            const double median = MedianOf(samples);
-            const double mad =
-                MedianAbsoluteDeviation(ValuesWithRole(assay, roles, p, WellRole::Sample), median);
-            if (std::isnan(median))
-                return Refuse(error, p, "has no measured sample well: its robust z-scores are not defined");
-            if (!(mad > 0.0))
-                return Refuse(error, p,
-                              "has a median absolute deviation of 0 among its sample wells: "
-                              "its robust z-scores are not defined");
-            Rescale(assay, p, median, kMadScale * mad);
-            break;
-        }
-        case Normalization::BScore: {
-            PlateMatrix plate = ExtractPlate(assay, p);
-            PlateMatrix sampleCells = plate;
-            for (int r = 1; r <= assay.R; ++r)
-                for (int c = 1; c <= assay.C; ++c)
-                    if (!roles.IsSample(p, (c - 1) * assay.R + r))
-                        sampleCells.at(r, c) = kNaN;
-            const MedianPolish polish = PolishPlate(sampleCells, options);
-            // Every measured well, controls too, gets its residual from the
-            // effects fitted to the samples.
-            for (int r = 1; r <= assay.R; ++r)
-                for (int c = 1; c <= assay.C; ++c)
-                    plate.at(r, c) -= polish.overall + polish.rowEffects[size_t(r - 1)]
-                                      + polish.columnEffects[size_t(c - 1)];
-            const std::span<const double> residuals = polish.residuals.cells();
-            const double mad =
-                MedianAbsoluteDeviation(std::vector<double>(residuals.begin(), residuals.end()), 0.0);
-            if (std::isnan(mad))
-                return Refuse(error, p, "has no measured sample well: its B-scores are not defined");
-            if (!(mad > 0.0))
-                return Refuse(error, p,
-                              "has a median absolute deviation of 0 in its median polish "
-                              "residuals: its B-scores are not defined");
-            for (double& v : plate.cells())
-                v /= kMadScale * mad;
-            StorePlate(plate, assay, p);
-            break;
-        }
-        case Normalization::PercentOfControl:
-        case Normalization::NormalizedPercentInhibition: {
-            const Summary negative = Summarize(ValuesWithRole(assay, roles, p, WellRole::Negative));
-            if (negative.n == 0)
-                return Refuse(error, p, "has no measured negative control (neg) well");
-            if (method == Normalization::PercentOfControl) {
-                if (negative.mean == 0.0)
-                    return Refuse(error, p, "has a negative control mean of 0: no percent of control");
-                Rescale(assay, p, 0.0, negative.mean / 100.0);
-                break;
-            }
-            const Summary positive = Summarize(ValuesWithRole(assay, roles, p, WellRole::Positive));
-            if (positive.n == 0)
-                return Refuse(error, p, "has no measured positive control (pos) well");
-            if (positive.mean == negative.mean)
-                return Refuse(error, p,
-                              "has equal negative and positive control means: no percent inhibition");
-            // 0 % at the negative controls, 100 % at the positive ones.
-            Rescale(assay, p, negative.mean, (positive.mean - negative.mean) / 100.0);
-            break;
-        }
-        }
-    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/WellCorrection.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "quality/TableText.h"
 
@@ -126,15 +127,22 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
     file.WriteInt(assay.R, 2);
     file.Write("  ");
     file.WriteInt(assay.C, 2);
-    for (int w = 1; w <= assay.Wells(); ++w) {
-        file.Write('\n');
-        for (int p = 1; p <= assay.P; ++p) {
-            const double v = assay.at(p, w);
-            // A missing well stays "nan", whatever sign its bits carry.
-            file.WriteFixed(std::isnan(v) ? kNaN : v);
-            file.Write('\t');
-        }
-    }
+    // One line per well, formatted on the thread pool and written in order.
+    FormatInOrder(
+        size_t(assay.Wells()), size_t(assay.P), 1,
+        [&assay](size_t begin, size_t end, std::string* texts) {
+            std::string& lines = texts[0];
+            for (int w = int(begin) + 1; w <= int(end); ++w) {
+                lines += '\n';
+                for (int p = 1; p <= assay.P; ++p) {
+                    const double v = assay.at(p, w);
+                    // A missing well stays "nan", whatever sign its bits carry.
+                    AppendFixed(lines, std::isnan(v) ? kNaN : v);
+                    lines += '\t';
+                }
+            }
+        },
+        [&file](const std::string* texts) { file.Write(texts[0]); });
     if (output.Commit(error))
         return true;
     messages.FileWarning({}, error, {});
