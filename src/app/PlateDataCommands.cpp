@@ -15,6 +15,7 @@
 #include "plates/Layout.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/UiThread.h"
 
 namespace orvelle::app {
 
@@ -59,7 +60,12 @@ void ImportPlateDataCommand(LaunchContext& context)
     options.outputBase = JoinPath(settings.WorkingDirectory, ResultStem(FileNameOf(input)));
     std::vector<std::string> written;
     std::string error;
-    if (!ImportPlateData({input}, options, context.progressHost, written, error)) {
+    // On the worker thread, as the computations run, so that the window
+    // keeps painting and Escape on the progress window stops the import
+    // (ComputationStopped then ends the command, with nothing written).
+    const int imported = platform::RunInBackground(
+        [&] { return ImportPlateData({input}, options, context.progressHost, written, error) ? 1 : 0; });
+    if (imported != 1) {
         context.messages.Warning(error);
         return;
     }

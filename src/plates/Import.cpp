@@ -415,6 +415,16 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     std::vector<Reading> readings;
     size_t opened = 0;
     bool again = false;
+    // A step of the import's progress. Once the user has asked it to stop
+    // (Escape on the desktop's progress window) the import ends at the next
+    // step, before any of its files is put in place.
+    auto step = [&progress] {
+        if (!progress)
+            return;
+        progress->Step();
+        if (progress->StopRequested())
+            throw ComputationStopped();
+    };
     auto open = [&](const std::string& path, const std::string& name,
                     std::string& message) -> std::optional<TextLines> {
         std::optional<TextLines> lines = TextLines::OpenFile(path, name, message);
@@ -498,8 +508,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
                                             entry.channel, into, message),
                               *plateLines, message))
                         return false;
-                    if (progress)
-                        progress->Step();
+                    step();
                 }
             }
         }
@@ -539,8 +548,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         if (!ReadLayoutFile(options.layoutPath, shape.P, shape.R, shape.C, roles, error, numbers))
             return false;
     }
-    if (progress)
-        progress->Step();
+    step();
 
     // The names of the results, each checked against every input before
     // anything is written.

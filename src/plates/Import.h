@@ -88,7 +88,9 @@ std::vector<PlateInfo> ReadPlateInfo(const std::string& assayPath);
 // The whole import: reads `inputs`, assembles, and writes every result. The
 // paths written come out in `written` (assays first, in replicate and
 // channel order). False, with a message in `error`, when anything is
-// refused; nothing is written then.
+// refused; nothing is written then. Throws ComputationStopped, with
+// nothing written, at the step after the progress says the user asked it to
+// stop.
 bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions& options,
                      ProgressHost& progressHost, std::vector<std::string>& written, std::string& error);
 

@@ -28,14 +28,6 @@
 namespace orvelle::testing {
 namespace {
 
-std::set<std::string> FilesIn(const TempDir& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string Unescaped(std::string text)
 {
     const std::pair<const char*, const char*> entities[] = {

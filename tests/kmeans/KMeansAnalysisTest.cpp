@@ -55,14 +55,6 @@ struct Analysis : testing::ComputationRun {
     ScriptedChooser chooser;
 };
 
-std::set<std::string> FilesIn(const TempDir& dir)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 std::string AssayText(int plates, int rows, int columns, std::uint64_t seed)
 {
     SyntheticAssayParameters parameters;

@@ -515,6 +515,58 @@ TEST(Import, AFileWrittenWhileItIsImportedIsRefused)
     }
 }
 
+// A progress whose user asks the import to stop once `at` steps are done.
+class StoppingProgressHost final : public ProgressHost {
+public:
+    explicit StoppingProgressHost(int at) : at_(at) {}
+    std::unique_ptr<Progress> CreateProgress(int) override { return std::make_unique<Stepper>(*this); }
+    int steps = 0;
+
+private:
+    class Stepper final : public Progress {
+    public:
+        explicit Stepper(StoppingProgressHost& host) : host_(host) {}
+        void Step() override { ++host_.steps; }
+        bool StopRequested() const override { return host_.steps >= host_.at_; }
+
+    private:
+        StoppingProgressHost& host_;
+    };
+    int at_;
+};
+
+// A stop asked during the import ends it at its next step, before any of
+// its files is put in place: the older results keep their bytes.
+TEST(Import, AStoppedImportLeavesTheOlderFilesAndNoOther)
+{
+    // A plate list of three plate files in two replicates and a layout: a
+    // step after each plate file's survey, then one before the writing.
+    for (const int at : {1, 3, 4}) {
+        SCOPED_TRACE(at);
+        TempDir dir;
+        dir.Write("p1.txt", "BC1\tA01\t1\n");
+        dir.Write("p2.txt", "BC2\tA01\t2\n");
+        dir.Write("p3.txt", "BC1\tA01\t3\n");
+        const std::string list =
+            dir.Write("list.txt", "Filename\tPlate\tReplicate\np1.txt\t1\t1\np2.txt\t2\t1\np3.txt\t1\t2\n");
+        ImportOptions options;
+        options.outputBase = dir.File("out");
+        options.layoutPath = dir.Write("l.csv", "plate,well,role\n*,A01,sample\n");
+        for (const char* older : {"out_R1.mtr", "out_R1.plates.csv", "out_R2.mtr"})
+            dir.Write(older, "an older result\n");
+        const std::set<std::string> before = FilesIn(dir);
+        StoppingProgressHost progress(at);
+        std::vector<std::string> written;
+        std::string error;
+        EXPECT_THROW(ImportPlateData({list}, options, progress, written, error), ComputationStopped);
+        EXPECT_EQ(progress.steps, at);
+        EXPECT_TRUE(written.empty());
+        EXPECT_EQ(FilesIn(dir), before);
+        for (const char* older : {"out_R1.mtr", "out_R1.plates.csv", "out_R2.mtr"})
+            EXPECT_EQ(ReadFile(dir.File(older)), "an older result\n") << older;
+    }
+}
+
 TEST(Import, FlagsAndTheLayoutApplyOrRefuseWhatTheImportLacks)
 {
     TempDir dir;

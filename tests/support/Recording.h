@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,15 @@ inline std::string StreamText(std::FILE* stream)
     while ((n = std::fread(buffer, 1, sizeof buffer, stream)) > 0)
         text.append(buffer, n);
     return text;
+}
+
+// The names of the files in a test's directory (hidden ones too).
+inline std::set<std::string> FilesIn(const TempDir& dir)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.insert(entry.path().filename().string());
+    return names;
 }
 
 inline bool FileExists(const std::string& path)
