@@ -25,15 +25,6 @@ namespace {
 
 using platform::MessageRecorder;
 
-// The names in a directory.
-std::set<std::string> Listing(const std::string& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 class OwnDialogsEscapeTest : public testing::MainFrameFixture {
 protected:
     OwnDialogsEscapeTest()
@@ -93,7 +84,7 @@ TEST_F(OwnDialogsEscapeTest, EscapeAndTheCloseBoxWriteNothing)
         {"Import Plate Data", kImportPlateData}, {"Open Layout", kOpenLayout}, {"Export As CSV", kExportCsv},
         {"Save Picture As", kSavePicture},       {"Save Report", kSaveReport}, {"Normalize", kNormalize},
     };
-    const std::set<std::string> before = Listing(dir.path().string());
+    const std::set<std::string> before = testing::FilesIn(dir);
     const size_t assays = workspace().Items(FileCategory::Assay).size();
     for (const auto& answer : answers) {
         for (const auto& command : commands) {
@@ -102,7 +93,7 @@ TEST_F(OwnDialogsEscapeTest, EscapeAndTheCloseBoxWriteNothing)
             // One dialog, though two assays and a background are checked.
             EXPECT_EQ(Answering(command.command, answer.answer).size(), 1u);
             EXPECT_EQ(recorder.Texts(), std::vector<std::string>());
-            EXPECT_EQ(Listing(dir.path().string()), before);
+            EXPECT_EQ(testing::FilesIn(dir), before);
             EXPECT_EQ(workspace().Items(FileCategory::Assay).size(), assays);
         }
     }

@@ -28,15 +28,6 @@ namespace {
 
 using platform::MessageRecorder;
 
-// The names in a directory.
-std::set<std::string> Listing(const std::string& directory)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The progress window of the running computation, when one is up.
 QWidget* ProgressWindow(CMainFrame& frame)
 {
@@ -136,7 +127,7 @@ TEST_F(StopComputationTest, AStoppedRunLeavesNothingAndEndsItsCommand)
     };
     // The second assay is never started.
     ListAssays({{"first.mtr", ""}, {"second.mtr", ""}});
-    const std::set<std::string> before = Listing(dir.path().string());
+    const std::set<std::string> before = testing::FilesIn(dir);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.how);
         frame->show();
@@ -144,7 +135,7 @@ TEST_F(StopComputationTest, AStoppedRunLeavesNothingAndEndsItsCommand)
         RunKMeans([&](QWidget*) { row.ask(*frame); });
         EXPECT_EQ(recorder.Texts(), row.said);
         // Neither assay's reports, and no temporary file.
-        EXPECT_EQ(Listing(dir.path().string()), before);
+        EXPECT_EQ(testing::FilesIn(dir), before);
         EXPECT_EQ(ProgressWindow(*frame), nullptr);
         EXPECT_EQ(frame->isVisible(), !row.closes);
     }
