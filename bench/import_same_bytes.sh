@@ -6,6 +6,8 @@
 #
 #   bench/import_same_bytes.sh OLD_BATCH NEW_BATCH [SHARED_DATA]
 #
+# SHARED_DATA is the folder of the shared example screens (default: the
+# shared/data folder beside the repository's own folder, where there is one).
 # Prints one line per import that differs and a summary ending "M differ".
 set -uo pipefail
 
@@ -13,8 +15,8 @@ old=${1:?usage: import_same_bytes.sh OLD_BATCH NEW_BATCH [SHARED_DATA]}
 new=${2:?usage: import_same_bytes.sh OLD_BATCH NEW_BATCH [SHARED_DATA]}
 old=$(cd "$(dirname "$old")" && pwd)/$(basename "$old")
 new=$(cd "$(dirname "$new")" && pwd)/$(basename "$new")
-shared=${3:-/work/shared/data}
 root=$(cd "$(dirname "$0")/.." && pwd)
+shared=${3:-$root/../shared/data}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
