@@ -141,20 +141,17 @@ private:
 };
 
 // The axis beside the plate x well image: the plate numbers down its left
-// side, or the well positions (the first well of each column) under it, at
-// a step that keeps the labels apart, with the axis's name.
+// side, or the well positions under it, painted as the saved picture paints
+// them (render::PaintPlateAxis, render::PaintWellAxis).
 class PlateWellAxis final : public QWidget {
 public:
-    static constexpr int kPlateAxisWidth = 56;
-    static constexpr int kWellAxisHeight = 38;
-
     PlateWellAxis(const PlateWellCanvas* canvas, Qt::Orientation orientation, int rows)
         : canvas_(canvas), orientation_(orientation), rows_(rows)
     {
         if (orientation_ == Qt::Vertical)
-            setFixedWidth(kPlateAxisWidth);
+            setFixedWidth(render::kPlateAxisWidth);
         else
-            setFixedHeight(kWellAxisHeight);
+            setFixedHeight(render::kWellAxisHeight);
     }
     // Follows the image's size.
     void Resize()
@@ -171,60 +168,19 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), palette().base());
-        painter.setPen(palette().text().color());
-        painter.setFont(render::LabelFont(9));
         if (canvas_->image().isNull())
             return;
+        const QColor ink = palette().text().color();
+        const int k = std::max(1, canvas_->pixelsPerWell());
         if (orientation_ == Qt::Vertical)
-            PaintPlates(painter);
+            render::PaintPlateAxis(painter, rect(),
+                                   canvas_->image().height() / std::max(1, canvas_->plateHeight()),
+                                   canvas_->plateHeight(), ink);
         else
-            PaintWells(painter);
+            render::PaintWellAxis(painter, rect(), canvas_->image().width() / k, k, rows_, ink);
     }
 
 private:
-    // The smallest of 1, 2, 5, 10, 20, 50 ... whose span is at least `least` pixels.
-    static int Step(int pixelsEach, int least)
-    {
-        for (long long step = 1;; step *= 10)
-            for (long long m : {1LL, 2LL, 5LL})
-                if (step * m * std::max(1, pixelsEach) >= least || step * m > (1LL << 28))
-                    return static_cast<int>(step * m);
-    }
-    void PaintPlates(QPainter& painter)
-    {
-        const int h = canvas_->plateHeight();
-        const int plates = canvas_->image().height() / std::max(1, h);
-        const int step = Step(h, 16);
-        for (int p = 1; p <= plates; p = p == 1 && step > 1 ? step : p + step) {
-            const int y = (p - 1) * h + h / 2;
-            painter.drawLine(width() - 4, y, width() - 1, y);
-            // The first plate's number stays whole at the top edge.
-            painter.drawText(QRect(16, std::max(0, y - 8), width() - 22, 16),
-                             Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
-        }
-        painter.save();
-        painter.translate(11, height() / 2);
-        painter.rotate(-90);
-        painter.drawText(QRect(-60, -8, 120, 16), Qt::AlignCenter, QStringLiteral("Plate"));
-        painter.restore();
-    }
-    void PaintWells(QPainter& painter)
-    {
-        const int k = canvas_->pixelsPerWell();
-        const int wells = canvas_->image().width() / std::max(1, k);
-        const int columns = wells / std::max(1, rows_);
-        const int step = Step(rows_ * k, 40);
-        for (int c = 1; c <= columns; c = c == 1 && step > 1 ? step : c + step) {
-            const int w = (c - 1) * rows_ + 1;
-            const int x = (w - 1) * k;
-            painter.drawLine(x, 0, x, 3);
-            painter.drawText(QRect(x, 4, 40, 14), Qt::AlignLeft | Qt::AlignTop,
-                             QString::fromStdString(WellNameOfNumber(w, rows_)));
-        }
-        painter.drawText(QRect(0, 20, std::min(width(), 600), 16), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("Well position, down each column"));
-    }
-
     const PlateWellCanvas* canvas_;
     Qt::Orientation orientation_;
     int rows_;
@@ -410,7 +366,9 @@ void COverviewWindow::Rebuild()
 render::Picture COverviewWindow::WholePicture() const
 {
     if (showsPlateWell())
-        return render::PlateWellPicture(plateWellCanvas_->image(), overview_.maximum, overview_.minimum);
+        return render::PlateWellPicture(plateWellCanvas_->image(), overview_.maximum, overview_.minimum,
+                                        plateWellCanvas_->plateHeight(), plateWellCanvas_->pixelsPerWell(),
+                                        assay_.R);
     return render::OverviewPicture(overview_.layout, overview_.images, overview_.labels, overview_.maximum,
                                    overview_.minimum);
 }

@@ -228,21 +228,83 @@ Picture OverviewPicture(const OverviewLayout& layout, std::vector<QImage> images
     return picture;
 }
 
-Picture PlateWellPicture(QImage image, float maximum, float minimum)
+namespace {
+
+// The smallest of 1, 2, 5, 10, 20, 50 ... whose span is at least `least` pixels.
+int AxisStep(int pixelsEach, int least)
+{
+    for (long long step = 1;; step *= 10)
+        for (long long m : {1LL, 2LL, 5LL})
+            if (step * m * std::max(1, pixelsEach) >= least || step * m > (1LL << 28))
+                return static_cast<int>(step * m);
+}
+
+}  // namespace
+
+void PaintPlateAxis(QPainter& painter, QRect strip, int plates, int plateHeight, QColor ink)
+{
+    painter.save();
+    painter.translate(strip.topLeft());
+    painter.setPen(ink);
+    painter.setFont(LabelFont(9));
+    const int h = std::max(1, plateHeight);
+    const int step = AxisStep(h, 16);
+    for (int p = 1; p <= plates; p = p == 1 && step > 1 ? step : p + step) {
+        const int y = (p - 1) * h + h / 2;
+        painter.drawLine(strip.width() - 4, y, strip.width() - 1, y);
+        // The first plate's number stays whole at the top edge.
+        painter.drawText(QRect(16, std::max(0, y - 8), strip.width() - 22, 16),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(p));
+    }
+    painter.translate(11, strip.height() / 2);
+    painter.rotate(-90);
+    painter.drawText(QRect(-60, -8, 120, 16), Qt::AlignCenter, QStringLiteral("Plate"));
+    painter.restore();
+}
+
+void PaintWellAxis(QPainter& painter, QRect strip, int wells, int pixelsPerWell, int rows, QColor ink)
+{
+    painter.save();
+    painter.translate(strip.topLeft());
+    painter.setPen(ink);
+    painter.setFont(LabelFont(9));
+    const int k = std::max(1, pixelsPerWell);
+    const int columns = wells / std::max(1, rows);
+    const int step = AxisStep(rows * k, 40);
+    for (int c = 1; c <= columns; c = c == 1 && step > 1 ? step : c + step) {
+        const int w = (c - 1) * rows + 1;
+        const int x = (w - 1) * k;
+        painter.drawLine(x, 0, x, 3);
+        painter.drawText(QRect(x, 4, 40, 14), Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(WellNameOfNumber(w, rows)));
+    }
+    painter.drawText(QRect(0, 20, std::min(strip.width(), 600), 16), Qt::AlignLeft | Qt::AlignTop,
+                     QStringLiteral("Well position, down each column"));
+    painter.restore();
+}
+
+Picture PlateWellPicture(QImage image, float maximum, float minimum, int plateHeight, int pixelsPerWell,
+                         int rows)
 {
     if (image.isNull())
         return {};
     constexpr int kGap = 10;
     Picture picture;
     const int legendWidth = LegendWidth(maximum, minimum);
-    picture.width = Clamped(static_cast<long long>(image.width()) + kGap + legendWidth);
-    picture.height = Clamped(std::max(image.height(), kLegendHeight));
+    picture.width = Clamped(static_cast<long long>(kPlateAxisWidth) + image.width() + kGap + legendWidth);
+    picture.height = Clamped(std::max(static_cast<long long>(image.height()) + kWellAxisHeight,
+                                      static_cast<long long>(kLegendHeight)));
     const int width = picture.width;
     const int height = picture.height;
-    picture.paint = [image = std::move(image), maximum, minimum, width, height,
-                     legendWidth](QPainter& painter) {
+    picture.paint = [image = std::move(image), maximum, minimum, width, height, legendWidth, plateHeight,
+                     pixelsPerWell, rows](QPainter& painter) {
         painter.fillRect(QRect(0, 0, width, height), Qt::white);
-        painter.drawImage(QPoint(0, 0), image);
+        const int plates = image.height() / std::max(1, plateHeight);
+        const int wells = image.width() / std::max(1, pixelsPerWell);
+        PaintPlateAxis(painter, QRect(0, 0, kPlateAxisWidth, image.height()), plates, plateHeight, Qt::black);
+        painter.drawImage(QPoint(kPlateAxisWidth, 0), image);
+        PaintWellAxis(painter, QRect(kPlateAxisWidth, image.height(), image.width(), kWellAxisHeight), wells,
+                      pixelsPerWell, rows, Qt::black);
         PaintLegend(painter, width - legendWidth, 0, maximum, minimum);
     };
     return picture;

@@ -93,9 +93,22 @@ struct PlateWell {
 std::optional<PlateWell> PlateWellAt(int x, int y, int plates, int wells, int pixelsPerWell,
                                      int plateHeight = 0);
 
-// The plate x well image as a picture, with the legend of its scale beside
-// it; an empty picture for an image too large to be made.
-Picture PlateWellPicture(QImage image, float maximum, float minimum);
+// The axes of the plate x well image: the plate numbers down its left side
+// in a strip kPlateAxisWidth wide, and the well positions (the first well of
+// each column) under it in a strip kWellAxisHeight tall, each at a step
+// that keeps the labels apart, with the axis's name, in `ink`. `strip` is
+// the strip's rectangle; the image's plates are `plateHeight` pixels tall,
+// its wells `pixelsPerWell` wide, on plates of `rows` rows.
+inline constexpr int kPlateAxisWidth = 56;
+inline constexpr int kWellAxisHeight = 38;
+void PaintPlateAxis(QPainter& painter, QRect strip, int plates, int plateHeight, QColor ink);
+void PaintWellAxis(QPainter& painter, QRect strip, int wells, int pixelsPerWell, int rows, QColor ink);
+
+// The plate x well image as a picture, with its axes as the window draws
+// them and the legend of its scale beside it; an empty picture for an image
+// too large to be made.
+Picture PlateWellPicture(QImage image, float maximum, float minimum, int plateHeight, int pixelsPerWell,
+                         int rows);
 
 // What the overview shows beside the thumbnails.
 struct OverviewLabels {

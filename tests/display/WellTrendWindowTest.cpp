@@ -203,10 +203,24 @@ TEST_F(WellTrendWindowTest, ThePlateByWellTabIsSavedWithItsLegend)
     ASSERT_TRUE(overview->showsPlateWell());
     const QImage image = overview->plateWellCanvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const render::Picture picture = overview->WholePicture();
-    EXPECT_EQ(picture.width, image.width() + 10 + render::kLegendWidth);
-    EXPECT_EQ(picture.height, std::max(image.height(), render::kLegendHeight));
+    // The plate axis on the left, the well axis below, the legend beside.
+    EXPECT_EQ(picture.width, render::kPlateAxisWidth + image.width() + 10 + render::kLegendWidth);
+    EXPECT_EQ(picture.height, std::max(image.height() + render::kWellAxisHeight, render::kLegendHeight));
     const QImage saved = render::PictureImage(picture, 1).convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(saved.copy(0, 0, image.width(), image.height()), image);
+    EXPECT_EQ(saved.copy(render::kPlateAxisWidth, 0, image.width(), image.height()), image);
+    // Both axes carry their labels.
+    const QImage plates = saved.copy(0, 0, render::kPlateAxisWidth, image.height());
+    const QImage wells =
+        saved.copy(render::kPlateAxisWidth, image.height(), image.width(), render::kWellAxisHeight);
+    const auto inked = [](const QImage& part) {
+        int dark = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x)
+                dark += qGray(part.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(inked(plates), 20);
+    EXPECT_GT(inked(wells), 20);
     // The legend's top strip is the scale's maximum colour.
     EXPECT_EQ(PixelAt(saved, picture.width - render::kLegendWidth + 80, 15), (render::Rgb{255, 0, 0}));
     // Back on the thumbnails, the picture is the overview's again.
