@@ -225,6 +225,32 @@ dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
 dialog_closed() { ! dialog_open; }
 save_dialog_open() { xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; }
 save_dialog_closed() { ! save_dialog_open; }
+# open_with_ctrl_o PATH: opens PATH through File > Open's dialog, by keys.
+open_with_ctrl_o() {
+  focus_main
+  xdotool key ctrl+o
+  # A key pressed before the window took the focus is lost: one more try. (A
+  # second Ctrl+O that reaches the open dialog does nothing there.)
+  if ! wait_until 5 dialog_open; then
+    focus_main
+    xdotool key ctrl+o
+    wait_until 10 dialog_open || fail "the open file dialog did not appear after Ctrl+O"
+  fi
+  local dialog
+  dialog=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  sleep 0.5
+  # The name field has the focus when the dialog opens.
+  xdotool key ctrl+a
+  xdotool type --delay 20 "$1"
+  sleep 0.5
+  xdotool key Return
+  # A completion list may take the first Enter.
+  if ! wait_until 3 dialog_closed; then
+    xdotool key Return
+    wait_until 10 dialog_closed || fail "the file dialog did not close after the path was entered"
+  fi
+}
 message_open() { xdotool search --onlyvisible --name '^Orvelle$' >/dev/null 2>&1; }
 message_closed() { ! message_open; }
 
@@ -277,28 +303,7 @@ toolbar_at=$(position "$toolbar")
   || fail "the toolbar is not above the main window (stacking positions $toolbar_at and $main_at)"
 
 step="open the assay through the file dialog"
-focus_main
-xdotool key ctrl+o
-# A key pressed before the window took the focus is lost: one more try. (A
-# second Ctrl+O that reaches the open dialog does nothing there.)
-if ! wait_until 5 dialog_open; then
-  focus_main
-  xdotool key ctrl+o
-  wait_until 10 dialog_open || fail "the open file dialog did not appear after Ctrl+O"
-fi
-dialog=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
-sleep 0.5
-# The name field has the focus when the dialog opens.
-xdotool key ctrl+a
-xdotool type --delay 20 "$assay"
-sleep 0.5
-xdotool key Return
-# A completion list may take the first Enter.
-if ! wait_until 3 dialog_closed; then
-  xdotool key Return
-  wait_until 10 dialog_closed || fail "the file dialog did not close after the path was entered"
-fi
+open_with_ctrl_o "$assay"
 app_alive
 wait_until 10 roots_at 1 3 4 5 6 || fail "the assay was not listed under 'Assay' (second row)"
 
@@ -416,24 +421,7 @@ xdotool key alt+f
 sleep 0.3
 xdotool key t
 sleep 0.5
-focus_main
-xdotool key ctrl+o
-if ! wait_until 5 dialog_open; then
-  focus_main
-  xdotool key ctrl+o
-  wait_until 10 dialog_open || fail "the open file dialog did not appear after Ctrl+O"
-fi
-dialog=$(xdotool search --onlyvisible --name '^Open$' | head -n 1)
-xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
-sleep 0.5
-xdotool key ctrl+a
-xdotool type --delay 20 "$large"
-sleep 0.5
-xdotool key Return
-if ! wait_until 3 dialog_closed; then
-  xdotool key Return
-  wait_until 10 dialog_closed || fail "the file dialog did not close after the path was entered"
-fi
+open_with_ctrl_o "$large"
 # The keyboard is in the tree again, though a matrix window had it: Home
 # and Down select the screen, in the second row when it is the only file
 # (a selected root would not show its symbol's colour).
