@@ -23,10 +23,10 @@
 #include <cmath>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
-#include "plates/WellNames.h"
+#include "io/AssayFile.h"
+#include "io/WellNames.h"
 #include "render/FilePictures.h"
 #include "render/Overview.h"
 #include "render/WellTrend.h"

@@ -25,10 +25,10 @@
 #include <fstream>
 #include <map>
 
-#include "compute/AssayFile.h"
 #include "compute/EvaluateBackground.h"
 #include "compute/SyntheticAssay.h"
 #include "core/ThreadPool.h"
+#include "io/AssayFile.h"
 
 namespace {
 

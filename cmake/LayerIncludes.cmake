@@ -32,6 +32,22 @@ set(ORVELLE_LAYER_cli engine render cli)
 set(ORVELLE_LAYER_fuzz engine)  # the fuzz targets
 set(ORVELLE_LAYERS_WITHOUT_WIDGETS render cli)
 
+# Within the engine the modules have an order too: each includes its own
+# headers and those of the modules listed for it, all below it.
+#   core     settings, reporting, the thread pool, the number formatter
+#   io       the files: assays and single matrices, text files, the result
+#            writer and the names of results, well names, layouts and roles
+#   plates   the import and export formats
+#   compute  the computations on assays
+#   kmeans   the k-means partition of plates
+#   quality  normalisations, systematic-error tests, plate quality, advice
+set(ORVELLE_MODULE_core "")
+set(ORVELLE_MODULE_io core)
+set(ORVELLE_MODULE_plates core io)
+set(ORVELLE_MODULE_compute core io plates)
+set(ORVELLE_MODULE_kmeans core io plates compute)
+set(ORVELLE_MODULE_quality core io plates compute)
+
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(ORVELLE_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
@@ -138,6 +154,16 @@ foreach(file ${files})
   if(DEFINED ROOT)
     file(RELATIVE_PATH name ${ROOT} ${file})
   endif()
+  # The engine module the file belongs to, whose place in the module order
+  # says which other modules it may include.
+  set(own_module "")
+  if(LAYER STREQUAL "engine" AND file MATCHES "(^|/)src/([^/]+)/[^/]+$" AND CMAKE_MATCH_2 IN_LIST modules)
+    set(own_module ${CMAKE_MATCH_2})
+    if(NOT DEFINED ORVELLE_MODULE_${own_module})
+      list(APPEND faults "${name}: the module ${own_module} has no place in the module order (ORVELLE_MODULE_${own_module} in cmake/LayerIncludes.cmake)")
+      continue()
+    endif()
+  endif()
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*" "" target "${line}")
@@ -174,6 +200,18 @@ foreach(file ${files})
       set(layer_of_header dialogs)
     elseif(header MATCHES "^([^/]+)/[^/]+$" AND CMAKE_MATCH_1 IN_LIST modules)
       set(layer_of_header engine)
+      set(module_of_header ${CMAKE_MATCH_1})
+      if(own_module AND NOT module_of_header STREQUAL own_module
+         AND NOT module_of_header IN_LIST ORVELLE_MODULE_${own_module})
+        string(REPLACE ";" ", " below "${ORVELLE_MODULE_${own_module}}")
+        if(below STREQUAL "")
+          set(below "includes no other module")
+        else()
+          set(below "includes only ${below}")
+        endif()
+        list(APPEND faults "${name}: \"${header}\" belongs to the ${module_of_header} module, and the ${own_module} module ${below}")
+        continue()
+      endif()
     elseif(header MATCHES "^(platform|render|display|app|cli)/[^/]+$")
       set(layer_of_header ${CMAKE_MATCH_1})
     else()

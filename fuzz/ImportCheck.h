@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 #include "plates/Import.h"
 
 namespace orvelle {

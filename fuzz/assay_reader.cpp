@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "plates/Layout.h"
+#include "io/Layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "plates/Layout.h"
-#include "plates/WellNames.h"
+#include "io/Layout.h"
+#include "io/WellNames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 namespace {
 

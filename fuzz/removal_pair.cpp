@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "compute/RemoveBackground.h"
 #include "core/ApplicationSettings.h"
+#include "io/AssayFile.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "compute/TextFiles.h"
+#include "io/TextFiles.h"
 #include "platform/FileDialogs.h"
 #include "platform/UserSettings.h"
 

@@ -9,7 +9,7 @@
 #include "display/DisplayWindow.h"
 #include "display/OverviewWindow.h"
 #include "display/WellTrendWindow.h"
-#include "plates/TableText.h"
+#include "io/TableText.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "render/Picture.h"

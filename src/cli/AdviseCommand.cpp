@@ -4,7 +4,7 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
-#include "compute/OutputGuard.h"
+#include "io/OutputGuard.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {

@@ -5,8 +5,8 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "compute/ApproximateBackground.h"
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 
 namespace orvelle::cli {
 

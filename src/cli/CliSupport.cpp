@@ -12,10 +12,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 
 namespace orvelle::cli {
 

@@ -4,8 +4,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
-#include "compute/ResultName.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
 #include "plates/Export.h"
 
 namespace orvelle::cli {

@@ -5,10 +5,10 @@
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "compute/ComputationWindow.h"
-#include "compute/FileCause.h"
-#include "compute/OutputGuard.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
+#include "io/FileCause.h"
+#include "io/OutputGuard.h"
 
 namespace orvelle::cli {
 

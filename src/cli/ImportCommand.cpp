@@ -3,9 +3,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/ResultName.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "io/ResultName.h"
+#include "io/TextFiles.h"
 #include "plates/Import.h"
 
 namespace orvelle::cli {

@@ -6,8 +6,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
 #include "kmeans/KMeansAnalysis.h"
 
 namespace orvelle::cli {

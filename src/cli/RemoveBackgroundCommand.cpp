@@ -3,9 +3,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
 #include "compute/RemoveBackground.h"
-#include "compute/TextFiles.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 
 namespace orvelle::cli {
 

@@ -6,8 +6,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
-#include "compute/ResultName.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
 #include "render/FilePictures.h"
 #include "render/Picture.h"
 

@@ -5,8 +5,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
-#include "compute/ResultName.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
 #include "plates/Export.h"
 #include "quality/QualityComputations.h"
 #include "render/Report.h"

@@ -3,10 +3,10 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 
 namespace orvelle::cli {
 

@@ -10,9 +10,9 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
-#include "compute/OutputGuard.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
+#include "io/OutputGuard.h"
 
 using namespace orvelle::cli;
 

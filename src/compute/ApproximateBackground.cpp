@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
-#include "plates/Layout.h"
+#include "io/Layout.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

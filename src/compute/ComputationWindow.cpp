@@ -5,10 +5,10 @@
 #include <limits>
 #include <new>
 
-#include "compute/FileCause.h"
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
-#include "plates/Layout.h"
+#include "io/FileCause.h"
+#include "io/Layout.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

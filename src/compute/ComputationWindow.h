@@ -18,12 +18,13 @@
 #include <optional>
 #include <string>
 
-#include "compute/AssayFile.h"
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "core/ApplicationSettings.h"
 #include "core/Reporting.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/FileCause.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 
@@ -44,7 +45,6 @@ struct ComputationContext {
 // The common failure texts.
 inline constexpr const char* kCannotCreateWindow = "Can't create a window with these attributes";
 inline constexpr const char* kNoInputFile = "No Input File Open";
-inline constexpr const char* kCannotWrite = "Can't write in that directory";
 inline constexpr const char* kOutOfMemory = "There is not enough memory for this computation.";
 // The refusal of the computations that compare plates with each other.
 inline constexpr const char* kTooFewPlates = "Assay must containe more than 1 plate";

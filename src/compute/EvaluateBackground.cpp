@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
-#include "plates/Layout.h"
+#include "io/Layout.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 namespace orvelle {
 

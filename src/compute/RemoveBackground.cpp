@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "compute/OutputGuard.h"
 #include "compute/ParallelPlates.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
 
 namespace orvelle {
 

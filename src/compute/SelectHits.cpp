@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "compute/ParallelPlates.h"
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "io/ResultName.h"
 #include "plates/Export.h"
 
 namespace orvelle {

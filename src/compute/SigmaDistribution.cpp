@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "compute/ParallelPlates.h"
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

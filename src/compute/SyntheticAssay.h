@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 namespace orvelle {
 

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "compute/OutputGuard.h"
 #include "compute/ParallelPlates.h"
-#include "compute/ResultName.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

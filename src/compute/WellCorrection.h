@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "compute/ComputationWindow.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 

@@ -12,7 +12,7 @@
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "display/WellReadings.h"
-#include "plates/WellNames.h"
+#include "io/WellNames.h"
 #include "platform/Messages.h"
 #include "render/DisplayData.h"
 #include "render/GridRecords.h"

@@ -18,10 +18,10 @@
 #include <memory>
 #include <string>
 
-#include "compute/AssayFile.h"
 #include "compute/WellCorrection.h"
 #include "display/WellReadings.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 #include "render/FilePictures.h"
 
 class QCheckBox;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

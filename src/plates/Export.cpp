@@ -7,17 +7,17 @@
 #include <functional>
 #include <optional>
 
-#include "compute/AssayFile.h"
-#include "compute/FileCause.h"
-#include "compute/OutputGuard.h"
-#include "compute/ResultName.h"
-#include "compute/TextFiles.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
+#include "io/AssayFile.h"
+#include "io/FileCause.h"
+#include "io/Layout.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
+#include "io/TableText.h"
+#include "io/TextFiles.h"
+#include "io/WellNames.h"
 #include "plates/Import.h"
-#include "plates/Layout.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
 
 namespace orvelle {
 
@@ -223,54 +223,6 @@ bool WriteText(const std::string& output, const std::string& text, std::string& 
     }
     file.File().Write(text);
     return file.Commit(error);
-}
-
-void AppendCsvCell(std::string& out, std::string_view cell)
-{
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-namespace {
-
-bool StartsLikeAFormula(std::string_view cell)
-{
-    // A text that begins with the quote itself is guarded too, so that
-    // reading back drops only the quote put there.
-    return !cell.empty() && std::string_view("=+-@\t\r'").find(cell.front()) != std::string_view::npos;
-}
-
-}  // namespace
-
-void AppendTextCell(std::string& out, std::string_view cell)
-{
-    if (!StartsLikeAFormula(cell)) {
-        AppendCsvCell(out, cell);
-        return;
-    }
-    out += "\"'";
-    for (char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-std::string_view TextCellValue(std::string_view cell)
-{
-    if (cell.size() >= 2 && cell.front() == '\'' && StartsLikeAFormula(cell.substr(1)))
-        cell.remove_prefix(1);
-    return cell;
 }
 
 namespace {

@@ -10,14 +10,13 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "compute/ComputationWindow.h"
-#include "compute/FileCause.h"
-#include "compute/OutputGuard.h"
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "io/FileCause.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
+#include "io/TableText.h"
+#include "io/WellNames.h"
 #include "plates/Export.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
 
 namespace orvelle {
 
@@ -348,48 +347,6 @@ void WriteAssayText(OutputFile& file, const Assay& assay)
         AppendWellLine(line, assay, w);
         file.Write(line);
     }
-}
-
-std::string PlateListText(const std::vector<PlateInfo>& plates)
-{
-    std::string text = "plate,barcode,source\n";
-    for (const PlateInfo& plate : plates) {
-        AppendInt(text, plate.plate);
-        text += ',';
-        AppendCsvCell(text, plate.barcode);
-        text += ',';
-        AppendCsvCell(text, plate.source);
-        text += '\n';
-    }
-    return text;
-}
-
-std::string PlateListPathOf(const std::string& assayPath)
-{
-    std::string path = LayoutPathOf(assayPath);
-    return path.substr(0, path.size() - std::string_view(".layout.csv").size()) + ".plates.csv";
-}
-
-std::vector<PlateInfo> ReadPlateInfo(const std::string& assayPath)
-{
-    std::vector<PlateInfo> plates;
-    std::string error;
-    const std::optional<std::string> text = ReadTextFile(PlateListPathOf(assayPath), error);
-    if (!text)
-        return plates;
-    const std::vector<TextLine> lines = SplitLines(*text);
-    for (size_t k = 1; k < lines.size(); ++k) {
-        const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
-        PlateInfo info;
-        if (cells.empty() || !ParseCount(cells[0], info.plate))
-            return {};
-        if (cells.size() > 1)
-            info.barcode = cells[1];
-        if (cells.size() > 2)
-            info.source = cells[2];
-        plates.push_back(std::move(info));
-    }
-    return plates;
 }
 
 bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions& options,

@@ -16,12 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
-#include "compute/TextFiles.h"
 #include "core/Reporting.h"
+#include "io/AssayFile.h"
+#include "io/Layout.h"
+#include "io/PlateList.h"
+#include "io/TextFiles.h"
+#include "io/WellRoles.h"
 #include "plates/ImportFormats.h"
-#include "plates/Layout.h"
-#include "plates/WellRoles.h"
 
 namespace orvelle {
 
@@ -35,16 +36,6 @@ struct ImportOptions {
     // A plate list may name files outside its own folder (by a full path,
     // "..", or a link leading out); refused otherwise.
     bool allowOutsidePaths = false;
-};
-
-// One plate of an imported assay, as its plate list keeps it.
-struct PlateInfo {
-    // The plate's number in the input; plates named only by a barcode are
-    // numbered after the largest number, in the order they first appear.
-    // Layouts and flags name plates by these numbers.
-    int plate = 0;
-    std::string barcode;
-    std::string source;
 };
 
 struct ImportedAssay {
@@ -77,13 +68,6 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
 std::string AssayText(const Assay& assay);
 // Writes that text to `file` a well at a time.
 void WriteAssayText(OutputFile& file, const Assay& assay);
-// The text of a plate list.
-std::string PlateListText(const std::vector<PlateInfo>& plates);
-// NAME.plates.csv beside the assay NAME.mtr.
-std::string PlateListPathOf(const std::string& assayPath);
-// The plates of the plate list beside an assay; empty when it has none or
-// it cannot be read.
-std::vector<PlateInfo> ReadPlateInfo(const std::string& assayPath);
 
 // The whole import: reads `inputs`, assembles, and writes every result. The
 // paths written come out in `written` (assays first, in replicate and

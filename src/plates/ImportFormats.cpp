@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "core/TextFormat.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
+#include "io/TableText.h"
+#include "io/WellNames.h"
 
 namespace orvelle {
 

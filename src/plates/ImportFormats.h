@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plates/TableText.h"
+#include "io/TableText.h"
 
 namespace orvelle {
 

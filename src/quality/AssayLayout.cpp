@@ -1,11 +1,11 @@
 // The layout of an assay for the quality computations.
 #include "quality/AssayLayout.h"
 
-#include "compute/AssayFile.h"
 #include "compute/ComputationWindow.h"
-#include "compute/FileCause.h"
 #include "core/TextFormat.h"
-#include "plates/Layout.h"
+#include "io/AssayFile.h"
+#include "io/FileCause.h"
+#include "io/Layout.h"
 
 namespace orvelle {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Reporting.h"
-#include "plates/WellRoles.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 

@@ -37,9 +37,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "core/Grid.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 #include "quality/Statistics.h"
 #include "quality/SystematicError.h"
 

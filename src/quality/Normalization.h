@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compute/AssayFile.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 

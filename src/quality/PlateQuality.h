@@ -30,8 +30,8 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 #include "quality/SystematicError.h"
 
 namespace orvelle {

@@ -7,14 +7,14 @@
 
 #include "compute/ApproximateBackground.h"
 #include "compute/EvaluateBackground.h"
-#include "compute/FileCause.h"
-#include "compute/OutputGuard.h"
 #include "compute/RemoveBackground.h"
-#include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/WellCorrection.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
+#include "io/FileCause.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
 #include "quality/TableText.h"
 
 namespace orvelle {

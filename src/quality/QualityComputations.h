@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "compute/ComputationWindow.h"
-#include "plates/WellRoles.h"
+#include "io/WellRoles.h"
 #include "quality/BiasEvidence.h"
 #include "quality/Normalization.h"
 #include "quality/PlateQuality.h"

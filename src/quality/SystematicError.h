@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "core/Grid.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 namespace orvelle::render {
 

@@ -3,16 +3,16 @@
 
 #include <optional>
 
-#include "compute/AssayFile.h"
-#include "compute/FileCause.h"
-#include "compute/TextFiles.h"
 #include "compute/WellCorrection.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
+#include "io/AssayFile.h"
+#include "io/FileCause.h"
+#include "io/Layout.h"
+#include "io/TableText.h"
+#include "io/TextFiles.h"
+#include "io/WellNames.h"
 #include "plates/Import.h"
-#include "plates/Layout.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
 #include "quality/PlateQuality.h"
 #include "render/GridRecords.h"
 #include "render/WellTrend.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "compute/AssayFile.h"
 #include "core/ApplicationSettings.h"
-#include "plates/Layout.h"
-#include "plates/WellNames.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/Layout.h"
+#include "io/WellNames.h"
+#include "io/WellRoles.h"
 
 namespace orvelle::render {
 

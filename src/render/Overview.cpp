@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "compute/AssayFile.h"
 #include "core/TextFormat.h"
-#include "plates/WellNames.h"
+#include "io/AssayFile.h"
+#include "io/WellNames.h"
 
 namespace orvelle::render {
 

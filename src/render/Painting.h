@@ -50,7 +50,7 @@ struct GridRecord {
     std::string filePath;
     Grid<float> values;
     // Positions that hold no sample by the layout kept beside the file (see
-    // plates/Layout.h), 1 where a control or an empty well stands; empty
+    // io/Layout.h), 1 where a control or an empty well stands; empty
     // without a layout.
     Grid<unsigned char> nonSample;
 

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "io/TableText.h"
+#include "io/TextFiles.h"
 #include "plates/Export.h"
-#include "plates/TableText.h"
 
 namespace orvelle::render {
 

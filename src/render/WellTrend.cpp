@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "core/TextFormat.h"
-#include "plates/WellNames.h"
+#include "io/WellNames.h"
 
 namespace orvelle::render {
 

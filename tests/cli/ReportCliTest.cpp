@@ -21,7 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plates/TableText.h"
+#include "io/TableText.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 

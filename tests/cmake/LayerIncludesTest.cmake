@@ -8,7 +8,7 @@ cmake_policy(VERSION 3.22)
 set(cases
   "display|#include \"display/GridWindow.h\"|pass"
   "display|#include \"platform/Messages.h\"|pass"
-  "display|#include \"compute/AssayFile.h\"|pass"
+  "display|#include \"io/AssayFile.h\"|pass"
   "display|#include \"app/MainFrame.h\"|fail"
   "display|#include \"core/gui/CompProperty.h\"|fail"
   "display|#include \"../app/MainFrame.h\"|fail"
@@ -19,7 +19,7 @@ set(cases
   "dialogs|#include \"display/Histogram.h\"|fail"
   "platform|#include \"display/DisplayWindow.h\"|fail"
   "platform|#include \"compute/gui/SigmaBgrPap.h\"|fail"
-  "engine|#include \"compute/ResultName.h\"|pass"
+  "engine|#include \"io/ResultName.h\"|pass"
   "engine|#include \"Local.h\"|pass"
   "engine|#include <vector>|pass"
   "engine|#include \"platform/Messages.h\"|fail"
@@ -31,11 +31,11 @@ set(cases
   "app|#include \"cli/CliSupport.h\"|fail"
   "cli|#include \"app/MainFrame.h\"|fail"
   "cli|#include \"cli/CliSupport.h\"|pass"
-  "fuzz|#include \"compute/AssayFile.h\"|pass"
+  "fuzz|#include \"io/AssayFile.h\"|pass"
   "fuzz|#include \"platform/Messages.h\"|fail"
   # Our headers named in angle brackets are checked like quoted ones.
   "display|#include <app/MainFrame.h>|fail"
-  "display|#include <compute/AssayFile.h>|pass"
+  "display|#include <io/AssayFile.h>|pass"
   "display|#include <render/Picture.h>|pass"
   "render|#include <display/GridWindow.h>|fail"
   "cli|#include <app/MainFrame.h>|fail"
@@ -79,7 +79,7 @@ foreach(row ${cases})
   set(source ${WORK}/case${index}.cpp)
   file(WRITE ${source} "${line}\n")
   file(WRITE ${WORK}/case${index}.files "${source}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=core,compute,kmeans
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DMODULES=core,io,plates,compute,kmeans,quality
                           -DFILE_LIST=${WORK}/case${index}.files -DWIDGETS=${WIDGETS} -P ${SCRIPT}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(result EQUAL 0)
@@ -93,6 +93,45 @@ foreach(row ${cases})
   endif()
   if(NOT got STREQUAL expected)
     message(SEND_ERROR "${layer} | ${line}: expected ${expected}, got ${got}\n${err}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# Within the engine each module includes only the modules below it; the
+# module is told by the file's folder (src/MODULE/X.cpp).
+set(module_cases
+  "io|#include \"core/TextFormat.h\"|pass"
+  "io|#include \"io/Layout.h\"|pass"
+  "io|#include \"plates/Import.h\"|fail"
+  "io|#include <compute/ComputationWindow.h>|fail"
+  "core|#include \"io/AssayFile.h\"|fail"
+  "plates|#include \"io/AssayFile.h\"|pass"
+  "plates|#include \"compute/ComputationWindow.h\"|fail"
+  "compute|#include \"plates/Export.h\"|pass"
+  "compute|#include \"quality/Statistics.h\"|fail"
+  "kmeans|#include \"quality/Statistics.h\"|fail"
+  "quality|#include \"compute/RemoveBackground.h\"|pass"
+  "quality|#include \"kmeans/KMeans.h\"|fail"
+  "unplaced|#include \"core/Grid.h\"|fail"
+)
+foreach(row ${module_cases})
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 module)
+  list(GET fields 1 line)
+  list(GET fields 2 expected)
+  math(EXPR index "${index} + 1")
+  set(source ${WORK}/src/${module}/case${index}.cpp)
+  file(WRITE ${source} "${line}\n")
+  file(WRITE ${WORK}/case${index}.files "${source}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLAYER=engine -DMODULES=core,io,plates,compute,kmeans,quality,unplaced
+                          -DFILE_LIST=${WORK}/case${index}.files -P ${SCRIPT}
+                  RESULT_VARIABLE result ERROR_VARIABLE err)
+  set(got pass)
+  if(NOT result EQUAL 0)
+    set(got fail)
+  endif()
+  if(NOT got STREQUAL expected)
+    message(SEND_ERROR "module ${module} | ${line}: expected ${expected}, got ${got}\n${err}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

@@ -34,9 +34,9 @@
 #include "compute/SyntheticAssay.h"
 #include "compute/WellCorrection.h"
 #include "core/TextFormat.h"
+#include "io/Layout.h"
 #include "kmeans/KMeansAnalysis.h"
 #include "plates/Import.h"
-#include "plates/Layout.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 

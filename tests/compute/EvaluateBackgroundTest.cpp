@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "compute/EvaluateBackground.h"
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "io/ResultName.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 

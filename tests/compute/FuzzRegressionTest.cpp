@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "compute/AssayFile.h"
 #include "compute/RemoveBackground.h"
+#include "io/AssayFile.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 

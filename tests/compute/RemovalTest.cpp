@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "compute/OutputGuard.h"
 #include "compute/RemoveBackground.h"
 #include "compute/SyntheticAssay.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"
 

@@ -12,10 +12,10 @@
 
 #include "DisplayTestSupport.h"
 #include "compute/MalformedInputs.h"
-#include "compute/TextFiles.h"
 #include "display/Histogram.h"
 #include "display/NewWindow.h"
 #include "display/TableWindow.h"
+#include "io/TextFiles.h"
 
 namespace orvelle::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include "core/TextFormat.h"
 #include "display/NewWindow.h"
 #include "display/OverviewWindow.h"
-#include "plates/WellNames.h"
+#include "io/WellNames.h"
 #include "render/Overview.h"
 
 namespace orvelle::testing {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "compute/AssayFile.h"
 #include "compute/SyntheticAssay.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "io/AssayFile.h"
+#include "io/TextFiles.h"
 #include "kmeans/KMeansAnalysis.h"
 #include "support/ComputationRun.h"
 #include "support/Recording.h"

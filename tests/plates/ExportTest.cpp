@@ -1,8 +1,8 @@
 // Exports: every kind of file as a tidy table, and the hit list.
 #include <gtest/gtest.h>
 
+#include "io/TableText.h"
 #include "plates/Export.h"
-#include "plates/TableText.h"
 #include "support/Recording.h"
 
 namespace orvelle {

@@ -7,13 +7,13 @@
 #include <functional>
 #include <limits>
 
-#include "compute/AssayFile.h"
 #include "core/TextFormat.h"
+#include "io/AssayFile.h"
+#include "io/Layout.h"
+#include "io/TableText.h"
+#include "io/WellNames.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
-#include "plates/Layout.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
 #include "support/Recording.h"
 
 namespace orvelle {

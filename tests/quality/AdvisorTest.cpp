@@ -8,9 +8,9 @@
 #include <limits>
 #include <set>
 
-#include "compute/OutputGuard.h"
 #include "compute/SyntheticAssay.h"
-#include "plates/Layout.h"
+#include "io/Layout.h"
+#include "io/OutputGuard.h"
 #include "quality/QualityComputations.h"
 #include "support/Recording.h"
 

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "compute/AssayFile.h"
 #include "core/ApplicationSettings.h"
-#include "plates/WellNames.h"
-#include "plates/WellRoles.h"
+#include "io/AssayFile.h"
+#include "io/WellNames.h"
+#include "io/WellRoles.h"
 #include "render/FilePictures.h"
 #include "render/GridRecords.h"
 #include "render/Overview.h"

@@ -1,8 +1,8 @@
 // Layouts and flags: rules, wildcards, overrides, the stored layout, refusals.
 #include <gtest/gtest.h>
 
-#include "plates/Layout.h"
-#include "plates/WellNames.h"
+#include "io/Layout.h"
+#include "io/WellNames.h"
 #include "support/Recording.h"
 
 namespace orvelle {

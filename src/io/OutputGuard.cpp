@@ -1,6 +1,6 @@
 // Writing result files under a temporary name, and keeping the input files
 // of a computation safe from its results.
-#include "compute/OutputGuard.h"
+#include "io/OutputGuard.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "compute/ResultName.h"
 #include "core/TextFormat.h"
-#include "plates/Import.h"
-#include "plates/Layout.h"
+#include "io/Layout.h"
+#include "io/PlateList.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 

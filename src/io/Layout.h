@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plates/TableText.h"
-#include "plates/WellRoles.h"
+#include "io/TableText.h"
+#include "io/WellRoles.h"
 
 namespace orvelle {
 

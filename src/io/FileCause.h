@@ -17,4 +17,8 @@ std::string UnreadableCause(const std::string& path);
 // permission or on a read-only file system, or the system's reason.
 std::string UnwritableCause(const std::string& path);
 
+// The failure text of a result that cannot be written, which the cause
+// follows.
+inline constexpr const char* kCannotWrite = "Can't write in that directory";
+
 }  // namespace orvelle

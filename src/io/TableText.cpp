@@ -1,5 +1,5 @@
 // Delimited text of plate-reader exports.
-#include "plates/TableText.h"
+#include "io/TableText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <limits>
 
-#include "compute/FileCause.h"
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "io/FileCause.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 
 namespace orvelle {
 
@@ -489,6 +489,54 @@ bool TextLines::Next(TextLine& line)
         line = {number_, found};
         return true;
     }
+}
+
+void AppendCsvCell(std::string& out, std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+namespace {
+
+bool StartsLikeAFormula(std::string_view cell)
+{
+    // A text that begins with the quote itself is guarded too, so that
+    // reading back drops only the quote put there.
+    return !cell.empty() && std::string_view("=+-@\t\r'").find(cell.front()) != std::string_view::npos;
+}
+
+}  // namespace
+
+void AppendTextCell(std::string& out, std::string_view cell)
+{
+    if (!StartsLikeAFormula(cell)) {
+        AppendCsvCell(out, cell);
+        return;
+    }
+    out += "\"'";
+    for (char c : cell) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+std::string_view TextCellValue(std::string_view cell)
+{
+    if (cell.size() >= 2 && cell.front() == '\'' && StartsLikeAFormula(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
 }
 
 }  // namespace orvelle

@@ -1,5 +1,5 @@
 // Reading whole text files and scanning their numbers; buffered output.
-#include "compute/TextFiles.h"
+#include "io/TextFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "compute/OutputGuard.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
 
 namespace orvelle {
 

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "compute/OutputGuard.h"
+#include "io/OutputGuard.h"
 #include "support/Recording.h"
 
 namespace orvelle {

@@ -1,5 +1,5 @@
 // The causes of failed opens, told from the file system.
-#include "compute/FileCause.h"
+#include "io/FileCause.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -22,10 +22,10 @@
 #include <string_view>
 #include <vector>
 
-#include "compute/TextFiles.h"
 #include "core/Grid.h"
 #include "core/ThreadPool.h"
 #include "core/ValueTable.h"
+#include "io/TextFiles.h"
 
 namespace orvelle {
 

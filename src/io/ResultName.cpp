@@ -1,5 +1,5 @@
 // Result naming and path joining.
-#include "compute/ResultName.h"
+#include "io/ResultName.h"
 
 #include <sys/stat.h>
 

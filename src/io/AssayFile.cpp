@@ -1,5 +1,5 @@
 // Reading assay and single-matrix files, and the shared plate routines.
-#include "compute/AssayFile.h"
+#include "io/AssayFile.h"
 
 #include <algorithm>
 #include <climits>

@@ -31,8 +31,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compute/TextFiles.h"
 #include "core/Reporting.h"
+#include "io/TextFiles.h"
 
 namespace orvelle {
 

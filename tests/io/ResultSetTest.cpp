@@ -18,9 +18,9 @@
 #include <string>
 #include <thread>
 
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
+#include "io/OutputGuard.h"
+#include "io/TextFiles.h"
 #include "support/Recording.h"
 
 namespace orvelle {

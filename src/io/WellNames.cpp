@@ -1,5 +1,5 @@
 // Well names of microplates.
-#include "plates/WellNames.h"
+#include "io/WellNames.h"
 
 #include <iterator>
 

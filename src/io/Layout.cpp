@@ -1,5 +1,5 @@
 // Plate layouts and flagged wells.
-#include "plates/Layout.h"
+#include "io/Layout.h"
 
 #include <sys/stat.h>
 #include <algorithm>
@@ -7,12 +7,12 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "compute/OutputGuard.h"
-#include "compute/TextFiles.h"
 #include "core/TextFormat.h"
-#include "plates/Import.h"
-#include "plates/TableText.h"
-#include "plates/WellNames.h"
+#include "io/OutputGuard.h"
+#include "io/PlateList.h"
+#include "io/TableText.h"
+#include "io/TextFiles.h"
+#include "io/WellNames.h"
 
 namespace orvelle {
 

@@ -1,8 +1,8 @@
 // Names and paths of result files.
 #include <gtest/gtest.h>
 
-#include "compute/ResultName.h"
 #include "core/ApplicationSettings.h"
+#include "io/ResultName.h"
 
 namespace orvelle {
 namespace {

@@ -1,7 +1,7 @@
 // Well names: the mapping table and the refusals.
 #include <gtest/gtest.h>
 
-#include "plates/WellNames.h"
+#include "io/WellNames.h"
 
 namespace orvelle {
 namespace {

@@ -1,9 +1,9 @@
 // The assay reader: layout, well order, tolerated forms, refused files.
 #include <gtest/gtest.h>
 
-#include "compute/AssayFile.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
+#include "io/AssayFile.h"
 #include "support/Recording.h"
 
 #include <sys/socket.h>
