@@ -641,7 +641,7 @@ void CMainFrame::OnCopyPicture()
     if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
         trend->CopyPicture();
     else
-        display::CopyWindowPicture(settings_, display::PictureOf::Matrix, false);
+        display::CopyWindowPicture(right_, display::PictureOf::Matrix, false);
 }
 
 void CMainFrame::OnCopyPictureWindow()
@@ -649,17 +649,17 @@ void CMainFrame::OnCopyPictureWindow()
     if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
         platform::CopyImageToClipboard(trend->grab().toImage());
     else
-        display::CopyWindowPicture(settings_, display::PictureOf::Matrix, true);
+        display::CopyWindowPicture(right_, display::PictureOf::Matrix, true);
 }
 
 void CMainFrame::OnCopyHistogram()
 {
-    display::CopyWindowPicture(settings_, display::PictureOf::Histogram, false);
+    display::CopyWindowPicture(right_, display::PictureOf::Histogram, false);
 }
 
 void CMainFrame::OnCopyHistogramWindow()
 {
-    display::CopyWindowPicture(settings_, display::PictureOf::Histogram, true);
+    display::CopyWindowPicture(right_, display::PictureOf::Histogram, true);
 }
 
 // ------------------------------------------------------------------ View menu
@@ -690,7 +690,7 @@ void CMainFrame::OnZoomIn()
     if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
         trend->ZoomIn();
     else
-        display::ZoomIn(settings_);
+        display::ZoomIn(right_, settings_);
 }
 
 void CMainFrame::OnZoomOut()
@@ -698,7 +698,7 @@ void CMainFrame::OnZoomOut()
     if (display::CWellTrendWindow* trend = ActiveWellTrend(right_))
         trend->ZoomOut();
     else
-        display::ZoomOut(settings_);
+        display::ZoomOut(right_, settings_);
 }
 
 // ----------------------------------------------------------- Computation menu
@@ -742,12 +742,12 @@ void CMainFrame::OnInitialMatrixProperties()
 
 void CMainFrame::OnActiveMatrixProperties()
 {
-    display::ActiveMatrixProperties(settings_, this);
+    display::ActiveMatrixProperties(right_, this);
 }
 
 void CMainFrame::OnActiveHistogramProperties()
 {
-    display::ActiveHistogramProperties(settings_, this);
+    display::ActiveHistogramProperties(right_, this);
 }
 
 void CMainFrame::OnZoomProperties()

@@ -51,10 +51,6 @@ void AssignDefaults(ApplicationSettings& s, View* rightView)
     s.SigmaHitRate = 1.0;
     s.SigmaMeanSigma = 3.0;
 
-    s.ActiveMatrixWindow = nullptr;
-    s.ActiveHistogramWindow = nullptr;
-    s.ActiveTableWindow = nullptr;
-
     if (s.HelpPageUrl.empty())
         s.HelpPageUrl = kDefaultHelpPageUrl;
 }

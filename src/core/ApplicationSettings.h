@@ -8,12 +8,6 @@
 
 #include <string>
 
-namespace orvelle::display {
-class CNewWindow;
-class CHistogram;
-class CTableWindow;
-}  // namespace orvelle::display
-
 namespace orvelle {
 
 // A view of the main window that the shared state can ask to repaint.
@@ -91,10 +85,6 @@ struct ApplicationSettings {
     View* RightView = nullptr;
     float LegendMaximum = 0.0f;
     float LegendMinimum = 0.0f;
-    display::CNewWindow* ActiveMatrixWindow = nullptr;
-    display::CHistogram* ActiveHistogramWindow = nullptr;
-    display::CTableWindow* ActiveTableWindow = nullptr;
-    int ActiveDisplayKind = 0;
     int TableCaptionKind = 0;
     int ApproximationErrorFlag = 0;
 

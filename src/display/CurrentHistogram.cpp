@@ -7,7 +7,6 @@
 #include <climits>
 #include <utility>
 
-#include "core/ApplicationSettings.h"
 #include "display/DialogParts.h"
 #include "display/Histogram.h"
 #include "platform/DataExchange.h"
@@ -33,8 +32,7 @@ int AsInt(unsigned v)
 
 }  // namespace
 
-CCurrentHistogram::CCurrentHistogram(ApplicationSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings)
+CCurrentHistogram::CCurrentHistogram(CHistogram* window, QWidget* parent) : QDialog(parent), window_(window)
 {
     const platform::DialogUnits units;
     SetUpDialog(this, units, QStringLiteral("Current Histogram Properties"), 157, 182);
@@ -53,7 +51,7 @@ CCurrentHistogram::CCurrentHistogram(ApplicationSettings& settings, QWidget* par
     platform::Label(this, units, "Pixels", 126, 125, 19, 8);
     AcceptButton(this, units, 53, 155, 50, 14);
 
-    if (const CHistogram* window = settings_.ActiveHistogramWindow) {
+    if (const CHistogram* window = window_) {
         const HistogramProperties p = window->ReadProperties();
         maximum = p.maximum < 0 ? 0.0f : p.maximum;
         minimum = p.minimum > 0 ? 0.0f : p.minimum;
@@ -84,7 +82,7 @@ void CCurrentHistogram::accept()
     plotHeight = typedHeight;
     barWidth = typedWidth;
     space = typedSpace;
-    if (CHistogram* window = settings_.ActiveHistogramWindow) {
+    if (CHistogram* window = window_) {
         if (minimum > maximum)
             std::swap(maximum, minimum);
         HistogramProperties p;

@@ -6,11 +6,9 @@
 
 class QLineEdit;
 
-namespace orvelle {
-struct ApplicationSettings;
-}
-
 namespace orvelle::display {
+
+class CHistogram;
 
 class CCurrentHistogram final : public QDialog {
     Q_OBJECT
@@ -18,7 +16,9 @@ class CCurrentHistogram final : public QDialog {
 public:
     static constexpr int kId = 153;
 
-    explicit CCurrentHistogram(orvelle::ApplicationSettings& settings, QWidget* parent = nullptr);
+    // `window` is the window the dialog acts on: the active one of its kind,
+    // or none (the dialog then shows zeros and changes nothing).
+    explicit CCurrentHistogram(CHistogram* window, QWidget* parent = nullptr);
 
     float maximum = 0.0f;
     float minimum = 0.0f;
@@ -32,7 +32,7 @@ public:
     void accept() override;
 
 private:
-    orvelle::ApplicationSettings& settings_;
+    CHistogram* window_;
     QLineEdit* maximumEdit_;
     QLineEdit* minimumEdit_;
     QLineEdit* heightEdit_;

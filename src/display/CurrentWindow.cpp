@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 
-#include "core/ApplicationSettings.h"
 #include "display/DialogParts.h"
 #include "display/NewWindow.h"
 #include "platform/DataExchange.h"
@@ -13,8 +12,7 @@
 using namespace orvelle;
 using namespace orvelle::display;
 
-CCurrentWindow::CCurrentWindow(ApplicationSettings& settings, QWidget* parent)
-    : QDialog(parent), settings_(settings)
+CCurrentWindow::CCurrentWindow(CNewWindow* window, QWidget* parent) : QDialog(parent), window_(window)
 {
     const platform::DialogUnits units;
     SetUpDialog(this, units, QStringLiteral("Current Window Properties"), 152, 124);
@@ -26,8 +24,8 @@ CCurrentWindow::CCurrentWindow(ApplicationSettings& settings, QWidget* parent)
     minimumEdit_ = platform::Edit(this, units, 1009, 75, 70, 40, 14);
     AcceptButton(this, units, 50, 95, 50, 14);
 
-    if (settings_.ActiveMatrixWindow != nullptr)
-        settings_.ActiveMatrixWindow->ReadProperties(squareSize, maximum, minimum);
+    if (window_ != nullptr)
+        window_->ReadProperties(squareSize, maximum, minimum);
     platform::ShowInteger(squareEdit_, squareSize);
     platform::ShowNumber(maximumEdit_, maximum);
     platform::ShowNumber(minimumEdit_, minimum);
@@ -44,7 +42,7 @@ void CCurrentWindow::accept()
     squareSize = typedSquare;
     maximum = typedMaximum;
     minimum = typedMinimum;
-    if (CNewWindow* window = settings_.ActiveMatrixWindow) {
+    if (CNewWindow* window = window_) {
         if (squareSize < 1)
             squareSize = 1;
         window->SetProperties(squareSize, maximum, minimum);

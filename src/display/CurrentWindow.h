@@ -6,11 +6,9 @@
 
 class QLineEdit;
 
-namespace orvelle {
-struct ApplicationSettings;
-}
-
 namespace orvelle::display {
+
+class CNewWindow;
 
 class CCurrentWindow final : public QDialog {
     Q_OBJECT
@@ -18,7 +16,9 @@ class CCurrentWindow final : public QDialog {
 public:
     static constexpr int kId = 151;
 
-    explicit CCurrentWindow(orvelle::ApplicationSettings& settings, QWidget* parent = nullptr);
+    // `window` is the window the dialog acts on: the active one of its kind,
+    // or none (the dialog then shows zeros and changes nothing).
+    explicit CCurrentWindow(CNewWindow* window, QWidget* parent = nullptr);
 
     int squareSize = 0;
     float maximum = 0.0f;
@@ -29,7 +29,7 @@ public:
     void accept() override;
 
 private:
-    orvelle::ApplicationSettings& settings_;
+    CNewWindow* window_;
     QLineEdit* squareEdit_;
     QLineEdit* maximumEdit_;
     QLineEdit* minimumEdit_;

@@ -7,6 +7,7 @@
 #include "core/ApplicationSettings.h"
 #include "display/CurrentHistogram.h"
 #include "display/CurrentWindow.h"
+#include "display/DisplayWindows.h"
 #include "display/Histogram.h"
 #include "display/NewWindow.h"
 #include "display/Properties.h"
@@ -55,13 +56,14 @@ void ShowTables(QMdiArea* workArea, ApplicationSettings& settings, const std::ve
     }
 }
 
-QImage CopyWindowPicture(ApplicationSettings& settings, PictureOf which, bool wholeWindow)
+QImage CopyWindowPicture(QMdiArea* workArea, PictureOf which, bool wholeWindow)
 {
+    const DisplayWindows& windows = DisplayWindows::Of(workArea);
     DisplayWindow* window = nullptr;
     if (which == PictureOf::Histogram)
-        window = settings.ActiveHistogramWindow;
+        window = windows.ActiveHistogramWindow;
     else
-        window = settings.ActiveMatrixWindow;
+        window = windows.ActiveMatrixWindow;
     if (window == nullptr) {
         platform::ShowMessage(which == PictureOf::Histogram ? kNoHistogramWindowOpen : kNoMatrixWindowOpen);
         return {};
@@ -77,31 +79,33 @@ QImage WindowPicture(const DisplayWindow& window, bool wholeWindow)
     return source->grab().toImage();
 }
 
-void ZoomIn(ApplicationSettings& settings)
+void ZoomIn(QMdiArea* workArea, ApplicationSettings& settings)
 {
-    if (settings.ActiveDisplayKind == 1) {
-        if (CHistogram* window = settings.ActiveHistogramWindow)
+    const DisplayWindows& windows = DisplayWindows::Of(workArea);
+    if (windows.ActiveDisplayKind == 1) {
+        if (CHistogram* window = windows.ActiveHistogramWindow)
             window->ZoomIn(settings.HistogramWidthStep, settings.HistogramHeightStep);
         else
             platform::ShowMessage(kNoHistogramWindowOpen);
         return;
     }
-    if (CNewWindow* window = settings.ActiveMatrixWindow)
+    if (CNewWindow* window = windows.ActiveMatrixWindow)
         window->ZoomIn(settings.MatrixZoomStep);
     else
         platform::ShowMessage(kNoMatrixWindowOpen);
 }
 
-void ZoomOut(ApplicationSettings& settings)
+void ZoomOut(QMdiArea* workArea, ApplicationSettings& settings)
 {
-    if (settings.ActiveDisplayKind == 1) {
-        if (CHistogram* window = settings.ActiveHistogramWindow)
+    const DisplayWindows& windows = DisplayWindows::Of(workArea);
+    if (windows.ActiveDisplayKind == 1) {
+        if (CHistogram* window = windows.ActiveHistogramWindow)
             window->ZoomOut(settings.HistogramWidthStep, settings.HistogramHeightStep);
         else
             platform::ShowMessage(kNoHistogramWindowOpen);
         return;
     }
-    if (CNewWindow* window = settings.ActiveMatrixWindow)
+    if (CNewWindow* window = windows.ActiveMatrixWindow)
         window->ZoomOut(settings.MatrixZoomStep);
     else
         platform::ShowMessage(kNoMatrixWindowOpen);
@@ -124,19 +128,19 @@ void ZoomProperties(ApplicationSettings& settings, QWidget* parent)
     dialog.exec();
 }
 
-void ActiveMatrixProperties(ApplicationSettings& settings, QWidget* parent)
+void ActiveMatrixProperties(QMdiArea* workArea, QWidget* parent)
 {
-    CCurrentWindow dialog(settings, parent);
+    CCurrentWindow dialog(DisplayWindows::Of(workArea).ActiveMatrixWindow, parent);
     dialog.exec();
 }
 
-void ActiveHistogramProperties(ApplicationSettings& settings, QWidget* parent)
+void ActiveHistogramProperties(QMdiArea* workArea, QWidget* parent)
 {
     {
-        CCurrentHistogram dialog(settings, parent);
+        CCurrentHistogram dialog(DisplayWindows::Of(workArea).ActiveHistogramWindow, parent);
         dialog.exec();
     }
-    if (CHistogram* window = settings.ActiveHistogramWindow)
+    if (CHistogram* window = DisplayWindows::Of(workArea).ActiveHistogramWindow)
         window->Layout();
 }
 

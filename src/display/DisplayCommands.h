@@ -58,18 +58,19 @@ QImage WindowPicture(const DisplayWindow& window, bool wholeWindow);
 // "Copy Picture &Window to Clipboard" (32780: Matrix, whole window),
 // "Copy &Histogram to Clipboard" (32795: Histogram, client area),
 // "Copy H&istogram Window to Clipboard" (32796: Histogram, whole window).
-// Puts the picture of the active matrix or histogram window on the clipboard
+// Puts the picture of the work area's active matrix or histogram window on
+// the clipboard
 // and returns it; without that window it shows "No Matrix Window Open" or
 // "No Histogram Window Open" and returns a null image.
-QImage CopyWindowPicture(ApplicationSettings& settings, PictureOf which, bool wholeWindow);
+QImage CopyWindowPicture(QMdiArea* workArea, PictureOf which, bool wholeWindow);
 
 // Zoom In (32786) and Zoom Out (32787): the active matrix window by
 // MatrixZoomStep after a matrix or table window was activated last, the
 // active histogram window by HistogramWidthStep and HistogramHeightStep after
 // a histogram window; "No Matrix Window Open" or "No Histogram Window Open"
 // when that window is missing.
-void ZoomIn(ApplicationSettings& settings);
-void ZoomOut(ApplicationSettings& settings);
+void ZoomIn(QMdiArea* workArea, ApplicationSettings& settings);
+void ZoomOut(QMdiArea* workArea, ApplicationSettings& settings);
 
 // Empties the lists of open matrix, histogram and table windows of the work
 // area without closing anything: the main frame calls it first when it
@@ -81,9 +82,9 @@ void InitialMatrixProperties(ApplicationSettings& settings, QWidget* parent);
 // "Zoom &Properties" (32790): the "Zoom" dialog.
 void ZoomProperties(ApplicationSettings& settings, QWidget* parent);
 // "Active &Matrix Properties" (32791): "Current Window Properties".
-void ActiveMatrixProperties(ApplicationSettings& settings, QWidget* parent);
+void ActiveMatrixProperties(QMdiArea* workArea, QWidget* parent);
 // "Active &Histogram Properties" (32794): "Current Histogram Properties";
 // after it has closed, however, the active histogram window is laid out again.
-void ActiveHistogramProperties(ApplicationSettings& settings, QWidget* parent);
+void ActiveHistogramProperties(QMdiArea* workArea, QWidget* parent);
 
 }  // namespace orvelle::display

@@ -67,7 +67,12 @@ DisplayWindow::DisplayWindow(DisplayKind kind, QMdiArea* workArea, ApplicationSe
 
 DisplayWindow::~DisplayWindow()
 {
+    // Cut off from its notifications first: from here on no scroll bar,
+    // activation or painting may reach the parts of the window already gone.
+    // Then out of its list, so that the active window of its kind is never
+    // left pointing at it.
     Detach();
+    Unlist();
 }
 
 void DisplayWindow::Detach()
@@ -139,34 +144,6 @@ DisplayWindows& DisplayWindow::Windows() const
     return DisplayWindows::Of(workArea_);
 }
 
-DisplayWindow* DisplayWindow::ActiveOfKind() const
-{
-    switch (displayKind_) {
-    case DisplayKind::Matrix:
-        return settings_.ActiveMatrixWindow;
-    case DisplayKind::Histogram:
-        return settings_.ActiveHistogramWindow;
-    case DisplayKind::Table:
-        return settings_.ActiveTableWindow;
-    }
-    return nullptr;
-}
-
-void DisplayWindow::SetActiveOfKind(DisplayWindow* window)
-{
-    switch (displayKind_) {
-    case DisplayKind::Matrix:
-        settings_.ActiveMatrixWindow = static_cast<CNewWindow*>(window);
-        break;
-    case DisplayKind::Histogram:
-        settings_.ActiveHistogramWindow = static_cast<CHistogram*>(window);
-        break;
-    case DisplayKind::Table:
-        settings_.ActiveTableWindow = static_cast<CTableWindow*>(window);
-        break;
-    }
-}
-
 bool DisplayWindow::IsListed() const
 {
     return membership_.Listed();
@@ -181,12 +158,17 @@ void DisplayWindow::Enlist()
 
 void DisplayWindow::Unlist()
 {
-    if (ActiveOfKind() == this)
-        SetActiveOfKind(nullptr);  // also after forget all: never leave it dangling
+    // The record the window joined; none when it has gone with the work area
+    // (or the window was never listed), and then nothing points here.
+    DisplayWindows* record = membership_.Record();
+    if (record == nullptr)
+        return;
+    if (record->Active(displayKind_) == this)
+        record->SetActive(displayKind_, nullptr);  // also after forget all: never leave it dangling
     if (!membership_.Leave())
         return;
-    SetActiveOfKind(nullptr);
-    const auto& windows = Windows().List(displayKind_);
+    record->SetActive(displayKind_, nullptr);
+    const auto& windows = record->List(displayKind_);
     if (!windows.empty())
         windows.front()->Activate();
 }

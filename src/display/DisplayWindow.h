@@ -96,11 +96,9 @@ protected:
     virtual int ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position) = 0;
     // The scroll bar has come to rest at a position: the display follows.
     virtual void ScrolledTo(Qt::Orientation orientation, int position) = 0;
-    // The record of the open windows of the work area, and the setting
-    // that records the active window of this window's kind.
+    // The record of the open windows of the work area, which also holds the
+    // active window of each kind.
     DisplayWindows& Windows() const;
-    DisplayWindow* ActiveOfKind() const;
-    void SetActiveOfKind(DisplayWindow* window);
 
     // Puts a newly created window at the front of its list, activates it and
     // brings it to the top.
@@ -108,8 +106,7 @@ protected:
     // Takes the window out of its list when it is still listed: the active
     // window of its kind becomes none and the first remaining window of the
     // list is activated. Called when the window closes and, for a window
-    // destroyed without closing, by the destructor of each final class
-    // (first Detach(), then Unlist()).
+    // destroyed without closing, by the destructor (after Detach()).
     void Unlist();
 
     void closeEvent(QCloseEvent* event) override;
@@ -120,7 +117,7 @@ protected:
     void RegisterTip(const render::PixelRect& rect, const QString& text);
     void ApplyLayout();
     // Cuts the window off from its notifications; the first step of the
-    // destructor of every display window.
+    // destructor.
     void Detach();
 
     ApplicationSettings& settings_;

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include "display/Histogram.h"
+#include "display/NewWindow.h"
+#include "display/TableWindow.h"
+
 namespace orvelle::display {
 
 namespace {
@@ -28,6 +32,34 @@ DisplayWindows& DisplayWindows::Of(QMdiArea* workArea)
     if (auto* own = static_cast<DisplayWindows*>(workArea->property(kProperty).value<QObject*>()))
         return *own;
     return *new DisplayWindows(workArea);
+}
+
+DisplayWindow* DisplayWindows::Active(DisplayKind kind) const
+{
+    switch (kind) {
+    case DisplayKind::Matrix:
+        return ActiveMatrixWindow;
+    case DisplayKind::Histogram:
+        return ActiveHistogramWindow;
+    case DisplayKind::Table:
+        return ActiveTableWindow;
+    }
+    return nullptr;
+}
+
+void DisplayWindows::SetActive(DisplayKind kind, DisplayWindow* window)
+{
+    switch (kind) {
+    case DisplayKind::Matrix:
+        ActiveMatrixWindow = static_cast<CNewWindow*>(window);
+        break;
+    case DisplayKind::Histogram:
+        ActiveHistogramWindow = static_cast<CHistogram*>(window);
+        break;
+    case DisplayKind::Table:
+        ActiveTableWindow = static_cast<CTableWindow*>(window);
+        break;
+    }
 }
 
 void DisplayWindows::ForgetAll()

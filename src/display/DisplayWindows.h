@@ -1,4 +1,5 @@
-// The open display windows of a work area and the counts that number them.
+// The open display windows of a work area, the active one of each kind and
+// the counts that number them.
 //
 // For each kind (matrix, histogram, table) the open windows, most recently
 // opened first, and the count that numbers (and for matrix and table
@@ -21,6 +22,9 @@ class QMdiArea;
 namespace orvelle::display {
 
 class DisplayWindow;
+class CNewWindow;
+class CHistogram;
+class CTableWindow;
 
 enum class DisplayKind { Matrix = 0, Histogram = 1, Table = 2 };
 inline constexpr int kDisplayKindCount = 3;
@@ -43,6 +47,18 @@ public:
     // none of the others.
     void ForgetAll();
 
+    // The window of each kind most recently made current, or none; zoom,
+    // the clipboard commands and the active window dialogs act on these.
+    // ActiveDisplayKind is 0 after a matrix or table window was made
+    // current, 1 after a histogram window: Zoom In and Zoom Out act on the
+    // active histogram window or the active matrix window accordingly.
+    CNewWindow* ActiveMatrixWindow = nullptr;
+    CHistogram* ActiveHistogramWindow = nullptr;
+    CTableWindow* ActiveTableWindow = nullptr;
+    int ActiveDisplayKind = 0;
+    DisplayWindow* Active(DisplayKind kind) const;
+    void SetActive(DisplayKind kind, DisplayWindow* window);
+
     // Set while a display window closes: the work area then activates
     // another sub-window on its own, which must not count as that window's
     // activation; the closing window activates the first of its list itself.
@@ -60,10 +76,11 @@ public:
         // True when the window was in its list until now.
         bool Leave();
         bool Listed() const;
-
-    private:
+        // The record the window joined, until it leaves it; none once the
+        // record has gone with its work area.
         DisplayWindows* Record() const { return static_cast<DisplayWindows*>(windows_.data()); }
 
+    private:
         QPointer<QObject> windows_;  // none once the record has gone
         DisplayKind kind_ = DisplayKind::Matrix;
         DisplayWindow* window_ = nullptr;

@@ -169,8 +169,9 @@ void GridWindow::ReadProperties(int& squareSize, float& maximum, float& minimum)
 
 void GridWindow::Activate()
 {
-    SetActiveOfKind(this);
-    settings_.ActiveDisplayKind = 0;
+    DisplayWindows& windows = Windows();
+    windows.SetActive(displayKind(), this);
+    windows.ActiveDisplayKind = 0;
     settings_.SetLegendRange(record_.scaleMaximum, record_.scaleMinimum);
 }
 

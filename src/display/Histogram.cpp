@@ -34,12 +34,6 @@ CHistogram::CHistogram(QMdiArea* workArea, ApplicationSettings& settings, const 
 {
 }
 
-CHistogram::~CHistogram()
-{
-    Detach();
-    Unlist();
-}
-
 CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings, int mode, Made* made)
 {
     const render::HistogramMode histogramMode =
@@ -104,8 +98,9 @@ CHistogram* CHistogram::Create(QMdiArea* workArea, ApplicationSettings& settings
 
 void CHistogram::Activate()
 {
-    SetActiveOfKind(this);
-    settings_.ActiveDisplayKind = 1;
+    DisplayWindows& windows = Windows();
+    windows.SetActive(kKind, this);
+    windows.ActiveDisplayKind = 1;
 }
 
 render::HistogramLayout CHistogram::Geometry() const

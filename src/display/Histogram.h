@@ -64,7 +64,6 @@ public:
     // (any other mode counts as 0). `made` tells why there is none.
     static CHistogram* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings, int mode,
                               Made* made = nullptr);
-    ~CHistogram() override;
 
     const orvelle::display::HistogramRecord& record() const { return record_; }
     orvelle::render::HistogramLayout Geometry() const;

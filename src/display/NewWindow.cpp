@@ -16,12 +16,6 @@ CNewWindow::CNewWindow(QMdiArea* workArea, ApplicationSettings& settings, render
 {
 }
 
-CNewWindow::~CNewWindow()
-{
-    Detach();
-    Unlist();
-}
-
 CNewWindow* CNewWindow::Create(QMdiArea* workArea, ApplicationSettings& settings)
 {
     return CreateWindow<CNewWindow>(workArea, settings, settings.OutputPath, settings.OutputName);

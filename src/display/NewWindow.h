@@ -23,7 +23,6 @@ public:
     // A new matrix window of a plate already read (from the screen overview).
     static CNewWindow* CreatePlate(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
                                    orvelle::render::GridRecord record, const std::string& caption);
-    ~CNewWindow() override;
 
     // Returns every open matrix window of the work area to its normal size
     // and place.

@@ -17,12 +17,6 @@ CTableWindow::CTableWindow(QMdiArea* workArea, ApplicationSettings& settings, re
 {
 }
 
-CTableWindow::~CTableWindow()
-{
-    Detach();
-    Unlist();
-}
-
 CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& settings)
 {
     const std::string caption = settings.TableCaptionKind == kSigmaTableCaption

@@ -20,7 +20,6 @@ public:
     // or "Sigma level per well for the file: " and InputName once the sigma
     // distribution command has been chosen.
     static CTableWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
-    ~CTableWindow() override;
 
 protected:
     void PaintClient(QPainter& painter) override;

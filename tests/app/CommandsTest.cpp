@@ -24,6 +24,7 @@
 #include "app/MainFrame.h"
 #include "app/Pictures.h"
 #include "display/DisplayCommands.h"
+#include "display/DisplayWindows.h"
 #include "display/NewWindow.h"
 #include "platform/Messages.h"
 #include "platform/Shell.h"
@@ -61,7 +62,7 @@ TEST_F(CommandsTest, CopyAndZoomWithoutADisplayWindowSayWhichKindIsMissing)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.command);
-        settings.ActiveDisplayKind = row.displayKind;
+        display::DisplayWindows::Of(frame->workArea()).ActiveDisplayKind = row.displayKind;
         MessageRecorder recorder;
         frame->Execute(row.command);
         ASSERT_EQ(recorder.Texts(), std::vector<std::string>{row.message});
@@ -358,7 +359,8 @@ TEST_F(CommandsTest, ExitForgetsTheDisplayWindowsAndCloses)
     frame.reset();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
-    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
+    // The record of the active windows went with the work area: nothing is
+    // left pointing at the windows.
 }
 
 TEST(Startup, MainWindowWithCaptionAndTheGuideAsHelpPage)

@@ -14,6 +14,7 @@
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
 #include "app/Pictures.h"
+#include "display/DisplayWindows.h"
 #include "display/NewWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
@@ -87,7 +88,7 @@ TEST_F(DesktopConventionsTest, KeysDriveTheSameCommandsAsTheMouse)
     const std::string background = dir.Write("run_1-LOG.bgr", " 2  3\n1.0  2.0  3.0  \n4.0  5.0  6.0  ");
     const int index = workspace.AddFile(FileCategory::EvaluatedBackground, background, "run_1-LOG.bgr").index;
     LaunchMatrixDisplay(frame->launchContext(), index);
-    display::CNewWindow* window = settings.ActiveMatrixWindow;
+    display::CNewWindow* window = display::DisplayWindows::Of(frame->workArea()).ActiveMatrixWindow;
     ASSERT_NE(window, nullptr);
     const auto squareSize = [window]() {
         int size = 0;

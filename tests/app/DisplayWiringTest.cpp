@@ -13,6 +13,7 @@
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
 #include "display/DisplayCommands.h"
+#include "display/DisplayWindows.h"
 #include "display/Histogram.h"
 #include "display/NewWindow.h"
 #include "display/TableWindow.h"
@@ -44,7 +45,7 @@ TEST_F(DisplayWiringTest, AResultOpensAsAMatrixThatZoomsAndCopies)
     LaunchMatrixDisplay(frame->launchContext(), index);
     ASSERT_EQ(display::OpenWindows<display::CNewWindow>(frame->workArea()).size(), 1u);
     display::CNewWindow* window = display::OpenWindows<display::CNewWindow>(frame->workArea())[0];
-    EXPECT_EQ(settings.ActiveMatrixWindow, window);
+    EXPECT_EQ(display::DisplayWindows::Of(frame->workArea()).ActiveMatrixWindow, window);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);  // the window's automatic scale
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
 
@@ -70,11 +71,11 @@ TEST_F(DisplayWiringTest, TablesAndHistogramsOfTheCheckedResults)
     workspace().ToggleCheck(workspace().AddFile(FileCategory::HitDistribution, hits, "run_1-LOG.hit").index);
     frame->Execute(kShowTable);
     ASSERT_EQ(display::OpenWindows<display::CTableWindow>(frame->workArea()).size(), 2u);
-    EXPECT_EQ(settings.ActiveTableWindow,
+    EXPECT_EQ(display::DisplayWindows::Of(frame->workArea()).ActiveTableWindow,
               display::OpenWindows<display::CTableWindow>(frame->workArea())[0]);  // the last one opened
     frame->Execute(kShowHistogram);
     EXPECT_EQ(display::OpenWindows<display::CHistogram>(frame->workArea()).size(), 4u);
-    EXPECT_EQ(settings.ActiveDisplayKind, 1);
+    EXPECT_EQ(display::DisplayWindows::Of(frame->workArea()).ActiveDisplayKind, 1);
     EXPECT_TRUE(recorder.entries.empty());
     EXPECT_EQ(frame->workArea()->subWindowList().size(), 6);
 }

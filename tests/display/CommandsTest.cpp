@@ -22,21 +22,21 @@ protected:
     display::CHistogram* OpenHistograms(const std::string& name)
     {
         display::ShowHistograms(&area, settings, {{DisplayData(name), name}});
-        return settings.ActiveHistogramWindow;
+        return Windows().ActiveHistogramWindow;
     }
 };
 
 TEST_F(CommandsTest, WithoutWindowsEveryCommandSaysWhatIsMissing)
 {
     for (bool whole : {false, true}) {
-        EXPECT_TRUE(display::CopyWindowPicture(settings, PictureOf::Matrix, whole).isNull());
-        EXPECT_TRUE(display::CopyWindowPicture(settings, PictureOf::Histogram, whole).isNull());
+        EXPECT_TRUE(display::CopyWindowPicture(&area, PictureOf::Matrix, whole).isNull());
+        EXPECT_TRUE(display::CopyWindowPicture(&area, PictureOf::Histogram, whole).isNull());
     }
-    display::ZoomIn(settings);
-    display::ZoomOut(settings);
-    settings.ActiveDisplayKind = 1;
-    display::ZoomIn(settings);
-    display::ZoomOut(settings);
+    display::ZoomIn(&area, settings);
+    display::ZoomOut(&area, settings);
+    Windows().ActiveDisplayKind = 1;
+    display::ZoomIn(&area, settings);
+    display::ZoomOut(&area, settings);
     EXPECT_EQ(messages.Texts(),
               (std::vector<std::string>{"No Matrix Window Open", "No Histogram Window Open",
                                         "No Matrix Window Open", "No Histogram Window Open",
@@ -61,15 +61,15 @@ TEST_F(CommandsTest, PictureOfTheClientAreaOrOfTheWholeWindow)
         {PictureOf::Histogram, true, QSize(250, 410)},
     };
     for (const Case& c : cases) {
-        const QImage image = display::CopyWindowPicture(settings, c.which, c.whole);
+        const QImage image = display::CopyWindowPicture(&area, c.which, c.whole);
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(QGuiApplication::clipboard()->image().size(), c.size);
     }
     // The whole window is larger by its caption and frame; the client area
     // lies inside it at the frame's offset.
     EXPECT_GT(matrix->height(), 60 + 10);
-    const QImage client = display::CopyWindowPicture(settings, PictureOf::Matrix, false);
-    const QImage whole = display::CopyWindowPicture(settings, PictureOf::Matrix, true);
+    const QImage client = display::CopyWindowPicture(&area, PictureOf::Matrix, false);
+    const QImage whole = display::CopyWindowPicture(&area, PictureOf::Matrix, true);
     const QPoint at = matrix->client()->mapTo(matrix, QPoint(0, 0));
     EXPECT_EQ(whole.copy(QRect(at, client.size())).convertToFormat(client.format()), client);
     EXPECT_TRUE(messages.entries.empty());
@@ -80,30 +80,30 @@ TEST_F(CommandsTest, ZoomActsOnTheKindActivatedLast)
     display::CNewWindow* matrix = OpenMatrix("ramp.bgr");
     display::CHistogram* histogram = OpenHistograms("means.apr");
     ASSERT_TRUE(matrix && histogram);
-    ASSERT_EQ(settings.ActiveDisplayKind, 1);
-    display::ZoomIn(settings);
+    ASSERT_EQ(Windows().ActiveDisplayKind, 1);
+    display::ZoomIn(&area, settings);
     EXPECT_EQ(histogram->record().barWidth, 16);
     EXPECT_EQ(histogram->record().plotHeight, 330);
     EXPECT_EQ(matrix->record().squareSize, 20);
     // The picture of the matrix window is still the matrix window's.
-    EXPECT_EQ(display::CopyWindowPicture(settings, PictureOf::Matrix, false).size(),
+    EXPECT_EQ(display::CopyWindowPicture(&area, PictureOf::Matrix, false).size(),
               ClientFor(*matrix, QSize(80, 60)));
 
     // A table made active sends the zoom to the active matrix window.
     display::ShowTables(&area, settings, {{DisplayData("levels.sgm"), "levels.sgm"}});
-    EXPECT_EQ(settings.ActiveDisplayKind, 0);
-    display::ZoomIn(settings);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 0);
+    display::ZoomIn(&area, settings);
     EXPECT_EQ(matrix->record().squareSize, 22);
     settings.MatrixZoomStep = 15;
-    display::ZoomOut(settings);
-    display::ZoomOut(settings);
+    display::ZoomOut(&area, settings);
+    display::ZoomOut(&area, settings);
     EXPECT_EQ(matrix->record().squareSize, 1);
     EXPECT_EQ(display::OpenWindows<display::CTableWindow>(&area).front()->record().squareSize, 20);
 
     // A height step of 0 leaves the plot height as it is.
     area.setActiveSubWindow(histogram);
     settings.HistogramHeightStep = 0;
-    display::ZoomOut(settings);
+    display::ZoomOut(&area, settings);
     EXPECT_EQ(histogram->record().barWidth, 10);
     EXPECT_EQ(histogram->record().plotHeight, 330);
     EXPECT_TRUE(messages.entries.empty());
@@ -116,7 +116,7 @@ TEST_F(CommandsTest, EveryKindOfResultFileOpensInEachWindow)
         display::CNewWindow* matrix = OpenMatrix(name);
         display::CHistogram* rows = OpenHistograms(name);
         display::ShowTables(&area, settings, {{DisplayData(name), name}});
-        ASSERT_TRUE(matrix && rows && settings.ActiveTableWindow);
+        ASSERT_TRUE(matrix && rows && Windows().ActiveTableWindow);
         EXPECT_EQ(matrix->clientSize(), ClientFor(*matrix, QSize(80, 60)));
         EXPECT_EQ(rows->record().numberOfBars, 2);
         EXPECT_EQ(display::OpenWindows<display::CHistogram>(&area)[1]->record().numberOfBars, 3);
@@ -141,9 +141,9 @@ TEST_F(CommandsTest, ForgetAllEmptiesEveryList)
     const float legend = settings.LegendMaximum;
     area.closeAllSubWindows();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
-    EXPECT_EQ(settings.ActiveHistogramWindow, nullptr);
-    EXPECT_EQ(settings.ActiveTableWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveHistogramWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveTableWindow, nullptr);
     EXPECT_EQ(settings.LegendMaximum, legend);
 }
 

@@ -205,7 +205,7 @@ TEST_F(DialogTest, PropertiesTakeTheTypedValuesOnOk)
 
 TEST_F(DialogTest, BadEntriesArePromptedOnceAndStoreNothing)
 {
-    settings.ActiveMatrixWindow = nullptr;
+    Windows().ActiveMatrixWindow = nullptr;
     struct Case {
         std::function<QDialog*()> make;
         int id;
@@ -215,13 +215,16 @@ TEST_F(DialogTest, BadEntriesArePromptedOnceAndStoreNothing)
     const Case cases[] = {
         {[&] { return new display::CProperties(settings); }, 1009, "abc", "Please enter a number."},
         {[&] { return new display::CProperties(settings); }, 1008, "", "Please enter a number."},
-        {[&] { return new display::CCurrentWindow(settings); }, 1019, "2.5", "Please enter an integer."},
-        {[&] { return new display::CCurrentWindow(settings); }, 1008, "1,5", "Please enter a number."},
-        {[&] { return new display::CCurrentHistogram(settings); }, 1029, "-3",
+        {[&] { return new display::CCurrentWindow(Windows().ActiveMatrixWindow); }, 1019, "2.5",
+         "Please enter an integer."},
+        {[&] { return new display::CCurrentWindow(Windows().ActiveMatrixWindow); }, 1008, "1,5",
+         "Please enter a number."},
+        {[&] { return new display::CCurrentHistogram(Windows().ActiveHistogramWindow); }, 1029, "-3",
          "Please enter a positive integer."},
-        {[&] { return new display::CCurrentHistogram(settings); }, 1027, "x",
+        {[&] { return new display::CCurrentHistogram(Windows().ActiveHistogramWindow); }, 1027, "x",
          "Please enter a positive integer."},
-        {[&] { return new display::CCurrentHistogram(settings); }, 1009, "nan", "Please enter a number."},
+        {[&] { return new display::CCurrentHistogram(Windows().ActiveHistogramWindow); }, 1009, "nan",
+         "Please enter a number."},
     };
     const ApplicationSettings before = settings;
     for (const Case& c : cases) {
@@ -280,7 +283,7 @@ TEST_F(DialogTest, ZoomStepsAreStoredOnOkOnly)
 TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
 {
     {
-        display::CCurrentWindow none(settings);
+        display::CCurrentWindow none(Windows().ActiveMatrixWindow);
         ExpectTemplate(
             none, "Current Window Properties", 152, 124,
             {{1019, 75, 20, 40, 14}, {1008, 75, 45, 40, 14}, {1009, 75, 70, 40, 14}, {1, 50, 95, 50, 14}},
@@ -295,7 +298,7 @@ TEST_F(DialogTest, CurrentWindowPropertiesOfTheActiveMatrixWindow)
     display::CNewWindow* window = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(window, nullptr);
     settings.MatrixScaleMax = 9;  // the settings of new windows are not shown here
-    display::CCurrentWindow dialog(settings);
+    display::CCurrentWindow dialog(Windows().ActiveMatrixWindow);
     EXPECT_EQ(TextOf(dialog, 1019), "20");
     EXPECT_EQ(TextOf(dialog, 1008), "6");
     EXPECT_EQ(TextOf(dialog, 1009), "1");
@@ -319,7 +322,7 @@ TEST_F(DialogTest, CurrentWindowSquareBelowOneBecomesOne)
     display::CNewWindow* window = display::OpenMatrixWindow(&area, settings);
     ASSERT_NE(window, nullptr);
     for (const char* square : {"0", "-4"}) {
-        display::CCurrentWindow dialog(settings);
+        display::CCurrentWindow dialog(Windows().ActiveMatrixWindow);
         Type(dialog, 1019, square);
         PressOk(dialog);
         EXPECT_EQ(window->record().squareSize, 1) << square;
@@ -330,7 +333,7 @@ TEST_F(DialogTest, CurrentWindowSquareBelowOneBecomesOne)
 TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
 {
     {
-        display::CCurrentHistogram none(settings);
+        display::CCurrentHistogram none(Windows().ActiveHistogramWindow);
         ExpectTemplate(none, "Current Histogram Properties", 157, 182,
                        {{1008, 81, 15, 40, 14},
                         {1009, 81, 40, 40, 14},
@@ -344,12 +347,12 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
             EXPECT_EQ(TextOf(none, id), "0") << id;
     }
     display::ShowHistograms(&area, settings, {{DisplayData("means.apr"), "means.apr"}});
-    display::CHistogram* rows = settings.ActiveHistogramWindow;
+    display::CHistogram* rows = Windows().ActiveHistogramWindow;
     ASSERT_NE(rows, nullptr);
     {
         // All values positive: the minimum shows as 0, and OK without changes
         // makes it 0, which keeps the zero line at the plot bottom.
-        display::CCurrentHistogram dialog(settings);
+        display::CCurrentHistogram dialog(Windows().ActiveHistogramWindow);
         EXPECT_EQ(TextOf(dialog, 1008), "12");
         EXPECT_EQ(TextOf(dialog, 1009), "0");
         EXPECT_EQ(TextOf(dialog, 1027), "300");
@@ -361,7 +364,7 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
         EXPECT_EQ(rows->record().zeroLine, 320);
     }
     {
-        display::CCurrentHistogram dialog(settings);
+        display::CCurrentHistogram dialog(Windows().ActiveHistogramWindow);
         Type(dialog, 1008, "2");
         Type(dialog, 1009, "5");
         Type(dialog, 1027, "50");
@@ -382,21 +385,21 @@ TEST_F(DialogTest, CurrentHistogramPropertiesOfTheActiveHistogram)
 TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
 {
     display::ShowHistograms(&area, settings, {{DisplayData("means.apr"), "means.apr"}});
-    display::CHistogram* rows = settings.ActiveHistogramWindow;
+    display::CHistogram* rows = Windows().ActiveHistogramWindow;
     ASSERT_NE(rows, nullptr);
     const QRect laidOut = rows->geometry();
 
     rows->setGeometry(100, 100, 300, 200);
     const auto escaped =
         AnswerNextDialog("the Current Histogram Properties", [](QDialog& dialog) { dialog.reject(); });
-    display::ActiveHistogramProperties(settings, &area);
+    display::ActiveHistogramProperties(&area, &area);
     EXPECT_EQ(rows->geometry(), laidOut);
 
     const auto typed = AnswerNextDialog("the Current Histogram Properties again", [](QDialog& dialog) {
         Type(dialog, 1027, "400");
         PressOk(dialog);
     });
-    display::ActiveHistogramProperties(settings, &area);
+    display::ActiveHistogramProperties(&area, &area);
     EXPECT_EQ(rows->record().plotHeight, 400);
     EXPECT_EQ(rows->record().zeroLine, 420);
     EXPECT_EQ(rows->height(), 400 + 110);
@@ -418,7 +421,7 @@ TEST_F(DialogTest, HistogramIsLaidOutAgainHoweverTheDialogClosed)
         EXPECT_EQ(dialog.windowTitle(), "Current Window Properties");
         PressOk(dialog);
     });
-    display::ActiveMatrixProperties(settings, &area);
+    display::ActiveMatrixProperties(&area, &area);
 }
 
 }  // namespace

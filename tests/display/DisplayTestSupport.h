@@ -15,6 +15,7 @@
 #include "core/ApplicationSettings.h"
 #include "display/DisplayCommands.h"
 #include "display/DisplayWindow.h"
+#include "display/DisplayWindows.h"
 #include "platform/Messages.h"
 #include "render/DisplayGeometry.h"
 #include "support/Recording.h"
@@ -54,6 +55,8 @@ protected:
     }
 
     QSize AreaSize() const { return area.viewport()->size(); }
+    // The work area's record of its windows: the active one of each kind.
+    display::DisplayWindows& Windows() { return display::DisplayWindows::Of(&area); }
 
     // Sets the path strings as the matrix launcher does.
     void ChooseResult(const std::string& name)

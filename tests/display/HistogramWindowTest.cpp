@@ -228,17 +228,17 @@ TEST_F(HistogramWindowTest, TwoFilesGiveFourWindowsTheLastActive)
         EXPECT_EQ(windows[k]->windowTitle(), titles[k]);
         EXPECT_EQ(windows[k]->record().mode, modes[k]);
     }
-    EXPECT_EQ(settings.ActiveHistogramWindow, windows[3]);
-    EXPECT_EQ(settings.ActiveDisplayKind, 1);
+    EXPECT_EQ(Windows().ActiveHistogramWindow, windows[3]);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 1);
     EXPECT_EQ(settings.InputName, "ramp.bgr");
     EXPECT_EQ(settings.LegendMaximum, 7.0f);  // a histogram leaves the legend alone
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Histogram), 5);
 
     area.setActiveSubWindow(windows[0]);
-    EXPECT_EQ(settings.ActiveHistogramWindow, windows[0]);
+    EXPECT_EQ(Windows().ActiveHistogramWindow, windows[0]);
     windows[0]->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveHistogramWindow, windows[3]);
+    EXPECT_EQ(Windows().ActiveHistogramWindow, windows[3]);
 
     display::ShowHistograms(&area, settings, {});
     EXPECT_EQ(display::OpenWindows<display::CHistogram>(&area).size(), 3u);
@@ -249,13 +249,13 @@ TEST_F(HistogramWindowTest, MatrixActivationAndHistogramActivationSwitchTheKind)
 {
     ChooseResult("ramp.bgr");
     display::CNewWindow* matrix = display::OpenMatrixWindow(&area, settings);
-    EXPECT_EQ(settings.ActiveDisplayKind, 0);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 0);
     display::CHistogram* histogram = Show({"means.apr"})[1];
-    EXPECT_EQ(settings.ActiveDisplayKind, 1);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 1);
     area.setActiveSubWindow(matrix);
-    EXPECT_EQ(settings.ActiveDisplayKind, 0);
-    EXPECT_EQ(settings.ActiveHistogramWindow, histogram);
-    EXPECT_EQ(settings.ActiveMatrixWindow, matrix);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 0);
+    EXPECT_EQ(Windows().ActiveHistogramWindow, histogram);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, matrix);
 }
 
 TEST_F(HistogramWindowTest, RefusedFileOpensNeitherHistogram)

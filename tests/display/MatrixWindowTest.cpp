@@ -287,7 +287,7 @@ TEST_F(MatrixWindowTest, EachWorkAreaKeepsItsOwnWindowsAndCounts)
     // the active window of its kind is no longer it.
     delete elsewhere;
     EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&other).empty());
-    EXPECT_NE(settings.ActiveMatrixWindow, elsewhere);
+    EXPECT_NE(Windows().ActiveMatrixWindow, elsewhere);
     EXPECT_EQ(display::OpenWindows<display::CNewWindow>(&area), std::vector<display::CNewWindow*>{first});
 }
 
@@ -369,17 +369,17 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     display::CNewWindow* means = Open("means.apr");    // 12 .. 2
     display::CNewWindow* levels = Open("levels.sgm");  // 3.5 .. -2
     ASSERT_TRUE(ramp && means && levels);
-    EXPECT_EQ(settings.ActiveMatrixWindow, levels);
-    EXPECT_EQ(settings.ActiveDisplayKind, 0);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, levels);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 0);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
     EXPECT_EQ(settings.LegendMinimum, -2.0f);
     EXPECT_EQ(area.activeSubWindow(), levels);
 
     // A click on another window activates it.
     area.setActiveSubWindow(means);
-    EXPECT_EQ(settings.ActiveMatrixWindow, means);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, means);
     area.setActiveSubWindow(ramp);
-    EXPECT_EQ(settings.ActiveMatrixWindow, ramp);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, ramp);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
 
@@ -388,7 +388,7 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
     const int repaints = legend.repaints;
     ramp->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveMatrixWindow, levels);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, levels);
     EXPECT_EQ(area.activeSubWindow(), levels);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
     EXPECT_GT(legend.repaints, repaints);
@@ -397,11 +397,11 @@ TEST_F(MatrixWindowTest, ActivationSetsTheLegendAndClosingActivatesTheMostRecent
 
     levels->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveMatrixWindow, means);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, means);
     EXPECT_EQ(settings.LegendMaximum, 12.0f);
     means->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, nullptr);
     EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 4);  // never decreased
 }
@@ -414,7 +414,7 @@ TEST_F(MatrixWindowTest, ForgottenWindowsActivateNoneWhenTheyClose)
     display::ForgetAllDisplayWindows(&area);
     means->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, nullptr);
     EXPECT_EQ(settings.LegendMaximum, 12.0f);  // nothing activated since
     EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
 }
@@ -471,7 +471,7 @@ TEST_F(MatrixWindowTest, ShortOrGarbledFileOpensNoWindow)
             "The file garbled.hit holds \"many\" where value 3 of 6 should stand: it is not a number."}));
     EXPECT_TRUE(display::OpenWindows<display::CNewWindow>(&area).empty());
     EXPECT_EQ(display::DisplayWindows::Of(&area).Count(display::DisplayKind::Matrix), 1);
-    EXPECT_EQ(settings.ActiveMatrixWindow, nullptr);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, nullptr);
 }
 
 TEST_F(MatrixWindowTest, NoWorkAreaNoWindow)

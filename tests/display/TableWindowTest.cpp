@@ -144,15 +144,15 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
     display::CTableWindow* ramp = tables[1];
     // The second file's table is the active one; the tables count their own
     // cascade, apart from the matrix windows.
-    EXPECT_EQ(settings.ActiveTableWindow, levels);
+    EXPECT_EQ(Windows().ActiveTableWindow, levels);
     EXPECT_EQ(ramp->pos(), QPoint(0, 0));
-    EXPECT_EQ(settings.ActiveDisplayKind, 0);
+    EXPECT_EQ(Windows().ActiveDisplayKind, 0);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
     EXPECT_EQ(settings.LegendMinimum, -2.0f);
-    EXPECT_EQ(settings.ActiveMatrixWindow, matrix);
+    EXPECT_EQ(Windows().ActiveMatrixWindow, matrix);
 
     area.setActiveSubWindow(ramp);
-    EXPECT_EQ(settings.ActiveTableWindow, ramp);
+    EXPECT_EQ(Windows().ActiveTableWindow, ramp);
     EXPECT_EQ(settings.LegendMaximum, 6.0f);
     EXPECT_EQ(settings.LegendMinimum, 1.0f);
 
@@ -163,7 +163,7 @@ TEST_F(TableWindowTest, ActivationShowsTheTableScaleInTheLegend)
 
     fixed->close();
     QApplication::processEvents();
-    EXPECT_EQ(settings.ActiveTableWindow, levels);
+    EXPECT_EQ(Windows().ActiveTableWindow, levels);
     EXPECT_EQ(settings.LegendMaximum, 3.5f);
 }
 
