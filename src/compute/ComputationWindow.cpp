@@ -13,7 +13,14 @@
 namespace orvelle {
 
 ComputationWindow::ComputationWindow(ComputationContext& context, int progressRange)
-    : context_(context), settings_(context.settings), progressRange_(progressRange)
+    : shared_(context),
+      taken_(context.settings),
+      own_(context.settings),
+      context_{
+          own_,          context.messages, context.progressHost, context.traceStream, context.errorStream,
+          context.inputs},
+      settings_(own_),
+      progressRange_(progressRange)
 {
 }
 
@@ -21,6 +28,11 @@ ComputationWindow::~ComputationWindow() = default;
 
 int ComputationWindow::Run()
 {
+    struct HandBack {
+        ComputationWindow& run;
+        ~HandBack() { HandBackChanges(run.taken_, run.own_, run.shared_.settings); }
+    } handBack{*this};
+
     progress_ = context_.progressHost.CreateProgress(progressRange_);
     if (!progress_) {
         context_.messages.Warning(kCannotCreateWindow);

@@ -127,7 +127,20 @@ protected:
     bool OpenNumberedResult(const char* extension, int& counter, NumberedResult& result,
                             bool layoutBeside = false);
 
-    ComputationContext& context_;
+private:
+    // The settings record the computation was handed, and the run's own copy
+    // of it (see HandBackChanges): taken when the computation is made, as
+    // `taken_`, worked on by the computation alone, and its changes handed
+    // back to `shared_` when the run ends, however it ends.
+    ComputationContext& shared_;
+    ApplicationSettings taken_;
+    ApplicationSettings own_;
+
+protected:
+    // What the computation talks to: the caller's messages, progress and
+    // streams, with the run's own copy of the settings; what it hands to
+    // the computations it runs itself.
+    ComputationContext context_;
     ApplicationSettings& settings_;
 
 private:

@@ -55,6 +55,31 @@ void AssignDefaults(ApplicationSettings& s, View* rightView)
         s.HelpPageUrl = kDefaultHelpPageUrl;
 }
 
+// Every field of the record, once.
+#define ORVELLE_SETTINGS_FIELDS(X)                                                                           \
+    X(UseLogTransform)                                                                                       \
+    X(RemoveOutliers) X(OutlierSigma) X(InhibitionAssay) X(HitSigma) X(WorkingDirectory) X(InputPath)        \
+        X(InputName) X(OutputName) X(OutputPath) X(BackgroundPath) X(BgrCounter) X(AprCounter) X(HitCounter) \
+            X(KMeansCounter) X(SgmCounter) X(NormCounter) X(AssessCounter) X(QcCounter)                      \
+                X(KeepEarlierResults) X(KMeansNormalize) X(KMeansLogTransform) X(KMeansRemoveOutliers)       \
+                    X(KMeansOutlierSigma) X(KMeansDistance) X(KMeansStart) X(KMeansRandomStarts)             \
+                        X(KMeansMaxGroups) X(KMeansMinGroups) X(MatrixScaleMax) X(MatrixScaleMin)            \
+                            X(MatrixAutoScale) X(MatrixFitScreen) X(MatrixSquareSize) X(MatrixSquaring)      \
+                                X(MatrixZoomStep) X(HistogramWidthStep) X(HistogramHeightStep)               \
+                                    X(SigmaSelection) X(SigmaHitRate) X(SigmaMeanSigma) X(LeftView)          \
+                                        X(RightView) X(LegendMaximum) X(LegendMinimum) X(TableCaptionKind)   \
+                                            X(ApproximationErrorFlag) X(HelpPageUrl)
+
+void HandBackChanges(const ApplicationSettings& before, const ApplicationSettings& after,
+                     ApplicationSettings& shared)
+{
+#define ORVELLE_HAND_BACK(field)        \
+    if (!(after.field == before.field)) \
+        shared.field = after.field;
+    ORVELLE_SETTINGS_FIELDS(ORVELLE_HAND_BACK)
+#undef ORVELLE_HAND_BACK
+}
+
 std::string CurrentDirectory()
 {
     // The working directory is read into a buffer of 260 characters, so a

@@ -96,6 +96,20 @@ struct ApplicationSettings {
     void SetLegendRange(float maximum, float minimum);
 };
 
+// Who owns the record during a run: a computation works on its own copy,
+// taken when it is made and read by it alone, whatever thread it runs on,
+// while the desktop's record stays with the user-interface thread (the
+// windows, the legend, the views). When the run ends, the fields it changed
+// (the path strings of its result, the output counters, what its dialogs
+// chose) are handed back to the record it was started from, and no other
+// field is touched.
+//
+// Writes into `shared` every field whose value in `after` differs from the
+// one in `before`. Every field of the record is named in the list of
+// ApplicationSettings.cpp: a new field joins that list.
+void HandBackChanges(const ApplicationSettings& before, const ApplicationSettings& after,
+                     ApplicationSettings& shared);
+
 // The start-up defaults of every setting; also records the work area that
 // hosts computation and display windows.
 void AssignDefaults(ApplicationSettings& settings, View* rightView = nullptr);

@@ -48,6 +48,30 @@ TEST(EvaluateBackground, WritesTheExactBytesOfA2x3Background)
     EXPECT_EQ(ReadFile(e.settings.OutputPath), expected);
 }
 
+// A computation works on its own copy of the settings, taken when it is
+// made: what the caller changes afterwards does not reach the run, and
+// what the run changes (its result's name, the counter) reaches the
+// caller's record when it ends, beside the caller's own change.
+TEST(EvaluateBackground, RunsOnItsOwnCopyOfTheSettingsAndHandsBackItsResult)
+{
+    TempDir dir;
+    const std::string assay = dir.Write("ab.mtr", "2 2 3\n1 10\n4 40\n2 20\n5 50\n3 30\n6 60\n");
+    Evaluation e(dir);
+    e.settings.InputPath = assay;
+    e.settings.InputName = "ab.mtr";
+    const int counter = e.settings.BgrCounter;
+    ComputationContext context{e.settings, e.messages, e.progress};
+    CEvaluateBackground computation(context);
+    e.settings.InputPath = dir.path().string() + "/missing.mtr";  // too late for this run
+    e.settings.LegendMaximum = 9.0f;
+    ASSERT_EQ(computation.Run(), 1) << (e.messages.all.empty() ? "" : e.messages.all[0]);
+    EXPECT_EQ(e.settings.OutputName, "ab_1-LOG.bgr");
+    EXPECT_TRUE(FileExists(e.settings.OutputPath));
+    EXPECT_EQ(e.settings.BgrCounter, counter + 1);
+    EXPECT_EQ(e.settings.InputPath, dir.path().string() + "/missing.mtr");
+    EXPECT_EQ(e.settings.LegendMaximum, 9.0f);
+}
+
 // The z-scores of values, and those after the value at `outlier` was set to
 // 0.0 and the plate standardised once more.
 std::vector<double> ZScores(std::vector<double> values, int outlier = -1)

@@ -47,5 +47,33 @@ TEST(ApplicationSettings, LegendRangeRepaintsTheLeftView)
     EXPECT_EQ(view.repaints, 1);
 }
 
+// A run hands back what it changed and nothing else: a field the desktop
+// changed meanwhile keeps the desktop's value, one the run set to the value
+// it already had is not written.
+TEST(ApplicationSettings, ARunHandsBackOnlyWhatItChanged)
+{
+    ApplicationSettings shared;
+    AssignDefaults(shared);
+    const ApplicationSettings before = shared;
+    ApplicationSettings run = shared;
+    run.OutputPath = "/work/run_1.bgr";
+    run.OutputName = "run_1.bgr";
+    ++run.BgrCounter;
+    run.KMeansMaxGroups = 12;
+    run.MatrixSquareSize = before.MatrixSquareSize;
+
+    shared.LegendMaximum = 7.5f;   // the desktop activated a window
+    shared.MatrixSquareSize = 40;  // and changed a display setting
+    HandBackChanges(before, run, shared);
+
+    EXPECT_EQ(shared.OutputPath, "/work/run_1.bgr");
+    EXPECT_EQ(shared.OutputName, "run_1.bgr");
+    EXPECT_EQ(shared.BgrCounter, before.BgrCounter + 1);
+    EXPECT_EQ(shared.KMeansMaxGroups, 12);
+    EXPECT_EQ(shared.LegendMaximum, 7.5f);
+    EXPECT_EQ(shared.MatrixSquareSize, 40);
+    EXPECT_EQ(shared.InputPath, before.InputPath);
+}
+
 }  // namespace
 }  // namespace orvelle
