@@ -167,6 +167,12 @@ void GridWindow::ReadProperties(int& squareSize, float& maximum, float& minimum)
     minimum = record_.scaleMinimum;
 }
 
+void GridWindow::PaintClient(QPainter& painter)
+{
+    const QSize size = clientSize();
+    render::PaintGrid(painter, kind_, record_, size.width(), size.height());
+}
+
 void GridWindow::Activate()
 {
     DisplayWindows& windows = Windows();

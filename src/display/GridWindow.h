@@ -63,6 +63,8 @@ protected:
     static Window* CreateWindowOf(QMdiArea* workArea, ApplicationSettings& settings,
                                   render::GridRecord record, const std::string& caption);
 
+    // The grid of the window's kind: coloured squares or cells of numbers.
+    void PaintClient(QPainter& painter) override;
     void ClientMouseMoved(QPoint point) override;
     void ClientResized() override;
     int ScrollPosition(Qt::Orientation orientation, render::ScrollAction action, int position) override;

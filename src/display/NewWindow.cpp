@@ -1,8 +1,6 @@
 // The matrix display window.
 #include "display/NewWindow.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 #include "core/ApplicationSettings.h"
@@ -31,10 +29,4 @@ void CNewWindow::RestoreAll(QMdiArea* workArea)
 {
     for (CNewWindow* window : OpenWindows<CNewWindow>(workArea))
         window->showNormal();
-}
-
-void CNewWindow::PaintClient(QPainter& painter)
-{
-    const QSize size = clientSize();
-    render::PaintGrid(painter, render::GridKind::Matrix, record_, size.width(), size.height());
 }

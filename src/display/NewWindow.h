@@ -28,9 +28,6 @@ public:
     // and place.
     static void RestoreAll(QMdiArea* workArea);
 
-protected:
-    void PaintClient(QPainter& painter) override;
-
 private:
     friend class orvelle::display::GridWindow;
     CNewWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings, orvelle::render::GridRecord record,

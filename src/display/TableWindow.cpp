@@ -1,10 +1,6 @@
 // The table window.
 #include "display/TableWindow.h"
 
-#include <QPainter>
-
-#include <cmath>
-
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 
@@ -23,10 +19,4 @@ CTableWindow* CTableWindow::Create(QMdiArea* workArea, ApplicationSettings& sett
                                     ? Format("Sigma level per well for the file: %s", settings.InputName)
                                     : settings.InputName;
     return CreateWindow<CTableWindow>(workArea, settings, settings.InputPath, caption);
-}
-
-void CTableWindow::PaintClient(QPainter& painter)
-{
-    const QSize size = clientSize();
-    render::PaintGrid(painter, render::GridKind::Table, record_, size.width(), size.height());
 }

@@ -21,9 +21,6 @@ public:
     // distribution command has been chosen.
     static CTableWindow* Create(QMdiArea* workArea, orvelle::ApplicationSettings& settings);
 
-protected:
-    void PaintClient(QPainter& painter) override;
-
 private:
     friend class orvelle::display::GridWindow;
     CTableWindow(QMdiArea* workArea, orvelle::ApplicationSettings& settings,
