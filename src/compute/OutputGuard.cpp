@@ -21,6 +21,8 @@
 
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "plates/Annotation.h"
+#include "plates/Description.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
 
@@ -172,7 +174,11 @@ InputFiles::InputFiles(std::initializer_list<std::string> files)
 InputFiles& InputFiles::AddWithSideFiles(const std::string& file)
 {
     if (!file.empty())
-        Add(file).Add(LayoutPathOf(file)).Add(PlateListPathOf(file));
+        Add(file)
+            .Add(LayoutPathOf(file))
+            .Add(PlateListPathOf(file))
+            .Add(AnnotationPathOf(file))
+            .Add(DescriptionPathOf(file));
     return *this;
 }
 
