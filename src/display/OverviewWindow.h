@@ -21,6 +21,7 @@
 #include "compute/AssayFile.h"
 #include "compute/WellCorrection.h"
 #include "display/WellReadings.h"
+#include "plates/Annotation.h"
 #include "plates/WellRoles.h"
 #include "render/FilePictures.h"
 
@@ -100,6 +101,7 @@ private:
     ApplicationSettings& settings_;
     Assay assay_;
     WellRoles roles_;
+    Annotation annotation_;  // what the wells hold, when the assay has an annotation
     std::string path_;
     std::string name_;
     render::ScreenOverview overview_;
