@@ -18,7 +18,8 @@
 // its cells tab separated and never holding a tab or a line end; an empty
 // cell is a column the well has no text for. The named controls of a layout
 // (a content "geneA" where a role is expected) are kept in its last column,
-// "control". Hit lists, tables, tooltips and the report read it beside the
+// "control" ("layout control" when the annotation has a column "control" of
+// its own). Hit lists, tables, tooltips and the report read it beside the
 // assay through AnnotationOfAssay.
 #pragma once
 
