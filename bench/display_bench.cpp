@@ -17,6 +17,7 @@
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
 #include "display/DisplayCommands.h"
+#include "display/DisplayWindows.h"
 #include "display/Histogram.h"
 #include "display/NewWindow.h"
 #include "display/TableWindow.h"
@@ -64,7 +65,7 @@ struct Scene {
         display::ShowTables(&area, settings, {{plate, "384.bgr"}});
         table = orvelle::display::OpenWindows<display::CTableWindow>(&area).front();
         display::ShowHistograms(&area, settings, {{wide, "1536.bgr"}});
-        histogram = settings.ActiveHistogramWindow;
+        histogram = display::DisplayWindows::Of(&area).ActiveHistogramWindow;
         if (matrix == nullptr || table == nullptr || histogram == nullptr)
             std::abort();
     }

@@ -163,7 +163,7 @@ void BM_EveryWellsTrend(benchmark::State& state)
 void BM_WellTrendPaint(benchmark::State& state)
 {
     const WellTrends trends(Screen(), WellRoles{}, TrendSettings());
-    WellTrendPlot plot{"screen.mtr, well 700", trends.Of(700)};
+    WellTrendPlot plot{"screen.mtr, well 700", trends.Of(700), {}};
     const WellTrendLayout layout(plot.trend, 1, 300);
     QImage image(layout.width(), layout.height(), QImage::Format_RGB32);
     for (auto _ : state) {

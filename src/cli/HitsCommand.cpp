@@ -26,6 +26,11 @@ const char* const kHelp =
     "  --list FILE           also write every hit, one line per plate and well, as CSV\n"
     "                        (plate,barcode,well,value,z,side) to FILE; one assay only;\n"
     "                        - writes it to standard output instead of the result path\n"
+    "  --ranked FILE         also write the hits ranked by score, the strongest first, as\n"
+    "                        CSV (rank,plate,barcode,well,value,z,side) to FILE; one\n"
+    "                        assay only; - as for --list\n"
+    "An assay with an annotation beside it (NAME.annotation.tsv, written by import) gets\n"
+    "its columns in both lists: after the side in --list, after the well in --ranked.\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -37,6 +42,7 @@ int RunHits(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     std::string list;
+    std::string ranked;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -47,24 +53,30 @@ int RunHits(int argc, char** argv, int first)
             else if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
             else if (!args.Single("--hit-sigma", settings.HitSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list))
+                     && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list)
+                     && !args.Value("--ranked", ranked))
                 args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
         if (!list.empty() && assays.size() > 1)
             throw UsageError{"--list takes one assay file"};
+        if (!ranked.empty() && assays.size() > 1)
+            throw UsageError{"--ranked takes one assay file"};
+        if (!ranked.empty() && ranked == list)
+            throw UsageError{"--list and --ranked name the same file"};
     } catch (const UsageError& error) {
         return ReportUsage("hits", error);
     }
     return RunPerAssay(
         settings, assays,
-        [&list](ComputationContext& context) {
+        [&list, &ranked](ComputationContext& context) {
             CSelectHits computation(context);
             computation.SetHitList(list);
+            computation.SetRankedList(ranked);
             return computation.Run();
         },
-        list != kStandardOutputName);
+        list != kStandardOutputName && ranked != kStandardOutputName);
 }
 
 }  // namespace orvelle::cli

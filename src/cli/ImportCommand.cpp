@@ -17,8 +17,10 @@ const char* const kHelp =
     "Turn plate-reader or LIMS exports into assay files: one NAME.mtr per replicate and\n"
     "channel (NAME_R1_Ch2.mtr when there are several), the plates in plate order, and\n"
     "beside each its plate list NAME.plates.csv (plate, barcode, source file) and, with\n"
-    "--layout, its layout NAME.layout.csv. Absent wells, empty cells, NA and NaN are\n"
-    "missing values (nan). Each path written is printed. Nothing is written when\n"
+    "--layout, its layout NAME.layout.csv, with --annotation (or a layout naming its\n"
+    "controls, such as geneA) its annotation NAME.annotation.tsv and with --description\n"
+    "the screen's description NAME.description.txt. Absent wells, empty cells, NA and\n"
+    "NaN are missing values (nan). Each path written is printed. Nothing is written when\n"
     "anything is refused.\n\n"
     "The form of the input is told from its first file:\n"
     "  long       a table with a header naming the columns plate or barcode, well and\n"
@@ -38,6 +40,9 @@ const char* const kHelp =
     "                        makes the file a long table\n"
     "  --layout FILE         the plate layout (plate,well,role)\n"
     "  --flags FILE          measurements to drop (plate,well; a screen log is one)\n"
+    "  --annotation FILE     what the wells hold: columns plate, well and any further\n"
+    "                        ones (gene or compound identifiers and names)\n"
+    "  --description FILE    the screen's description ([section] and key: value lines)\n"
     "  --allow-outside-paths let a plate list name files outside its folder (by a full\n"
     "                        path, by .. or through a link leading out)\n"
     "  -o, --output NAME     the results' name without extension (default: the first\n"
@@ -80,8 +85,10 @@ int RunImport(int argc, char** argv, int first)
                        && !args.Value("--replicate-column", options.columns.replicate)
                        && !args.Value("--channel-column", options.columns.channel)
                        && !args.Value("--layout", options.layoutPath)
-                       && !args.Value("--flags", options.flagsPath) && !args.Value("--output", output)
-                       && !args.Value("-o", output)) {
+                       && !args.Value("--flags", options.flagsPath)
+                       && !args.Value("--annotation", options.annotationPath)
+                       && !args.Value("--description", options.descriptionPath)
+                       && !args.Value("--output", output) && !args.Value("-o", output)) {
                 if (args.Value("--workdir", settings.WorkingDirectory))
                     workdirGiven = true;
                 else

@@ -38,6 +38,9 @@ int CSelectHits::Compute()
     // The hit list is one of the results: checked before any is started.
     if (!hitListPath_.empty() && !SparesInputs(hitListPath_, {settings_.InputPath}))
         return 0;
+    if (!rankedListPath_.empty() && !SparesInputs(rankedListPath_, {settings_.InputPath}))
+        return 0;
+    const bool listed = !hitListPath_.empty() || !rankedListPath_.empty();
     NumberedResult result;
     if (!OpenNumberedResult(".hit", settings_.HitCounter, result))
         return 0;
@@ -54,7 +57,7 @@ int CSelectHits::Compute()
     if (!ReadLayout(assay, roles))
         return 0;
     std::vector<double> untransformed;
-    if (!ReadValues(scanner, assay, 1.0, hitListPath_.empty() ? nullptr : &untransformed))
+    if (!ReadValues(scanner, assay, 1.0, listed ? &untransformed : nullptr))
         return 0;
     std::vector<HitEntry> list;
 
@@ -79,7 +82,7 @@ int CSelectHits::Compute()
                 LeaveOutNonSamples(roles, p, plate);
                 StandardizePlate(plate);
                 CountPlateHits(plate, inhibition, sigma, blockHits[k]);
-                if (!hitListPath_.empty())
+                if (listed)
                     for (int c = 1; c <= C; ++c)
                         for (int r = 1; r <= R; ++r) {
                             const double z = plate.at(r, c);
@@ -102,11 +105,11 @@ int CSelectHits::Compute()
             Step();
     }
     // A screen's list may hold millions of hits: joined once, at its size.
-    size_t listed = 0;
+    size_t hitCount = 0;
     for (const auto& lists : roundLists)
         for (const std::vector<HitEntry>& blockList : lists)
-            listed += blockList.size();
-    list.reserve(listed);
+            hitCount += blockList.size();
+    list.reserve(hitCount);
     for (auto& lists : roundLists)
         for (std::vector<HitEntry>& blockList : lists) {
             list.insert(list.end(), blockList.begin(), blockList.end());
@@ -114,9 +117,21 @@ int CSelectHits::Compute()
         }
     roundLists = {};
     Step();
-    if (!hitListPath_.empty()) {
+    if (listed) {
+        // The two lists of one selection are put in place together.
         std::string error;
-        if (!WriteHitList(hitListPath_, settings_.InputPath, R, list, error))
+        ResultSet lists;
+        {
+            ResultSet::Gathering gather(lists);
+            if (!hitListPath_.empty()
+                && !WriteHitList(hitListPath_, settings_.InputPath, P, R, C, list, error))
+                return Fail(error);
+            if (!rankedListPath_.empty()
+                && !WriteRankedHitList(rankedListPath_, settings_.InputPath, P, R, C, list, replicates_,
+                                       error))
+                return Fail(error);
+        }
+        if (!lists.Commit(error))
             return Fail(error);
         ResultsWritten();
     }

@@ -13,6 +13,7 @@
 
 #include "compute/ComputationWindow.h"
 #include "core/Grid.h"
+#include "plates/Export.h"
 
 namespace orvelle {
 
@@ -35,12 +36,20 @@ public:
     // Also writes the list of every hit, one line per plate and well, to
     // `path` (see WriteHitList); nothing when empty.
     void SetHitList(std::string path) { hitListPath_ = std::move(path); }
+    // Also writes the hits ranked by score to `path` (see
+    // WriteRankedHitList); nothing when empty.
+    void SetRankedList(std::string path) { rankedListPath_ = std::move(path); }
+    // The replicates' values the ranked list shows beside each hit, when
+    // the assay is the summary of a screen's replicates.
+    void SetReplicates(HitReplicates replicates) { replicates_ = std::move(replicates); }
 
 protected:
     int Compute() override;
 
 private:
     std::string hitListPath_;
+    std::string rankedListPath_;
+    HitReplicates replicates_;
 };
 
 }  // namespace orvelle

@@ -200,6 +200,11 @@ TipTool GridWindow::TipAt(QPoint point) const
     text += WellName(well->row + 1, well->column + 1);
     if (record_.IsNonSample(well->row + 1, well->column + 1))
         text += " (control)";
+    const std::string_view annotation = record_.AnnotationAt(well->row + 1, well->column + 1);
+    if (!annotation.empty()) {
+        text += "     ";
+        text += annotation;
+    }
     return {layout.cellRect(well->row, well->column), QString::fromStdString(text)};
 }
 
@@ -213,10 +218,14 @@ void GridWindow::ClientMouseMoved(QPoint point)
         return;
     const int row = well->row + 1, column = well->column + 1;
     const double value = record_.values.at(row, column);
+    std::string annotation = record_.IsNonSample(row, column) ? "control" : "";
+    const std::string_view holds = record_.AnnotationAt(row, column);
+    if (!holds.empty())
+        annotation += (annotation.empty() ? "" : ", ") + std::string(holds);
     WellReadings::Instance().Publish(
         {windowTitle(), QString::fromStdString(WellName(row, column)),
          std::isnan(value) ? QStringLiteral("missing") : QString::fromStdString(Format("%f", value)),
-         record_.IsNonSample(row, column) ? QStringLiteral("control") : QString()});
+         QString::fromStdString(annotation)});
 }
 
 void GridWindow::ClientResized()

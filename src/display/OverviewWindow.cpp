@@ -238,6 +238,11 @@ COverviewWindow::COverviewWindow(QMdiArea* workArea, ApplicationSettings& settin
       path_(std::move(path)),
       name_(name)
 {
+    // An annotation that cannot be read names nothing; the values still show.
+    std::string annotationError;
+    if (std::optional<Annotation> annotation =
+            AnnotationOfAssay(path_, assay_.P, assay_.R, assay_.C, annotationError))
+        annotation_ = std::move(*annotation);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(Format("Screen overview: %s", name)));
     auto* body = new QWidget(this);
@@ -378,8 +383,8 @@ void COverviewWindow::OpenPlate(int p)
     if (p < 1 || p > assay_.P)
         return;
     const std::string caption = Format("%s plate %d", name_, p);
-    CNewWindow::CreatePlate(workArea_, settings_, render::PlateGridRecord(settings_, assay_, roles_, p),
-                            caption);
+    CNewWindow::CreatePlate(workArea_, settings_,
+                            render::PlateGridRecord(settings_, assay_, roles_, p, &annotation_), caption);
 }
 
 bool COverviewWindow::showsPlateWell() const
@@ -396,8 +401,9 @@ QString COverviewWindow::PlateWellTip(int p, int w) const
 {
     const double v = assay_.at(p, w);
     const std::string value = std::isnan(v) ? std::string("missing") : Format("%.4f", v);
-    return QString::fromStdString(
-        Format("plate %d\nwell %s (%d)\n%s", p, WellNameOfNumber(w, assay_.R), w, value));
+    const std::string holds = annotation_.Describe(p, w);
+    return QString::fromStdString(Format("plate %d\nwell %s (%d)\n%s%s%s", p, WellNameOfNumber(w, assay_.R),
+                                         w, value, holds.empty() ? "" : "\n", holds));
 }
 
 WellReading COverviewWindow::PlateWellReading(int p, int w) const
@@ -405,9 +411,13 @@ WellReading COverviewWindow::PlateWellReading(int p, int w) const
     const double v = assay_.at(p, w);
     // The layout's word for a well that holds no sample.
     const WellRole role = roles_.at(p, w);
+    std::string annotation = role == WellRole::Sample ? "" : RoleName(role);
+    const std::string holds = annotation_.Describe(p, w);
+    if (!holds.empty())
+        annotation += (annotation.empty() ? "" : ", ") + holds;
     return {windowTitle(), QString::fromStdString(Format("%s on plate %d", WellNameOfNumber(w, assay_.R), p)),
             std::isnan(v) ? QStringLiteral("missing") : QString::fromStdString(Format("%.4f", v)),
-            role == WellRole::Sample ? QString() : QString::fromUtf8(RoleName(role))};
+            QString::fromStdString(annotation)};
 }
 
 CWellTrendWindow* COverviewWindow::FollowWell(const std::string& well)
@@ -439,6 +449,9 @@ CWellTrendWindow* COverviewWindow::OpenWellTrend(int w)
     render::WellTrendPlot plot;
     plot.trend = trends_->Of(w);
     plot.title = render::WellTrendTitle(name_, assay_.R, assay_.C, plot.trend);
+    if (!annotation_.empty())
+        for (int p = 1; p <= assay_.P; ++p)
+            plot.annotation.push_back(annotation_.Describe(p, w));
     const std::string caption = Format("Well trend: %s well %s", name_, WellNameOfNumber(w, assay_.R));
     return CWellTrendWindow::Create(workArea_, std::move(plot), QString::fromStdString(caption));
 }

@@ -22,6 +22,7 @@
 #include "display/WellReadings.h"
 #include "io/AssayFile.h"
 #include "io/WellRoles.h"
+#include "plates/Annotation.h"
 #include "render/FilePictures.h"
 
 class QCheckBox;
@@ -100,6 +101,7 @@ private:
     ApplicationSettings& settings_;
     Assay assay_;
     WellRoles roles_;
+    Annotation annotation_;  // what the wells hold, when the assay has an annotation
     std::string path_;
     std::string name_;
     render::ScreenOverview overview_;

@@ -169,8 +169,11 @@ QString CWellTrendWindow::TipAt(int x) const
     const double line = std::isfinite(t.line.a) && std::isfinite(t.line.b)
                             ? static_cast<double>(*p) * t.line.b + t.line.a
                             : std::nan("");
-    return QString::fromStdString(Format("plate %d\nstandardised %s\nline %s\ncorrected %s", *p,
-                                         Shown(t.fitted[i]), Shown(line), Shown(t.corrected[i])));
+    std::string tip = Format("plate %d\nstandardised %s\nline %s\ncorrected %s", *p, Shown(t.fitted[i]),
+                             Shown(line), Shown(t.corrected[i]));
+    if (i < plot_.annotation.size() && !plot_.annotation[i].empty())
+        tip += "\n" + plot_.annotation[i];
+    return QString::fromStdString(tip);
 }
 
 }  // namespace orvelle::display

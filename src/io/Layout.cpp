@@ -196,6 +196,10 @@ bool ReadLayoutRules(TextLines& lines, std::string_view fileName, std::vector<La
             return false;
         }
         rule.role = *role;
+        // A content that is no role word is a control named after what it
+        // holds: the name stays with the well.
+        if (*role == WellRole::Other && LowerCase(cell(roleColumn)) != "other")
+            rule.name = std::string(cell(roleColumn));
         rules.push_back(std::move(rule));
     }
     error = lines.Error();
@@ -203,8 +207,14 @@ bool ReadLayoutRules(TextLines& lines, std::string_view fileName, std::vector<La
 }
 
 bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
-                   WellRoles& roles, std::string& error, const std::vector<int>& numbers)
+                   WellRoles& roles, std::string& error, const std::vector<int>& numbers, ControlNames* names)
 {
+    if (names != nullptr) {
+        *names = ControlNames();
+        if (std::any_of(rules.begin(), rules.end(),
+                        [](const LayoutRule& rule) { return !rule.name.empty(); }))
+            names->index.assign(size_t(P) * size_t(R) * size_t(C), 0);
+    }
     // The positions of the plates by their numbers, when they have numbers
     // of their own.
     bool numbered = false;
@@ -221,11 +231,12 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
     roles.roles.assign(size_t(P) * size_t(R) * size_t(C), WellRole::Sample);
     const size_t wells = size_t(R) * size_t(C);
     // The names the patterns are matched against, once for all rules.
-    std::vector<std::string> names;
-    names.reserve(wells);
+    std::vector<std::string> wellNames;
+    wellNames.reserve(wells);
     for (int c = 1; c <= C; ++c)
         for (int r = 1; r <= R; ++r)
-            names.push_back(WellName(r, c));
+            wellNames.push_back(WellName(r, c));
+    std::unordered_map<std::string, std::uint32_t> nameIndex;
     for (const LayoutRule& rule : rules) {
         int position = rule.plate;
         if (numbered && rule.plate > 0) {
@@ -242,9 +253,22 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
         }
         const int first = rule.plate == 0 ? 1 : position;
         const int last = rule.plate == 0 ? P : position;
+        // A later rule of a role word takes the name away with the role.
+        std::uint32_t name = 0;
+        if (names != nullptr && !names->empty() && !rule.name.empty()) {
+            const auto known =
+                nameIndex.emplace(rule.name, static_cast<std::uint32_t>(names->names.size())).first;
+            name = known->second;
+            if (name == names->names.size())
+                names->names.push_back(rule.name);
+        }
         auto set = [&](int r, int c) {
-            for (int p = first; p <= last; ++p)
-                roles.roles[size_t(p - 1) * wells + size_t(WellNumber(r, c, R) - 1)] = rule.role;
+            for (int p = first; p <= last; ++p) {
+                const size_t cell = size_t(p - 1) * wells + size_t(WellNumber(r, c, R) - 1);
+                roles.roles[cell] = rule.role;
+                if (names != nullptr && !names->empty())
+                    names->index[cell] = name;
+            }
         };
         if (!HasWildcard(rule.well)) {
             int r = 0, c = 0;
@@ -259,7 +283,7 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
         bool any = false;
         for (int c = 1; c <= C; ++c)
             for (int r = 1; r <= R; ++r)
-                if (Matches(rule.well, names[size_t(WellNumber(r, c, R) - 1)])) {
+                if (Matches(rule.well, wellNames[size_t(WellNumber(r, c, R) - 1)])) {
                     set(r, c);
                     any = true;
                 }
@@ -273,7 +297,7 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
 }
 
 bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error,
-                    const std::vector<int>& numbers)
+                    const std::vector<int>& numbers, ControlNames* names)
 {
     const std::string name = FileNameOf(path);
     std::optional<TextLines> lines = TextLines::OpenFile(path, name, error);
@@ -281,7 +305,7 @@ bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& rol
         return false;
     std::vector<LayoutRule> rules;
     return ReadLayoutRules(*lines, name, rules, error)
-           && ResolveLayout(rules, name, P, R, C, roles, error, numbers);
+           && ResolveLayout(rules, name, P, R, C, roles, error, numbers, names);
 }
 
 std::vector<int> PlateNumbersOf(const std::string& assayPath, int P)
@@ -332,6 +356,18 @@ std::string LayoutPathOf(const std::string& assayPath)
     const size_t dot = assayPath.find_last_of('.');
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     return (hasExtension ? assayPath.substr(0, dot) : assayPath) + ".layout.csv";
+}
+
+std::string AnnotationPathOf(const std::string& assayPath)
+{
+    const std::string layout = LayoutPathOf(assayPath);
+    return layout.substr(0, layout.size() - std::string_view(".layout.csv").size()) + ".annotation.tsv";
+}
+
+std::string DescriptionPathOf(const std::string& assayPath)
+{
+    const std::string layout = LayoutPathOf(assayPath);
+    return layout.substr(0, layout.size() - std::string_view(".layout.csv").size()) + ".description.txt";
 }
 
 std::optional<WellRoles> LayoutOfAssay(const std::string& assayPath, int P, int R, int C, std::string& error)

@@ -13,8 +13,8 @@
 // The plate is the plate's number as the import gave it (its plate list
 // keeps it). Later rules override earlier ones. The roles are sample, neg (negative),
 // pos (positive), empty and other; a well named after a control of its own
-// (such as a gene, "geneA") is an `other` well. Wells no rule reaches are
-// samples.
+// (such as a gene, "geneA") is an `other` well, and keeps its name as the
+// well's annotation. Wells no rule reaches are samples.
 //
 // A flag file lists measurements to drop (contamination, a dispensing
 // error): a header with Plate and Well columns, and optionally Replicate
@@ -25,6 +25,7 @@
 // assay) so that every computation on the assay finds it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,20 @@ struct LayoutRule {
     int plate = 0;  // 0 for every plate
     std::string well;
     WellRole role = WellRole::Sample;
+    std::string name;  // a named control's name ("geneA"); empty for a role word
     size_t line = 0;
+};
+
+// The names of a layout's named controls, well by well, as the last rule
+// reaching each well gives them.
+struct ControlNames {
+    std::vector<std::string> names{std::string()};  // names[0]: the well has no name
+    // Per well of every plate, in the order of WellRoles: its name's index.
+    // Empty when the layout names no control.
+    std::vector<std::uint32_t> index;
+
+    bool empty() const { return index.empty(); }
+    const std::string& at(size_t cell) const { return names[index[cell]]; }
 };
 
 // The rules of a layout file's text, read line by line. False, naming the
@@ -54,12 +68,14 @@ bool ReadLayoutRules(std::string_view text, std::string_view fileName, std::vect
 // (as its plate list keeps them); without them (empty) plate p is the p-th.
 // False for a plate the assay does not hold, a well outside the plate or a
 // pattern that names no well.
+// With `names`, the named controls' names come out there too.
 bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileName, int P, int R, int C,
-                   WellRoles& roles, std::string& error, const std::vector<int>& numbers = {});
+                   WellRoles& roles, std::string& error, const std::vector<int>& numbers = {},
+                   ControlNames* names = nullptr);
 // Reads a layout file for an assay of P plates of R x C wells, numbered as
 // ResolveLayout takes them.
 bool ReadLayoutFile(const std::string& path, int P, int R, int C, WellRoles& roles, std::string& error,
-                    const std::vector<int>& numbers = {});
+                    const std::vector<int>& numbers = {}, ControlNames* names = nullptr);
 // Writes `roles` as a layout file: one line per well for every plate when
 // all plates share their layout, one line per well of each plate otherwise,
 // each plate by its number in `numbers` (its position without them).
@@ -71,6 +87,10 @@ std::vector<int> PlateNumbersOf(const std::string& assayPath, int P);
 
 // The layout file kept beside an assay: run.mtr -> run.layout.csv.
 std::string LayoutPathOf(const std::string& assayPath);
+// The annotation and the description kept beside it (the import writes
+// them): run.mtr -> run.annotation.tsv, run.description.txt.
+std::string AnnotationPathOf(const std::string& assayPath);
+std::string DescriptionPathOf(const std::string& assayPath);
 
 // The layout of the assay at `assayPath`, which holds P plates of R x C
 // wells, for the computations: the roles read from its NAME.layout.csv, or

@@ -172,7 +172,11 @@ InputFiles::InputFiles(std::initializer_list<std::string> files)
 InputFiles& InputFiles::AddWithSideFiles(const std::string& file)
 {
     if (!file.empty())
-        Add(file).Add(LayoutPathOf(file)).Add(PlateListPathOf(file));
+        Add(file)
+            .Add(LayoutPathOf(file))
+            .Add(PlateListPathOf(file))
+            .Add(AnnotationPathOf(file))
+            .Add(DescriptionPathOf(file));
     return *this;
 }
 

@@ -42,8 +42,9 @@ std::string OverwritingInputMessage(const std::string& output, const std::string
 // The files a command reads, each as the user named it, with its device and
 // inode taken when it is added; a name where no file is adds nothing. An
 // assay or a result file comes with the files kept beside it, which the
-// commands read with it: its layout and its plate list (NAME.layout.csv,
-// NAME.plates.csv). Files named by an option (a layout, a flag file) or by a
+// commands read with it: its layout, its plate list, its annotation and its
+// description (NAME.layout.csv, NAME.plates.csv, NAME.annotation.tsv,
+// NAME.description.txt). Files named by an option (a layout, a flag file) or by a
 // plate list come alone.
 class InputFiles {
 public:

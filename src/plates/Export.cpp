@@ -1,7 +1,9 @@
 // Tidy CSV tables of assays and results, and the hit list.
 #include "plates/Export.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "io/TableText.h"
 #include "io/TextFiles.h"
 #include "io/WellNames.h"
+#include "plates/Annotation.h"
 #include "plates/Import.h"
 
 namespace orvelle {
@@ -62,6 +65,29 @@ void AppendWell(std::string& out, int row, int column)
 
 constexpr const char* kHeader = "plate,barcode,well,row,column,role,value\n";
 
+// The header cells of an annotation's columns, each after a comma.
+std::string AnnotationHeader(const Annotation& annotation)
+{
+    std::string cells;
+    for (const std::string& column : annotation.Columns()) {
+        cells += ',';
+        AppendTextCell(cells, column);
+    }
+    return cells;
+}
+
+// The annotation cells of well w of plate p, each after a comma; empty
+// cells for a well without annotation.
+void AppendAnnotation(std::string& out, const Annotation& annotation, int p, int w)
+{
+    const std::vector<std::string>* texts = annotation.Find(p, w);
+    for (size_t i = 0; i < annotation.Columns().size(); ++i) {
+        out += ',';
+        if (texts != nullptr)
+            AppendTextCell(out, (*texts)[i]);
+    }
+}
+
 // The text of a table, handed on piece after piece in its order.
 using TableSink = std::function<void(std::string_view text)>;
 
@@ -80,8 +106,16 @@ bool ExportAssay(const std::string& path, const TableSink& sink, std::string& er
     const std::optional<WellRoles> roles = LayoutOfAssay(path, assay.P, assay.R, assay.C, error);
     if (!roles)
         return false;
+    const std::optional<Annotation> annotation = AnnotationOfAssay(path, assay.P, assay.R, assay.C, error);
+    if (!annotation)
+        return false;
     const std::vector<PlateInfo> plates = ReadPlateInfo(path);
-    sink(kHeader);
+    if (annotation->empty()) {
+        sink(kHeader);
+    } else {
+        std::string header(kHeader, std::string_view(kHeader).size() - 1);
+        sink(header + AnnotationHeader(*annotation) + '\n');
+    }
     // The well's cells are the same on every plate: made once.
     std::vector<std::string> wellCells(size_t(assay.Wells()));
     for (int c = 1; c <= assay.C; ++c)
@@ -109,6 +143,8 @@ bool ExportAssay(const std::string& path, const TableSink& sink, std::string& er
                         csv += RoleName(roles->at(p, w));
                     csv += ',';
                     AppendShortest(csv, assay.at(p, w));
+                    if (!annotation->empty())
+                        AppendAnnotation(csv, *annotation, p, w);
                     csv += '\n';
                 }
             }
@@ -325,8 +361,15 @@ std::string ExportNameOf(const std::string& path)
     return FileNameOf(path) + ".csv";
 }
 
-bool WriteHitList(const std::string& output, const std::string& assayPath, int rows,
-                  const std::vector<HitEntry>& hits, std::string& error)
+namespace {
+
+// Writes a hit list, a line per hit: its header, then `line` appends each
+// hit's line. The plate list and the annotation are read beside the assay.
+bool WriteHits(
+    const std::string& output, const std::string& assayPath, int P, int R, int C,
+    const std::vector<HitEntry>& hits, const std::function<std::string(const Annotation&)>& header,
+    const std::function<void(std::string&, size_t, const std::vector<PlateInfo>&, const Annotation&)>& line,
+    std::string& error)
 {
     const std::optional<std::string> input =
         output == kStandardOutputName ? std::nullopt : InputNamedBy(output, {assayPath});
@@ -334,31 +377,98 @@ bool WriteHitList(const std::string& output, const std::string& assayPath, int r
         error = OverwritingInputMessage(output, *input);
         return false;
     }
+    const std::optional<Annotation> annotation = AnnotationOfAssay(assayPath, P, R, C, error);
+    if (!annotation)
+        return false;
     const std::vector<PlateInfo> plates = ReadPlateInfo(assayPath);
     // A screen's list may hold millions of hits: formatted on the thread
     // pool and written in order as it is formatted.
     return StreamText(
         output,
         [&](const TableSink& sink) {
-            sink("plate,barcode,well,value,z,side\n");
+            sink(header(*annotation));
             FormatInOrder(
                 hits.size(), 1, 1,
                 [&](size_t begin, size_t end, std::string* texts) {
-                    std::string& csv = texts[0];
-                    for (size_t i = begin; i < end; ++i) {
-                        const HitEntry& hit = hits[i];
-                        AppendPlate(csv, plates, hit.plate);
-                        csv += ',';
-                        csv += WellNameOfNumber(hit.well, rows);
-                        csv += ',';
-                        AppendShortest(csv, hit.value);
-                        csv += ',';
-                        AppendShortest(csv, hit.z);
-                        csv += hit.low ? ",low\n" : ",high\n";
-                    }
+                    for (size_t i = begin; i < end; ++i)
+                        line(texts[0], i, plates, *annotation);
                 },
                 [&](const std::string* texts) { sink(texts[0]); });
             return true;
+        },
+        error);
+}
+
+void AppendScore(std::string& csv, const HitEntry& hit)
+{
+    AppendShortest(csv, hit.value);
+    csv += ',';
+    AppendShortest(csv, hit.z);
+    csv += hit.low ? ",low" : ",high";
+}
+
+}  // namespace
+
+bool WriteHitList(const std::string& output, const std::string& assayPath, int P, int R, int C,
+                  const std::vector<HitEntry>& hits, std::string& error)
+{
+    return WriteHits(
+        output, assayPath, P, R, C, hits,
+        [](const Annotation& annotation) {
+            return "plate,barcode,well,value,z,side" + AnnotationHeader(annotation) + '\n';
+        },
+        [&](std::string& csv, size_t i, const std::vector<PlateInfo>& plates, const Annotation& annotation) {
+            const HitEntry& hit = hits[i];
+            AppendPlate(csv, plates, hit.plate);
+            csv += ',';
+            csv += WellNameOfNumber(hit.well, R);
+            csv += ',';
+            AppendScore(csv, hit);
+            if (!annotation.empty())
+                AppendAnnotation(csv, annotation, hit.plate, hit.well);
+            csv += '\n';
+        },
+        error);
+}
+
+std::vector<HitEntry> RankedHits(std::vector<HitEntry> hits)
+{
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const HitEntry& a, const HitEntry& b) { return std::fabs(a.z) > std::fabs(b.z); });
+    return hits;
+}
+
+bool WriteRankedHitList(const std::string& output, const std::string& assayPath, int P, int R, int C,
+                        const std::vector<HitEntry>& hits, const HitReplicates& replicates,
+                        std::string& error)
+{
+    const std::vector<HitEntry> ranked = RankedHits(hits);
+    return WriteHits(
+        output, assayPath, P, R, C, ranked,
+        [&](const Annotation& annotation) {
+            std::string header = "rank,plate,barcode,well" + AnnotationHeader(annotation);
+            for (const std::string& name : replicates.names) {
+                header += ',';
+                AppendTextCell(header, name);
+            }
+            return header + ",value,z,side\n";
+        },
+        [&](std::string& csv, size_t i, const std::vector<PlateInfo>& plates, const Annotation& annotation) {
+            const HitEntry& hit = ranked[i];
+            AppendInt(csv, static_cast<long long>(i) + 1);
+            csv += ',';
+            AppendPlate(csv, plates, hit.plate);
+            csv += ',';
+            csv += WellNameOfNumber(hit.well, R);
+            if (!annotation.empty())
+                AppendAnnotation(csv, annotation, hit.plate, hit.well);
+            for (size_t k = 0; k < replicates.names.size(); ++k) {
+                csv += ',';
+                AppendShortest(csv, replicates.value(hit.plate, hit.well, k));
+            }
+            csv += ',';
+            AppendScore(csv, hit);
+            csv += '\n';
         },
         error);
 }

@@ -17,6 +17,7 @@
 #include "io/TableText.h"
 #include "io/WellNames.h"
 #include "plates/Export.h"
+#include "plates/ScreenNotes.h"
 
 namespace orvelle {
 
@@ -499,12 +500,17 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     for (const PlateInfo& plate : assays.front().plates)
         numbers.push_back(plate.plate);
     WellRoles roles;
+    ControlNames controlNames;
     if (!options.layoutPath.empty()) {
         readPaths.push_back(options.layoutPath);
         const Assay& shape = assays.front().assay;
-        if (!ReadLayoutFile(options.layoutPath, shape.P, shape.R, shape.C, roles, error, numbers))
+        if (!ReadLayoutFile(options.layoutPath, shape.P, shape.R, shape.C, roles, error, numbers,
+                            &controlNames))
             return false;
     }
+    ScreenNotes notes;
+    if (!ReadScreenNotes(options, assays.front().assay, numbers, controlNames, notes, readPaths, error))
+        return false;
     step();
 
     // The names of the results, each checked against every input before
@@ -526,6 +532,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         outputs.push_back(PlateListPathOf(assay.path));
         if (!roles.empty())
             outputs.push_back(LayoutPathOf(assay.path));
+        AddScreenNoteOutputs(notes, assay.path, outputs);
     }
     for (const std::string& output : outputs)
         for (const std::string& input : readPaths)
@@ -562,6 +569,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
                 return false;
             if (!roles.empty())
                 paths.push_back(LayoutPathOf(assay.path));
+            if (!WriteScreenNotes(notes, assay.path, assay.assay.R, numbers, paths, error))
+                return false;
         }
     }
     if (!results.Commit(error))

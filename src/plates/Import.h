@@ -5,7 +5,9 @@
 // all, and only then writes one assay (.mtr) per replicate and channel, its
 // plates in plate order, and beside each assay its plate list
 // NAME.plates.csv ("plate,barcode,source": the plate's number, barcode and
-// the file it came from) and, with a layout, NAME.layout.csv. Wells absent
+// the file it came from) and, with a layout, NAME.layout.csv, with an
+// annotation or a layout's named controls NAME.annotation.tsv, and with a
+// description NAME.description.txt. Wells absent
 // from the input, or given as empty, NA or NaN, and flagged wells are
 // missing measurements: "nan" in the assay. Values are written in their
 // shortest form that reads back as the same number.
@@ -30,9 +32,11 @@ struct ImportOptions {
     std::optional<ImportFormat> format;  // detected from the first file when not given
     int wells = 0;                       // the plate format; 0: told from the wells named
     LongTableColumns columns;
-    std::string layoutPath;  // optional
-    std::string flagsPath;   // optional; a screen log is one
-    std::string outputBase;  // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
+    std::string layoutPath;       // optional
+    std::string flagsPath;        // optional; a screen log is one
+    std::string annotationPath;   // optional: what the wells hold (see Annotation.h)
+    std::string descriptionPath;  // optional: the screen's description (see Description.h)
+    std::string outputBase;       // the results' path without extension: BASE.mtr or BASE_R1_Ch2.mtr
     // A plate list may name files outside its own folder (by a full path,
     // "..", or a link leading out); refused otherwise.
     bool allowOutsidePaths = false;

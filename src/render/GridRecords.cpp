@@ -9,6 +9,7 @@
 #include "io/Layout.h"
 #include "io/WellNames.h"
 #include "io/WellRoles.h"
+#include "plates/Annotation.h"
 
 namespace orvelle::render {
 
@@ -62,7 +63,7 @@ ReadOutcome ReadGridRecord(const ApplicationSettings& settings, const std::strin
 }
 
 GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles,
-                           int p)
+                           int p, const Annotation* annotation)
 {
     GridRecord record = RecordOfSettings(settings);
     record.rows = assay.R;
@@ -76,6 +77,13 @@ GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& ass
             range.Take(v);
         }
     MarkNonSamples(roles, p, record);
+    if (annotation != nullptr && !annotation->empty()) {
+        record.annotation.resize(size_t(assay.R) * size_t(assay.C));
+        for (int r = 1; r <= assay.R; ++r)
+            for (int c = 1; c <= assay.C; ++c)
+                record.annotation[size_t(r - 1) * size_t(assay.C) + size_t(c - 1)] =
+                    annotation->Describe(p, WellNumber(r, c, assay.R));
+    }
     if (settings.MatrixAutoScale == 1 && range.found) {
         record.scaleMaximum = range.largest;
         record.scaleMinimum = range.smallest;

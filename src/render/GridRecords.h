@@ -12,6 +12,7 @@ namespace orvelle {
 struct ApplicationSettings;
 struct Assay;
 struct WellRoles;
+class Annotation;
 }  // namespace orvelle
 
 namespace orvelle::render {
@@ -29,8 +30,9 @@ ReadOutcome ReadGridRecord(const ApplicationSettings& settings, const std::strin
 
 // The record of plate p (1-based) of an assay, drawn as a matrix window
 // would draw it: the settings' square size and squaring, the settings' scale
-// or, with automatic scaling, the plate's own range; wells marked by `roles`.
+// or, with automatic scaling, the plate's own range; wells marked by `roles`
+// and, when given, described by the assay's `annotation`.
 GridRecord PlateGridRecord(const ApplicationSettings& settings, const Assay& assay, const WellRoles& roles,
-                           int p);
+                           int p, const Annotation* annotation = nullptr);
 
 }  // namespace orvelle::render

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Grid.h"
@@ -53,10 +54,20 @@ struct GridRecord {
     // io/Layout.h), 1 where a control or an empty well stands; empty
     // without a layout.
     Grid<unsigned char> nonSample;
+    // What each well holds by the assay's annotation ("GeneID CG1234,
+    // Symbol dpp"), row after row; empty without one.
+    std::vector<std::string> annotation;
 
     bool IsNonSample(int row, int column) const
     {
         return !nonSample.empty() && nonSample.at(row, column) != 0;
+    }
+    // The annotation of a well (rows and columns from 1); empty without one.
+    std::string_view AnnotationAt(int row, int column) const
+    {
+        return annotation.empty()
+                   ? std::string_view()
+                   : std::string_view(annotation[size_t(row - 1) * size_t(columns) + size_t(column - 1)]);
     }
 };
 

@@ -28,6 +28,8 @@
 #include "io/TableText.h"
 #include "io/TextFiles.h"
 #include "io/WellRoles.h"
+#include "plates/Annotation.h"
+#include "plates/Description.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "quality/Normalization.h"
@@ -35,6 +37,8 @@
 #include "quality/QualityComputations.h"
 #include "quality/SystematicError.h"
 #include "render/FilePictures.h"
+#include "render/ReportHits.h"
+#include "render/ReportHtml.h"
 
 namespace orvelle::render {
 
@@ -103,6 +107,8 @@ private:
     int slot_ = -1;
 };
 
+}  // namespace
+
 std::string Escaped(std::string_view text)
 {
     std::string out;
@@ -126,6 +132,8 @@ std::string Escaped(std::string_view text)
     }
     return out;
 }
+
+namespace {
 
 // The picture as an inline PNG image. False, with a message, when its
 // pixels cannot be allocated or encoded.
@@ -300,11 +308,13 @@ bool SectionOverview(const Assay& assay, const std::string& path, const std::str
     return PngDataImage(picture, title, html, error);
 }
 
+}  // namespace
+
 // A number as the page shows it, for reading: `significant` digits, a whole
 // number from 10^significant on (no exponent for a large raw value), and a
 // dash for a value that is not defined. The files the printed commands write
 // keep every digit.
-std::string Readable(double value, int significant = 3)
+std::string Readable(double value, int significant)
 {
     if (std::isnan(value))
         return "\u2013";
@@ -341,6 +351,8 @@ std::string TableRow(const std::vector<std::string>& cells)
         html += "<td>" + Escaped(cell) + "</td>";
     return html + "</tr>\n";
 }
+
+namespace {
 
 constexpr const char* kTestsHeadings[] = {"hits",  "row chi2", "row p",  "col chi2",
                                           "col p", "ring t",   "ring p", "edge enr"};
@@ -446,54 +458,6 @@ std::string PlateQualitySection(const std::vector<PlateQuality>& plates, double 
     return html + "</table>\n" + Paragraphs(PlateQualitySummary(plates, zPrimeThreshold));
 }
 
-// A hit list longer than this is cut in the page; the whole list is in the
-// page as a CSV file to save.
-constexpr size_t kShownHits = 500;
-// A hit list CSV larger than this is not put into the page; the printed
-// command writes it.
-constexpr size_t kLargestHitCsv = size_t(8) << 20;
-
-// The hits as a table, with the value to 4 significant digits and z to 2
-// decimals, and the whole list as a CSV link inside the page.
-std::string HitTable(const std::string& csv, const std::string& csvName, int& hitCount)
-{
-    const std::vector<TextLine> lines = SplitLines(csv);
-    std::string html = TableStart({"plate", "barcode", "well", "value", "z", "side"});
-    hitCount = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-    const auto number = [](std::string_view text, const char* format, int significant) {
-        const std::string cell(text);
-        char* end = nullptr;
-        const double value = std::strtod(cell.c_str(), &end);
-        if (cell.empty() || end == nullptr || *end != '\0')
-            return cell;
-        return format != nullptr ? Format(format, value) : Readable(value, significant);
-    };
-    for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
-        const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
-        // The barcode (cell 1) is written guarded against spreadsheet formulas.
-        html += TableRow({std::string(CellAt(cells, 0)), std::string(TextCellValue(CellAt(cells, 1))),
-                          std::string(CellAt(cells, 2)), number(CellAt(cells, 3), nullptr, 4),
-                          number(CellAt(cells, 4), "%.2f", 0), std::string(CellAt(cells, 5))});
-    }
-    html += "</table>\n";
-    std::string whole;
-    if (csv.size() <= kLargestHitCsv) {
-        const QByteArray base64 = QByteArray(csv.data(), static_cast<qsizetype>(csv.size())).toBase64();
-        whole = "<a download=\"" + Escaped(csvName) + "\" href=\"data:text/csv;base64,"
-                + std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">"
-                + Escaped(csvName) + "</a>";
-    }
-    html += static_cast<size_t>(hitCount) > kShownHits
-                ? Format("<p>The table shows the first %d of the %d hits. ", int(kShownHits), hitCount)
-                : std::string("<p>");
-    html += whole.empty() ? Format(
-                "The whole list (%d rows) is too large for this page; the hits command "
-                "below writes it.</p>\n",
-                hitCount)
-                          : "The whole list, every digit, as CSV: " + whole + ".</p>\n";
-    return html;
-}
-
 constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:24px;color:#222;max-width:1300px}"
     "table.data{border-collapse:collapse;margin:8px 0}"
@@ -576,6 +540,19 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         return false;
     if (hasPlateList && !CopyFile(PlateListPathOf(request.assay), PlateListPathOf(copy), error))
         return false;
+    // What the import kept about the screen: the wells' annotation, which
+    // the hit list reads beside its assay, and the description heading the
+    // page.
+    bool hasAnnotation = false;
+    if (!FilePresent(AnnotationPathOf(request.assay), hasAnnotation, error)
+        || (hasAnnotation && !CopyFile(AnnotationPathOf(request.assay), AnnotationPathOf(copy), error)))
+        return false;
+    const std::optional<Annotation> annotation = AnnotationOfAssay(copy, assay.P, assay.R, assay.C, error);
+    if (!annotation)
+        return false;
+    const std::optional<Description> description = DescriptionOfAssay(request.assay, error);
+    if (!description)
+        return false;
     const std::optional<WellRoles> roles = LayoutOfAssay(copy, assay.P, assay.R, assay.C, error);
     if (!roles)
         return false;
@@ -622,6 +599,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
             return false;
         if (hasPlateList && !CopyFile(PlateListPathOf(copy), PlateListPathOf(method.resultPath), error))
             return false;
+        if (hasAnnotation && !CopyFile(AnnotationPathOf(copy), AnnotationPathOf(method.resultPath), error))
+            return false;
     }
 
     const std::string hitsName = ResultStem(name) + "_hits.csv";
@@ -631,7 +610,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     settings.UseLogTransform = uncorrected ? given.UseLogTransform : 0;
     settings.HitSigma = kReportHitSigma;
     CSelectHits hits(context);
-    hits.SetHitList(work.File(hitsName));
+    hits.SetRankedList(work.File(hitsName));
     if (!RunComputation(hits, collected, messages, "hit selection", error))
         return false;
     const std::optional<std::string> hitCsv = ReadTextFile(work.File(hitsName), error);
@@ -656,7 +635,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         "content=\""
         + std::string(made) + "\">\n<title>Screen report: " + Escaped(name) + "</title>\n<style>" + kStyle
         + "</style>\n</head>\n<body>\n";
-    html += "<h1>Screen report: " + Escaped(name) + "</h1>\n";
+    html += ReportHeading(*description, name);
     html += Format("<p>Made %s by Orvelle " ORVELLE_VERSION ".</p>\n", made);
 
     // Where the evidence is thin, the page says so before anything else.
@@ -775,7 +754,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     }
 
     int hitCount = 0;
-    const std::string table = HitTable(*hitCsv, hitsName, hitCount);
+    const std::string table = RankedHitTable(*hitCsv, hitsName, annotation->Columns().size(), hitCount);
     html += "<h2>Hits "
             + Escaped(uncorrected ? "without correction" : "after the " + CorrectionPhrase(method.name))
             + "</h2>\n";
@@ -798,6 +777,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         html += (hasPlateList ? ", its layout as " : " and its layout as ") + Escaped(layoutName);
     if (hasPlateList)
         html += " and its plate list as " + Escaped(plateListName);
+    if (hasAnnotation)
+        html += ", with its annotation as " + Escaped(FileNameOf(AnnotationPathOf(copy)));
     html += ":</p>\n<pre>";
     const std::string log = given.UseLogTransform == 1 ? "" : "--no-log ";
     const std::string outliers = std::string(given.RemoveOutliers == 1 ? "" : "--no-outliers ")
@@ -810,21 +791,31 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     if (!uncorrected) {
         commands += Format("# The correction shown, %s, on its own:\n", method.name);
         commands += CorrectionCommands(method, name, log, outliers, given.UseLogTransform == 1);
-        if (hasLayout || hasPlateList)
-            commands += Format("# The hit list reads %s beside its assay:\n",
-                               hasLayout && hasPlateList ? "the layout and the plate list"
-                               : hasLayout               ? "the layout"
-                                                         : "the plate list");
+        if (hasLayout || hasPlateList || hasAnnotation) {
+            std::vector<std::string> kept;
+            for (auto [has, what] :
+                 {std::pair{hasLayout, "the layout"}, std::pair{hasPlateList, "the plate list"},
+                  std::pair{hasAnnotation, "the annotation"}})
+                if (has)
+                    kept.emplace_back(what);
+            std::string read = kept[0];
+            for (size_t k = 1; k < kept.size(); ++k)
+                read += (k + 1 == kept.size() ? " and " : ", ") + kept[k];
+            commands += "# The hit list reads " + read + " beside its assay:\n";
+        }
         if (hasLayout)
             commands += Format("cp %s %s\n", ShellWord(layoutName),
                                ShellWord(FileNameOf(LayoutPathOf(method.resultPath))));
         if (hasPlateList)
             commands += Format("cp %s %s\n", ShellWord(plateListName),
                                ShellWord(FileNameOf(PlateListPathOf(method.resultPath))));
+        if (hasAnnotation)
+            commands += Format("cp %s %s\n", ShellWord(FileNameOf(AnnotationPathOf(copy))),
+                               ShellWord(FileNameOf(AnnotationPathOf(method.resultPath))));
     }
     commands += "# The hit list, the systematic-error tests, the plate quality and the overviews:\n";
     commands +=
-        Format("orvelle-batch hits %s%s--hit-sigma %.6g --list %s %s\n", uncorrected ? log : "--no-log ",
+        Format("orvelle-batch hits %s%s--hit-sigma %.6g --ranked %s %s\n", uncorrected ? log : "--no-log ",
                inhibition, static_cast<double>(kReportHitSigma), ShellWord(hitsName), correctedWord);
     commands += Format("orvelle-batch assess --hit-z %.6g %s%s%s%s\n", static_cast<double>(kReportHitSigma),
                        inhibition, hasLayout ? "--layout " + ShellWord(layoutName) + " " : "", assayWord,

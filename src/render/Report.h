@@ -1,13 +1,15 @@
 // The screen report: one self-contained HTML file that a colleague opens in
-// any browser. Dated in UTC, it opens with a caution where the evidence is
+// any browser. Headed by the screen's description when the import kept one
+// beside the assay, and dated in UTC, it opens with a caution where the evidence is
 // thin (few plates, no controls, the advisor's warnings) and holds the screen
 // summary (plates, wells, plate format, missing wells, the layout's
 // controls), the correction advisor's table and recommendation, the screen
 // overview before and after the correction shown (the advisor's
 // recommendation or one the user names), the systematic-error tests of both,
 // the plate quality when the layout has controls, the hits of the corrected
-// screen with their well names (the first 500 in a table, every one in
-// a CSV inside the page), and the orvelle-batch commands and settings that
+// screen ranked by score with their well names and the wells' annotation
+// (the 500 strongest in a table, every one in a CSV inside the page), and
+// the orvelle-batch commands and settings that
 // reproduce every part. Every table is an HTML table of one style with its
 // numbers rounded for reading; the files the commands write keep every
 // digit. The pictures and the CSV are inline data; the page loads nothing

@@ -28,6 +28,9 @@ int WellTrendFirstStep(int plates);
 struct WellTrendPlot {
     std::string title;
     WellTrend trend;
+    // What the well holds on each plate by the assay's annotation; empty
+    // without one.
+    std::vector<std::string> annotation;
 };
 
 // "NAME, well B03 (14): line 0.123456 + 0.012345 x plate" (the well's name on

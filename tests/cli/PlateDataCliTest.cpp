@@ -3,6 +3,8 @@
 // enough to work by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 
 #include "support/Recording.h"
@@ -168,13 +170,52 @@ TEST(PlateDataCli, ImportsTheSharedScreenWithLayoutAndScreenLog)
     EXPECT_EQ(ReadFile(dir.File("screen_R2_Ch1.mtr")).find("nan"), std::string::npos);
     EXPECT_TRUE(FileExists(dir.File("screen_R2_Ch2.layout.csv")));
 
-    // The export names plate, barcode, well and role.
+    // The export names plate, barcode, well and role, and the layout's
+    // named control genes as the wells' annotation.
     const ToolRun exported = RunTool(
         dir, "export --workdir " + Quoted(dir.File("")) + " " + Quoted(dir.File("screen_R1_Ch1.mtr")));
     ASSERT_EQ(exported.status, 0) << exported.err;
     const std::string csv = ReadFile(dir.File("screen_R1_Ch1.mtr.csv"));
     EXPECT_EQ(csv.substr(0, csv.find('\n', csv.find('\n') + 1)),
-              "plate,barcode,well,row,column,role,value\n1,RA01D1,A01,1,1,other,2300");
+              "plate,barcode,well,row,column,role,value,control\n1,RA01D1,A01,1,1,other,2300,geneA");
+}
+
+TEST(PlateDataCli, TheSharedScreensHitsCarryTheirGenesRankedByScore)
+{
+    TempDir dir;
+    const std::string data = std::string(ORVELLE_SOURCE_DIR) + "/tests/plates/data/dualchannel/";
+    // A small library annotation in the comma form; the layout adds its
+    // four named control genes.
+    const std::string annotation =
+        dir.Write("library.csv", "Plate,Well,GeneID,Symbol\n1,A07,CG1,dpp\n1,P01,CG2,\"wg, wingless\"\n");
+    ToolRun run = RunTool(dir, "import --workdir " + Quoted(dir.File("")) + " -o screen --layout "
+                                   + Quoted(data + "Plateconf.txt") + " --annotation " + Quoted(annotation)
+                                   + " --description " + Quoted(data + "Description.txt") + " "
+                                   + Quoted(data + "Platelist.txt"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(dir.File("screen_R2_Ch2.annotation.tsv") + "\n"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir.File("screen_R1_Ch1.description.txt")), ReadFile(data + "Description.txt"));
+
+    run = RunTool(dir, "hits --hit-sigma 2 --list " + Quoted(dir.File("hits.csv")) + " --ranked "
+                           + Quoted(dir.File("ranked.csv")) + " --workdir " + Quoted(dir.File("")) + " "
+                           + Quoted(dir.File("screen_R1_Ch1.mtr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string hits = ReadFile(dir.File("hits.csv"));
+    EXPECT_EQ(hits.substr(0, hits.find('\n', hits.find('\n') + 1)),
+              "plate,barcode,well,value,z,side,GeneID,Symbol,control\n"
+              "1,RA01D1,P01,240,-4.018696237121088,low,CG2,\"wg, wingless\",");
+    const std::string ranked = ReadFile(dir.File("ranked.csv"));
+    EXPECT_EQ(ranked.substr(0, ranked.find('\n', ranked.find('\n') + 1)),
+              "rank,plate,barcode,well,GeneID,Symbol,control,value,z,side\n"
+              "1,1,RA01D1,A07,CG1,dpp,,30,-8.47386122824486,low");
+    // Every hit of the plain list, and no other, is ranked.
+    EXPECT_EQ(std::count(ranked.begin(), ranked.end(), '\n'), std::count(hits.begin(), hits.end(), '\n'));
+
+    run = RunTool(dir, "export -o - " + Quoted(dir.File("screen_R1_Ch1.mtr")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1)),
+              "plate,barcode,well,row,column,role,value,GeneID,Symbol,control\n1,RA01D1,A01,1,1,other,2300,,,"
+              "geneA");
 }
 
 TEST(PlateDataCli, UsageErrors)
@@ -189,6 +230,8 @@ TEST(PlateDataCli, UsageErrors)
         {"export", "orvelle-batch: no file to export named"},
         {"export -o x.csv a.mtr b.mtr", "orvelle-batch: --output takes one file to export"},
         {"hits --list h.csv a.mtr b.mtr", "orvelle-batch: --list takes one assay file"},
+        {"hits --ranked r.csv a.mtr b.mtr", "orvelle-batch: --ranked takes one assay file"},
+        {"hits --list h.csv --ranked h.csv a.mtr", "orvelle-batch: --list and --ranked name the same file"},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(dir, c.arguments);

@@ -253,11 +253,11 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
               "orvelle-batch assess --hit-z 3 --layout run.layout.csv run.mtr run_5-LOG_well-correction.mtr"},
           Expected{"orvelle-batch well-correction --outlier-sigma 3 --output run_5-LOG_well-correction.mtr "
                    "run.mtr"},
-          Expected{
-              "orvelle-batch hits --no-log --hit-sigma 3 --list run_hits.csv run_5-LOG_well-correction.mtr"}})
+          Expected{"orvelle-batch hits --no-log --hit-sigma 3 --ranked run_hits.csv "
+                   "run_5-LOG_well-correction.mtr"}})
         EXPECT_NE(html.find(e.text), std::string::npos) << e.text;
     // Hits carry their well names; the controls are never among them. A hit
-    // row is plate, barcode, well, value, z, side.
+    // row is rank, plate, barcode, well, value, z, side.
     int hits = 0;
     const std::string side = "<td>low</td></tr>";
     for (size_t end = html.find(side); end != std::string::npos; end = html.find(side, end + 1)) {
@@ -266,8 +266,9 @@ TEST_F(ReportCliTest, TheReportIsOneFileThatLoadsNothingElse)
         for (size_t at = html.find("<td>", row); at != std::string::npos && at < end + side.size();
              at = html.find("<td>", at + 1))
             cells.push_back(html.substr(at + 4, html.find("</td>", at) - at - 4));
-        ASSERT_EQ(cells.size(), 6u);
-        const std::string& well = cells[2];
+        ASSERT_EQ(cells.size(), 7u);
+        EXPECT_EQ(cells[0], std::to_string(hits + 1)) << "ranked";
+        const std::string& well = cells[3];
         ++hits;
         EXPECT_TRUE(well.size() == 3 && well[0] >= 'A' && well[0] <= 'H') << well;
         EXPECT_TRUE(well != "A01" && well != "B01" && well != "H12") << well;
@@ -324,7 +325,8 @@ TEST_F(ReportCliTest, ThePrintedCommandsReproduceTheReport)
         const std::string html = ReadFile(report);
         if (c.heading != nullptr) {
             EXPECT_NE(html.find(std::string("<h2>") + c.heading + "</h2>"), std::string::npos);
-            EXPECT_NE(html.find(std::string("--list run_hits.csv ") + c.corrected + "\n"), std::string::npos);
+            EXPECT_NE(html.find(std::string("--ranked run_hits.csv ") + c.corrected + "\n"),
+                      std::string::npos);
         }
 
         TempDir work, out;
@@ -529,8 +531,9 @@ TEST_F(ReportCliTest, ATerminalSeesTheReportsProgress)
     EXPECT_NE(terminal.find("\r\033[K" + report), std::string::npos) << terminal;
 }
 
-// A hit list too long to read in the page is cut with a sentence saying so,
-// and the whole list, as the hits command writes it, is in the page to save.
+// A hit list too long to read in the page shows its strongest hits with a
+// sentence saying how many of how many, and the whole ranked list, as the
+// hits command writes it, is in the page to save.
 TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
 {
     const ToolRun gen = RunTool(dir,
@@ -543,16 +546,83 @@ TEST_F(ReportCliTest, ALongHitListIsCutWithASentenceAndOfferedWhole)
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string html = ReadFile(dir.File("many.html"));
     const ToolRun hits = RunTool(dir, "hits --no-log --hit-sigma 3 --workdir " + Quoted(dir.path().string())
-                                          + " --list - " + Quoted(dir.File("many.mtr")));
+                                          + " --ranked - " + Quoted(dir.File("many.mtr")));
     ASSERT_EQ(hits.status, 0) << hits.err;
     const size_t count = SplitLines(hits.out).size() - 1;
     ASSERT_GT(count, 500u);
-    EXPECT_EQ(TableAfter(html, "<h2>Hits ").size(), 500u);
-    EXPECT_NE(html.find("<p>The table shows the first 500 of the " + std::to_string(count) + " hits."),
+    const std::vector<std::vector<std::string>> shown = TableAfter(html, "<h2>Hits ");
+    ASSERT_EQ(shown.size(), 500u);
+    // The strongest first: the table is the head of the ranked list.
+    const std::vector<TextLine> ranked = SplitLines(hits.out);
+    EXPECT_EQ(shown[0][3], SplitCells(ranked[1].text, ',')[3]);
+    EXPECT_EQ(shown[499][3], SplitCells(ranked[500].text, ',')[3]);
+    EXPECT_NE(html.find("<p>The table shows the 500 strongest of the " + std::to_string(count)
+                        + " hits, ranked by the size of their z-score."),
               std::string::npos);
     EXPECT_NE(
         html.find("<a download=\"many_hits.csv\" href=\"data:text/csv;base64," + Base64(hits.out) + "\">"),
         std::string::npos);
+}
+
+// What the import kept beside the screen shows in the page: its description
+// heads it, and the hits name what their wells hold.
+TEST_F(ReportCliTest, TheDescriptionHeadsThePageAndTheHitsNameTheirGenes)
+{
+    const std::string hitsCommand = "hits --no-log --hit-sigma 3 --workdir " + Quoted(dir.path().string())
+                                    + " --ranked - " + Quoted(assay);
+    const ToolRun plain = RunTool(dir, hitsCommand);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<TextLine> plainLines = SplitLines(plain.out);
+    ASSERT_GT(plainLines.size(), 2u);
+    // The strongest hit's plate and well get a gene; a text that a
+    // spreadsheet would run is shown as the text itself.
+    const std::vector<std::string> top = SplitCells(plainLines[1].text, ',');
+    dir.Write("run.annotation.tsv", "plate\twell\tGene\tName\n" + top[1] + "\t" + top[3] + "\tCG42\t=dpp\n");
+    dir.Write("run.description.txt",
+              "[Lab description]\nLaboratory:\n\n[Screen description]\nScreen: S1\nTitle: A <small> "
+              "screen\nOrganism:\n");
+    const std::string report = dir.File("described.html");
+    ToolRun run =
+        RunTool(dir, "report --correction none --no-log -o " + Quoted(report) + " " + Quoted(assay));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string html = ReadFile(report);
+    EXPECT_NE(html.find("<h1>Screen report: A &lt;small&gt; screen</h1>\n<p>The screen run.mtr, as its "
+                        "description tells it:</p>\n<h3>Screen description</h3>\n<table class=\"data\">\n"
+                        "<tr><th>Screen</th><td>S1</td></tr>\n<tr><th>Title</th><td>A &lt;small&gt; "
+                        "screen</td></tr>\n</table>\n"),
+              std::string::npos)
+        << html.substr(html.find("<h1>"), 400);
+    // Entries left empty, and a section of nothing else, are left out.
+    EXPECT_EQ(html.find("Organism"), std::string::npos);
+    EXPECT_EQ(html.find("Lab description"), std::string::npos);
+
+    const std::vector<std::vector<std::string>> shown = TableAfter(html, "<h2>Hits ");
+    ASSERT_EQ(shown.size(), plainLines.size() - 1);
+    EXPECT_EQ(shown[0][0], "1");
+    EXPECT_EQ(shown[0][3], top[3]);
+    EXPECT_EQ(shown[0][4], "CG42");
+    EXPECT_EQ(shown[0][5], "=dpp");
+    EXPECT_EQ(shown[1][4], "");
+    EXPECT_NE(html.find("<th>well</th><th>Gene</th><th>Name</th><th>value</th>"), std::string::npos);
+    // The list inside the page is the one the printed command writes, the
+    // annotation with it.
+    const ToolRun annotated = RunTool(dir, hitsCommand);
+    ASSERT_EQ(annotated.status, 0) << annotated.err;
+    EXPECT_NE(annotated.out.find(",CG42,\"'=dpp\","), std::string::npos) << annotated.out.substr(0, 300);
+    EXPECT_NE(html.find("href=\"data:text/csv;base64," + Base64(annotated.out) + "\""), std::string::npos);
+    EXPECT_NE(html.find(std::to_string(shown.size()) + " hits, ranked by the size of their z-score."),
+              std::string::npos);
+
+    // A description that is none stops the report with its file and line.
+    dir.Write("run.description.txt", "Screen S1\n");
+    run = RunTool(dir, "report --correction none -o " + Quoted(dir.File("bad.html")) + " " + Quoted(assay));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.err.find("run.description.txt, line 1: \"Screen S1\" is neither a [section] nor a key: value "
+                     "line."),
+        std::string::npos)
+        << run.err;
+    EXPECT_FALSE(FileExists(dir.File("bad.html")));
 }
 
 // A screen whose overview would be larger than a picture may be: the page

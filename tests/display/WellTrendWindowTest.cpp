@@ -13,6 +13,7 @@
 #include "DisplayTestSupport.h"
 #include "compute/ComputationWindow.h"
 #include "core/TextFormat.h"
+#include "display/NewWindow.h"
 #include "display/OverviewWindow.h"
 #include "display/WellTrendWindow.h"
 #include "render/FilePictures.h"
@@ -123,6 +124,40 @@ TEST_F(WellTrendWindowTest, AClickOnTheImageFollowsThatWellWithTheCorrectionsLin
         QTest::mouseClick(image->parentWidget(), Qt::LeftButton, {}, QPoint(2, image->height() + 2));
         EXPECT_EQ(TrendWindows().size(), 1u);
     }
+}
+
+// An assay with an annotation beside it names what its wells hold wherever
+// a well is pointed at: the plate x well image, a plate's matrix window and
+// the well trend, plate by plate; wells it does not annotate say nothing more.
+TEST_F(WellTrendWindowTest, TheWellsAnnotationShowsInEveryTooltip)
+{
+    // Well 5 (A03) holds gene CG5 on plate 2 and another on plate 3; the
+    // layout named A01 a control of its own.
+    dir.Write("drift.annotation.tsv",
+              "plate\twell\tGene\tcontrol\n2\tA03\tCG5\t\n3\tA03\tCG6\t\n2\tA01\t\tgeneA\n");
+    display::COverviewWindow* overview = OpenOverview();
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(overview->PlateWellTip(2, 5).toStdString(), "plate 2\nwell A03 (5)\n14.0000\nGene CG5");
+    EXPECT_EQ(overview->PlateWellTip(1, 5).toStdString(), "plate 1\nwell A03 (5)\n12.0000");
+    EXPECT_EQ(overview->PlateWellReading(2, 1).annotation.toStdString(), "control geneA");
+
+    overview->OpenPlate(2);
+    QApplication::processEvents();
+    auto* plate = qobject_cast<display::CNewWindow*>(area.activeSubWindow());
+    ASSERT_NE(plate, nullptr);
+    const render::MatrixLayout grid = render::GridLayoutOf(render::GridKind::Matrix, plate->record());
+    const render::PixelRect a03 = grid.cellRect(0, 2);
+    const render::PixelRect a02 = grid.cellRect(0, 1);
+    EXPECT_EQ(plate->TipAt({a03.left + 1, a03.top + 1}).text.toStdString(),
+              "14.000000     3x1     A03     Gene CG5");
+    EXPECT_EQ(plate->TipAt({a02.left + 1, a02.top + 1}).text.toStdString().find("Gene"), std::string::npos);
+
+    display::CWellTrendWindow* trend = overview->OpenWellTrend(5);
+    ASSERT_NE(trend, nullptr);
+    const render::WellTrendLayout& layout = trend->layout();
+    EXPECT_TRUE(trend->TipAt(layout.xOf(2)).endsWith(QStringLiteral("\nGene CG5")));
+    EXPECT_TRUE(trend->TipAt(layout.xOf(3)).endsWith(QStringLiteral("\nGene CG6")));
+    EXPECT_EQ(trend->TipAt(layout.xOf(1)).indexOf(QStringLiteral("Gene")), -1);
 }
 
 TEST_F(WellTrendWindowTest, ZoomChangesThePlatesRoomAndThePictureIsTheWindowsPixels)

@@ -1,6 +1,8 @@
 // Exports: every kind of file as a tidy table, and the hit list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "io/TableText.h"
 #include "plates/Export.h"
 #include "support/Recording.h"
@@ -94,11 +96,80 @@ TEST(Export, HitListNamesPlateBarcodeAndWell)
     const std::string assay = dir.Write("s.mtr", "");
     dir.Write("s.plates.csv", "plate,barcode,source\n4,BC4,x\n5,BC5,x\n");
     std::string error;
-    ASSERT_TRUE(WriteHitList(dir.File("hits.csv"), assay, 8,
+    ASSERT_TRUE(WriteHitList(dir.File("hits.csv"), assay, 2, 8, 12,
                              {{1, 9, 120.5, -2.5, true}, {2, 96, 0.1, 3.25, false}}, error))
         << error;
     EXPECT_EQ(ReadFile(dir.File("hits.csv")),
               "plate,barcode,well,value,z,side\n4,BC4,A02,120.5,-2.5,low\n5,BC5,H12,0.1,3.25,high\n");
+}
+
+TEST(Export, AnAnnotatedAssayGetsItsColumnsInTheHitListAndTheTable)
+{
+    TempDir dir;
+    // Two plates numbered 4 and 5 of 2 x 1 wells; the annotation names
+    // plate 5's B01 and, with a text a spreadsheet would run, plate 4's A01.
+    const std::string assay = dir.Write("s.mtr", "2 2 1\n1\t2\n3\t4\n");
+    dir.Write("s.plates.csv", "plate,barcode,source\n4,BC4,x\n5,BC5,x\n");
+    dir.Write("s.annotation.tsv", "plate\twell\tGene\tName\n4\tA01\tCG1\t=cmd\n5\tB01\tCG2\twg, wingless\n");
+    std::string error;
+    ASSERT_TRUE(WriteHitList(dir.File("hits.csv"), assay, 2, 2, 1,
+                             {{1, 1, 1.0, -2.5, true}, {1, 2, 3.0, -1.5, true}, {2, 2, 4.0, 3.0, false}},
+                             error))
+        << error;
+    // The columns come after the side, so that a reader of the columns
+    // before finds them where they were.
+    EXPECT_EQ(ReadFile(dir.File("hits.csv")),
+              "plate,barcode,well,value,z,side,Gene,Name\n4,BC4,A01,1,-2.5,low,CG1,\"'=cmd\"\n"
+              "4,BC4,B01,3,-1.5,low,,\n5,BC5,B01,4,3,high,CG2,\"wg, wingless\"\n");
+    std::string csv;
+    ASSERT_TRUE(ExportTable(assay, csv, error)) << error;
+    EXPECT_EQ(csv,
+              "plate,barcode,well,row,column,role,value,Gene,Name\n4,BC4,A01,1,1,,1,CG1,\"'=cmd\"\n"
+              "4,BC4,B01,2,1,,3,,\n5,BC5,A01,1,1,,2,,\n5,BC5,B01,2,1,,4,CG2,\"wg, wingless\"\n");
+    // An annotation that does not fit the assay stops the list rather than
+    // name the wrong genes.
+    dir.Write("s.annotation.tsv", "plate\twell\tGene\n4\tC01\tCG1\n");
+    EXPECT_FALSE(WriteHitList(dir.File("hits2.csv"), assay, 2, 2, 1, {{1, 1, 1.0, -2.5, true}}, error));
+    EXPECT_EQ(error,
+              "s.annotation.tsv, line 2, column 2: The well C01 lies outside a plate of 2 rows (A to B) "
+              "and 1 columns.");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("hits2.csv")));
+}
+
+TEST(Export, TheRankedListPutsTheStrongestHitsFirst)
+{
+    // Low and high hits alike rank by the size of their z-score; hits of
+    // one size keep the order they were found in (plate, then well).
+    const std::vector<HitEntry> found = {{1, 1, 10.0, -2.0, true},
+                                         {1, 2, 11.0, -3.5, true},
+                                         {2, 1, 12.0, 2.0, false},
+                                         {2, 2, 13.0, 5.0, false}};
+    std::vector<int> order;
+    for (const HitEntry& hit : RankedHits(found))
+        order.push_back(hit.plate * 10 + hit.well);
+    EXPECT_EQ(order, (std::vector<int>{22, 12, 11, 21}));
+
+    TempDir dir;
+    const std::string assay = dir.Write("s.mtr", "");
+    dir.Write("s.plates.csv", "plate,barcode,source\n4,BC4,x\n5,BC5,x\n");
+    std::string error;
+    ASSERT_TRUE(WriteRankedHitList(dir.File("plain.csv"), assay, 2, 2, 1, found, {}, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("plain.csv")),
+              "rank,plate,barcode,well,value,z,side\n1,5,BC5,B01,13,5,high\n2,4,BC4,B01,11,-3.5,low\n"
+              "3,4,BC4,A01,10,-2,low\n4,5,BC5,A01,12,2,high\n");
+
+    // With an annotation and the replicates of a summarised screen: the
+    // annotation after the well, each replicate's value before the summary.
+    dir.Write("s.annotation.tsv", "plate\twell\tGene\n5\tB01\tCG2\n");
+    HitReplicates replicates;
+    replicates.names = {"R1", "R2"};
+    replicates.value = [](int p, int w, size_t r) { return p * 100.0 + w * 10.0 + double(r); };
+    ASSERT_TRUE(
+        WriteRankedHitList(dir.File("full.csv"), assay, 2, 2, 1, {found[3], found[0]}, replicates, error))
+        << error;
+    EXPECT_EQ(ReadFile(dir.File("full.csv")),
+              "rank,plate,barcode,well,Gene,R1,R2,value,z,side\n1,5,BC5,B01,CG2,220,221,13,5,high\n"
+              "2,4,BC4,A01,,110,111,10,-2,low\n");
 }
 
 }  // namespace
