@@ -399,7 +399,7 @@ std::string AdviceSection(const Advice& advice, bool controls)
         cells.push_back(m.oppositeHits < 0 ? Readable(std::nan("")) : std::to_string(m.oppositeHits));
         if (controls)
             cells.push_back(Readable(m.zPrimeMedian));
-        for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
+        for (double v : {EstimatedFalseHits(m), EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             cells.push_back(Readable(v));
         cells.push_back(Format("%d/%d", m.beyondBiasKept, m.beyondBias));
         const std::string row = TableRow(cells);

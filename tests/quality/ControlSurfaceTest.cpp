@@ -7,6 +7,7 @@
 
 #include "quality/ControlSurface.h"
 #include "quality/Normalization.h"
+#include "quality/QualityComputations.h"
 
 namespace orvelle {
 namespace {
@@ -155,6 +156,8 @@ TEST(ControlSurface, LayoutsWhoseControlsCannotCarryASurface)
         EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
     }
     EXPECT_FALSE(ScattersNegativeControls({}));
+    // The advisor offers it under its normalisation's name.
+    EXPECT_EQ(NormalizationName(Normalization::ControlSurface), kControlSurfaceMethod);
     // Without a layout there is no control to fit.
     Assay assay = ScreenOf(1, 8, 12, [](int, int r, int c) { return double(r + c); });
     std::string error;
