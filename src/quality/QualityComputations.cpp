@@ -441,16 +441,12 @@ void ChooseCorrection(Advice& advice, bool controls)
         const AdvisedMethod& m = advice.methods[size_t(best)];
         const double p = BiasFamilyP(m);
         advice.reason = Format(
-            "no stronger correction has a significantly better balance of hits, and no weaker one as good: "
-            "%d hits, about %.0f of them false (%.0f by chance, %.0f made by the positional bias left), so "
-            "an estimated %.0f true less %.0f false%s; ",
-            m.tests.hits, EstimatedFalseHits(m), m.falseHits.estimate, m.biasHits, EstimatedTrueHits(m),
-            kFalseHitCost * EstimatedFalseHits(m), separation);
+            "no weaker correction scores as well and no stronger one significantly better "
+            "(an estimated %.0f true hits less %.0f false, of %d)%s; ",
+            EstimatedTrueHits(m), kFalseHitCost * EstimatedFalseHits(m), m.tests.hits, separation);
         if (p >= kBiasLevel)
-            advice.reason += Format(
-                "no test finds systematic error left (Holm-adjusted p >= %.*g over its %d "
-                "tests of hits and values)",
-                6, kBiasLevel, DefinedTests(m));
+            advice.reason += Format("no test finds systematic error left (Holm-adjusted p >= %.*g, %d tests)",
+                                    6, kBiasLevel, DefinedTests(m));
         else
             advice.reason += Format(
                 "its tests still find systematic error (Holm-adjusted p = %.*g), too "
@@ -566,13 +562,12 @@ std::string AdviceTable(const Advice& advice, bool controls)
     }
     text += Format(
         "The family p is Holm's over the row, column and ring tests of the hits and of the values; "
-        "false est counts the hits expected beyond the threshold by chance and those the positional bias "
-        "left makes; the score is true est less "
+        "false est counts the hits expected by chance and those the bias left makes; the score is true est "
+        "less "
         "%.*g x false est; kept is how many of the uncorrected screen's hits that no "
-        "positional bias explains stay hits.\n",
-        6, kFalseHitCost);
-    if (!advice.notOffered.empty())
-        text += advice.notOffered + ".\n";
+        "positional bias explains stay hits.%s%s\n",
+        6, kFalseHitCost, advice.notOffered.empty() ? "" : " ",
+        advice.notOffered.empty() ? "" : advice.notOffered + ".");
     text += "What each correction assumes:\n";
     for (const AdvisedMethod& m : advice.methods)
         text += Format("  %s: %s\n", m.name, CorrectionAssumption(m.name));
@@ -751,10 +746,9 @@ int CAdviseCorrection::Compute()
         if (messages.systemFailed)
             return 0;
     } else {
-        advice_.notOffered = Format(
-            "%s was not offered: it needs a layout whose negative controls lie on at least %d rows and %d "
-            "columns of every plate",
-            kControlSurfaceMethod, kControlSurfaceLines, kControlSurfaceLines);
+        advice_.notOffered =
+            Format("%s was not offered: it needs negative controls on %d rows and %d columns of every plate",
+                   kControlSurfaceMethod, kControlSurfaceLines, kControlSurfaceLines);
         Step();
     }
 

@@ -259,6 +259,66 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
 
     const std::string table = AdviceTable(advice, false);
     EXPECT_NE(table.find("Recommendation: " + chosen.name + ", because"), std::string::npos) << table;
+    // Without a layout there are no controls to fit a surface to, and the table says so.
+    EXPECT_NE(
+        table.find(" control-surface was not offered: it needs negative controls on 3 rows and 3 columns "
+                   "of every plate.\n"),
+        std::string::npos)
+        << table;
+}
+
+TEST(CorrectionAdvisor, OffersTheControlSurfaceWhereTheLayoutScattersNegativeControls)
+{
+    // A third of the samples active and a smooth gradient across the plate,
+    // as a loess surface can follow it; one well in seven a negative
+    // control, on every row and column.
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 20;
+    parameters.rows = 16;
+    parameters.columns = 24;
+    parameters.seed = 23;
+    parameters.rowEffect = -1.0;
+    parameters.columnEffect = 0.5;
+    parameters.hitRate = 0.3;
+    Assay assay = MakeSyntheticAssay(parameters);
+    WellRoles roles{assay.P, assay.R, assay.C, std::vector<WellRole>(assay.values.size(), WellRole::Sample)};
+    for (int p = 1; p <= assay.P; ++p)
+        for (int w = 1; w <= assay.Wells(); ++w) {
+            const int r = (w - 1) % 16 + 1, c = (w - 1) / 16 + 1;
+            if ((r + 2 * c) % 7 != 0)
+                continue;
+            roles.roles[size_t(p - 1) * 384 + size_t(w - 1)] = WellRole::Negative;
+            // A control is never active: only the noise and the gradient.
+            assay.at(p, w) = 100.0 - (r - 1) + 0.5 * (c - 1) + double((p * w) % 7) - 3.0;
+        }
+    const std::string path = dir.Write("many-actives.mtr", SyntheticAssayText(assay));
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = path;
+    settings.InputName = "many-actives.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, roles, {3.0, HitSide::Low});
+    ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    const Advice& advice = advisor.Result();
+    ASSERT_EQ(advice.methods.size(), 7u);
+    const AdvisedMethod& surface = advice.methods.back();
+    EXPECT_EQ(surface.name, "control-surface");
+    ASSERT_TRUE(surface.available);
+    EXPECT_TRUE(testing::FileExists(surface.resultPath)) << surface.resultPath;
+    // The rows and columns, apart on the uncorrected screen, are level once
+    // the controls' surface is taken off.
+    EXPECT_LT(advice.methods.front().values.rows.p, 1e-6);
+    EXPECT_LT(advice.methods.front().values.columns.p, 1e-6);
+    EXPECT_GT(surface.values.rows.p, kBiasLevel);
+    EXPECT_GT(surface.values.columns.p, kBiasLevel);
+    const std::string table = AdviceTable(advice, true);
+    EXPECT_EQ(table.find("was not offered"), std::string::npos) << table;
+    EXPECT_NE(table.find("\n  control-surface: the negative controls, scattered over each plate"),
+              std::string::npos)
+        << table;
 }
 
 TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
