@@ -98,7 +98,10 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
 // probability Phi(-z - |b|) instead of Phi(-z), and the difference, over the
 // plates and those positions, is the estimate. (A bias away from the hits
 // hides some; how many of them are true is not known, and they are not
-// counted.)
+// counted.) The threshold is taken at z robust standard deviations, where a
+// plate free of the bias would draw it; a plate's own threshold (mean -/+ z
+// sd) is widened by the bias itself, so on a strongly biased screen this
+// counts more false hits than the bias makes at that threshold.
 double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold);
 
 // Holm's family-wise adjusted p-value of the family's first rejection: the

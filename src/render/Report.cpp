@@ -519,6 +519,10 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
         }
     } else {
         shown = MethodIndex(advice, asked);
+        if (shown < 0 && asked == kControlSurfaceMethod && !advice.notOffered.empty()) {
+            error = advice.notOffered + ", so the report cannot show it.";
+            return -1;
+        }
         if (shown < 0) {
             error = Format("The report knows no correction '%s'.", asked);
             return -1;
