@@ -1,37 +1,3 @@
-// The simulation study of the corrections, in the form of the published
-// comparisons of HTS corrections: screens of 1,250 plates of 96 and of 384
-// wells, N(0, 1) noise, hits planted in 1 % of the wells with a fixed effect,
-// and each systematic error in turn at several sizes. Every screen goes
-// through the correction advisor, which runs each correction and the tests
-// on its result; the planted hits then give each correction's true-positive
-// rate and false-positive count at the same hit threshold, averaged over
-// seeded repetitions, beside the advisor's choice.
-//
-//   quality_simulation [--plates N] [--repetitions N] [--threads N] [--data FILE]
-//
-// prints the table in Markdown on standard output; --data writes the figures
-// as columns for the plot (bench/quality_simulation.sh).
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "compute/SyntheticAssay.h"
-#include "core/TextFormat.h"
-#include "quality/QualityComputations.h"
-
-using namespace orvelle;
-
 // The simulation study of the corrections and of the advisor that chooses
 // among them. Scenario classes: 96-, 384- and 1536-well plates (the last
 // with few plates), Gaussian and heavy-tailed (Student t, 3 df) noise, plates
@@ -54,6 +20,15 @@ using namespace orvelle;
 // clean screens (no error, 1 % actives) per plate format and counts how often
 // the uncorrected screen's family of tests calls it biased at 0.01, then as
 // many with a weak (0.3 sd) row or edge error.
+//
+// For checks on screens the advisor was not developed on: --seed-offset N
+// draws other screens of the same scenarios, --plates-factor F scales every
+// scenario's plate count, --effect E gives the actives another effect (in
+// noise sd; -4 by default).
+//
+// Some scenarios scatter negative controls over the plates ((r + 2 c) mod 7
+// = 0: about one well in seven, on every row and column), which the control
+// surface needs; their wells hold no active.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -78,8 +53,8 @@ using namespace orvelle;
 
 namespace {
 
-constexpr double kHitEffect = -4.0;  // an inhibition: hits lie low
-constexpr double kThreshold = 3.0;   // z < -3 on the low side
+double hitEffect = -4.0;            // an inhibition: hits lie low (--effect)
+constexpr double kThreshold = 3.0;  // z < -3 on the low side
 
 enum class Error { None, Row, Column, Edge, Gradient, Drift };
 const char* const kErrorNames[] = {"none", "row", "column", "edge", "gradient", "drift"};
@@ -100,7 +75,13 @@ struct Scenario {
     bool plateVariation = false;  // each plate its own scale and offset
     double hitRate = 0.01;
     bool clustered = false;  // actives only on three columns of every plate
+    bool controls = false;   // negative controls scattered over every plate
 };
+
+bool ScatteredControl(int r, int c)
+{
+    return (r + 2 * c) % 7 == 0;
+}
 
 // splitmix64 and Box-Muller: the same numbers on every machine.
 class Random {
@@ -157,6 +138,7 @@ bool ClusterColumn(int c, int C)
 
 struct Screen {
     Assay assay;
+    WellRoles roles;  // empty without controls
     std::vector<unsigned char> planted;
 };
 
@@ -167,6 +149,9 @@ Screen MakeScreen(const Scenario& s, std::uint64_t seed)
     Screen screen;
     screen.assay = Assay{P, R, C, ValueTable(size_t(P) * size_t(wells), 0.0)};
     screen.planted.assign(screen.assay.values.size(), 0);
+    if (s.controls)
+        screen.roles =
+            WellRoles{P, R, C, std::vector<WellRole>(screen.assay.values.size(), WellRole::Sample)};
     // A clustered library has the same share of actives as a random one,
     // all on its three columns.
     const double clusteredRate = s.hitRate * double(C) / 3.0;
@@ -180,7 +165,10 @@ Screen MakeScreen(const Scenario& s, std::uint64_t seed)
         for (int w = 1; w <= wells; ++w) {
             const int r = (w - 1) % R + 1, c = (w - 1) / R + 1;
             const double rate = s.clustered ? (ClusterColumn(c, C) ? clusteredRate : 0.0) : s.hitRate;
-            const bool hit = random.Uniform() < rate;
+            const bool control = s.controls && ScatteredControl(r, c);
+            const bool hit = random.Uniform() < rate && !control;
+            if (control)
+                screen.roles.roles[size_t(p - 1) * size_t(wells) + size_t(w - 1)] = WellRole::Negative;
             double noise = random.Normal();
             if (s.heavyTails) {
                 double chi = 0.0;
@@ -195,7 +183,7 @@ Screen MakeScreen(const Scenario& s, std::uint64_t seed)
                 if (!s.batches || e == size_t(batch) % s.errors.size())
                     error += ErrorAt(s.errors[e], p, P, R, C, r, c);
             screen.planted[size_t(p - 1) * size_t(wells) + size_t(w - 1)] = hit;
-            screen.assay.at(p, w) = offset + scale * (noise + error + (hit ? kHitEffect : 0.0));
+            screen.assay.at(p, w) = offset + scale * (noise + error + (hit ? hitEffect : 0.0));
         }
     }
     return screen;
@@ -240,7 +228,7 @@ Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
     settings.InputName = "screen.mtr";
     SilentProgressHost progress;
     ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    CAdviseCorrection advisor(context, {}, {kThreshold, HitSide::Low});
+    CAdviseCorrection advisor(context, screen.roles, {kThreshold, HitSide::Low});
     advisor.KeepHits(true);
     Outcome outcome;
     if (advisor.Run() == 1) {
@@ -264,8 +252,8 @@ Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
 }
 
 // The advisor's methods in its order, as the table heads them.
-const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well corr"};
-constexpr int kMethodCount = 6;
+const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well corr", "ctrl surface"};
+constexpr int kMethodCount = 7;
 
 // The family-wise level on clean screens: how often the uncorrected
 // screen's family of tests falls below the level; and on screens with a weak
@@ -320,16 +308,27 @@ void RunLevel(int screens, int threads)
 int main(int argc, char** argv)
 {
     int repetitions = 3, threads = 15, level = 0;
+    std::uint64_t seedOffset = 0;
+    double platesFactor = 1.0;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--repetitions") == 0)
+        if (std::strcmp(argv[i], "--seed-offset") == 0)
+            seedOffset = std::strtoull(argv[i + 1], nullptr, 10);
+        else if (std::strcmp(argv[i], "--plates-factor") == 0)
+            platesFactor = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--effect") == 0)
+            hitEffect = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--repetitions") == 0)
             repetitions = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--threads") == 0)
             threads = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--level") == 0)
             level = std::atoi(argv[i + 1]);
     }
-    if (repetitions < 1 || threads < 1 || level < 0) {
-        std::fprintf(stderr, "usage: quality_simulation [--repetitions N] [--threads N] [--level N]\n");
+    if (repetitions < 1 || threads < 1 || level < 0 || !(platesFactor > 0.0)) {
+        std::fprintf(
+            stderr,
+            "usage: quality_simulation [--repetitions N] [--threads N] [--level N] [--seed-offset N] "
+            "[--plates-factor F] [--effect E]\n");
         return 2;
     }
     if (level > 0) {
@@ -339,7 +338,9 @@ int main(int argc, char** argv)
 
     // Plates per screen: 96 wells 200, 384 wells 100, 1536 wells 20 (few).
     const std::pair<int, int> formats[] = {{8, 12}, {16, 24}, {32, 48}};
-    auto platesOf = [](int rows) { return rows == 8 ? 200 : rows == 16 ? 100 : 20; };
+    auto platesOf = [&](int rows) {
+        return std::max(3, int(std::lround(platesFactor * (rows == 8 ? 200 : rows == 16 ? 100 : 20))));
+    };
     std::vector<Scenario> scenarios;
     for (auto [R, C] : formats) {
         const int P = platesOf(R);
@@ -374,6 +375,38 @@ int main(int argc, char** argv)
         add({"20 % actives, no error", 0, 0, 0, {}, false, false, false, 0.20});
         add({"40 % actives, edge 1", 0, 0, 0, {{Error::Edge, 1.0}}, false, false, false, 0.40});
     }
+    // Screens whose layout scatters negative controls, after the others so
+    // that these keep their seeds.
+    for (auto [R, C] : formats) {
+        const int P = platesOf(R);
+        auto add = [&](Scenario s) {
+            s.rows = R;
+            s.columns = C;
+            s.plates = P;
+            s.controls = true;
+            scenarios.push_back(std::move(s));
+        };
+        add({"scattered controls, no error", 0, 0, 0, {}});
+        add({"scattered controls, edge 1", 0, 0, 0, {{Error::Edge, 1.0}}});
+        add({"scattered controls, 20 % actives, gradient 1",
+             0,
+             0,
+             0,
+             {{Error::Gradient, 1.0}},
+             false,
+             false,
+             false,
+             0.20});
+        add({"scattered controls, 40 % actives, edge 1",
+             0,
+             0,
+             0,
+             {{Error::Edge, 1.0}},
+             false,
+             false,
+             false,
+             0.40});
+    }
     // Every (scenario, repetition) is one job; the jobs share nothing.
     const size_t jobs = scenarios.size() * size_t(repetitions);
     std::vector<Outcome> outcomes(jobs);
@@ -384,7 +417,8 @@ int main(int argc, char** argv)
         workers.emplace_back([&] {
             for (size_t job; (job = next++) < jobs;) {
                 const Scenario& s = scenarios[job / size_t(repetitions)];
-                const std::uint64_t seed = 1000 * (job / size_t(repetitions)) + job % size_t(repetitions) + 1;
+                const std::uint64_t seed =
+                    seedOffset + 1000 * (job / size_t(repetitions)) + job % size_t(repetitions) + 1;
                 outcomes[job] = RunScreen(s, seed, messages);
             }
         });
@@ -404,16 +438,17 @@ int main(int argc, char** argv)
     int withinTpr = 0, withinBoth = 0, warnedScreens = 0;
     double worstShare = INFINITY;
     double meanTpr[kMethodCount] = {}, meanFp[kMethodCount] = {}, meanAdvisorTpr = 0.0, meanAdvisorFp = 0.0;
-    int wins[kMethodCount] = {};
+    int wins[kMethodCount] = {}, judged[kMethodCount] = {};
     for (size_t i = 0; i < scenarios.size(); ++i) {
         const Scenario& s = scenarios[i];
         double tpr[kMethodCount] = {}, fp[kMethodCount] = {}, advisorTpr = 0.0, advisorFp = 0.0;
         int chosenCount[kMethodCount] = {};
         for (int r = 0; r < repetitions; ++r) {
             const Outcome& o = outcomes[i * size_t(repetitions) + size_t(r)];
+            // The control surface is judged only where the layout scatters controls.
             for (int m = 0; m < kMethodCount; ++m) {
-                tpr[m] += (o.tpr.size() == kMethodCount ? o.tpr[size_t(m)] : NAN) / repetitions;
-                fp[m] += (o.fp.size() == kMethodCount ? o.fp[size_t(m)] : NAN) / repetitions;
+                tpr[m] += (size_t(m) < o.tpr.size() ? o.tpr[size_t(m)] : NAN) / repetitions;
+                fp[m] += (size_t(m) < o.fp.size() ? o.fp[size_t(m)] : NAN) / repetitions;
             }
             if (o.chosen >= 0) {
                 ++chosenCount[o.chosen];
@@ -440,10 +475,12 @@ int main(int argc, char** argv)
         withinTpr += closeTpr;
         withinBoth += closeBoth;
         worstShare = std::min(worstShare, best > 0.0 ? advisorTpr / best : 1.0);
-        for (int m = 0; m < kMethodCount; ++m) {
-            meanTpr[m] += tpr[m] / double(scenarios.size());
-            meanFp[m] += fp[m] / double(scenarios.size());
-        }
+        for (int m = 0; m < kMethodCount; ++m)
+            if (!std::isnan(tpr[m])) {
+                meanTpr[m] += tpr[m];
+                meanFp[m] += fp[m];
+                ++judged[m];
+            }
         meanAdvisorTpr += advisorTpr / double(scenarios.size());
         meanAdvisorFp += advisorFp / double(scenarios.size());
         std::string choice;
@@ -465,12 +502,16 @@ int main(int argc, char** argv)
     std::printf("\n|---|---|");
     for (int m = 0; m < kMethodCount; ++m)
         std::printf("---|");
+    // A method judged in only some scenarios is averaged over those.
+    std::printf("\n| scenarios | %zu |", scenarios.size());
+    for (int count : judged)
+        std::printf(" %d |", count);
     std::printf("\n| mean TPR | %.3f |", meanAdvisorTpr);
-    for (double v : meanTpr)
-        std::printf(" %.3f |", v);
+    for (int m = 0; m < kMethodCount; ++m)
+        std::printf(" %.3f |", meanTpr[m] / judged[m]);
     std::printf("\n| mean FP | %.1f |", meanAdvisorFp);
-    for (double v : meanFp)
-        std::printf(" %.1f |", v);
+    for (int m = 0; m < kMethodCount; ++m)
+        std::printf(" %.1f |", meanFp[m] / judged[m]);
     std::printf("\n| scenarios where it is best | |");
     for (int w : wins)
         std::printf(" %d |", w);
@@ -480,8 +521,8 @@ int main(int argc, char** argv)
         "within 5 %% of the best rate plus a margin of max(5, 10 %%) in %d (%.0f %%). Its true-positive "
         "rate is never below %.0f %% of the best. It passed over a correction that removes most of the hits "
         "no positional bias explains, with a warning, on %d of %zu screens. %d repetitions; actives "
-        "with effect %.0f, hit threshold z < -%.0f.\n",
+        "with effect %.1f, hit threshold z < -%.0f.\n",
         withinTpr, scenarios.size(), 100.0 * withinTpr / n, withinBoth, 100.0 * withinBoth / n,
-        100.0 * worstShare, warnedScreens, jobs, repetitions, kHitEffect, kThreshold);
+        100.0 * worstShare, warnedScreens, jobs, repetitions, hitEffect, kThreshold);
     return 0;
 }

@@ -187,7 +187,7 @@ QMdiSubWindow* ShowAdviceTable(QMdiArea* workArea, const QString& title, const A
         row.push_back(m.oppositeHits < 0 ? ResultCell{} : ResultCell{m.oppositeHits, {}});
         if (controls)
             row.push_back(Figure(m.zPrimeMedian));
-        for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
+        for (double v : {EstimatedFalseHits(m), EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             row.push_back(Figure(v));
         row.push_back({QStringLiteral("%1/%2").arg(m.beyondBiasKept).arg(m.beyondBias), m.beyondBiasKept});
         row.push_back({FromUtf8(m.resultPath), {}});

@@ -15,11 +15,13 @@ const std::string kHelp = std::string(
     "Normalise every plate of each assay and write the result as a corrected assay,\n"
     "NAME_K-LOG_M.mtr (NAME_K_M.mtr from raw values) in the working directory, K\n"
     "counting from 1 over the assays in the order given; each result's path is\n"
-    "printed. zscore, robust-z and bscore log-transform the values first unless\n"
-    "--no-log is given; percent-of-control and normalized-percent-inhibition work\n"
-    "on the raw values unless --log is given. The statistics of a plate come from its measured sample wells (a nan\n"
-    "is a missing measurement; controls, empty and other wells of the layout are\n"
-    "left out) and are applied to every well of the plate.\n\n"
+    "printed. zscore, robust-z, bscore and control-surface log-transform the values\n"
+    "first unless --no-log is given; percent-of-control and\n"
+    "normalized-percent-inhibition work on the raw values unless --log is given.\n"
+    "The statistics of a plate come from its measured sample wells (a nan is a\n"
+    "missing measurement; controls, empty and other wells of the layout are left\n"
+    "out), those of control-surface from its measured neg wells; they are applied\n"
+    "to every well of the plate.\n\n"
     "Methods:\n"
     "  zscore                         (x - mean) / sample standard deviation\n"
     "  robust-z                       (x - median) / (1.4826 MAD)\n"
@@ -27,7 +29,10 @@ const std::string kHelp = std::string(
     "                                 and columns / (1.4826 MAD of the residuals)\n"
     "  percent-of-control             100 x / mean of the neg wells (needs a layout)\n"
     "  normalized-percent-inhibition  100 (mean neg - x) / (mean neg - mean pos)\n"
-    "                                 (needs a layout with neg and pos wells)\n\n"
+    "                                 (needs a layout with neg and pos wells)\n"
+    "  control-surface                x - a loess surface fitted to the plate's neg\n"
+    "                                 wells (needs a layout that scatters them over\n"
+    "                                 at least 3 rows and 3 columns of every plate)\n\n"
     "  --method M            the normalisation (required)\n") + kLayoutHelp + kPolishHelp +
     "  --log                 log-transform the values first\n"
     "  --no-log              do not log-transform the values first\n"
@@ -59,7 +64,7 @@ int RunNormalize(int argc, char** argv, int first)
                 method = NormalizationByName(text);
                 if (!method)
                     throw UsageError{"unknown method '" + text + "': zscore, robust-z, bscore, "
-                                     "percent-of-control or normalized-percent-inhibition"};
+                                     "percent-of-control, normalized-percent-inhibition or control-surface"};
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(assays);
         }

@@ -224,6 +224,28 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
     return strongest;
 }
 
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold)
+{
+    if (plates < 1)
+        return 0.0;
+    const double se = 1.2533 / std::sqrt(double(plates));
+    double hits = 0.0;
+    for (double b : medians.cells()) {
+        if (std::isnan(b) || std::fabs(b) <= se)
+            continue;
+        const double bias = b * (1.0 - se * se / (b * b));
+        // Only the hits a bias towards the hit side makes: they are counted
+        // among the hits, and are false.
+        double made = 0.0;
+        if (threshold.side != HitSide::High && bias < 0.0)
+            made += NormalLowerTail(-threshold.z - bias) - NormalLowerTail(-threshold.z);
+        if (threshold.side != HitSide::Low && bias > 0.0)
+            made += NormalLowerTail(-threshold.z + bias) - NormalLowerTail(-threshold.z);
+        hits += double(plates) * made;
+    }
+    return hits;
+}
+
 double FamilyP(const std::vector<double>& p)
 {
     double smallest = 1.0;

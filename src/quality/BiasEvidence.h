@@ -90,6 +90,20 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
 std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
                                    const PlateHits& hits, size_t most);
 
+// The false hits a screen's positional bias makes: each position's bias is
+// its median robust z across the plates (PositionMedians), shrunk towards 0
+// by the noise of a median of `plates` unit-scale values (b (1 - se^2 /
+// b^2), 0 where |b| < se, se = 1.2533 / sqrt(plates)); where it leans
+// towards the hits, a null well there crosses the threshold z with
+// probability Phi(-z - |b|) instead of Phi(-z), and the difference, over the
+// plates and those positions, is the estimate. (A bias away from the hits
+// hides some; how many of them are true is not known, and they are not
+// counted.) The threshold is taken at z robust standard deviations, where a
+// plate free of the bias would draw it; a plate's own threshold (mean -/+ z
+// sd) is widened by the bias itself, so on a strongly biased screen this
+// counts more false hits than the bias makes at that threshold.
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold);
+
 // Holm's family-wise adjusted p-value of the family's first rejection: the
 // smallest p times the number of defined (not nan) p-values, at most 1; 1
 // when none is defined.

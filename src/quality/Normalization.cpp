@@ -7,6 +7,7 @@
 
 #include "compute/ParallelPlates.h"
 #include "core/TextFormat.h"
+#include "quality/ControlSurface.h"
 #include "quality/Statistics.h"
 
 namespace orvelle {
@@ -29,6 +30,8 @@ constexpr NamedMethod kMethods[] = {
     {Normalization::PercentOfControl, "percent-of-control", "Percent of control", false},
     {Normalization::NormalizedPercentInhibition, "normalized-percent-inhibition",
      "Normalized percent inhibition", false},
+    {Normalization::ControlSurface, "control-surface", "Control surface (loess of the negative controls)",
+     true},
 };
 
 // The measured values of plate p whose well has `role`; the others as nan,
@@ -236,6 +239,8 @@ bool NormalizePlate(Assay& assay, const WellRoles& roles, Normalization method,
         Rescale(assay, p, negative.mean, (positive.mean - negative.mean) / 100.0);
         break;
     }
+    case Normalization::ControlSurface:
+        break;  // one span for the whole screen (NormalizeAssay)
     }
     return true;
 }
@@ -245,6 +250,8 @@ bool NormalizePlate(Assay& assay, const WellRoles& roles, Normalization method,
 bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
                     const MedianPolishOptions& options, std::string& error)
 {
+    if (method == Normalization::ControlSurface)
+        return SubtractControlSurface(assay, roles, error);
     // Each plate is normalised on its own, so the plates are shared out in
     // blocks among the workers. A block stops at its first plate that cannot
     // be normalised; the first such plate of the assay is the one reported.

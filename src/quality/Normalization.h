@@ -1,6 +1,8 @@
 // Plate normalisations used across the screening field, beside Orvelle's own
 // corrections: z-score, robust z-score, B-score (a two-way median polish of
-// rows and columns), percent of control and normalised percent inhibition.
+// rows and columns), percent of control, normalised percent inhibition and
+// the control surface (a loess surface through the negative controls,
+// ControlSurface.h).
 //
 // Each works plate by plate. Its statistics come from the sample wells that
 // were measured: a missing measurement (nan) and every control, empty or
@@ -20,20 +22,29 @@
 
 namespace orvelle {
 
-enum class Normalization { ZScore, RobustZ, BScore, PercentOfControl, NormalizedPercentInhibition };
+enum class Normalization {
+    ZScore,
+    RobustZ,
+    BScore,
+    PercentOfControl,
+    NormalizedPercentInhibition,
+    ControlSurface
+};
 
 // The name used on the command line and in result names ("zscore",
-// "robust-z", "bscore", "percent-of-control", "normalized-percent-inhibition").
+// "robust-z", "bscore", "percent-of-control", "normalized-percent-inhibition",
+// "control-surface").
 std::string_view NormalizationName(Normalization method);
 std::optional<Normalization> NormalizationByName(std::string_view name);
 // The name as a user reads it in a dialog ("Z-score", "Robust z-score",
 // "B-score (median polish)", "Percent of control", "Normalized percent
-// inhibition").
+// inhibition", "Control surface (loess of the negative controls)").
 std::string_view NormalizationTitle(Normalization method);
 // Whether the method reads log-transformed values unless asked not to (when
 // the log transformation is on): the z-scores and the B-score do; percent
 // of control and normalised percent inhibition are shares of the controls'
-// signal as measured, so they read the raw values unless asked to log.
+// signal as measured, so they read the raw values unless asked to log. The
+// control surface subtracts an additive background, as the B-score does.
 bool NormalizationLogsByDefault(Normalization method);
 // Every method, in the order above.
 const std::vector<Normalization>& AllNormalizations();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "compute/ApproximateBackground.h"
@@ -15,6 +16,7 @@
 #include "io/FileCause.h"
 #include "io/OutputGuard.h"
 #include "io/ResultName.h"
+#include "quality/ControlSurface.h"
 #include "quality/TableText.h"
 
 namespace orvelle {
@@ -285,7 +287,8 @@ std::vector<std::string> AdvisedMethodNames()
             std::string(NormalizationName(Normalization::RobustZ)),
             std::string(NormalizationName(Normalization::BScore)),
             kBackgroundRemoval,
-            kWellCorrectionMethod};
+            kWellCorrectionMethod,
+            kControlSurfaceMethod};
 }
 
 std::vector<double> BiasTestPs(const AdvisedMethod& method)
@@ -309,14 +312,35 @@ int DefinedTests(const AdvisedMethod& method)
 }
 }  // namespace
 
+double EstimatedFalseHits(const AdvisedMethod& method)
+{
+    return method.falseHits.estimate + method.biasHits;
+}
+
 double EstimatedTrueHits(const AdvisedMethod& method)
 {
-    return double(method.tests.hits) - method.falseHits.estimate;
+    return double(method.tests.hits) - EstimatedFalseHits(method);
 }
 
 double HitScore(const AdvisedMethod& method)
 {
-    return EstimatedTrueHits(method) - kFalseHitCost * method.falseHits.estimate;
+    return EstimatedTrueHits(method) - kFalseHitCost * EstimatedFalseHits(method);
+}
+
+bool ScoreGainIsSignificant(const AdvisedMethod& stronger, const AdvisedMethod& weaker)
+{
+    // Both count hits on the same wells, so the difference of their counts
+    // varies only with the wells on which they disagree (as in McNemar's
+    // test); without the hits, with all of the hits of both.
+    double discordant = double(stronger.tests.hits) + double(weaker.tests.hits);
+    if (!stronger.hits.hit.empty() && stronger.hits.hit.size() == weaker.hits.hit.size()) {
+        discordant = 0.0;
+        for (size_t w = 0; w < stronger.hits.hit.size(); ++w)
+            discordant += stronger.hits.hit[w] != weaker.hits.hit[w] ? 1.0 : 0.0;
+    }
+    // Two corrections that find the same hits differ only in estimates:
+    // their noise is taken to be at least one well's.
+    return HitScore(stronger) - HitScore(weaker) > kScoreGainZ * std::sqrt(std::max(discordant, 1.0));
 }
 
 const char* CorrectionAssumption(const std::string& name)
@@ -334,11 +358,34 @@ const char* CorrectionAssumption(const std::string& name)
     if (name == kBackgroundRemoval)
         return "the error is a background shared by the plates of the screen, read from every well "
                "position across the plates; actives are spread at random over the positions";
+    if (name == kControlSurfaceMethod)
+        return "the negative controls, scattered over each plate, carry the plate's spatial error as the "
+               "samples do, and a smooth (loess) surface through them describes it; it reads nothing from "
+               "the samples, so any share of actives is allowed, but the noise of the controls is added";
     if (name == kWellCorrectionMethod)
         return "each well position has its own trend in plate order; it standardises every well position "
                "across the plates, so part of its effect is rescaling each position's spread, and it "
                "takes actives that gather on a position for error";
     return "";
+}
+
+double Invasiveness(const std::string& name, int P, int R, int C)
+{
+    // Without the screen's shape, every correction spends alike: the table's order holds.
+    if (P < 1 || R < 1 || C < 1)
+        return 0.0;
+    const double plates = double(P), wells = double(R) * double(C);
+    if (name == kNoCorrection)
+        return 0.0;
+    if (name == NormalizationName(Normalization::ZScore) || name == NormalizationName(Normalization::RobustZ))
+        return 2.0 / wells;
+    if (name == kBackgroundRemoval)
+        return 1.0 / plates;
+    if (name == kWellCorrectionMethod)
+        return 3.0 / plates;
+    if (name == kControlSurfaceMethod)
+        return (double(R) + double(C) - 1.0) / wells;
+    return (double(R) + double(C)) / wells;
 }
 
 bool RemovesMostHitsBeyondBias(const AdvisedMethod& method)
@@ -359,9 +406,19 @@ void ChooseCorrection(Advice& advice, bool controls)
         const double reference = std::min(kDefaultZPrimeThreshold, advice.methods.front().zPrimeMedian);
         requiredZPrime = reference - 0.1 * (1.0 - reference);
     }
-    int bestClean = -1, bestBiased = -1;
+    // The corrections from the least invasive to the most: a stronger one
+    // is taken only when its balance of hits beats the best weaker one's by
+    // more than chance would.
+    std::vector<size_t> order(advice.methods.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return Invasiveness(advice.methods[a].name, advice.plates, advice.rows, advice.columns)
+               < Invasiveness(advice.methods[b].name, advice.plates, advice.rows, advice.columns);
+    });
+    int best = -1;
     bool anyRun = false;
-    for (size_t i = 0; i < advice.methods.size(); ++i) {
+    for (size_t i : order) {
         const AdvisedMethod& m = advice.methods[i];
         anyRun = anyRun || m.available;
         if (!AnyTestDefined(m.tests))
@@ -375,31 +432,26 @@ void ChooseCorrection(Advice& advice, bool controls)
         // explains takes biology for error.
         if (RemovesMostHitsBeyondBias(m))
             continue;
-        const int index = int(i);
-        if (BiasFamilyP(m) >= kBiasLevel) {
-            if (bestClean < 0 || HitScore(m) > HitScore(advice.methods[size_t(bestClean)]))
-                bestClean = index;
-        } else if (bestBiased < 0 || BiasFamilyP(m) > BiasFamilyP(advice.methods[size_t(bestBiased)])) {
-            bestBiased = index;
-        }
+        if (best < 0 || ScoreGainIsSignificant(m, advice.methods[size_t(best)]))
+            best = int(i);
     }
     const std::string separation = std::isfinite(requiredZPrime) ? "; it keeps the control separation" : "";
-    if (bestClean >= 0) {
-        advice.chosen = bestClean;
-        const AdvisedMethod& m = advice.methods[size_t(bestClean)];
+    if (best >= 0) {
+        advice.chosen = best;
+        const AdvisedMethod& m = advice.methods[size_t(best)];
+        const double p = BiasFamilyP(m);
         advice.reason = Format(
-            "no test finds systematic error left (Holm-adjusted p >= %.*g over its %d tests of hits and "
-            "values)%s, and of the corrections that leave none it has the best balance of hits: %d hits, "
-            "about %.0f of them false, so an estimated %.0f true less %.0f false",
-            6, kBiasLevel, DefinedTests(m), separation, m.tests.hits, m.falseHits.estimate,
-            EstimatedTrueHits(m), kFalseHitCost * m.falseHits.estimate);
-    } else if (bestBiased >= 0) {
-        advice.chosen = bestBiased;
-        const AdvisedMethod& m = advice.methods[size_t(bestBiased)];
-        advice.reason = Format(
-            "every correction leaves some systematic error; this one leaves the least "
-            "(Holm-adjusted p = %.*g)%s",
-            3, BiasFamilyP(m), separation);
+            "no weaker correction scores as well and no stronger one significantly better "
+            "(an estimated %.0f true hits less %.0f false, of %d)%s; ",
+            EstimatedTrueHits(m), kFalseHitCost * EstimatedFalseHits(m), m.tests.hits, separation);
+        if (p >= kBiasLevel)
+            advice.reason += Format("no test finds systematic error left (Holm-adjusted p >= %.*g, %d tests)",
+                                    6, kBiasLevel, DefinedTests(m));
+        else
+            advice.reason += Format(
+                "its tests still find systematic error (Holm-adjusted p = %.*g), too "
+                "little to cost more hits than a stronger correction",
+                3, p);
     } else if (anyRun
                && std::none_of(advice.methods.begin(), advice.methods.end(), [&](const AdvisedMethod& m) {
                       return m.available && AnyTestDefined(m.tests);
@@ -426,7 +478,7 @@ std::string AdviceCsv(const Advice& advice)
                        + ",opposite_hits,z_prime_median,recommended,result,false_hits,mirrored_false_hits,"
                          "normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,row_value_p,"
                          "column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,raw_hits_beyond_bias,"
-                         "kept_beyond_bias\n";
+                         "kept_beyond_bias,bias_false_hits\n";
     for (size_t i = 0; i < advice.methods.size(); ++i) {
         const AdvisedMethod& m = advice.methods[i];
         if (!m.available)
@@ -447,6 +499,7 @@ std::string AdviceCsv(const Advice& advice)
         AppendInt(row, m.beyondBias);
         row += ',';
         AppendInt(row, m.beyondBiasKept);
+        AppendCsvNumber(row, m.biasHits);
         text += row + '\n';
     }
     return text;
@@ -471,7 +524,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
         AppendTableCell(row, m.oppositeHits < 0 ? kNaN : double(m.oppositeHits), 11);
         if (controls)
             AppendTableCell(row, m.zPrimeMedian, 11);
-        for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
+        for (double v : {EstimatedFalseHits(m), EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             AppendTableCell(row, v, 11);
         const std::string kept = Format("%d/%d", m.beyondBiasKept, m.beyondBias);
         row.append(kept.size() < 11 ? 11 - kept.size() : 1, ' ');
@@ -509,10 +562,12 @@ std::string AdviceTable(const Advice& advice, bool controls)
     }
     text += Format(
         "The family p is Holm's over the row, column and ring tests of the hits and of the values; "
-        "false est counts the hits expected beyond the threshold by chance; the score is true est less "
+        "false est counts the hits expected by chance and those the bias left makes; the score is true est "
+        "less "
         "%.*g x false est; kept is how many of the uncorrected screen's hits that no "
-        "positional bias explains stay hits.\n",
-        6, kFalseHitCost);
+        "positional bias explains stay hits.%s%s\n",
+        6, kFalseHitCost, advice.notOffered.empty() ? "" : " ",
+        advice.notOffered.empty() ? "" : advice.notOffered + ".");
     text += "What each correction assumes:\n";
     for (const AdvisedMethod& m : advice.methods)
         text += Format("  %s: %s\n", m.name, CorrectionAssumption(m.name));
@@ -521,7 +576,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
 
 CAdviseCorrection::CAdviseCorrection(ComputationContext& context, WellRoles roles, HitThreshold threshold,
                                      MedianPolishOptions options)
-    : ComputationWindow(context, 7), roles_(std::move(roles)), threshold_(threshold), options_(options)
+    : ComputationWindow(context, 8), roles_(std::move(roles)), threshold_(threshold), options_(options)
 {
 }
 
@@ -546,19 +601,23 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     const HitSurface surface = SurfaceOf(hits);
     method.tests = TestHitSurface(surface);
     method.ringBinomialP = RingBinomialP(surface);
-    method.values = TestPositionValues(PositionMedians(assay, roles_));
+    const Grid<double> medians = PositionMedians(assay, roles_);
+    method.values = TestPositionValues(medians);
+    method.biasHits = BiasHits(medians, assay.P, threshold_);
     method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
     // The uncorrected screen is judged first: its hits beyond the
     // positional bias are the ones every correction is asked to keep.
     if (method.name == kNoCorrection) {
+        advice_.plates = assay.P;
+        advice_.rows = assay.R;
+        advice_.columns = assay.C;
         beyondBias_ = HitsBeyondBias(assay, roles_, threshold_, hits, hits.hit.size());
         advice_.controls = TestNegativeControls(assay, roles_);
     }
     method.beyondBias = int(beyondBias_.size());
     for (size_t index : beyondBias_)
         method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
-    if (keepHits_)
-        method.hits = std::move(hits);
+    method.hits = std::move(hits);
     method.available = true;
     return true;
 }
@@ -677,7 +736,26 @@ int CAdviseCorrection::Compute()
     if (messages.systemFailed)
         return 0;
 
+    // The surface through the negative controls needs them on enough rows
+    // and columns of every plate.
+    if (ScattersNegativeControls(roles_)) {
+        Correct(kControlSurfaceMethod, [&] {
+            CNormalize normalize(inner, Normalization::ControlSurface, roles_, options_);
+            return normalize.Run() == 1;
+        });
+        if (messages.systemFailed)
+            return 0;
+    } else {
+        advice_.notOffered =
+            Format("%s was not offered: it needs negative controls on %d rows and %d columns of every plate",
+                   kControlSurfaceMethod, kControlSurfaceLines, kControlSurfaceLines);
+        Step();
+    }
+
     ChooseCorrection(advice_, HasControls(roles_));
+    if (!keepHits_)
+        for (AdvisedMethod& m : advice_.methods)
+            m.hits = {};
 
     advice_.tablePath = tablePath;
     if (!WriteText(context_.messages, advice_.tablePath, AdviceCsv(advice_)))

@@ -108,8 +108,12 @@ private:
 inline constexpr const char* kNoCorrection = "none";
 inline constexpr const char* kBackgroundRemoval = "background-removal";
 inline constexpr const char* kWellCorrectionMethod = "well-correction";
+// The control surface, judged only when the layout scatters negative
+// controls (ScattersNegativeControls); the name is its normalisation's.
+inline constexpr const char* kControlSurfaceMethod = "control-surface";
 
-// Every method the advisor judges, in the order of its table.
+// Every method the advisor judges, in the order of its table (the control
+// surface last, and only where the layout allows it).
 std::vector<std::string> AdvisedMethodNames();
 
 // One correction as the advisor judged it.
@@ -127,12 +131,14 @@ struct AdvisedMethod {
     // hits are false (-1 when hits are counted on both sides).
     int oppositeHits = -1;
     double zPrimeMedian = 0.0;  // nan without controls
-    PlateHits hits;             // kept only when asked for
+    PlateHits hits;             // kept past the choice only when asked for (KeepHits)
 
     // The evidence the choice weighs (BiasEvidence.h).
     double ringBinomialP = std::numeric_limits<double>::quiet_NaN();
     ValueTests values;  // the tests of the position medians
     FalseHitEstimate falseHits;
+    // The hits its positional bias left makes or hides (BiasHits).
+    double biasHits = 0.0;
     // Of the uncorrected screen's strongest hits that no positional bias
     // explains (HitsBeyondBias, at most kHitsBeyondBias), how many this
     // correction still calls hits.
@@ -146,11 +152,21 @@ struct AdvisedMethod {
 std::vector<double> BiasTestPs(const AdvisedMethod& method);
 // Holm's adjusted p-value of the family's first rejection (FamilyP).
 double BiasFamilyP(const AdvisedMethod& method);
-// The estimated true hits, hits less the estimated false ones, and the
-// score the choice ranks by: estimated true hits less kFalseHitCost times
-// the estimated false ones.
+// The estimated false hits: those expected beyond the threshold by chance
+// (falseHits) and those the positional bias left makes (biasHits); the
+// estimated true hits, hits less the false ones; and the score the choice
+// ranks by: estimated true hits less kFalseHitCost times the false ones.
+double EstimatedFalseHits(const AdvisedMethod& method);
 double EstimatedTrueHits(const AdvisedMethod& method);
 double HitScore(const AdvisedMethod& method);
+// Whether `stronger` scores better than `weaker` by more than the noise of
+// the hit counts: by more than kScoreGainZ standard deviations of the
+// difference of two counts over the same wells, which is the square root
+// of the wells on which they disagree (all hits of both when the hits were
+// not kept), and at least 1.
+bool ScoreGainIsSignificant(const AdvisedMethod& stronger, const AdvisedMethod& weaker);
+// The one-sided normal quantile of the family-wise level kBiasLevel.
+inline constexpr double kScoreGainZ = 2.326;
 // Every hit is followed up at the same cost, and a false one wastes what a
 // true one is worth: one false hit cancels one true hit.
 inline constexpr double kFalseHitCost = 1.0;
@@ -159,11 +175,25 @@ inline constexpr double kFalseHitCost = 1.0;
 // what is most likely biology for error.
 bool RemovesMostHitsBeyondBias(const AdvisedMethod& method);
 
+// The parameters a correction fits per measured value of a screen of P
+// plates of R x C wells: 0 for none; 2 / (R C) for the plate scalings (a
+// level and a spread per plate); 1 / P for background removal (a
+// background per position, read across the plates); 3 / P for well
+// correction (a line and a spread per position); (R + C) / (R C) for the
+// B-score (a level, R - 1 row and C - 1 column effects and a spread per
+// plate) and one parameter less for the control surface (a surface per
+// plate as flexible, read from the controls, and no spread).
+double Invasiveness(const std::string& name, int P, int R, int C);
+
 // One line per correction: what it assumes of the screen.
 const char* CorrectionAssumption(const std::string& name);
 
 struct Advice {
     std::vector<AdvisedMethod> methods;
+    // The screen's shape, which sets what each correction spends (Invasiveness).
+    int plates = 0;
+    int rows = 0;
+    int columns = 0;
     int chosen = -1;  // index into methods; -1 when none could be run
     std::string reason;
     // The positional bias of the uncorrected screen's negative controls,
@@ -174,6 +204,9 @@ struct Advice {
     // bias; empty when there is none.
     std::string warning;
     std::string tablePath;  // the CSV of the table (NAME_K_advice.csv)
+    // Why a correction was not judged at all (the control surface without
+    // scattered negative controls); empty when every one was.
+    std::string notOffered;
 };
 
 // A correction shows no bias left when its family of tests has an adjusted
@@ -185,10 +218,13 @@ inline constexpr double kBiasLevel = 0.01;
 // way to 1 below the smaller of 0.5 and the uncorrected one, or none at all
 // when the correction leaves the controls out of its result) and keep at
 // least half of the uncorrected screen's hits that no positional bias
-// explains (RemovesMostHitsBeyondBias) are candidates. Among the candidates
-// that show no bias, the one with the highest HitScore (the first of equal
-// ones); when every candidate shows bias, the one whose family p-value is
-// largest. A method whose tests are all undefined is no candidate: when
+// explains (RemovesMostHitsBeyondBias) are candidates. They are taken from
+// the least invasive (Invasiveness; the table's order among equal ones) to
+// the most, and a stronger one replaces the one in hand only when its
+// HitScore is significantly better (ScoreGainIsSignificant): a correction
+// spends no parameters on the screen without a gain in hits the noise does
+// not explain. The family of bias tests (BiasFamilyP) is reported with the
+// choice. A method whose tests are all undefined is no candidate: when
 // that holds for every method run, no correction is chosen and the reason
 // says the screen cannot be assessed. Sets `chosen`, `reason` and `warning`
 // (a line per correction passed over for removing most of those hits).

@@ -411,7 +411,7 @@ std::string AdviceSection(const Advice& advice, bool controls)
         cells.push_back(m.oppositeHits < 0 ? Readable(std::nan("")) : std::to_string(m.oppositeHits));
         if (controls)
             cells.push_back(Readable(m.zPrimeMedian));
-        for (double v : {m.falseHits.estimate, EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
+        for (double v : {EstimatedFalseHits(m), EstimatedTrueHits(m), HitScore(m), BiasFamilyP(m)})
             cells.push_back(Readable(v));
         cells.push_back(Format("%d/%d", m.beyondBiasKept, m.beyondBias));
         const std::string row = TableRow(cells);
@@ -483,6 +483,10 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
         }
     } else {
         shown = MethodIndex(advice, asked);
+        if (shown < 0 && asked == kControlSurfaceMethod && !advice.notOffered.empty()) {
+            error = advice.notOffered + ", so the report cannot show it.";
+            return -1;
+        }
         if (shown < 0) {
             error = Format("The report knows no correction '%s'.", asked);
             return -1;

@@ -198,7 +198,8 @@ TEST_F(QualityCommandsTest, NormalizeNamesItsMethodsForReadersAndLogsOnlyWhatItS
         const std::optional<NormalizeChoice> choice = AskNormalization(frame.get(), settings);
         ASSERT_TRUE(choice);
         EXPECT_EQ(listed, (std::vector<std::string>{"Z-score", "Robust z-score", "B-score (median polish)",
-                                                    "Percent of control", "Normalized percent inhibition"}));
+                                                    "Percent of control", "Normalized percent inhibition",
+                                                    "Control surface (loess of the negative controls)"}));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(choice->method, c.method);
         EXPECT_EQ(choice->log, c.log);

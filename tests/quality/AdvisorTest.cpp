@@ -19,100 +19,143 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-AdvisedMethod Judged(const char* name, int hits, double smallestP, double zPrime = kNaN,
-                     bool available = true, int oppositeHits = -1)
+AdvisedMethod Judged(const char* name, int hits, double falseHits, double biasHits = 0.0,
+                     double zPrime = kNaN, bool available = true)
 {
     AdvisedMethod m;
-    m.oppositeHits = oppositeHits;
     m.name = name;
     m.available = available;
     m.tests.hits = hits;
     m.tests.rows.p = 0.9;
-    m.tests.columns.p = smallestP;
+    m.tests.columns.p = biasHits > 0.0 ? 1e-6 : 0.5;
     m.tests.ring.p = kNaN;  // an undefined test does not count as bias
     m.values.rows.p = m.values.columns.p = m.values.ring.p = kNaN;
     m.zPrimeMedian = zPrime;
-    // The opposite side stands for the estimated false hits here.
-    m.falseHits.estimate = std::max(oppositeHits, 0);
+    m.falseHits.estimate = falseHits;
+    m.biasHits = biasHits;
     return m;
 }
 
 // A result on which no test is defined: every well missing, or nothing to compare.
 AdvisedMethod Unassessable(const char* name)
 {
-    AdvisedMethod m = Judged(name, 0, kNaN);
-    m.tests.rows.p = kNaN;
+    AdvisedMethod m = Judged(name, 0, 0.0);
+    m.tests.rows.p = m.tests.columns.p = kNaN;
     return m;
 }
 
-TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
+TEST(CorrectionAdvisor, TakesAStrongerCorrectionOnlyForASignificantGainInHits)
 {
+    // Without the hits themselves, two counts differ by chance by up to
+    // 2.326 sqrt(hits of both): about 34 for two of 100 and 110 hits.
     struct Case {
         const char* what;
         std::vector<AdvisedMethod> methods;
+        int plates, rows, columns;
         bool controls;
         const char* chosen;
     } cases[] = {
-        {"bias-free with most hits",
-         {Judged("none", 90, 1e-9), Judged("zscore", 90, 1e-9), Judged("bscore", 120, 0.3),
-          Judged("well-correction", 130, 0.02)},
+        {"a gain within chance keeps the weaker",
+         {Judged("none", 100, 10), Judged("background-removal", 110, 10)},
+         200,
+         8,
+         12,
          false,
-         "well-correction"},
-        {"the same true hits with more false ones lose",
-         {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 160, 0.3, kNaN, true, 40),
-          Judged("background-removal", 130, 0.4, kNaN, true, 10)},
+         "none"},
+        {"the false hits a bias makes count against it",
+         {Judged("none", 100, 10, 30), Judged("background-removal", 110, 10)},
+         200,
+         8,
+         12,
          false,
          "background-removal"},
-        {"one test of two at 0.004 is bias for the family",
-         {Judged("none", 90, 0.004), Judged("bscore", 80, 0.3)},
+        {"the same true hits with more false ones lose",
+         {Judged("none", 90, 5, 40), Judged("bscore", 160, 40), Judged("background-removal", 130, 10)},
+         200,
+         8,
+         12,
          false,
-         "bscore"},
-        {"hits on the other side count as false",
-         {Judged("none", 90, 1e-9, kNaN, true, 5), Judged("bscore", 150, 0.3, kNaN, true, 60),
-          Judged("well-correction", 110, 0.4, kNaN, true, 6)},
+         "background-removal"},
+        {"a per-plate fit spends more than well correction on 200 plates of 96",
+         {Judged("none", 90, 5, 40), Judged("bscore", 150, 10), Judged("well-correction", 150, 10)},
+         200,
+         8,
+         12,
          false,
          "well-correction"},
-        {"a failed correction is passed over",
-         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3),
-          Judged("well-correction", 200, 0.5, kNaN, false)},
+        {"and less on 20 plates of 1536",
+         {Judged("none", 90, 5, 40), Judged("bscore", 150, 10), Judged("well-correction", 150, 10)},
+         20,
+         32,
+         48,
          false,
          "bscore"},
-        {"every one biased: the least",
-         {Judged("none", 90, 1e-9), Judged("bscore", 120, 1e-3), Judged("well-correction", 130, 1e-5)},
+        {"a failed correction is passed over",
+         {Judged("none", 90, 5, 40), Judged("bscore", 150, 10),
+          Judged("background-removal", 200, 5, 0.0, kNaN, false)},
+         200,
+         8,
+         12,
          false,
          "bscore"},
         {"losing the control separation rules a correction out",
-         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3), Judged("robust-z", 100, 0.2, 0.48)},
+         {Judged("none", 90, 5, 40, 0.7), Judged("robust-z", 90, 5, 40, 0.7),
+          Judged("background-removal", 150, 10, 0.0, 0.3), Judged("bscore", 140, 10, 0.0, 0.48)},
+         200,
+         8,
+         12,
          true,
-         "robust-z"},
-        {"a correction that leaves the controls out is judged on its bias",
-         {Judged("none", 90, 1e-9, 0.7), Judged("bscore", 120, 0.3, 0.3),
-          Judged("well-correction", 110, 0.4)},
+         "bscore"},
+        {"a correction that leaves the controls out is not held to their separation",
+         {Judged("none", 90, 5, 40, 0.7), Judged("background-removal", 150, 10, 0.0, 0.3),
+          Judged("well-correction", 150, 10)},
+         200,
+         8,
+         12,
          true,
          "well-correction"},
         {"controls without a Z' rule nothing out",
-         {Judged("none", 90, 1e-9), Judged("bscore", 120, 0.3), Judged("robust-z", 100, 0.2)},
+         {Judged("none", 90, 5, 40), Judged("background-removal", 150, 10)},
+         200,
+         8,
+         12,
          true,
-         "bscore"},
+         "background-removal"},
         {"a result without a defined test is no candidate",
-         {Judged("none", 3, 1e-9), Unassessable("well-correction"), Judged("bscore", 1, 1e-4)},
+         {Judged("none", 3, 0, 3), Unassessable("background-removal"), Judged("bscore", 1, 0)},
+         200,
+         8,
+         12,
          false,
-         "bscore"},
+         "none"},
         {"a poor screen may lose a tenth of the way to 1",
-         {Judged("none", 90, 1e-9, 0.2), Judged("bscore", 120, 0.3, 0.12), Judged("robust-z", 100, 0.2, 0.2)},
+         {Judged("none", 90, 5, 40, 0.2), Judged("background-removal", 150, 10, 0.0, 0.12)},
+         200,
+         8,
+         12,
          true,
+         "background-removal"},
+        {"without the screen's shape the table's order holds",
+         {Judged("none", 90, 5, 40), Judged("bscore", 150, 10), Judged("well-correction", 150, 10)},
+         0,
+         0,
+         0,
+         false,
          "bscore"},
     };
     for (Case& c : cases) {
         Advice advice;
         advice.methods = c.methods;
+        advice.plates = c.plates;
+        advice.rows = c.rows;
+        advice.columns = c.columns;
         ChooseCorrection(advice, c.controls);
         ASSERT_GE(advice.chosen, 0) << c.what;
         EXPECT_EQ(advice.methods[size_t(advice.chosen)].name, c.chosen) << c.what << ": " << advice.reason;
         EXPECT_FALSE(advice.reason.empty());
     }
     Advice nothing;
-    nothing.methods = {Judged("none", 1, 1.0, kNaN, false)};
+    nothing.methods = {Judged("none", 1, 0, 0, kNaN, false)};
     ChooseCorrection(nothing, false);
     EXPECT_EQ(nothing.chosen, -1);
     EXPECT_NE(AdviceTable(nothing, false).find("Recommendation: none can be given"), std::string::npos);
@@ -121,7 +164,7 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
     // look for it, and the screen is not called free of it.
     Advice undefined;
     undefined.methods = {Unassessable("none"), Unassessable("background-removal"),
-                         Judged("zscore", 0, 1.0, kNaN, false)};
+                         Judged("zscore", 0, 0, 0, kNaN, false)};
     ChooseCorrection(undefined, false);
     EXPECT_EQ(undefined.chosen, -1);
     const std::string table = AdviceTable(undefined, false);
@@ -129,6 +172,31 @@ TEST(CorrectionAdvisor, ChoosesTheUnbiasedCorrectionWithTheMostHits)
               std::string::npos)
         << table;
     EXPECT_EQ(table.find("no test finds systematic error left"), std::string::npos) << table;
+}
+
+TEST(CorrectionAdvisor, TheNoiseOfAGainIsTheWellsOnWhichTwoCorrectionsDisagree)
+{
+    // Two corrections of 1,000 wells that agree on all but four: a gain of
+    // 10 in the score is far beyond chance (2.326 x 2), though within the
+    // noise of two independent counts of 100 and 104 hits (2.326 x 14.3).
+    AdvisedMethod weaker = Judged("none", 100, 0), stronger = Judged("background-removal", 104, 0);
+    stronger.falseHits.estimate = -3.0;  // a score 10 higher: 104 + 3 less -3 against 100
+    for (AdvisedMethod* m : {&weaker, &stronger}) {
+        m->hits.hit.assign(1000, 0);
+        std::fill(m->hits.hit.begin(), m->hits.hit.begin() + 100, 1);
+    }
+    std::fill(stronger.hits.hit.begin() + 100, stronger.hits.hit.begin() + 104, 1);
+    EXPECT_DOUBLE_EQ(HitScore(stronger) - HitScore(weaker), 10.0);
+    EXPECT_TRUE(ScoreGainIsSignificant(stronger, weaker));
+    stronger.hits = {};
+    EXPECT_FALSE(ScoreGainIsSignificant(stronger, weaker));
+
+    // A choice that keeps bias says so.
+    Advice advice;
+    advice.methods = {Judged("none", 100, 10, 5)};
+    ChooseCorrection(advice, false);
+    EXPECT_NE(advice.reason.find("its tests still find systematic error"), std::string::npos)
+        << advice.reason;
 }
 
 TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
@@ -185,12 +253,72 @@ TEST(CorrectionAdvisor, RemovesAPlantedEdgeEffect)
               "ring_t,ring_df,ring_p,edge_enrichment,opposite_hits,z_prime_median,recommended,result,"
               "false_hits,mirrored_false_hits,normal_false_hits,true_hits,score,ring_binomial_p,row_value_h,"
               "row_value_p,column_value_h,column_value_p,ring_value_h,ring_value_p,family_p,"
-              "raw_hits_beyond_bias,kept_beyond_bias");
+              "raw_hits_beyond_bias,kept_beyond_bias,bias_false_hits");
     EXPECT_NE(csv.find(",1," + chosen.resultPath + ","), std::string::npos) << csv;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 7);
 
     const std::string table = AdviceTable(advice, false);
     EXPECT_NE(table.find("Recommendation: " + chosen.name + ", because"), std::string::npos) << table;
+    // Without a layout there are no controls to fit a surface to, and the table says so.
+    EXPECT_NE(
+        table.find(" control-surface was not offered: it needs negative controls on 3 rows and 3 columns "
+                   "of every plate.\n"),
+        std::string::npos)
+        << table;
+}
+
+TEST(CorrectionAdvisor, OffersTheControlSurfaceWhereTheLayoutScattersNegativeControls)
+{
+    // A third of the samples active and a smooth gradient across the plate,
+    // as a loess surface can follow it; one well in seven a negative
+    // control, on every row and column.
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 20;
+    parameters.rows = 16;
+    parameters.columns = 24;
+    parameters.seed = 23;
+    parameters.rowEffect = -1.0;
+    parameters.columnEffect = 0.5;
+    parameters.hitRate = 0.3;
+    Assay assay = MakeSyntheticAssay(parameters);
+    WellRoles roles{assay.P, assay.R, assay.C, std::vector<WellRole>(assay.values.size(), WellRole::Sample)};
+    for (int p = 1; p <= assay.P; ++p)
+        for (int w = 1; w <= assay.Wells(); ++w) {
+            const int r = (w - 1) % 16 + 1, c = (w - 1) / 16 + 1;
+            if ((r + 2 * c) % 7 != 0)
+                continue;
+            roles.roles[size_t(p - 1) * 384 + size_t(w - 1)] = WellRole::Negative;
+            // A control is never active: only the noise and the gradient.
+            assay.at(p, w) = 100.0 - (r - 1) + 0.5 * (c - 1) + double((p * w) % 7) - 3.0;
+        }
+    const std::string path = dir.Write("many-actives.mtr", SyntheticAssayText(assay));
+    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+    settings.UseLogTransform = 0;
+    settings.InputPath = path;
+    settings.InputName = "many-actives.mtr";
+    testing::RecordingMessages messages;
+    testing::RecordingProgressHost progress;
+    ComputationContext context{settings, messages, progress, nullptr, nullptr};
+    CAdviseCorrection advisor(context, roles, {3.0, HitSide::Low});
+    ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+    const Advice& advice = advisor.Result();
+    ASSERT_EQ(advice.methods.size(), 7u);
+    const AdvisedMethod& surface = advice.methods.back();
+    EXPECT_EQ(surface.name, "control-surface");
+    ASSERT_TRUE(surface.available);
+    EXPECT_TRUE(testing::FileExists(surface.resultPath)) << surface.resultPath;
+    // The rows and columns, apart on the uncorrected screen, are level once
+    // the controls' surface is taken off.
+    EXPECT_LT(advice.methods.front().values.rows.p, 1e-6);
+    EXPECT_LT(advice.methods.front().values.columns.p, 1e-6);
+    EXPECT_GT(surface.values.rows.p, kBiasLevel);
+    EXPECT_GT(surface.values.columns.p, kBiasLevel);
+    const std::string table = AdviceTable(advice, true);
+    EXPECT_EQ(table.find("was not offered"), std::string::npos) << table;
+    EXPECT_NE(table.find("\n  control-surface: the negative controls, scattered over each plate"),
+              std::string::npos)
+        << table;
 }
 
 TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)

@@ -96,6 +96,33 @@ TEST(BiasEvidence, RingBinomialAndFamily)
     EXPECT_EQ(FamilyP({kNaN}), 1.0);
 }
 
+TEST(BiasEvidence, FalseHitsMadeByThePositionalBias)
+{
+    // 100 plates: a median's noise is 1.2533 / 10, and a bias of -1 shrinks
+    // to -(1 - 0.12533^2). Only a bias towards the hits makes false ones,
+    // and one within the noise of its median makes none.
+    const double shrunk = 1.0 - 0.12533 * 0.12533;
+    const double made = 100.0 * (NormalLowerTail(-3.0 + shrunk) - NormalLowerTail(-3.0));
+    struct Case {
+        const char* what;
+        std::vector<double> medians;  // a 1 x 3 plate
+        HitSide side;
+        double expected;
+    } cases[] = {
+        {"one position low, hits low", {-1.0, 0.0, 0.0}, HitSide::Low, made},
+        {"one position high, hits low", {1.0, 0.0, 0.0}, HitSide::Low, 0.0},
+        {"one position high, hits high", {1.0, 0.0, 0.0}, HitSide::High, made},
+        {"both sides", {1.0, -1.0, 0.0}, HitSide::Both, 2.0 * made},
+        {"within the noise", {-0.12, 0.12, kNaN}, HitSide::Both, 0.0},
+    };
+    for (const Case& c : cases) {
+        Grid<double> medians(1, 3);
+        for (int i = 0; i < 3; ++i)
+            medians.at(1, i + 1) = c.medians[size_t(i)];
+        EXPECT_NEAR(BiasHits(medians, 100, {3.0, c.side}), c.expected, 1e-9) << c.what;
+    }
+}
+
 TEST(BiasEvidence, HitsBeyondBiasAreThoseNoPositionalBiasExplains)
 {
     // Three plates; well 1 is low on every plate (a position's error, which

@@ -23,6 +23,8 @@ Advice Judged(int chosen, bool wellCorrection)
     }
     advice.chosen = chosen;
     advice.reason = chosen >= 0 ? "it leaves no bias" : "no correction could be judged";
+    // As the advisor says it of a screen without scattered negative controls.
+    advice.notOffered = "control-surface was not offered: it needs negative controls on 3 rows and 3 columns";
     return advice;
 }
 
@@ -47,6 +49,10 @@ TEST(ReportCorrection, TheAdvisedOneOrTheNamedOneIsShownWhenItCouldBeRun)
         {"none", 1, true, 0, "named for this report"},
         {"well-correction", 1, false, -1, "The correction well-correction cannot be run on run.mtr"},
         {"median", 1, true, -1, "The report knows no correction 'median'."},
+        // A correction the advisor did not offer is refused with its reason.
+        {"control-surface", 1, true, -1,
+         "control-surface was not offered: it needs negative controls on 3 rows and 3 columns, so the report "
+         "cannot show it."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.asked) + ", advised " + std::to_string(c.chosen));
