@@ -26,6 +26,9 @@ const char* const kHelp =
     "  --list FILE           also write every hit, one line per plate and well, as CSV\n"
     "                        (plate,barcode,well,value,z,side) to FILE; one assay only;\n"
     "                        - writes it to standard output instead of the result path\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -37,6 +40,7 @@ int RunHits(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     std::string list;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -48,7 +52,8 @@ int RunHits(int argc, char** argv, int first)
                 settings.InhibitionAssay = 0;
             else if (!args.Single("--hit-sigma", settings.HitSigma)
                      && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
@@ -57,6 +62,8 @@ int RunHits(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("hits", error);
     }
+    if (const int status = OpenScreens("hits", pick, assays))
+        return status;
     return RunPerAssay(
         settings, assays,
         [&list](ComputationContext& context) {

@@ -16,6 +16,7 @@
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
 #include "plates/Export.h"
+#include "plates/ScreenFile.h"
 #include "plates/TableText.h"
 #include "plates/WellNames.h"
 
@@ -570,6 +571,21 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         if (!roles.empty())
             outputs.push_back(LayoutPathOf(assay.path));
     }
+    // The screen file names every assay of the import, beside them. An
+    // import of a single assay needs none: the assay is the screen.
+    Screen screen;
+    screen.name = FileNameOf(options.outputBase);
+    if (!roles.empty())
+        screen.layout = LayoutPathOf(assays.front().path);
+    for (const ImportedAssay& assay : assays)
+        screen.assays.push_back({assay.replicate, assay.channel, assay.path, PlateListPathOf(assay.path)});
+    std::string screenText;
+    if (!ScreenText(screen, screenText, error))
+        return false;
+    const bool screenFile = assays.size() > 1 || !screen.annotation.empty() || !screen.description.empty();
+    const std::string screenPath = screenFile ? ScreenPathOf(options.outputBase) : std::string();
+    if (screenFile)
+        outputs.push_back(screenPath);
     for (const std::string& output : outputs)
         for (const std::string& input : readPaths)
             if (SameFile(output, input)) {
@@ -606,6 +622,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             if (!roles.empty())
                 paths.push_back(LayoutPathOf(assay.path));
         }
+        if (screenFile && !write(screenPath, [&](OutputFile& file) { file.Write(screenText); }))
+            return false;
     }
     if (!results.Commit(error))
         return false;
