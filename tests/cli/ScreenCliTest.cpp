@@ -88,5 +88,104 @@ TEST_F(ScreenCli, AnOpenOrImpossibleChoiceIsRefusedNamingTheAssays)
     testing::ExpectToolAnswers(dir, cases);
 }
 
+// The replicates differ by 10 in every well, so they agree perfectly; well
+// B02 lies 50 above its plate and is the one hit of every plate.
+TEST_F(ScreenCli, ReplicatesAreComparedSummarisedAndTheirHitsListed)
+{
+    const std::string calls = "--no-log --no-inhibition --hit-sigma 1.5 ";
+    const ToolRun run =
+        RunTool(dir, "replicates " + calls + "--summary mean --hits " + Quoted(dir.File("h.csv"))
+                         + " --workdir " + Quoted(dir.File("")) + " " + Quoted(dir.File("s.screen")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.File("s_replicates.csv") + "\n" + dir.File("s_Ch1_mean.mtr") + "\n"
+                           + dir.File("s_Ch1_mean.plates.csv") + "\n" + dir.File("h_Ch1.csv") + "\n"
+                           + dir.File("s_Ch2_mean.mtr") + "\n" + dir.File("s_Ch2_mean.plates.csv") + "\n"
+                           + dir.File("h_Ch2.csv") + "\n");
+    EXPECT_EQ(ReadFile(dir.File("s_replicates.csv")),
+              "channel,replicate_a,replicate_b,plate,pairs,pearson,spearman,hits_a,hits_b,hits_both,"
+              "reproduced_a,reproduced_b\n"
+              "1,1,2,all,12,1,1,2,2,2,1,1\n1,1,2,1,6,1,1,1,1,1,1,1\n1,1,2,2,6,1,1,1,1,1,1,1\n"
+              "2,1,2,all,12,1,1,2,2,2,1,1\n2,1,2,1,6,1,1,1,1,1,1,1\n2,1,2,2,6,1,1,1,1,1,1,1\n");
+    // The mean of 111 + w and 121 + w (B02: 161 and 171), plate 2 a hundred above: an assay
+    // like any, with the replicates' plate list beside it.
+    EXPECT_EQ(ReadFile(dir.File("s_Ch1_mean.mtr")),
+              "2 2 3\n116\t216\n117\t217\n118\t218\n166\t266\n120\t220\n121\t221\n");
+    EXPECT_EQ(ReadFile(dir.File("s_Ch1_mean.plates.csv")), ReadFile(dir.File("s_R1_Ch1.plates.csv")));
+
+    // The hits of the summary are those hits lists, each replicate's value after them.
+    const ToolRun hits = RunTool(dir, "hits " + calls + "--list - " + Quoted(dir.File("s_Ch2_mean.mtr")));
+    ASSERT_EQ(hits.status, 0) << hits.err;
+    const std::string listed = ReadFile(dir.File("h_Ch2.csv"));
+    std::string expected;
+    size_t line = 0;
+    for (size_t start = 0; start < hits.out.size(); ++line) {
+        const size_t end = hits.out.find('\n', start);
+        expected += hits.out.substr(start, end - start);
+        expected += line == 0 ? ",replicate_1,replicate_2\n" : line == 1 ? ",162,172\n" : ",262,272\n";
+        start = end + 1;
+    }
+    EXPECT_EQ(line, 3u) << hits.out;
+    EXPECT_EQ(listed, expected);
+}
+
+TEST_F(ScreenCli, ChannelsCombineIntoAScreenOfTheirOwn)
+{
+    const ToolRun run = RunTool(dir, "combine --method difference --workdir " + Quoted(dir.File("")) + " "
+                                         + Quoted(dir.File("s.screen")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, dir.File("s_difference_R1.mtr") + "\n" + dir.File("s_difference_R1.plates.csv") + "\n"
+                           + dir.File("s_difference_R2.mtr") + "\n" + dir.File("s_difference_R2.plates.csv")
+                           + "\n" + dir.File("s_difference.screen") + "\n");
+    // Channel 2 less channel 1 is 1 in every well.
+    EXPECT_EQ(ReadFile(dir.File("s_difference_R2.mtr")), "2 2 3\n1\t1\n1\t1\n1\t1\n1\t1\n1\t1\n1\t1\n");
+    EXPECT_EQ(ReadFile(dir.File("s_difference.screen")),
+              "screen\ts_difference\nlayout\t\nannotation\t\ndescription\t\n"
+              "assay\t1\t1\ts_difference_R1.mtr\ts_difference_R1.plates.csv\n"
+              "assay\t2\t1\ts_difference_R2.mtr\ts_difference_R2.plates.csv\n");
+
+    // The ratio of channel 1 by channel 2 in one replicate: one assay, no screen.
+    const ToolRun one = RunTool(dir, "combine --method ratio --channels 1,2 --replicate 2 -o "
+                                         + Quoted(dir.File("r")) + " " + Quoted(dir.File("s.screen")));
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, dir.File("r.mtr") + "\n" + dir.File("r.plates.csv") + "\n");
+    EXPECT_EQ(ReadFile(dir.File("r.mtr")).substr(0, 25), "2 2 3\n0.9918032786885246\t");
+}
+
+TEST_F(ScreenCli, ReplicatesAndCombineRefuseWhatTheyCannotDo)
+{
+    const std::string screen = Quoted(dir.File("s.screen"));
+    const std::string one = Quoted(dir.Write("one.screen", "screen\tone\nassay\t1\t1\ts_R1_Ch1.mtr\n"));
+    const ToolAnswer cases[] = {
+        {"replicates " + Quoted(dir.File("s_R1_Ch1.mtr")), 2, "s_R1_Ch1.mtr is no screen"},
+        {"replicates --summary average " + screen, 2, "--summary takes mean, median, min, max"},
+        {"replicates --hits h.csv " + screen, 2, "--hits lists the hits of the summary"},
+        {"replicates --channel 3 " + screen, 1, "s.screen holds no channel 3."},
+        {"replicates " + one, 1, "one.screen holds one replicate of channel 1: there is nothing to compare"},
+        {"replicates --table " + Quoted(dir.File("s_R2_Ch1.mtr")) + " " + screen, 1, "s_R2_Ch1.mtr"},
+        {"combine " + screen, 2, "no method named"},
+        {"combine --method sum " + screen, 2, "--method takes ratio, difference or normalized"},
+        {"combine --method ratio --channels 1,1 " + screen, 2, "two different channels"},
+        {"combine --method ratio --channels 1 " + screen, 2, "--channels takes two channel numbers"},
+        {"combine --method ratio --channels 1,3 " + screen, 1, "s.screen holds no channel 3."},
+        {"combine --method ratio --replicate 4 " + screen, 1, "s.screen holds no replicate 4."},
+    };
+    testing::ExpectToolAnswers(dir, cases);
+    EXPECT_EQ(ReadFile(dir.File("s_R2_Ch1.mtr")).substr(0, 6), "2 2 3\n");
+}
+
+#ifdef ORVELLE_PICTURES
+TEST_F(ScreenCli, TheScatterPictureIsOnePerChannel)
+{
+    const ToolRun run = RunTool(dir, "replicates --picture " + Quoted(dir.File("p.svg")) + " --workdir "
+                                         + Quoted(dir.File("")) + " " + Quoted(dir.File("s.screen")));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(dir.File("p_Ch1.svg") + "\n" + dir.File("p_Ch2.svg") + "\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(ReadFile(dir.File("p_Ch2.svg"))
+                  .find("s, channel 2: Pearson 1.000, Spearman 1.000 over 12 sample wells"),
+              std::string::npos);
+}
+#endif
+
 }  // namespace
 }  // namespace orvelle
