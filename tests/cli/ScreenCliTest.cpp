@@ -65,6 +65,25 @@ TEST_F(ScreenCli, APickedAssayGivesWhatTheAssayGives)
     EXPECT_EQ(alone.out, RunTool(dir, "export -o - " + Quoted(dir.File("s_R1_Ch2.mtr"))).out);
 }
 
+// Every replicate and channel of the import comes back through the screen:
+// the pick exports what the assay exports, holding that replicate's and
+// channel's values (plate 2, B02: 200 + 10 r + c + 50).
+TEST_F(ScreenCli, EveryReplicateAndChannelRoundTripsThroughTheScreen)
+{
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 2; ++c) {
+            SCOPED_TRACE("replicate " + std::to_string(r) + ", channel " + std::to_string(c));
+            const ToolRun picked = RunTool(dir, "export -o - --replicate " + std::to_string(r) + " --channel "
+                                                    + std::to_string(c) + " " + Quoted(dir.File("s.screen")));
+            ASSERT_EQ(picked.status, 0) << picked.err;
+            const std::string assay = "s_R" + std::to_string(r) + "_Ch" + std::to_string(c) + ".mtr";
+            EXPECT_EQ(picked.out, RunTool(dir, "export -o - " + Quoted(dir.File(assay))).out);
+            EXPECT_NE(picked.out.find("\n2,,B02,2,2,," + std::to_string(250 + 10 * r + c) + "\n"),
+                      std::string::npos)
+                << picked.out;
+        }
+}
+
 TEST_F(ScreenCli, AnOpenOrImpossibleChoiceIsRefusedNamingTheAssays)
 {
     const std::string screen = Quoted(dir.File("s.screen"));
