@@ -579,10 +579,10 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         screen.layout = LayoutPathOf(assays.front().path);
     for (const ImportedAssay& assay : assays)
         screen.assays.push_back({assay.replicate, assay.channel, assay.path, PlateListPathOf(assay.path)});
-    std::string screenText;
-    if (!ScreenText(screen, screenText, error))
-        return false;
     const bool screenFile = assays.size() > 1 || !screen.annotation.empty() || !screen.description.empty();
+    std::string screenText;
+    if (screenFile && !ScreenText(screen, screenText, error))
+        return false;
     const std::string screenPath = screenFile ? ScreenPathOf(options.outputBase) : std::string();
     if (screenFile)
         outputs.push_back(screenPath);

@@ -125,7 +125,9 @@ bool ReadScreenFile(const std::string& path, Screen& screen, std::string& error)
     if (!text)
         return false;
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    // The screen file's folder ("/" for a file at the root).
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, std::max<size_t>(slash, 1));
     const auto resolved = [&](std::string_view name) -> std::string {
         if (name.empty() || name.front() == '/' || folder.empty())
             return std::string(name);
