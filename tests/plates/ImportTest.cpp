@@ -213,14 +213,38 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
-    const std::vector<std::string> expected = {dir.File("s_R1_Ch1.mtr"), dir.File("s_R1_Ch1.plates.csv"),
-                                               dir.File("s_R1_Ch2.mtr"), dir.File("s_R1_Ch2.plates.csv"),
-                                               dir.File("s_R2_Ch1.mtr"), dir.File("s_R2_Ch1.plates.csv"),
-                                               dir.File("s_R2_Ch2.mtr"), dir.File("s_R2_Ch2.plates.csv")};
+    const std::vector<std::string> expected = {
+        dir.File("s_R1_Ch1.mtr"),        dir.File("s_R1_Ch1.plates.csv"), dir.File("s_R1_Ch2.mtr"),
+        dir.File("s_R1_Ch2.plates.csv"), dir.File("s_R2_Ch1.mtr"),        dir.File("s_R2_Ch1.plates.csv"),
+        dir.File("s_R2_Ch2.mtr"),        dir.File("s_R2_Ch2.plates.csv"), dir.File("s.screen")};
     EXPECT_EQ(written, expected);
+    EXPECT_EQ(
+        ReadFile(dir.File("s.screen")),
+        "screen\ts\nlayout\t\nannotation\t\ndescription\t\n"
+        "assay\t1\t1\ts_R1_Ch1.mtr\ts_R1_Ch1.plates.csv\nassay\t1\t2\ts_R1_Ch2.mtr\ts_R1_Ch2.plates.csv\n"
+        "assay\t2\t1\ts_R2_Ch1.mtr\ts_R2_Ch1.plates.csv\nassay\t2\t2\ts_R2_Ch2.mtr\ts_R2_Ch2.plates.csv\n");
     EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.mtr")).substr(0, 17), "2 2 3\n1.5\t2.5\nnan");
     EXPECT_EQ(ReadFile(dir.File("s_R2_Ch2.mtr")).substr(0, 14), "2 2 3\nnan\tnan\n");
     EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.plates.csv")), "plate,barcode,source\n1,,t.csv\n2,,t.csv\n");
+}
+
+// The screen file names its assays on tab-separated lines: a name with a
+// tab is refused before anything is written, while an import of a single
+// assay, which writes no screen file, takes it as before.
+TEST(Import, ANameTheScreenFileCannotHoldIsRefusedOnlyWhereOneIsWritten)
+{
+    TempDir dir;
+    const std::string two = dir.Write("t.csv", "well,plate,channel,value\nA01,1,1,1\nA01,1,2,2\n");
+    const std::string one = dir.Write("u.csv", "well,plate,value\nA01,1,1\n");
+    ImportOptions options;
+    options.wells = 6;
+    std::vector<std::string> written;
+    std::string error;
+    EXPECT_FALSE(RunImport({two}, options, dir.File("a\tb"), written, error));
+    EXPECT_NE(error.find("tab or a line break"), std::string::npos) << error;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a\tb_Ch1.mtr")));
+    EXPECT_TRUE(RunImport({one}, options, dir.File("a\tb"), written, error)) << error;
+    EXPECT_EQ(written, (std::vector<std::string>{dir.File("a\tb.mtr"), dir.File("a\tb.plates.csv")}));
 }
 
 TEST(Import, PlatesNamedByBarcodeKeepTheOrderTheyFirstAppearIn)
