@@ -181,10 +181,15 @@ void ThreadPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
     runningIn = nullptr;
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return job->finished.load() == count; });
+    // The failure is taken out of the job under the lock it was stored under:
+    // a worker may drop the last hold on the job at any time after this, and
+    // the exception the caller goes on to read must then not go with it.
+    const std::exception_ptr failure = std::move(job->failure);
+    job->failure = nullptr;
     job_.reset();
     lock.unlock();
-    if (job->failure)
-        std::rethrow_exception(job->failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void ThreadPool::WorkerLoop()
