@@ -298,6 +298,50 @@ ORVELLE_INLINE void FullRange(const Pass& s, size_t begin, size_t end, double* s
         *s.computed += static_cast<long long>(end - begin) * s.K;
 }
 
+// Lowers the bounds L of one object by how far each centre moved and lists,
+// in increasing order, the groups other than its own group `a` that are not
+// passed over: those whose lowered bound and whose distance from the own
+// centre both leave them a chance. A block of lanes none of which remains is
+// skipped whole; the count is returned.
+template <class V>
+ORVELLE_INLINE int Candidates(double* L, const double* moved, const double* between, int K, int a,
+                              double beyond, double viaCentres, int* candidates)
+{
+    constexpr int W = kWidth<V>;
+    V down, far, farViaCentres;
+    Broadcast(down, Margins::kDown);
+    Broadcast(far, beyond);
+    Broadcast(farViaCentres, viaCentres);
+    int count = 0;
+    int g = 0;
+    for (; g + W <= K; g += W) {
+        V lower, shift, apart;
+        Load(lower, L + g);
+        Load(shift, moved + g);
+        Load(apart, between + g);
+        // Margins::LessBy lane by lane.
+        const V bound = lower > shift ? (lower - shift) * down : V{};
+        Store(L + g, bound);
+        const auto kept = ~((bound > far) | (apart > farViaCentres));
+        bool any = false;
+        for (int k = 0; k < W; ++k)
+            any |= kept[k] != 0;
+        if (!any)
+            continue;
+        for (int k = 0; k < W; ++k) {
+            candidates[count] = g + k;
+            count += (kept[k] != 0) & (g + k != a);
+        }
+    }
+    for (; g < K; ++g) {
+        const double bound = Margins::LessBy(L[g], moved[g]);
+        L[g] = bound;
+        candidates[count] = g;
+        count += !(bound > beyond || between[g] > viaCentres) & (g != a);
+    }
+    return count;
+}
+
 // The objects begin..end-1 with the bounds: the distance to the own group in
 // full, then only the groups that the bounds do not rule out. An object for
 // which most groups remain goes through the tiled kernel instead.
@@ -346,14 +390,8 @@ ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double
         const double beyond = m.Beyond(da);
         const double viaCentres = (beyond / Margins::kDown + m.Upper(da)) * Margins::kUp;
         double* L = s.lower + i * size_t(K);
-        const double* between = s.between + size_t(a) * size_t(K);
-        int count = 0;
-        for (int g = 0; g < K; ++g) {
-            const double bound = Margins::LessBy(L[g], s.moved[g]);
-            L[g] = bound;
-            candidates[count] = g;
-            count += !(bound > beyond || between[g] > viaCentres) & (g != a);
-        }
+        const int count = Candidates<Vec4>(L, s.moved, s.between + size_t(a) * size_t(K), K, a, beyond,
+                                           viaCentres, candidates);
         L[a] = m.Lower(da);
         if (4 * count > 3 * K) {
             full[fullCount++] = i;
@@ -481,19 +519,43 @@ void Share(ThreadPool& pool, size_t count, double work, const Task& task)
     pool.Run(count, task);
 }
 
-// s[q] += x[q] for q = 1..p', four variables at a time.
-void AddRow(double* s, const double* x, size_t p)
+// s[q] += x[q] for q = 1..p', a vector of variables at a time.
+template <class V>
+ORVELLE_INLINE void AddRowIn(double* s, const double* x, size_t p)
 {
-    const size_t p4 = p / kLanes * kLanes;
-    for (size_t q = 0; q < p4; q += kLanes) {
-        Vec4 a, b;
+    constexpr size_t W = size_t(kWidth<V>);
+    const size_t pw = p / W * W;
+    for (size_t q = 0; q < pw; q += W) {
+        V a, b;
         Load(a, s + q);
         Load(b, x + q);
         a = a + b;
         Store(s + q, a);
     }
-    for (size_t q = p4; q < p; ++q)
+    for (size_t q = pw; q < p; ++q)
         s[q] += x[q];
+}
+
+void AddRowGeneric(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec4>(s, x, p);
+}
+
+__attribute__((target("avx2"))) void AddRowAvx2(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec4>(s, x, p);
+}
+
+__attribute__((target("avx512f"))) void AddRowAvx512(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec8>(s, x, p);
+}
+
+using AddRowKernel = void (*)(double*, const double*, size_t);
+
+AddRowKernel AddRowFor(SimdLevel simd)
+{
+    return simd == SimdLevel::Avx512 ? AddRowAvx512 : simd == SimdLevel::Avx2 ? AddRowAvx2 : AddRowGeneric;
 }
 
 // Beyond this size a squared distance of finite values could overflow; such
@@ -530,6 +592,7 @@ void KMeansAccelerator::ComputeCentroids(const KMeansData& data, int K, const Pa
     const size_t n = size_t(data.n);
     const int* labels = partition.labels.data();
     const int* sizes = partition.sizes.data();
+    const AddRowKernel AddRow = AddRowFor(simd_);
     sums_.assign(size_t(K) * p, 0.0);
     centroids.resize(size_t(K) * p);
     // Labels outside 1..K belong to no group. Each group sum adds its
