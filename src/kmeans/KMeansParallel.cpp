@@ -60,17 +60,22 @@ ORVELLE_INLINE void DistanceBlock(const double* const* x, const double* weights,
                                   int paddedK, int g0, double* distances)
 {
     constexpr int W = kWidth<V>;
+    // The loops over objects and vectors are unrolled in full so that the
+    // sums stay in registers.
     V acc[Objects][Vectors] = {};  // every lane starts at 0.0, as the plain sum
     for (int q = 0; q < p; ++q) {
         const double* c = cT + size_t(q) * size_t(paddedK) + size_t(g0);
         V cv[Vectors];
+#pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v)
             Load(cv[v], c + W * v);
         V w;
         Broadcast(w, weights[q]);
+#pragma GCC unroll 8
         for (int o = 0; o < Objects; ++o) {
             V xv;
             Broadcast(xv, x[o][q]);
+#pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
                 const V t = xv - cv[v];
                 if constexpr (UnitWeights)
@@ -98,8 +103,8 @@ ORVELLE_INLINE void Distances(const double* const* x, const double* weights, con
 }
 
 // The same in AVX-512 registers: blocks of 16 groups, then one of 8, then
-// one of 4. The lanes differ from the four-lane kernel only in which groups sit
-// side by side, so every distance has the same bits.
+// one of 4. The lanes differ from the four-lane kernel only in which groups
+// sit side by side, so every distance has the same bits.
 template <int Objects, bool UnitWeights>
 ORVELLE_INLINE void WideDistances(const double* const* x, const double* weights, const double* cT, int p,
                                   int paddedK, double* distances)
@@ -344,7 +349,7 @@ ORVELLE_INLINE int Candidates(double* L, const double* moved, const double* betw
 
 // The objects begin..end-1 with the bounds: the distance to the own group in
 // full, then only the groups that the bounds do not rule out. An object for
-// which most groups remain goes through the tiled kernel instead.
+// which many groups remain goes through the tiled kernel instead.
 template <int Objects, bool Wide, bool UnitWeights>
 ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates)
 {
@@ -393,7 +398,12 @@ ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double
         const int count = Candidates<Vec4>(L, s.moved, s.between + size_t(a) * size_t(K), K, a, beyond,
                                            viaCentres, candidates);
         L[a] = m.Lower(da);
-        if (4 * count > 3 * K) {
+        // The AVX-512 tiled kernel is so much faster per distance than four
+        // groups at a time that it takes an object from a third of the
+        // groups on (on plates of noise a quarter to a third measured
+        // fastest, three quarters 40 % slower); the narrower kernels from
+        // three quarters.
+        if (Wide ? 3 * count > K : 4 * count > 3 * K) {
             full[fullCount++] = i;
             continue;
         }
@@ -455,8 +465,9 @@ __attribute__((target("avx2"))) void RangeAvx2(const Pass& s, size_t begin, size
 }
 
 // Eight objects against 16 groups keep 16 of the 32 AVX-512 registers as
-// sums; 8 x 24 measured a quarter slower on Zen 4. No fused multiply-add: the build forbids contracting the product and
-// the sum that the plain loop rounds apart.
+// sums; 8 x 24 measured a quarter slower on an AMD Zen 5. No fused
+// multiply-add: the build forbids contracting the product and the sum that
+// the plain loop rounds apart.
 __attribute__((target("avx512f"))) void RangeAvx512(const Pass& s, size_t begin, size_t end, double* scratch,
                                                     int* candidates, bool bounded, bool unitWeights)
 {
