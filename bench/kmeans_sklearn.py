@@ -130,6 +130,7 @@ def main():
 
     for screen, name in SCREENS:
         print(f"\n{screen} plates, K = {k}, from the same start centroids (min / median of {args.repeat}):")
+        anywhere = {"own": [], "equal": []}  # scikit-learn's minima on any thread count
         for threads in (1, processors):
             label = labels[threads]
             (low, median), iterations = ours[name + ("OneThread" if threads == 1 else "")]
@@ -142,9 +143,16 @@ def main():
                 line(f"scikit-learn {algorithm}, max_iter={iterations}", label, times, its)
             best = min(times[0] for times, _ in own.values())
             best_equal = min(times[0] for times, _ in equal.values())
+            anywhere["own"].append(best)
+            anywhere["equal"].append(best_equal)
             line("Orvelle", label, (low, median), iterations,
                  f"\n    scikit-learn's faster fit / Orvelle's = {best / low:.2f}; "
                  f"at Orvelle's iterations = {best_equal / low:.2f}")
+        # On a loaded machine scikit-learn's threads can make it slower than
+        # on one: the stricter figure sets Orvelle on all threads against
+        # scikit-learn's best on any thread count.
+        print(f"    all threads against scikit-learn's best on any thread count: "
+              f"{min(anywhere['own']) / low:.2f}; at Orvelle's iterations {min(anywhere['equal']) / low:.2f}")
     print("\nwhole cascade K = 100 -> 2 on clustered plates (RunKMeans):")
     for name, label in (("RunKMeansOneThread", "1 thread"), ("RunKMeans", f"{processors} threads")):
         (low, median), iterations = ours[name]
