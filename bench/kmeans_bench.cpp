@@ -1,16 +1,22 @@
-// K-means on 10,000 plates of 384 wells, K = 100.
+// K-means on 10,000 plates of 384 wells, K = 100, on three screens: plates
+// of 40 families of plate patterns ("clustered"), plates that each have
+// their own pattern ("unclustered") and plates of noise alone ("noise"),
+// where the bounds rarely pass over a group and the full distance pass
+// dominates.
 //
 //   bench_kmeans                         one Lloyd iteration with every
-//                                        distance (plain and accelerated);
-//                                        complete fits at K = 100 from the
-//                                        equal-ranges start, with and without
-//                                        passing over distances, on one
-//                                        thread and on all; the cascade
-//                                        RunKMeans K = 100 -> 2 likewise
+//                                        distance (plain, and accelerated in
+//                                        each instruction set the processor
+//                                        has); complete fits at K = 100 from
+//                                        the equal-ranges start, with and
+//                                        without passing over distances, on
+//                                        one thread and on all, on both
+//                                        screens; the cascade RunKMeans
+//                                        K = 100 -> 2 likewise
 //   bench_kmeans --with-plain-run        also the plain RunKMeans (tens of
 //                                        seconds), and checks that it gives
 //                                        the bits of the accelerated run
-//   bench_kmeans --export-data DIR       writes the data and the start
+//   bench_kmeans --export-data DIR       writes both screens and their start
 //                                        centroids for kmeans_sklearn.py
 //
 // Other arguments go to Google Benchmark (--benchmark_filter=... etc.).
@@ -20,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,34 +60,54 @@ struct SplitMix {
     }
 };
 
-// Plates of 40 families, each with its own smooth plate pattern (row, column
-// and edge effects), plus well-to-well noise; families are interleaved so
-// that equal ranges start from mixed groups.
-const KMeansData& Data()
+enum class Screen { Clustered, Unclustered, Noise };
+
+const char* ScreenName(Screen screen)
 {
-    static const KMeansData data = [] {
+    return screen == Screen::Clustered     ? "clustered"
+           : screen == Screen::Unclustered ? "unclustered"
+                                           : "noise";
+}
+
+// A smooth plate pattern: row, column and edge effects.
+void PlatePattern(SplitMix& random, double* pattern)
+{
+    const double row = random.Uniform(), column = random.Uniform(), edge = 2.0 * random.Uniform();
+    for (int w = 0; w < kWells; ++w) {
+        const int r = w % 16, c = w / 16;
+        const bool outer = r == 0 || r == 15 || c == 0 || c == 23;
+        pattern[w] = row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
+    }
+}
+
+// Clustered: plates of 40 families, each family with its own pattern, plus
+// well-to-well noise; families are interleaved so that equal ranges start
+// from mixed groups. Unclustered: every plate draws its own pattern, so the
+// plates spread evenly over the patterns and no grouping stands out. Noise:
+// the well-to-well noise alone, where every plate is about as far from
+// every centre and the bounds hardly ever pass over a group.
+const KMeansData& Data(Screen screen)
+{
+    auto make = [](Screen kind) {
         SplitMix random{12345};
-        constexpr int kFamilies = 40;
-        std::vector<double> patterns(size_t(kFamilies) * kWells);
-        for (int f = 0; f < kFamilies; ++f) {
-            const double row = random.Uniform(), column = random.Uniform(), edge = 2.0 * random.Uniform();
-            for (int w = 0; w < kWells; ++w) {
-                const int r = w % 16, c = w / 16;
-                const bool outer = r == 0 || r == 15 || c == 0 || c == 23;
-                patterns[size_t(f) * kWells + size_t(w)] =
-                    row * r / 4.0 + column * c / 6.0 + (outer ? edge : 0.0);
-            }
-        }
+        const int patternCount = kind == Screen::Clustered ? 40 : kPlates;
+        std::vector<double> patterns(size_t(patternCount) * kWells);
+        if (kind != Screen::Noise)
+            for (int f = 0; f < patternCount; ++f)
+                PlatePattern(random, patterns.data() + size_t(f) * kWells);
         DataMatrix x = DataMatrix::Unfilled(kPlates, kWells);
         for (int i = 0; i < kPlates; ++i) {
-            const double* pattern = patterns.data() + size_t(i % kFamilies) * kWells;
+            const double* pattern = patterns.data() + size_t(i % patternCount) * kWells;
             for (int w = 0; w < kWells; ++w)
                 x.cells()[size_t(i) * kWells + size_t(w)] = pattern[w] + 0.8 * random.Uniform();
         }
         std::vector<double> weights(kWells, 1.0);
         return PrepareSearch(x, weights, KeptVariables(weights));
-    }();
-    return data;
+    };
+    static const KMeansData clustered = make(Screen::Clustered);
+    static const KMeansData unclustered = make(Screen::Unclustered);
+    static const KMeansData noise = make(Screen::Noise);
+    return screen == Screen::Clustered ? clustered : screen == Screen::Unclustered ? unclustered : noise;
 }
 
 Partition EqualRanges()
@@ -94,7 +121,11 @@ Partition EqualRanges()
 
 void LloydIteration(benchmark::State& state, bool accelerated, SimdLevel simd)
 {
-    const KMeansData& data = Data();
+    if (accelerated && BestSimdLevel() < simd) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    const KMeansData& data = Data(Screen::Clustered);
     const Partition start = EqualRanges();
     KMeansAccelerator accelerator(ThreadPool::Shared(), simd);
     std::vector<double> centroids;
@@ -122,9 +153,13 @@ void BM_LloydIterationGeneric(benchmark::State& state)
 {
     LloydIteration(state, true, SimdLevel::Generic);
 }
-void BM_LloydIteration(benchmark::State& state)
+void BM_LloydIterationAvx2(benchmark::State& state)
 {
-    LloydIteration(state, true, BestSimdLevel());
+    LloydIteration(state, true, SimdLevel::Avx2);
+}
+void BM_LloydIterationAvx512(benchmark::State& state)
+{
+    LloydIteration(state, true, SimdLevel::Avx512);
 }
 
 std::vector<KMeansResult> plainResults, parallelResults;
@@ -138,9 +173,13 @@ ThreadPool& OneThread()
 // RunKMeans from K = k1 down to 2 (k2 = k1 = 100: one complete fit from the
 // equal-ranges start, the start that kmeans_sklearn.py is given).
 void Cascade(benchmark::State& state, KMeansExecution execution, int k2, ThreadPool& pool,
-             bool pruning = true)
+             bool pruning = true, Screen screen = Screen::Clustered, std::optional<SimdLevel> simd = {})
 {
-    const KMeansData& data = Data();
+    if (simd && BestSimdLevel() < *simd) {
+        state.SkipWithError("this processor lacks the instruction set");
+        return;
+    }
+    const KMeansData& data = Data(screen);
     std::vector<KMeansResult> results;
     int warnings = 0;
     for (auto _ : state) {
@@ -152,6 +191,7 @@ void Cascade(benchmark::State& state, KMeansExecution execution, int k2, ThreadP
         search.execution = execution;
         search.pool = &pool;
         search.pruning = pruning;
+        search.simd = simd;
         KMeansRandom random;
         QuietMessages messages;
         results = RunKMeans(data, search, random, messages);
@@ -182,6 +222,37 @@ void BM_FitK100Unpruned(benchmark::State& state)
 void BM_FitK100UnprunedOneThread(benchmark::State& state)
 {
     Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), false);
+}
+void BM_FitK100Unclustered(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared(), true, Screen::Unclustered);
+}
+void BM_FitK100UnclusteredOneThread(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), true, Screen::Unclustered);
+}
+void BM_FitK100Noise(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, ThreadPool::Shared(), true, Screen::Noise);
+}
+void BM_FitK100NoiseOneThread(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), true, Screen::Noise);
+}
+void BM_FitK100NoiseOneThreadAvx2(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), true, Screen::Noise, SimdLevel::Avx2);
+}
+// The same fit in the narrower kernels, for the gain of the wider ones.
+void BM_FitK100UnclusteredOneThreadAvx2(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), true, Screen::Unclustered,
+            SimdLevel::Avx2);
+}
+void BM_FitK100UnclusteredOneThreadGeneric(benchmark::State& state)
+{
+    Cascade(state, KMeansExecution::Parallel, kGroups, OneThread(), true, Screen::Unclustered,
+            SimdLevel::Generic);
 }
 void BM_RunKMeans(benchmark::State& state)
 {
@@ -222,21 +293,28 @@ bool WriteDoubles(const std::string& path, const std::vector<double>& values)
     return std::fclose(file) == 0 && ok;
 }
 
-// The data (n x p, row after row, little-endian doubles), the centroids of
-// the equal-ranges start (K x p) and the shape, for the scikit-learn script.
+// For each screen the data (n x p, row after row, little-endian doubles) and
+// the centroids of the equal-ranges start (K x p), named after the screen;
+// and the shape, for the scikit-learn script.
 int Export(const std::string& directory)
 {
-    const KMeansData& data = Data();
-    std::vector<double> centroids;
-    ComputeCentroids(data, kGroups, EqualRanges(), centroids);
+    for (Screen screen : {Screen::Clustered, Screen::Unclustered, Screen::Noise}) {
+        const KMeansData& data = Data(screen);
+        std::vector<double> centroids;
+        ComputeCentroids(data, kGroups, EqualRanges(), centroids);
+        const std::string stem = directory + "/kmeans_" + ScreenName(screen);
+        if (!WriteDoubles(stem + "_x.f64", std::vector<double>(data.x.begin(), data.x.end()))
+            || !WriteDoubles(stem + "_centroids.f64", centroids)) {
+            std::fprintf(stderr, "bench_kmeans: cannot write into %s\n", directory.c_str());
+            return 1;
+        }
+    }
     std::FILE* shape = std::fopen((directory + "/kmeans_shape.txt").c_str(), "w");
-    if (shape == nullptr
-        || !WriteDoubles(directory + "/kmeans_x.f64", std::vector<double>(data.x.begin(), data.x.end()))
-        || !WriteDoubles(directory + "/kmeans_centroids.f64", centroids)) {
+    if (shape == nullptr) {
         std::fprintf(stderr, "bench_kmeans: cannot write into %s\n", directory.c_str());
         return 1;
     }
-    std::fprintf(shape, "%d %d %d\n", data.n, data.p, kGroups);
+    std::fprintf(shape, "%d %d %d\n", kPlates, kWells, kGroups);
     std::fclose(shape);
     return 0;
 }
@@ -246,11 +324,28 @@ int Export(const std::string& directory)
 
 BENCHMARK(orvelle::BM_LloydIterationPlain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(orvelle::BM_LloydIterationGeneric)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(orvelle::BM_LloydIteration)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(orvelle::BM_LloydIterationAvx2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(orvelle::BM_LloydIterationAvx512)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(orvelle::BM_FitK100)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(orvelle::BM_FitK100OneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(orvelle::BM_FitK100Unpruned)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(orvelle::BM_FitK100UnprunedOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(orvelle::BM_FitK100Unclustered)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(orvelle::BM_FitK100UnclusteredOneThread)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(orvelle::BM_FitK100Noise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(orvelle::BM_FitK100NoiseOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(orvelle::BM_FitK100NoiseOneThreadAvx2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(orvelle::BM_FitK100UnclusteredOneThreadAvx2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+BENCHMARK(orvelle::BM_FitK100UnclusteredOneThreadGeneric)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 BENCHMARK(orvelle::BM_RunKMeans)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(orvelle::BM_RunKMeansOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(orvelle::BM_RunKMeansUnpruned)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

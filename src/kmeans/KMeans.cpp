@@ -462,8 +462,8 @@ std::vector<KMeansResult> RunKMeans(const KMeansData& data, const KMeansSearch& 
 
     std::optional<KMeansAccelerator> accelerator;
     if (search.execution == KMeansExecution::Parallel)
-        accelerator.emplace(search.pool != nullptr ? *search.pool : ThreadPool::Shared(), BestSimdLevel(),
-                            search.pruning);
+        accelerator.emplace(search.pool != nullptr ? *search.pool : ThreadPool::Shared(),
+                            search.simd.value_or(BestSimdLevel()), search.pruning);
 
     Partition partition;
     partition.labels.assign(size_t(n), 0);

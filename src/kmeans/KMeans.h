@@ -198,6 +198,14 @@ enum class KMeansExecution {
     Parallel,  // the accelerated kernels: a thread pool and SIMD, same bits
 };
 
+// The instruction sets of the accelerated kernels, narrowest first; every
+// level gives the same bits.
+enum class SimdLevel {
+    Generic,  // the baseline instruction set of the build
+    Avx2,     // 256-bit registers, chosen at run time when the processor has them
+    Avx512,   // 512-bit registers, likewise
+};
+
 struct KMeansSearch {
     int k1 = 0;  // largest K
     int k2 = 0;  // smallest K
@@ -212,6 +220,8 @@ struct KMeansSearch {
     // out. Neither changes a bit of the results.
     ThreadPool* pool = nullptr;
     bool pruning = true;
+    // The kernels' instruction set; nothing: the widest this processor runs.
+    std::optional<SimdLevel> simd;
 };
 
 // The cascade from k1 down to k2 for every random start. Returns the best

@@ -32,50 +32,101 @@ int CKMeansAnalysis::Compute()
     std::optional<InputText> input;
     if (!OpenInput(settings_.InputPath, input))
         return 0;
+    std::optional<DataMatrix> x = ReadPlates(*input);
+    if (!x)
+        return 0;
+    const int n = x->rows();
+    std::vector<double> weights;
+    if (!PrepareVariables(*x, weights))
+        return 0;
 
-    NumberScanner scanner = input->Scanner();
+    Step();
+    const std::string stem = ResultStem(settings_.InputName);
+    Reports reports;
+    if (!OpenReports(stem, reports))
+        return 0;
+    Step();
+    SearchPlan plan;
+    if (!PlanSearch(n, reports, plan))
+        return 0;
+    const std::vector<KMeansResult> results = Partition(std::move(*x), weights, plan);
+    if (!WriteReports(reports, results, plan, n))
+        return 0;
+
+    Step();
+    context_.messages.Information(Summary(reports, results, plan));
+    const int G = ChooseGroups(ProposedGroups(results, plan), plan.k1);
+    if (G == 1)
+        return 1;
+    // No start reached a positive C-H for G groups (no random start at all,
+    // constant plates, distances that are not numbers): nothing is stored,
+    // and group files would hold no plate.
+    const std::vector<int>& labels = results[size_t(G)].labels;
+    if (std::none_of(labels.begin(), labels.end(), [](int label) { return label >= 1; }))
+        return Fail(Format("No partition into %d groups was found; no group files are written.", G));
+    return Separate(*input, stem, reports.counter, G, results[size_t(G)]);
+}
+
+std::optional<DataMatrix> CKMeansAnalysis::ReadPlates(const InputText& input)
+{
+    NumberScanner scanner = input.Scanner();
     Assay assay;
     if (!ReadHeader(scanner, assay))
-        return 0;
+        return std::nullopt;
     const int n = assay.P;
     const long long wells = static_cast<long long>(assay.R) * assay.C;
-    if (n < 2)
-        return Fail(kTooFewPlates);
+    if (n < 2) {
+        Fail(kTooFewPlates);
+        return std::nullopt;
+    }
     const int p = static_cast<int>(wells);
 
     Step();
     std::string error;
-    if (!ReadAssayValues(scanner, settings_.InputName, assay, error))
-        return Fail(error);
+    if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
+        Fail(error);
+        return std::nullopt;
+    }
     // The tables of the search are sized from the data; what cannot be held
     // beside the values is refused before anything is written.
     switch (CheckCapacity(n, p, PhysicalMemoryBytes())) {
     case KMeansCapacity::Fits:
         break;
     case KMeansCapacity::TooManyObjects:
-        return Fail(kTooManyObjects);
+        Fail(kTooManyObjects);
+        return std::nullopt;
     case KMeansCapacity::TooManyVariables:
-        return Fail(kTooManyVariables);
+        Fail(kTooManyVariables);
+        return std::nullopt;
     }
     // A plate holding an infinite value is at no finite distance from any
     // group centre: it would end up in no group, and the group files would
     // hold no plate at all.
     for (int i = 1; i <= n; ++i)
         for (int w = 1; w <= p; ++w)
-            if (std::isinf(assay.at(i, w)))
-                return Fail(
+            if (std::isinf(assay.at(i, w))) {
+                Fail(
                     Format("The assay file %s holds \"%f\" at plate %d, well %d: plates holding "
                            "a value that is not a finite number cannot be partitioned.",
                            settings_.InputName, assay.at(i, w), i, w));
+                return std::nullopt;
+            }
+    return DataMatrix(n, p, std::move(assay.values));
+}
+
+bool CKMeansAnalysis::PrepareVariables(DataMatrix& x, std::vector<double>& weights)
+{
     // A missing measurement (nan) leaves its well position out on every
     // plate, so that all plates are compared on the same wells.
-    DataMatrix x(n, p, std::move(assay.values));
+    const int p = x.columns();
     const int missing = DropIncompleteVariables(x);
-    if (missing == p)
-        return Fail(
+    if (missing == p) {
+        Fail(
             Format("Every well position of the assay file %s is missing on some plate: no "
                    "well is left to partition the plates by.",
                    settings_.InputName));
+        return false;
+    }
     if (missing > 0)
         context_.messages.Information(
             missing == 1 ? std::string("1 well position is missing on some plates and is left out of "
@@ -86,6 +137,7 @@ int CKMeansAnalysis::Compute()
     // The logarithm takes the smallest value of the data as its reference:
     // ln x when every value is positive, ln(x + 1 - m) otherwise.
     if (settings_.KMeansLogTransform != 0) {
+        const int n = x.rows();
         const int kept = x.columns();
         Assay values{n, 1, kept, x.TakeCells()};
         LogTransform(values, std::numeric_limits<double>::infinity());
@@ -99,48 +151,49 @@ int CKMeansAnalysis::Compute()
         ReplaceOutliers(x, settings_.KMeansOutlierSigma);
 
     Step();
-    std::vector<double> weights(size_t(x.columns()), 1.0);
+    weights.assign(size_t(x.columns()), 1.0);
     Transform(x, weights, settings_.KMeansDistance, context_.messages);
+    return true;
+}
 
-    Step();
-    const std::string stem = ResultStem(settings_.InputName);
+bool CKMeansAnalysis::OpenReports(const std::string& stem, Reports& reports)
+{
     // A number none of whose reports exists yet, where earlier results are kept.
-    const int counter = NextResultNumber(settings_, settings_.KMeansCounter, [&](int k) {
+    reports.counter = NextResultNumber(settings_, settings_.KMeansCounter, [&](int k) {
         for (const char* suffix : {".out", ".cls"})
             if (PathExists(JoinPath(settings_.WorkingDirectory, NumberedName(stem, k, false, suffix))))
                 return true;
         return false;
     });
-    PlaceResult(settings_, NumberedName(stem, counter, false, ".out"));
-    const std::string outName = settings_.OutputName;
+    PlaceResult(settings_, NumberedName(stem, reports.counter, false, ".out"));
+    reports.outName = settings_.OutputName;
     const std::string outPath = settings_.OutputPath;
-    ResultFile out;
-    if (IsSourceFile(outPath, outName) || !OpenOutput(outPath, out))
-        return 0;
+    if (IsSourceFile(outPath, reports.outName) || !OpenOutput(outPath, reports.out))
+        return false;
 
     Step();
-    PlaceResult(settings_, NumberedName(stem, counter, false, ".cls"));
-    const std::string clsName = settings_.OutputName;
+    PlaceResult(settings_, NumberedName(stem, reports.counter, false, ".cls"));
+    reports.clsName = settings_.OutputName;
     const std::string clsPath = settings_.OutputPath;
-    ResultFile cls;
-    if (IsSourceFile(clsPath, clsName) || !OpenOutput(clsPath, cls))
-        return 0;
-    const std::vector<int> kept = KeptVariables(weights);
+    return !IsSourceFile(clsPath, reports.clsName) && OpenOutput(clsPath, reports.cls);
+}
 
-    Step();
-    const int iassign = settings_.KMeansStart + 1;
-    if (iassign != kEqualRanges && iassign != kRandomStarts)
+bool CKMeansAnalysis::PlanSearch(int n, Reports& reports, SearchPlan& plan)
+{
+    plan.iassign = settings_.KMeansStart + 1;
+    if (plan.iassign != kEqualRanges && plan.iassign != kRandomStarts)
         context_.messages.Warning(kWrongStartPoint);
-    const int R = iassign == kRandomStarts ? settings_.KMeansRandomStarts : 1;
+    plan.randomStarts = plan.iassign == kRandomStarts ? settings_.KMeansRandomStarts : 1;
 
     int k1 = settings_.KMeansMaxGroups;
     int k2 = settings_.KMeansMinGroups;
     if (k1 > kMaxGroups || k1 < 2 || k2 > kMaxGroups || k2 < 2) {
         // The two reports stay, created and empty, where no older result
         // stands.
-        if (CommitNote(out))
-            CommitNote(cls);
-        return Fail(kGroupRange);
+        if (CommitNote(reports.out))
+            CommitNote(reports.cls);
+        Fail(kGroupRange);
+        return false;
     }
     if (k1 < k2)
         std::swap(k1, k2);
@@ -150,7 +203,15 @@ int CKMeansAnalysis::Compute()
     }
     if (k2 > k1)
         k2 = k1;
+    plan.k1 = k1;
+    plan.k2 = k2;
+    return true;
+}
 
+std::vector<KMeansResult> CKMeansAnalysis::Partition(DataMatrix x, const std::vector<double>& weights,
+                                                     const SearchPlan& plan)
+{
+    const std::vector<int> kept = KeptVariables(weights);
     Step();
     const double sst = TotalSumOfSquares(x, kept, weights);
     Step();
@@ -160,41 +221,60 @@ int CKMeansAnalysis::Compute()
     data.means = std::move(means);
 
     KMeansSearch search;
-    search.k1 = k1;
-    search.k2 = k2;
-    search.iassign = iassign;
-    search.randomStarts = R;
+    search.k1 = plan.k1;
+    search.k2 = plan.k2;
+    search.iassign = plan.iassign;
+    search.randomStarts = plan.randomStarts;
     search.seed = seed_;
     search.progress = [this] { Step(); };
     KMeansRandom random;
-    const std::vector<KMeansResult> results = RunKMeans(data, search, random, context_.messages);
+    std::vector<KMeansResult> results = RunKMeans(data, search, random, context_.messages);
     Step();
-    data = KMeansData{};
+    return results;
+}
 
-    // The .out report, the summary and the proposed number of groups.
-    std::string report;
-    report += Format(
-        "\nBest result for each number of groups (K)\n out of %d random starts for file "
-        "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
-        R, settings_.InputName);
+int CKMeansAnalysis::ProposedGroups(const std::vector<KMeansResult>& results, const SearchPlan& plan)
+{
+    // The K of the largest C-H; the smallest such K on equal statistics.
+    int proposal = plan.k2;
+    for (int K = plan.k2; K <= plan.k1; ++K)
+        if (results[size_t(K)].ch > results[size_t(proposal)].ch)
+            proposal = K;
+    return proposal;
+}
+
+std::string CKMeansAnalysis::Summary(const Reports& reports, const std::vector<KMeansResult>& results,
+                                     const SearchPlan& plan) const
+{
     std::string summary = "k-means assay separation analysis finished\n";
     summary += "No. groups (K)    C-H pseudo-F-statistic   Group membership\n\n";
-    int proposal = k2;
-    for (int K = k2; K <= k1; ++K) {
+    for (int K = plan.k2; K <= plan.k1; ++K) {
         const KMeansResult& result = results[size_t(K)];
-        report += Format("\t%d\t\t%lf\n", K, result.ch);
         summary += Format("      %d\t\t%lf\t\t", K, result.ch);
         for (int size : result.sizes)
             summary += Format(" %d", size);
         summary += "\n";
-        if (result.ch > results[size_t(proposal)].ch)
-            proposal = K;
     }
+    summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", reports.outName,
+                      reports.clsName);
+    return summary;
+}
+
+std::string CKMeansAnalysis::ReportText(const std::vector<KMeansResult>& results,
+                                        const SearchPlan& plan) const
+{
+    std::string report;
+    report += Format(
+        "\nBest result for each number of groups (K)\n out of %d random starts for file "
+        "%s\n\n No. groups (K)    C-H pseudo-F-statistic\n",
+        plan.randomStarts, settings_.InputName);
+    for (int K = plan.k2; K <= plan.k1; ++K)
+        report += Format("\t%d\t\t%lf\n", K, results[size_t(K)].ch);
     report +=
         "\nC-H = [R-square/(K-1)]/[(1-R-square)/(n-K)] is the Calinski-Harabasz (1974)\n "
         "pseudo-F-statistic. Use the partition for which C-H is maximum.\n\n";
     report += "Detailed results of group membership:";
-    for (int K = k2; K <= k1; ++K) {
+    for (int K = plan.k2; K <= plan.k1; ++K) {
         const KMeansResult& result = results[size_t(K)];
         report += Format(
             "\n\nK = %d, groups: SSE = %lf, C-H = %lf, (%d iterations) (Random start %d), "
@@ -203,46 +283,36 @@ int CKMeansAnalysis::Compute()
         for (int size : result.sizes)
             report += Format(" %d", size);
     }
-    summary += Format("\nDetailed results of k-means analysis are saved in files:\n%s\n%s", outName, clsName);
+    return report;
+}
+
+bool CKMeansAnalysis::WriteReports(Reports& reports, const std::vector<KMeansResult>& results,
+                                   const SearchPlan& plan, int n)
+{
     // The two reports are complete on disk, and put in place as one set,
     // before the user is sent to read them.
-    out.File().Write(report);
+    reports.out.File().Write(ReportText(results, plan));
 
     // The .cls table: one column per K, one line per plate.
-    OutputFile& table = cls.File();
-    for (int K = k2; K <= k1; ++K)
+    OutputFile& table = reports.cls.File();
+    for (int K = plan.k2; K <= plan.k1; ++K)
         table.Write(Format("%d-Gr\t", K));
     table.Write('\n');
     for (int i = 1; i <= n; ++i) {
-        for (int K = k2; K <= k1; ++K) {
+        for (int K = plan.k2; K <= plan.k1; ++K) {
             table.Write(' ');
             table.WriteInt(results[size_t(K)].labels[size_t(i - 1)]);
             table.Write('\t');
         }
         table.Write('\n');
     }
-    ResultSet reports;
+    ResultSet set;
     {
-        ResultSet::Gathering gather(reports);
-        if (!CommitOutput(out) || !CommitOutput(cls))
-            return 0;
+        ResultSet::Gathering gather(set);
+        if (!CommitOutput(reports.out) || !CommitOutput(reports.cls))
+            return false;
     }
-    if (!CommitOutputs(reports))
-        return 0;
-
-    Step();
-    context_.messages.Information(summary);
-
-    const int G = ChooseGroups(proposal, k1);
-    if (G == 1)
-        return 1;
-    // No start reached a positive C-H for G groups (no random start at all,
-    // constant plates, distances that are not numbers): nothing is stored,
-    // and group files would hold no plate.
-    const std::vector<int>& labels = results[size_t(G)].labels;
-    if (std::none_of(labels.begin(), labels.end(), [](int label) { return label >= 1; }))
-        return Fail(Format("No partition into %d groups was found; no group files are written.", G));
-    return Separate(*input, stem, counter, G, results[size_t(G)]);
+    return CommitOutputs(set);
 }
 
 int CKMeansAnalysis::ChooseGroups(int proposal, int k1)

@@ -45,6 +45,46 @@ protected:
     int Compute() override;
 
 private:
+    // The two reports of one run, open until they are put in place together.
+    struct Reports {
+        int counter = 0;  // the result number of the run's files
+        std::string outName, clsName;
+        ResultFile out, cls;
+    };
+    // The search the settings ask for, with the range of K checked.
+    struct SearchPlan {
+        int iassign = kEqualRanges;
+        int randomStarts = 1;
+        int k1 = 0;  // largest K
+        int k2 = 0;  // smallest K
+    };
+
+    // The plates (objects) by well positions (variables) of the assay;
+    // nothing, after the message, when the assay cannot be partitioned.
+    std::optional<DataMatrix> ReadPlates(const InputText& input);
+    // Leaves out the wells missing on some plate, then takes the logarithm,
+    // standardises, replaces outliers and transforms as the settings ask;
+    // `weights` gets one weight per remaining well.
+    bool PrepareVariables(DataMatrix& x, std::vector<double>& weights);
+    // Numbers the run and opens its .out and .cls reports.
+    bool OpenReports(const std::string& stem, Reports& reports);
+    // The start and the range of K from the settings; a range outside
+    // 2..100 ends the run, leaving the reports empty.
+    bool PlanSearch(int n, Reports& reports, SearchPlan& plan);
+    // The best partition for every K of the plan.
+    std::vector<KMeansResult> Partition(DataMatrix x, const std::vector<double>& weights,
+                                        const SearchPlan& plan);
+    // The K whose partition has the largest C-H.
+    static int ProposedGroups(const std::vector<KMeansResult>& results, const SearchPlan& plan);
+    // The .out report's text.
+    std::string ReportText(const std::vector<KMeansResult>& results, const SearchPlan& plan) const;
+    // The summary shown when the reports are in place.
+    std::string Summary(const Reports& reports, const std::vector<KMeansResult>& results,
+                        const SearchPlan& plan) const;
+    // Writes the .out report and the .cls table, one column per K, and puts
+    // both in place as one set.
+    bool WriteReports(Reports& reports, const std::vector<KMeansResult>& results, const SearchPlan& plan,
+                      int n);
     // Asks until the answer is 1 or lies within the group settings and the
     // computed range; returns the accepted number.
     int ChooseGroups(int proposal, int k1);

@@ -11,57 +11,73 @@ namespace orvelle {
 namespace {
 
 // Four doubles in one vector; the build's baseline handles it as two halves,
-// the AVX2 kernel as one register.
+// the AVX2 kernel as one register. Eight doubles fill one AVX-512 register.
 typedef double Vec4 __attribute__((vector_size(32)));
+typedef double Vec8 __attribute__((vector_size(64)));
 
 #define ORVELLE_INLINE inline __attribute__((always_inline))
 
-// Vectors are passed by reference only: a 32-byte vector passed by value
-// would have a different calling convention in the two kernels.
-ORVELLE_INLINE void Load(Vec4& v, const double* p)
+template <class V>
+constexpr int kWidth = int(sizeof(V) / sizeof(double));
+
+// Vectors are passed by reference only: a vector passed by value would have
+// a different calling convention in each kernel.
+template <class V>
+ORVELLE_INLINE void Load(V& v, const double* p)
 {
     std::memcpy(&v, p, sizeof v);
 }
 
-ORVELLE_INLINE void Store(double* p, const Vec4& v)
+template <class V>
+ORVELLE_INLINE void Store(double* p, const V& v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
-ORVELLE_INLINE void Broadcast(Vec4& v, double s)
+template <class V>
+ORVELLE_INLINE void Broadcast(V& v, double s)
 {
-    v = Vec4{s, s, s, s};
+    for (int k = 0; k < kWidth<V>; ++k)
+        v[k] = s;
 }
 
 constexpr int kLanes = 4;
 constexpr size_t kObjectsPerTask = 16;
+// The most objects the tiled kernel takes at a time (scratch rows).
+constexpr int kMaxTiledObjects = 8;
 
 int PaddedGroups(int K)
 {
     return (K + kLanes - 1) / kLanes * kLanes;
 }
 
-// The distances of `Objects` objects to a block of 4 * `Vectors` groups. Lane
-// g of an accumulator adds, for q = 1, 2, ..., p' in turn, the term
-// (x[i][q] - c[g][q])^2 * w[q], exactly as the plain loop does; with unit
-// weights the product by 1.0 (which changes no value) is left out.
-template <int Objects, int Vectors, bool UnitWeights>
+// The distances of `Objects` objects to a block of `Vectors` vectors of
+// groups. Lane g of an accumulator adds, for q = 1, 2, ..., p' in turn, the
+// term (x[i][q] - c[g][q])^2 * w[q], exactly as the plain loop does; with
+// unit weights the product by 1.0 (which changes no value) is left out.
+template <class V, int Objects, int Vectors, bool UnitWeights>
 ORVELLE_INLINE void DistanceBlock(const double* const* x, const double* weights, const double* cT, int p,
                                   int paddedK, int g0, double* distances)
 {
-    Vec4 acc[Objects][Vectors] = {};  // every lane starts at 0.0, as the plain sum
+    constexpr int W = kWidth<V>;
+    // The loops over objects and vectors are unrolled in full so that the
+    // sums stay in registers.
+    V acc[Objects][Vectors] = {};  // every lane starts at 0.0, as the plain sum
     for (int q = 0; q < p; ++q) {
         const double* c = cT + size_t(q) * size_t(paddedK) + size_t(g0);
-        Vec4 cv[Vectors];
+        V cv[Vectors];
+#pragma GCC unroll 8
         for (int v = 0; v < Vectors; ++v)
-            Load(cv[v], c + kLanes * v);
-        Vec4 w;
+            Load(cv[v], c + W * v);
+        V w;
         Broadcast(w, weights[q]);
+#pragma GCC unroll 8
         for (int o = 0; o < Objects; ++o) {
-            Vec4 xv;
+            V xv;
             Broadcast(xv, x[o][q]);
+#pragma GCC unroll 8
             for (int v = 0; v < Vectors; ++v) {
-                const Vec4 t = xv - cv[v];
+                const V t = xv - cv[v];
                 if constexpr (UnitWeights)
                     acc[o][v] = acc[o][v] + t * t;
                 else
@@ -71,7 +87,7 @@ ORVELLE_INLINE void DistanceBlock(const double* const* x, const double* weights,
     }
     for (int o = 0; o < Objects; ++o)
         for (int v = 0; v < Vectors; ++v)
-            Store(distances + size_t(o) * size_t(paddedK) + size_t(g0 + kLanes * v), acc[o][v]);
+            Store(distances + size_t(o) * size_t(paddedK) + size_t(g0 + W * v), acc[o][v]);
 }
 
 // All padded groups for `Objects` objects: blocks of 8 groups, then one of 4.
@@ -81,9 +97,27 @@ ORVELLE_INLINE void Distances(const double* const* x, const double* weights, con
 {
     int g0 = 0;
     for (; g0 + 2 * kLanes <= paddedK; g0 += 2 * kLanes)
-        DistanceBlock<Objects, 2, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
+        DistanceBlock<Vec4, Objects, 2, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
     if (g0 < paddedK)
-        DistanceBlock<Objects, 1, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
+        DistanceBlock<Vec4, Objects, 1, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
+}
+
+// The same in AVX-512 registers: blocks of 16 groups, then one of 8, then
+// one of 4. The lanes differ from the four-lane kernel only in which groups
+// sit side by side, so every distance has the same bits.
+template <int Objects, bool UnitWeights>
+ORVELLE_INLINE void WideDistances(const double* const* x, const double* weights, const double* cT, int p,
+                                  int paddedK, double* distances)
+{
+    int g0 = 0;
+    for (; g0 + 16 <= paddedK; g0 += 16)
+        DistanceBlock<Vec8, Objects, 2, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
+    if (g0 + 8 <= paddedK) {
+        DistanceBlock<Vec8, Objects, 1, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
+        g0 += 8;
+    }
+    if (g0 < paddedK)
+        DistanceBlock<Vec4, Objects, 1, UnitWeights>(x, weights, cT, p, paddedK, g0, distances);
 }
 
 // Four distances side by side, lane k between rows x[k] and c[k] (with
@@ -234,8 +268,9 @@ ORVELLE_INLINE void PickFromRow(const Pass& s, size_t i, const double* d)
 }
 
 // Every distance of the listed objects, `Objects` at a time through the
-// tiled kernel, then one by one.
-template <int Objects, bool UnitWeights>
+// tiled kernel (the AVX-512 one when `Wide`), the rest half as many at a
+// time, down to one by one.
+template <int Objects, bool Wide, bool UnitWeights>
 ORVELLE_INLINE void FullRows(const Pass& s, const size_t* objects, size_t count, double* scratch)
 {
     const KMeansData& data = *s.data;
@@ -245,33 +280,77 @@ ORVELLE_INLINE void FullRows(const Pass& s, const size_t* objects, size_t count,
     for (; k + Objects <= count; k += Objects) {
         for (int o = 0; o < Objects; ++o)
             rows[o] = data.x.data() + objects[k + size_t(o)] * size_t(data.p);
-        Distances<Objects, UnitWeights>(rows, w, s.cT, data.p, s.paddedK, scratch);
+        if constexpr (Wide)
+            WideDistances<Objects, UnitWeights>(rows, w, s.cT, data.p, s.paddedK, scratch);
+        else
+            Distances<Objects, UnitWeights>(rows, w, s.cT, data.p, s.paddedK, scratch);
         for (int o = 0; o < Objects; ++o)
             PickFromRow(s, objects[k + size_t(o)], scratch + size_t(o) * size_t(s.paddedK));
     }
-    for (; k < count; ++k) {
-        rows[0] = data.x.data() + objects[k] * size_t(data.p);
-        Distances<1, UnitWeights>(rows, w, s.cT, data.p, s.paddedK, scratch);
-        PickFromRow(s, objects[k], scratch);
-    }
+    if constexpr (Objects > 1)
+        FullRows<Objects / 2, Wide, UnitWeights>(s, objects + k, count - k, scratch);
 }
 
 // Every distance of the objects begin..end-1.
-template <int Objects, bool UnitWeights>
+template <int Objects, bool Wide, bool UnitWeights>
 ORVELLE_INLINE void FullRange(const Pass& s, size_t begin, size_t end, double* scratch)
 {
     size_t objects[kObjectsPerTask];
     for (size_t i = begin; i < end; ++i)
         objects[i - begin] = i;
-    FullRows<Objects, UnitWeights>(s, objects, end - begin, scratch);
+    FullRows<Objects, Wide, UnitWeights>(s, objects, end - begin, scratch);
     if (s.computed != nullptr)
         *s.computed += static_cast<long long>(end - begin) * s.K;
 }
 
+// Lowers the bounds L of one object by how far each centre moved and lists,
+// in increasing order, the groups other than its own group `a` that are not
+// passed over: those whose lowered bound and whose distance from the own
+// centre both leave them a chance. A block of lanes none of which remains is
+// skipped whole; the count is returned.
+template <class V>
+ORVELLE_INLINE int Candidates(double* L, const double* moved, const double* between, int K, int a,
+                              double beyond, double viaCentres, int* candidates)
+{
+    constexpr int W = kWidth<V>;
+    V down, far, farViaCentres;
+    Broadcast(down, Margins::kDown);
+    Broadcast(far, beyond);
+    Broadcast(farViaCentres, viaCentres);
+    int count = 0;
+    int g = 0;
+    for (; g + W <= K; g += W) {
+        V lower, shift, apart;
+        Load(lower, L + g);
+        Load(shift, moved + g);
+        Load(apart, between + g);
+        // Margins::LessBy lane by lane.
+        const V bound = lower > shift ? (lower - shift) * down : V{};
+        Store(L + g, bound);
+        const auto kept = ~((bound > far) | (apart > farViaCentres));
+        bool any = false;
+        for (int k = 0; k < W; ++k)
+            any |= kept[k] != 0;
+        if (!any)
+            continue;
+        for (int k = 0; k < W; ++k) {
+            candidates[count] = g + k;
+            count += (kept[k] != 0) & (g + k != a);
+        }
+    }
+    for (; g < K; ++g) {
+        const double bound = Margins::LessBy(L[g], moved[g]);
+        L[g] = bound;
+        candidates[count] = g;
+        count += !(bound > beyond || between[g] > viaCentres) & (g != a);
+    }
+    return count;
+}
+
 // The objects begin..end-1 with the bounds: the distance to the own group in
 // full, then only the groups that the bounds do not rule out. An object for
-// which most groups remain goes through the tiled kernel instead.
-template <int Objects, bool UnitWeights>
+// which many groups remain goes through the tiled kernel instead.
+template <int Objects, bool Wide, bool UnitWeights>
 ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates)
 {
     const KMeansData& data = *s.data;
@@ -316,16 +395,15 @@ ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double
         const double beyond = m.Beyond(da);
         const double viaCentres = (beyond / Margins::kDown + m.Upper(da)) * Margins::kUp;
         double* L = s.lower + i * size_t(K);
-        const double* between = s.between + size_t(a) * size_t(K);
-        int count = 0;
-        for (int g = 0; g < K; ++g) {
-            const double bound = Margins::LessBy(L[g], s.moved[g]);
-            L[g] = bound;
-            candidates[count] = g;
-            count += !(bound > beyond || between[g] > viaCentres) & (g != a);
-        }
+        const int count = Candidates<Vec4>(L, s.moved, s.between + size_t(a) * size_t(K), K, a, beyond,
+                                           viaCentres, candidates);
         L[a] = m.Lower(da);
-        if (4 * count > 3 * K) {
+        // The AVX-512 tiled kernel is so much faster per distance than four
+        // groups at a time that it takes an object from a third of the
+        // groups on (on plates of noise a quarter to a third measured
+        // fastest, three quarters 40 % slower); the narrower kernels from
+        // three quarters.
+        if (Wide ? 3 * count > K : 4 * count > 3 * K) {
             full[fullCount++] = i;
             continue;
         }
@@ -350,39 +428,67 @@ ORVELLE_INLINE void BoundedRange(const Pass& s, size_t begin, size_t end, double
         s.nearest[i] = bestDistance;
         s.best[i] = bestGroup + 1;
     }
-    FullRows<Objects, UnitWeights>(s, full, fullCount, scratch);
+    FullRows<Objects, Wide, UnitWeights>(s, full, fullCount, scratch);
     *s.computed += computed + static_cast<long long>(fullCount) * K;
 }
 
-// One task's objects, with or without the bounds. The two instruction sets
-// differ only in how many objects the tiled kernel takes at a time.
-template <int Objects>
+// One task's objects, with or without the bounds. The instruction sets
+// differ only in how many objects and groups the tiled kernel takes at a
+// time.
+template <int Objects, bool Wide>
 ORVELLE_INLINE void Range(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
                           bool bounded, bool unitWeights)
 {
     if (bounded) {
         if (unitWeights)
-            BoundedRange<Objects, true>(s, begin, end, scratch, candidates);
+            BoundedRange<Objects, Wide, true>(s, begin, end, scratch, candidates);
         else
-            BoundedRange<Objects, false>(s, begin, end, scratch, candidates);
+            BoundedRange<Objects, Wide, false>(s, begin, end, scratch, candidates);
     } else {
         if (unitWeights)
-            FullRange<Objects, true>(s, begin, end, scratch);
+            FullRange<Objects, Wide, true>(s, begin, end, scratch);
         else
-            FullRange<Objects, false>(s, begin, end, scratch);
+            FullRange<Objects, Wide, false>(s, begin, end, scratch);
     }
 }
 
 void RangeGeneric(const Pass& s, size_t begin, size_t end, double* scratch, int* candidates, bool bounded,
                   bool unitWeights)
 {
-    Range<2>(s, begin, end, scratch, candidates, bounded, unitWeights);
+    Range<2, false>(s, begin, end, scratch, candidates, bounded, unitWeights);
 }
 
 __attribute__((target("avx2"))) void RangeAvx2(const Pass& s, size_t begin, size_t end, double* scratch,
                                                int* candidates, bool bounded, bool unitWeights)
 {
-    Range<4>(s, begin, end, scratch, candidates, bounded, unitWeights);
+    Range<4, false>(s, begin, end, scratch, candidates, bounded, unitWeights);
+}
+
+// Eight objects against 16 groups keep 16 of the 32 AVX-512 registers as
+// sums; 8 x 24 measured a quarter slower on an AMD Zen 5. No fused
+// multiply-add: the build forbids contracting the product and the sum that
+// the plain loop rounds apart.
+__attribute__((target("avx512f"))) void RangeAvx512(const Pass& s, size_t begin, size_t end, double* scratch,
+                                                    int* candidates, bool bounded, bool unitWeights)
+{
+    Range<kMaxTiledObjects, true>(s, begin, end, scratch, candidates, bounded, unitWeights);
+}
+
+// The range kernel of one instruction set.
+void RangeFor(SimdLevel simd, const Pass& s, size_t begin, size_t end, double* scratch, int* candidates,
+              bool bounded, bool unitWeights)
+{
+    switch (simd) {
+    case SimdLevel::Avx512:
+        RangeAvx512(s, begin, end, scratch, candidates, bounded, unitWeights);
+        return;
+    case SimdLevel::Avx2:
+        RangeAvx2(s, begin, end, scratch, candidates, bounded, unitWeights);
+        return;
+    case SimdLevel::Generic:
+        break;
+    }
+    RangeGeneric(s, begin, end, scratch, candidates, bounded, unitWeights);
 }
 
 // The squared distances of one centre to four others, for the bounds.
@@ -424,19 +530,43 @@ void Share(ThreadPool& pool, size_t count, double work, const Task& task)
     pool.Run(count, task);
 }
 
-// s[q] += x[q] for q = 1..p', four variables at a time.
-void AddRow(double* s, const double* x, size_t p)
+// s[q] += x[q] for q = 1..p', a vector of variables at a time.
+template <class V>
+ORVELLE_INLINE void AddRowIn(double* s, const double* x, size_t p)
 {
-    const size_t p4 = p / kLanes * kLanes;
-    for (size_t q = 0; q < p4; q += kLanes) {
-        Vec4 a, b;
+    constexpr size_t W = size_t(kWidth<V>);
+    const size_t pw = p / W * W;
+    for (size_t q = 0; q < pw; q += W) {
+        V a, b;
         Load(a, s + q);
         Load(b, x + q);
         a = a + b;
         Store(s + q, a);
     }
-    for (size_t q = p4; q < p; ++q)
+    for (size_t q = pw; q < p; ++q)
         s[q] += x[q];
+}
+
+void AddRowGeneric(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec4>(s, x, p);
+}
+
+__attribute__((target("avx2"))) void AddRowAvx2(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec4>(s, x, p);
+}
+
+__attribute__((target("avx512f"))) void AddRowAvx512(double* s, const double* x, size_t p)
+{
+    AddRowIn<Vec8>(s, x, p);
+}
+
+using AddRowKernel = void (*)(double*, const double*, size_t);
+
+AddRowKernel AddRowFor(SimdLevel simd)
+{
+    return simd == SimdLevel::Avx512 ? AddRowAvx512 : simd == SimdLevel::Avx2 ? AddRowAvx2 : AddRowGeneric;
 }
 
 // Beyond this size a squared distance of finite values could overflow; such
@@ -455,14 +585,14 @@ bool AllModerate(const double* values, size_t count)
 
 SimdLevel BestSimdLevel()
 {
-    static const SimdLevel level = __builtin_cpu_supports("avx2") ? SimdLevel::Avx2 : SimdLevel::Generic;
+    static const SimdLevel level = __builtin_cpu_supports("avx512f") ? SimdLevel::Avx512
+                                   : __builtin_cpu_supports("avx2")  ? SimdLevel::Avx2
+                                                                     : SimdLevel::Generic;
     return level;
 }
 
 KMeansAccelerator::KMeansAccelerator(ThreadPool& pool, SimdLevel simd, bool pruning)
-    : pool_(pool),
-      simd_(simd == SimdLevel::Avx2 && BestSimdLevel() != SimdLevel::Avx2 ? SimdLevel::Generic : simd),
-      pruning_(pruning)
+    : pool_(pool), simd_(std::min(simd, BestSimdLevel())), pruning_(pruning)
 {
 }
 
@@ -473,6 +603,7 @@ void KMeansAccelerator::ComputeCentroids(const KMeansData& data, int K, const Pa
     const size_t n = size_t(data.n);
     const int* labels = partition.labels.data();
     const int* sizes = partition.sizes.data();
+    const AddRowKernel AddRow = AddRowFor(simd_);
     sums_.assign(size_t(K) * p, 0.0);
     centroids.resize(size_t(K) * p);
     // Labels outside 1..K belong to no group. Each group sum adds its
@@ -628,14 +759,11 @@ double KMeansAccelerator::FullPass(const KMeansData& data, int K, Partition& par
     const SimdLevel simd = simd_;
     Share(pool_, taskComputed_.size(), double(n) * K * data.p, [&](size_t task) {
         thread_local std::vector<double> scratch;
-        scratch.resize(4 * size_t(pass.paddedK));
+        scratch.resize(kMaxTiledObjects * size_t(pass.paddedK));
         Pass own = pass;
         own.computed = &taskComputed_[task];
         const size_t begin = task * kObjectsPerTask, end = std::min(n, begin + kObjectsPerTask);
-        if (simd == SimdLevel::Avx2)
-            RangeAvx2(own, begin, end, scratch.data(), nullptr, false, unitWeights);
-        else
-            RangeGeneric(own, begin, end, scratch.data(), nullptr, false, unitWeights);
+        RangeFor(simd, own, begin, end, scratch.data(), nullptr, false, unitWeights);
     });
     return Collect(K, partition);
 }
@@ -665,7 +793,7 @@ double KMeansAccelerator::PrunedPass(const KMeansData& data, const std::vector<d
             for (size_t j = 0; j < 4; ++j)
                 others[j] = centroids.data() + std::min(h + j, size_t(K) - 1) * size_t(p);
             double d[4];
-            if (simd == SimdLevel::Avx2)
+            if (simd != SimdLevel::Generic)
                 CentreDistancesAvx2(c, others, w, p, unitWeights, d);
             else
                 CentreDistancesGeneric(c, others, w, p, unitWeights, d);
@@ -685,15 +813,12 @@ double KMeansAccelerator::PrunedPass(const KMeansData& data, const std::vector<d
     Share(pool_, taskComputed_.size(), double(n) * (p + K), [&](size_t task) {
         thread_local std::vector<double> scratch;
         thread_local std::vector<int> candidates;
-        scratch.resize(4 * size_t(pass.paddedK));
+        scratch.resize(kMaxTiledObjects * size_t(pass.paddedK));
         candidates.resize(size_t(K));
         Pass own = pass;
         own.computed = &taskComputed_[task];
         const size_t begin = task * kObjectsPerTask, end = std::min(n, begin + kObjectsPerTask);
-        if (simd == SimdLevel::Avx2)
-            RangeAvx2(own, begin, end, scratch.data(), candidates.data(), true, unitWeights);
-        else
-            RangeGeneric(own, begin, end, scratch.data(), candidates.data(), true, unitWeights);
+        RangeFor(simd, own, begin, end, scratch.data(), candidates.data(), true, unitWeights);
     });
     return Collect(K, partition);
 }

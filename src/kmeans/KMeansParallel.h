@@ -24,8 +24,11 @@
 // its groups in increasing order, so the data are read once and every group
 // sum is the plain sum.
 //
-// No fused multiply-add is used anywhere (the build forbids contraction and
-// the wide kernel is compiled for AVX2 without FMA).
+// No fused multiply-add is used anywhere: the build forbids contraction, the
+// AVX2 kernels are compiled without FMA, and the AVX-512 kernels (whose
+// instruction set includes it) rely on the build's ban alone. Which kernels
+// run is decided at run time from the processor; the baseline build stays
+// portable.
 #pragma once
 
 #include <vector>
@@ -35,17 +38,13 @@
 
 namespace orvelle {
 
-enum class SimdLevel {
-    Generic,  // the baseline instruction set of the build
-    Avx2,     // 256-bit registers, chosen at run time when the processor has them
-};
-
 // The widest level this processor runs.
 SimdLevel BestSimdLevel();
 
 class KMeansAccelerator {
 public:
-    // Without `pruning` every distance is computed, as in the plain scan.
+    // Without `pruning` every distance is computed, as in the plain scan. A
+    // level the processor lacks falls back to the widest it has.
     explicit KMeansAccelerator(ThreadPool& pool = ThreadPool::Shared(), SimdLevel simd = BestSimdLevel(),
                                bool pruning = true);
 

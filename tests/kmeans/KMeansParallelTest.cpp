@@ -78,10 +78,43 @@ KMeansData SearchData(const DataMatrix& x)
     return PrepareSearch(x, weights, KeptVariables(weights));
 }
 
-TEST(KMeansParallel, RunKMeansGivesThePlainBits)
+// Each instruction set's kernels, forced, against the plain loops; a level
+// the processor lacks is skipped, not quietly replaced by a narrower one.
+class KMeansKernels : public ::testing::TestWithParam<SimdLevel> {
+protected:
+    void SetUp() override
+    {
+        if (BestSimdLevel() < GetParam())
+            GTEST_SKIP() << "this processor lacks " << LevelName(GetParam())
+                         << "; its kernels are not tested";
+    }
+
+public:
+    static const char* LevelName(SimdLevel simd)
+    {
+        switch (simd) {
+        case SimdLevel::Generic:
+            return "Generic";
+        case SimdLevel::Avx2:
+            return "AVX2";
+        case SimdLevel::Avx512:
+            return "AVX512";
+        }
+        return "?";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, KMeansKernels,
+                         ::testing::Values(SimdLevel::Generic, SimdLevel::Avx2, SimdLevel::Avx512),
+                         [](const ::testing::TestParamInfo<SimdLevel>& info) {
+                             return KMeansKernels::LevelName(info.param);
+                         });
+
+TEST_P(KMeansKernels, RunKMeansGivesThePlainBits)
 {
     // The cascade with bounds carried from K to K - 1, with and without
-    // passing over distances, on one thread and on several.
+    // passing over distances, on one thread and on several. From K = 40 down
+    // the padded groups end in every way the tiled kernels split them.
     const KMeansData clustered = SearchData(ClusteredData(1003, 37, 9, 11));
     const KMeansData lattice = SearchData(LatticeData(611, 3, 4, 5));
     // Far from 1 the rounding margins of the bounds meet underflow and large
@@ -130,6 +163,7 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
             if (k >= 0) {
                 search.pool = fast[k].pool;
                 search.pruning = fast[k].pruning;
+                search.simd = GetParam();
             }
             KMeansRandom random;
             testing::RecordingMessages messages;
@@ -145,7 +179,7 @@ TEST(KMeansParallel, RunKMeansGivesThePlainBits)
     }
 }
 
-TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
+TEST_P(KMeansKernels, PassesOverDistancesOnlyWhenTheyCannotWin)
 {
     // Lloyd iterations with the bounds kept from call to call, against the
     // plain steps, on data large enough to be shared out among threads; the
@@ -154,13 +188,15 @@ TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
     const KMeansData data = SearchData(x);
     const int K = 17;
     ThreadPool three(3);
-    for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
+    {
+        const SimdLevel simd = GetParam();
         Partition plain;
         KMeansRandom random;
         testing::RecordingMessages messages;
         Assign(1, data.n, K, kEqualRanges, plain, random, {}, messages);
         Partition fast = plain;
         KMeansAccelerator accelerator(three, simd);
+        ASSERT_EQ(accelerator.Simd(), simd);
         long long passedOver = 0;
         for (int t = 1; t <= 12; ++t) {
             std::vector<double> plainCentroids, centroids;
@@ -183,7 +219,7 @@ TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
     Partition partition;
     partition.labels = {1, 1, 1, 1};
     partition.sizes = {4, 0, 0};
-    KMeansAccelerator tied(three);
+    KMeansAccelerator tied(three, GetParam());
     tied.AssignToNearest(line, {-10.0, 1.0, 20.0}, 3, partition);
     EXPECT_EQ(partition.labels, (std::vector<int>{2, 2, 2, 2}));
     const double sse = tied.AssignToNearest(line, {0.0, 2.0, 20.0}, 3, partition);
@@ -191,7 +227,7 @@ TEST(KMeansParallel, PassesOverDistancesOnlyWhenTheyCannotWin)
     EXPECT_EQ(sse, 1.0 + 1.0 + 9.0 + 49.0);
 }
 
-TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
+TEST_P(KMeansKernels, EachKernelMatchesThePlainLoop)
 {
     // General weights (the run itself only keeps weight 1), a partition with
     // an empty group, sizes that were not recounted, a stray label and a NaN;
@@ -224,20 +260,20 @@ TEST(KMeansParallel, EachKernelMatchesThePlainLoop)
         const double plainSse = AssignToNearest(data, plainCentroids, K, plain);
 
         ThreadPool three(3);
-        for (ThreadPool* pool : {&three, &ThreadPool::Shared()})
-            for (SimdLevel simd : {SimdLevel::Generic, SimdLevel::Avx2}) {
-                KMeansAccelerator accelerator(*pool, simd);
-                std::vector<double> centroids;
-                accelerator.ComputeCentroids(data, K, start, centroids);
-                ASSERT_EQ(centroids.size(), plainCentroids.size());
-                for (size_t k = 0; k < centroids.size(); ++k)
-                    ASSERT_EQ(Bits(centroids[k]), Bits(plainCentroids[k])) << k;
-                Partition fast = start;
-                const double sse = accelerator.AssignToNearest(data, plainCentroids, K, fast);
-                EXPECT_EQ(Bits(sse), Bits(plainSse));
-                EXPECT_EQ(fast.labels, plain.labels);
-                EXPECT_EQ(fast.sizes, plain.sizes);
-            }
+        for (ThreadPool* pool : {&three, &ThreadPool::Shared()}) {
+            KMeansAccelerator accelerator(*pool, GetParam());
+            ASSERT_EQ(accelerator.Simd(), GetParam());
+            std::vector<double> centroids;
+            accelerator.ComputeCentroids(data, K, start, centroids);
+            ASSERT_EQ(centroids.size(), plainCentroids.size());
+            for (size_t k = 0; k < centroids.size(); ++k)
+                ASSERT_EQ(Bits(centroids[k]), Bits(plainCentroids[k])) << k;
+            Partition fast = start;
+            const double sse = accelerator.AssignToNearest(data, plainCentroids, K, fast);
+            EXPECT_EQ(Bits(sse), Bits(plainSse));
+            EXPECT_EQ(fast.labels, plain.labels);
+            EXPECT_EQ(fast.sizes, plain.sizes);
+        }
     }
 }
 
