@@ -72,11 +72,10 @@ pids+=($!)
 
 # One node of eight processors and 4000 MB, whatever the machine has: the
 # jobs ask for no more, and config_overrides keeps slurmd from measuring.
-host=$(hostname -s 2>/dev/null || hostname)
 mkdir -p "$tmp/ctld" "$tmp/spool"
 cat >"$tmp/slurm.conf" <<CONF
 ClusterName=orvelletest
-SlurmctldHost=$host(127.0.0.1)
+SlurmctldHost=localhost
 SlurmctldPort=$ctld_port
 SlurmdPort=$slurmd_port
 SlurmUser=root
