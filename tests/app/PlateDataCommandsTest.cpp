@@ -160,6 +160,26 @@ TEST_F(PlateDataCommandsTest, ImportRefusesAsTheBatchImportRefuses)
     EXPECT_EQ(after, before);
 }
 
+// Cancel (Escape, the close box) in the Import Plate Data dialog imports
+// nothing and says nothing.
+TEST_F(PlateDataCommandsTest, ImportCancelledInTheDialogWritesNothing)
+{
+    const std::string table = dir.Write("reader.csv", "plate,well,value\n1,A01,1\n");
+    const std::set<std::string> before = testing::FilesIn(dir);
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {table};
+    const auto answer =
+        AnswerNextDialog<CImportPlateData>("the Import Plate Data dialog", [](CImportPlateData& dialog) {
+            dialog.outputEdit()->setText("screen");
+            dialog.reject();
+        });
+    frame->Execute(kImportPlateData);
+    EXPECT_TRUE(recorder.entries.empty());
+    EXPECT_EQ(testing::FilesIn(dir), before);
+    EXPECT_TRUE(AssayNames().empty());
+}
+
 // Files added in the dialog are imported with the first, a file removed is
 // not, and the results take the name typed.
 TEST_F(PlateDataCommandsTest, ImportTakesSeveralFilesAndAName)
