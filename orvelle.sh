@@ -18,8 +18,9 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
           libgtest-dev xvfb xauth xdotool openbox x11-utils imagemagick time fonts-dejavu-core
           python3-markdown dpkg-dev desktop-file-utils snakemake libboost-dev)
 # What only the tests need: Chromium, which shows the screen report as a
-# browser does, and clang-format for the check of the code layout.
-TEST_PACKAGES=(chromium clang-format)
+# browser does, clang-format for the check of the code layout, and SLURM
+# with munge for the one-node cluster the pipeline's test starts itself.
+TEST_PACKAGES=(chromium clang-format slurmctld slurmd slurm-client munge)
 # What only the benchmarks need: Google Benchmark, scikit-learn with
 # OpenBLAS and threadpoolctl for the k-means comparison.
 BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy libopenblas0-pthread

@@ -1,6 +1,6 @@
 # The Debian package: `cmake --build BUILD --target package` writes
 # BUILD/orvelle_<version>_<arch>.deb with both programs, the desktop entry,
-# the icons and the guide under /usr.
+# the icons, the guide and the pipeline under /usr.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orvelle)
 set(CPACK_PACKAGE_VENDOR "Orvelle")
@@ -26,5 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # "Online help" opens the guide in the desktop's browser.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The workflow under /usr/share/doc/orvelle/pipelines runs in Snakemake, and
+# its cluster profile submits to SLURM.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "snakemake, slurm-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

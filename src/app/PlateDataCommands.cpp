@@ -13,6 +13,8 @@
 #include "io/TextFiles.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
+#include "plates/ImportRequest.h"
+#include "plates/gui/ImportPlateData.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/UiThread.h"
@@ -21,9 +23,6 @@ namespace orvelle::app {
 
 namespace {
 
-constexpr const char* kPlateDataFilter =
-    "Plate Data (*.csv;*.tsv;*.txt)|*.csv;*.tsv;*.txt|All Files (*.*)|*.*||";
-constexpr const char* kLayoutFilter = "Layouts (*.csv;*.txt)|*.csv;*.txt|All Files (*.*)|*.*||";
 constexpr const char* kCsvFilter = "CSV Tables (*.csv)|*.csv|All Files (*.*)|*.*||";
 constexpr const char* kNoFileChecked = "No File Checked";
 
@@ -55,16 +54,35 @@ void ImportPlateDataCommand(LaunchContext& context)
     if (!chosen)
         return;
     ApplicationSettings& settings = context.settings;
-    const std::string input = FullPath(*chosen);
-    ImportOptions options;
-    options.outputBase = JoinPath(settings.WorkingDirectory, ResultStem(FileNameOf(input)));
-    std::vector<std::string> written;
+    // The file chosen opens the dialog, which takes more files, the layout,
+    // the screen log and the name of the results.
+    CImportPlateData dialog(context.window);
+    dialog.Files = {FullPath(*chosen)};
+    dialog.Output = ResultStem(FileNameOf(*chosen));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    std::vector<std::string> inputs;
+    for (const std::string& file : dialog.Files)
+        inputs.push_back(FullPath(file));
+    // The names are checked as orvelle-batch import checks them; the
+    // results go into the current directory.
     std::string error;
+    ImportOptions options;
+    options.outputBase = ImportOutputBase({inputs, dialog.Output, settings.WorkingDirectory, false}, error);
+    if (options.outputBase.empty()) {
+        context.messages.Warning(error);
+        return;
+    }
+    if (!dialog.Layout.empty())
+        options.layoutPath = FullPath(dialog.Layout);
+    if (!dialog.Flags.empty())
+        options.flagsPath = FullPath(dialog.Flags);
+    std::vector<std::string> written;
     // On the worker thread, as the computations run, so that the window
     // keeps painting and Escape on the progress window stops the import
     // (ComputationStopped then ends the command, with nothing written).
     const int imported = platform::RunInBackground(
-        [&] { return ImportPlateData({input}, options, context.progressHost, written, error) ? 1 : 0; });
+        [&] { return ImportPlateData(inputs, options, context.progressHost, written, error) ? 1 : 0; });
     if (imported != 1) {
         context.messages.Warning(error);
         return;
@@ -82,8 +100,13 @@ void ImportPlateDataCommand(LaunchContext& context)
     for (const std::string& path : written)
         if (std::find(assays.begin(), assays.end(), FullPath(path)) == assays.end())
             assays.push_back(FullPath(path));
-    platform::ShowWritten(WrittenText(FileNameOf(input) + " was imported into", assays), assays,
-                          context.window);
+    std::string what = FileNameOf(inputs.front()) + " was imported into";
+    if (inputs.size() == 2)
+        what = FileNameOf(inputs.front()) + " and 1 more file were imported into";
+    else if (inputs.size() > 2)
+        what = Format("%s and %d more files were imported into", FileNameOf(inputs.front()),
+                      static_cast<int>(inputs.size() - 1));
+    platform::ShowWritten(WrittenText(what, assays), assays, context.window);
 }
 
 void OpenLayoutCommand(LaunchContext& context)

@@ -11,9 +11,12 @@
 namespace orvelle::app {
 
 // "Import Plate Data...": asks for a long table, a plate list or a grid file,
-// imports it into the working directory (assays named after the file) and
-// lists every assay written under "Assay", then names every file written
-// (ShowWritten). A refusal is shown; nothing is written then.
+// then, in the Import Plate Data dialog, for more files, a layout, a screen
+// log or flags and the results' name (by default the file's name); imports
+// them into the working directory with the checks and messages of
+// orvelle-batch import, lists every assay written under "Assay", then names
+// every file written (ShowWritten). A refusal is shown; nothing is written
+// then.
 void ImportPlateDataCommand(LaunchContext& context);
 // "Open Layout...": asks for a layout file and stores it beside each checked
 // assay as NAME.layout.csv, after checking that it fits the assay; then

@@ -7,6 +7,7 @@
 #include "io/ResultName.h"
 #include "io/TextFiles.h"
 #include "plates/Import.h"
+#include "plates/ImportRequest.h"
 
 namespace orvelle::cli {
 
@@ -95,21 +96,15 @@ int RunImport(int argc, char** argv, int first)
                     args.Operand(inputs);
             }
         }
-        if (inputs.empty())
-            throw UsageError{"no file to import named"};
-        RefuseStandardOutput("--output", output);
-        // A name with a directory of its own would leave the working
-        // directory aside without a word.
-        if (workdirGiven && output.find('/') != std::string::npos)
-            throw UsageError{"--output " + output + " names its own directory: leave out --workdir, or give "
-                             "--output a name without a directory"};
+        // The names are checked as the desktop's import checks them.
+        ImportRequest request{inputs, output, settings.WorkingDirectory, workdirGiven};
+        std::string refusal;
+        options.outputBase = ImportOutputBase(request, refusal);
+        if (options.outputBase.empty())
+            throw UsageError{refusal};
     } catch (const UsageError& error) {
         return ReportUsage("import", error);
     }
-    if (output.empty())
-        output = ResultStem(FileNameOf(inputs.front()));
-    options.outputBase =
-        output.find('/') != std::string::npos ? output : JoinPath(settings.WorkingDirectory, output);
 
     TerminalProgressHost progress;
     std::vector<std::string> written;

@@ -2,8 +2,8 @@
 # check-install.sh BUILD_DIR WITH_GUI
 # Installs BUILD_DIR into a temporary prefix with `cmake --install` and checks
 # the layout: both programs run, the desktop entry names them and their icon,
-# the icon is there in every size the theme looks for, and the guide comes
-# with every picture it shows.
+# the icon is there in every size the theme looks for, the guide comes with
+# every picture it shows, and the pipeline with its profiles.
 set -uo pipefail
 build=$1
 with_gui=$2
@@ -67,6 +67,26 @@ if [ -s "$doc/guide.md" ]; then
   for picture in $(grep -o '!\[[^]]*\]([^)]*)' "$doc/guide.md" | sed 's/.*(\(.*\))/\1/'); do
     [ -s "$doc/$picture" ] || fail "guide picture $picture not installed"
   done
+fi
+
+# The pipeline the guide tells users to copy, with both its profiles, and
+# the profiles naming what snakemake reads from them.
+pipelines=$doc/pipelines
+[ -s "$pipelines/Snakefile" ] || fail "share/doc/orvelle/pipelines/Snakefile missing"
+for profile in local slurm; do
+  [ -s "$pipelines/profiles/$profile/config.yaml" ] ||
+    fail "share/doc/orvelle/pipelines/profiles/$profile/config.yaml missing"
+done
+grep -q '^cluster-sync: "sbatch --wait ' "$pipelines/profiles/slurm/config.yaml" 2>/dev/null ||
+  fail "the SLURM profile does not submit with sbatch --wait"
+if command -v snakemake >/dev/null && [ -x "$batch" ] && [ -s "$pipelines/Snakefile" ]; then
+  # The installed workflow plans a run over one screen.
+  mkdir -p "$prefix/plan/screens/one"
+  "$batch" generate --plates 2 --rows 8 --columns 12 "$prefix/plan/a.mtr" >/dev/null &&
+    "$batch" export -o "$prefix/plan/screens/one/data.csv" "$prefix/plan/a.mtr" >/dev/null
+  (cd "$prefix/plan" && timeout 60 snakemake -s "$pipelines/Snakefile" --profile "$pipelines/profiles/local" \
+      --dry-run --config batch="$batch" >plan.log 2>&1) ||
+    { cat "$prefix/plan/plan.log"; fail "the installed Snakefile does not plan a run"; }
 fi
 
 if [ "$with_gui" = 1 ]; then
