@@ -116,12 +116,14 @@ TEST_F(PlateDataCommandsTest, ImportWithAScreenLogGivesWhatTheBatchImportGives)
     int compared = 0;
     for (const auto& entry : std::filesystem::directory_iterator(batch.path())) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("dual_", 0) != 0)
+        if (name.rfind("dual", 0) != 0)
             continue;
         EXPECT_EQ(ReadFile(dir.File(name)), ReadFile(entry.path().string())) << name;
         ++compared;
     }
-    EXPECT_EQ(compared, 12);  // 4 assays, each with its plate list and layout
+    // 4 assays, each with its plate list, layout and annotation (the names
+    // of the layout's controls), and the screen file that names them.
+    EXPECT_EQ(compared, 17);
 }
 
 // The dialog's files, layout, flags and name meet the checks of
