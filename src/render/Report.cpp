@@ -294,9 +294,11 @@ bool SectionOverview(const Assay& assay, const std::string& path, const std::str
     ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
     const Picture picture = OverviewPicture(overview.layout, std::move(overview.images),
                                             std::move(overview.labels), overview.maximum, overview.minimum);
-    html += Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
-                            : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
-                   overview.minimum, overview.maximum);
+    html += ownRange
+                ? Format("<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n",
+                         overview.minimum, overview.maximum)
+                : Format("<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
+                         overview.minimum, overview.maximum);
     return PngDataImage(picture, title, html, error);
 }
 
@@ -460,20 +462,22 @@ std::string HitTable(const std::string& csv, const std::string& csvName, int& hi
     const std::vector<TextLine> lines = SplitLines(csv);
     std::string html = TableStart({"plate", "barcode", "well", "value", "z", "side"});
     hitCount = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
-    const auto number = [](std::string_view text, const char* format, int significant) {
+    // A number to `decimals` decimals, or, with decimals below 0, to
+    // `significant` digits.
+    const auto number = [](std::string_view text, int decimals, int significant) {
         const std::string cell(text);
         char* end = nullptr;
         const double value = std::strtod(cell.c_str(), &end);
         if (cell.empty() || end == nullptr || *end != '\0')
             return cell;
-        return format != nullptr ? Format(format, value) : Readable(value, significant);
+        return decimals >= 0 ? Format("%.*f", decimals, value) : Readable(value, significant);
     };
     for (size_t k = 1; k < lines.size() && k <= kShownHits; ++k) {
         const std::vector<std::string> cells = SplitCells(lines[k].text, ',');
         // The barcode (cell 1) is written guarded against spreadsheet formulas.
         html += TableRow({std::string(CellAt(cells, 0)), std::string(TextCellValue(CellAt(cells, 1))),
-                          std::string(CellAt(cells, 2)), number(CellAt(cells, 3), nullptr, 4),
-                          number(CellAt(cells, 4), "%.2f", 0), std::string(CellAt(cells, 5))});
+                          std::string(CellAt(cells, 2)), number(CellAt(cells, 3), -1, 4),
+                          number(CellAt(cells, 4), 2, 0), std::string(CellAt(cells, 5))});
     }
     html += "</table>\n";
     std::string whole;
