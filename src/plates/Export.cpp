@@ -216,61 +216,16 @@ bool WriteText(const std::string& output, const std::string& text, std::string& 
                        code != 0 ? std::strerror(code) : "");
         return false;
     }
-    ResultFile file;
-    if (!file.Open(output)) {
+    switch (WriteWholeResult(output, text, error)) {
+    case WholeResult::Written:
+        return true;
+    case WholeResult::NotStarted:
         error = Format("The file %s cannot be written: %s.", output, UnwritableCause(output));
         return false;
+    case WholeResult::NotCompleted:
+        break;
     }
-    file.File().Write(text);
-    return file.Commit(error);
-}
-
-void AppendCsvCell(std::string& out, std::string_view cell)
-{
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-namespace {
-
-bool StartsLikeAFormula(std::string_view cell)
-{
-    // A text that begins with the quote itself is guarded too, so that
-    // reading back drops only the quote put there.
-    return !cell.empty() && std::string_view("=+-@\t\r'").find(cell.front()) != std::string_view::npos;
-}
-
-}  // namespace
-
-void AppendTextCell(std::string& out, std::string_view cell)
-{
-    if (!StartsLikeAFormula(cell)) {
-        AppendCsvCell(out, cell);
-        return;
-    }
-    out += "\"'";
-    for (char c : cell) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-std::string_view TextCellValue(std::string_view cell)
-{
-    if (cell.size() >= 2 && cell.front() == '\'' && StartsLikeAFormula(cell.substr(1)))
-        cell.remove_prefix(1);
-    return cell;
+    return false;
 }
 
 namespace {

@@ -242,8 +242,8 @@ bool NormalizePlate(Assay& assay, const WellRoles& roles, Normalization method,
 
 }  // namespace
 
-bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
-                    const MedianPolishOptions& options, std::string& error)
+bool NormalizePlates(Assay& assay, const WellRoles& roles, Normalization method,
+                     const MedianPolishOptions& options, std::string& error)
 {
     // Each plate is normalised on its own, so the plates are shared out in
     // blocks among the workers. A block stops at its first plate that cannot

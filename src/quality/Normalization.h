@@ -63,7 +63,7 @@ MedianPolish PolishPlate(const PlateMatrix& plate, const MedianPolishOptions& op
 // the plate, when a statistic the method divides by is not defined: fewer
 // than two measured samples, no spread, no measured control, or controls
 // whose means coincide.
-bool NormalizeAssay(Assay& assay, const WellRoles& roles, Normalization method,
-                    const MedianPolishOptions& options, std::string& error);
+bool NormalizePlates(Assay& assay, const WellRoles& roles, Normalization method,
+                     const MedianPolishOptions& options, std::string& error);
 
 }  // namespace orvelle

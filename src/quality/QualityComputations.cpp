@@ -13,9 +13,10 @@
 #include "compute/ResultName.h"
 #include "compute/SelectHits.h"
 #include "compute/WellCorrection.h"
+#include "core/CsvCells.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
-#include "quality/TableText.h"
+#include "quality/QualityCells.h"
 
 namespace orvelle {
 
@@ -60,14 +61,17 @@ bool OpenResult(Messages& messages, const std::string& path, ResultFile& output)
 // complete. False after telling the user.
 bool WriteText(Messages& messages, const std::string& path, const std::string& text)
 {
-    ResultFile output;
-    if (!OpenResult(messages, path, output))
-        return false;
-    output.File().Write(text);
     std::string error;
-    if (output.Commit(error))
+    switch (WriteWholeResult(path, text, error)) {
+    case WholeResult::Written:
         return true;
-    messages.FileWarning({}, error, {});
+    case WholeResult::NotStarted:
+        messages.FileWarning(path, kCannotWrite, UnwritableCause(path));
+        return false;
+    case WholeResult::NotCompleted:
+        messages.FileWarning({}, error, {});
+        break;
+    }
     return false;
 }
 
@@ -121,28 +125,9 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
         error.clear();
         return false;
     }
-    OutputFile& file = output.File();
-    file.WriteInt(assay.P, 2);
-    file.Write("  ");
-    file.WriteInt(assay.R, 2);
-    file.Write("  ");
-    file.WriteInt(assay.C, 2);
-    // One line per well, formatted on the thread pool and written in order.
-    FormatInOrder(
-        size_t(assay.Wells()), size_t(assay.P), 1,
-        [&assay](size_t begin, size_t end, std::string* texts) {
-            std::string& lines = texts[0];
-            for (int w = int(begin) + 1; w <= int(end); ++w) {
-                lines += '\n';
-                for (int p = 1; p <= assay.P; ++p) {
-                    const double v = assay.at(p, w);
-                    // A missing well stays "nan", whatever sign its bits carry.
-                    AppendFixed(lines, std::isnan(v) ? kNaN : v);
-                    lines += '\t';
-                }
-            }
-        },
-        [&file](const std::string* texts) { file.Write(texts[0]); });
+    // A normalisation refuses a plate it cannot scale, so each nan it
+    // leaves is a missing well.
+    WriteCorrectedAssayText(output.File(), assay, "  ", "\t", NanText::Missing);
     if (output.Commit(error))
         return true;
     messages.FileWarning({}, error, {});
@@ -186,7 +171,7 @@ int CNormalize::Compute()
         return Fail(LayoutMismatch(roles_, assay));
     Step();
     std::string error;
-    if (!NormalizeAssay(assay, roles_, method_, options_, error))
+    if (!NormalizePlates(assay, roles_, method_, options_, error))
         return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
                            NormalizationName(method_), error));
     Step();
@@ -438,7 +423,7 @@ std::string AdviceCsv(const Advice& advice)
             AppendInt(row, m.oppositeHits);
         AppendCsvNumber(row, m.zPrimeMedian);
         row += int(i) == advice.chosen ? ",1," : ",0,";
-        AppendCsvText(row, m.resultPath);
+        AppendCsvCell(row, m.resultPath);
         for (double v : {m.falseHits.estimate, m.falseHits.mirrored, m.falseHits.normal, EstimatedTrueHits(m),
                          HitScore(m), m.ringBinomialP, m.values.rows.h, m.values.rows.p, m.values.columns.h,
                          m.values.columns.p, m.values.ring.h, m.values.ring.p, BiasFamilyP(m)})

@@ -33,6 +33,20 @@ TEST(BatchQuality, NormalizeWritesACorrectedAssay)
               " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
 }
 
+TEST(BatchQuality, AMissingWellReadsNanWhateverTheSignOfItsBits)
+{
+    // Well 3 of plate 1 is missing, written "-nan" by some tool: it takes no
+    // part in its plate's statistics and reads back as every missing well does.
+    TempDir dir;
+    const std::string assay = dir.Write("gap.mtr", "2 1 3\n1 3\n2 5\n-nan 4\n");
+    ASSERT_EQ(RunTool(dir, "normalize --no-log --method zscore --workdir " + Quoted(dir.File("")) + " "
+                               + Quoted(assay))
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(dir.File("gap_1_zscore.mtr")),
+              " 2   1   3\n-0.707107\t-1.000000\t\n0.707107\t1.000000\t\nnan\t0.000000\t");
+}
+
 TEST(BatchQuality, TheControlsShareMethodsWorkOnRawValuesUnlessAsked)
 {
     // Two plates of a negative control (A01) and two samples: 4, 2 and 3; 6, 3 and 9.
