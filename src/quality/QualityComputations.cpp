@@ -265,12 +265,13 @@ int CPlateQuality::Compute()
 
 std::vector<std::string> AdvisedMethodNames()
 {
-    return {kNoCorrection,
-            std::string(NormalizationName(Normalization::ZScore)),
-            std::string(NormalizationName(Normalization::RobustZ)),
-            std::string(NormalizationName(Normalization::BScore)),
-            kBackgroundRemoval,
-            kWellCorrectionMethod};
+    std::vector<std::string> names = {kNoCorrection};
+    for (const NormalizationMethod& m : NormalizationMethods())
+        if (m.advised)
+            names.emplace_back(m.name);
+    names.emplace_back(kBackgroundRemoval);
+    names.emplace_back(kWellCorrectionMethod);
+    return names;
 }
 
 std::vector<double> BiasTestPs(const AdvisedMethod& method)
@@ -308,14 +309,8 @@ const char* CorrectionAssumption(const std::string& name)
 {
     if (name == kNoCorrection)
         return "the screen has no systematic error to remove";
-    if (name == NormalizationName(Normalization::ZScore))
-        return "plates differ only in level and spread (mean, sd); nothing within a plate is removed";
-    if (name == NormalizationName(Normalization::RobustZ))
-        return "plates differ only in level and spread (median, MAD, which hits do not carry); nothing "
-               "within a plate is removed";
-    if (name == NormalizationName(Normalization::BScore))
-        return "the error within each plate adds by row and by column (median polish), and actives fill "
-               "well under half of any row or column (it fails beyond about 20 % hits per plate)";
+    if (const NormalizationMethod* m = NormalizationNamed(name))
+        return m->assumption.data();
     if (name == kBackgroundRemoval)
         return "the error is a background shared by the plates of the screen, read from every well "
                "position across the plates; actives are spread at random over the positions";
@@ -621,9 +616,11 @@ int CAdviseCorrection::Compute()
         return 0;
     Step();
 
-    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore}) {
-        Correct(std::string(NormalizationName(method)), [&] {
-            CNormalize normalize(inner, method, roles_, options_);
+    for (const NormalizationMethod& method : NormalizationMethods()) {
+        if (!method.advised || (method.needsControls && !HasControls(roles_)))
+            continue;
+        Correct(std::string(method.name), [&] {
+            CNormalize normalize(inner, method.method, roles_, options_);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)

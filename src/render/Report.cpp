@@ -209,12 +209,8 @@ int MethodIndex(const Advice& advice, std::string_view name)
 // What the headings call each of the advisor's corrections.
 std::string CorrectionPhrase(const std::string& method)
 {
-    if (method == NormalizationName(Normalization::ZScore))
-        return "z-score normalisation";
-    if (method == NormalizationName(Normalization::RobustZ))
-        return "robust z-score normalisation";
-    if (method == NormalizationName(Normalization::BScore))
-        return "B-score normalisation";
+    if (const NormalizationMethod* m = NormalizationNamed(method))
+        return std::string(m->phrase);
     if (method == kBackgroundRemoval)
         return "background removal";
     if (method == kWellCorrectionMethod)

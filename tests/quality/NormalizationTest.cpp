@@ -237,6 +237,20 @@ TEST(Normalization, BScoreDividesThePolishResidualsByTheirScaledDeviation)
     EXPECT_NEAR(Cell(assay, 2, 1), 0.0, 1e-12);
 }
 
+// The advisor runs a normalisation that needs controls only on a layout
+// that has them, so the flag must say what the method reads: without a
+// layout, on a plate whose samples are spread, exactly those that need
+// controls refuse.
+TEST(Normalization, OnlyTheMethodsThatNeedControlsRefuseAPlateWithoutThem)
+{
+    for (const NormalizationMethod& m : NormalizationMethods()) {
+        Assay assay = PlateOf(3, 4, {14, 15, 14, 7, 4, 7, 8, 2, 10, 15, 9, 10});
+        std::string error;
+        EXPECT_EQ(NormalizePlates(assay, {}, m.method, {}, error), !m.needsControls)
+            << m.name << ": " << error;
+    }
+}
+
 TEST(Normalization, MethodNamesReadBack)
 {
     for (Normalization method : AllNormalizations())
