@@ -1,43 +1,55 @@
 // orvelle-batch advise: every correction on one assay, judged side by side.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
 #include "io/OutputGuard.h"
+#include "quality/Normalization.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
 
 namespace {
 
-const std::string kHelp = std::string(
+// The corrections the advisor compares, as its help names them.
+std::string AdvisedCorrections()
+{
+    std::vector<std::string> names = {"none"};
+    for (const NormalizationMethod& m : NormalizationMethods())
+        if (m.advised && m.method != Normalization::ControlSurface)
+            names.emplace_back(m.name);
+    names.emplace_back("background removal (evaluate, approximate, remove)");
+    names.emplace_back("well correction");
+    return ListedWords(names, ", ")
+           + " and, where the layout puts negative controls on at least 3 rows and 3 columns of every plate, "
+             "control-surface, of which a line says it was not offered otherwise";
+}
+
+const std::string kHelp =
     "Usage: orvelle-batch advise [OPTION]... ASSAY\n"
-    "Run every correction on the assay - none, zscore, robust-z, bscore, background\n"
-    "removal (evaluate, approximate, remove), well correction and, where the layout\n"
-    "puts negative controls on at least 3 rows and 3 columns of every plate,\n"
-    "control-surface (otherwise a line says it was not offered) - then the\n"
-    "systematic-error tests of 'orvelle-batch assess' on each result, print one table\n"
-    "(method, hits, row and column chi-square with p-values, ring t-test, edge\n"
-    "enrichment, the hits on the other side and, with controls, the median\n"
-    "Z'-factor; then the estimated false hits (by chance and made by the bias left)\n"
-    "and true hits, the score true - false, the Holm-adjusted p of the family of six\n"
-    "bias tests - row, column and ring of the hits and of the plate-standardised\n"
-    "values - and how many of the raw hits that no positional bias explains each\n"
-    "keeps) and a one-line recommendation with its reason: among the corrections\n"
-    "that keep the control separation and at least half of those raw hits, taken\n"
-    "from the one that fits fewest parameters per value to the most, a stronger\n"
-    "one only when its score is better by more than chance (2.326 x the square\n"
-    "root of the wells on which the two disagree). A warning line\n"
-    "names each correction passed over for removing most of those hits, and a line\n"
-    "per correction says what it assumes. The corrected assays are written\n"
-    "into the working directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and\n"
-    "well-correction reports on the way) and the table as NAME_K_advice.csv; after\n"
-    "the table the path of the CSV is printed, then those of the files written on\n"
-    "the way, then that of each corrected assay, the recommended one last.\n"
-    "Background removal and well correction take the layout kept beside the\n"
-    "assay; --layout serves the normalisations and the tests.\n\n")
-    + kLayoutHelp + kHitHelp + kPolishHelp +
+    + HelpParagraph("Run every correction on the assay - " + AdvisedCorrections()
+                    + " - then the "
+                    "systematic-error tests of 'orvelle-batch assess' on each result, print one table (method, "
+                    "hits, row and column chi-square with p-values, ring t-test, edge enrichment, the hits on "
+                    "the other side and, with controls, the median Z'-factor; then the estimated false hits (by "
+                    "chance and made by the bias left) and true hits, the score true - false, the Holm-adjusted "
+                    "p of the family of six bias tests - row, column and ring of the hits and of the "
+                    "plate-standardised values - and how many of the raw hits that no positional bias explains "
+                    "each keeps) and a one-line recommendation with its reason: among the corrections that keep "
+                    "the control separation and at least half of those raw hits, taken from the one that fits "
+                    "fewest parameters per value to the most, a stronger one only when its score is better by "
+                    "more than chance (2.326 x the square root of the wells on which the two disagree). A "
+                    "warning line names each correction passed over for removing most of those hits, and a line "
+                    "per correction says what it assumes. The corrected assays are written into the working "
+                    "directory (NAME_K-LOG_METHOD.mtr, and the .bgr, .apr and well-correction reports on the "
+                    "way) and the table as NAME_K_advice.csv; after the table the path of the CSV is printed, "
+                    "then those of the files written on the way, then that of each corrected assay, the "
+                    "recommended one last. Background removal and well correction take the layout kept beside "
+                    "the assay; --layout serves the normalisations and the tests.")
+    + "\n" + kLayoutHelp + kHitHelp + kPolishHelp +
     "  --no-log              do not log-transform the values first\n"
     "  --no-outliers         keep outlying values in the evaluated background and in\n"
     "                        the well correction's lines\n"

@@ -412,6 +412,45 @@ bool StandardOutputFailure(int error)
 
 }  // namespace
 
+std::string HelpParagraph(std::string_view text, std::string_view first, std::string_view indent,
+                          std::size_t width)
+{
+    std::string out;
+    std::string line(first);
+    bool empty = true;  // no word on the line yet
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text[at] == ' ') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        at = end;
+        if (!empty && line.size() + 1 + word.size() > width) {
+            out += line + '\n';
+            line.assign(indent);
+            empty = true;
+        }
+        if (!empty)
+            line += ' ';
+        line += word;
+        empty = false;
+    }
+    return out + line + '\n';
+}
+
+std::string ListedWords(const std::vector<std::string>& words, std::string_view last)
+{
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == words.size() ? last : std::string_view(", ");
+        out += words[i];
+    }
+    return out;
+}
+
 bool WriteStandardOutput(std::string_view text)
 {
     errno = 0;

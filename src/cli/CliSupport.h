@@ -128,6 +128,16 @@ ApplicationSettings BatchSettings();
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run, bool printPaths = true);
 
+// The help's paragraphs: `text` filled greedily into lines of at most
+// `width` characters (a longer word stands alone on its line), the first
+// behind `first`, every other behind `indent`; each line ends in a line
+// break.
+std::string HelpParagraph(std::string_view text, std::string_view first = {}, std::string_view indent = {},
+                          std::size_t width = 79);
+// "a, b and c" with `last` = " and ": the words as a sentence lists them,
+// `last` before the last one and a comma before every other.
+std::string ListedWords(const std::vector<std::string>& words, std::string_view last);
+
 // Writes `text` to standard output at once. False, after saying so on
 // standard error, when standard output cannot take it (a closed pipe, a
 // full disk).

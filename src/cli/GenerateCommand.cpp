@@ -119,19 +119,19 @@ int RunGenerate(int argc, char** argv, int first)
     if (files[0] == "-") {
         return WriteStandardOutput(text) ? 0 : 1;
     }
-    ResultFile output;
-    if (!output.Open(files[0])) {
+    std::string error;
+    switch (WriteWholeResult(files[0], text, error)) {
+    case WholeResult::Written:
+        return PrintResultPath(files[0]) ? 0 : 1;
+    case WholeResult::NotStarted:
         std::fprintf(stderr, "orvelle-batch: %s: %s: %s\n", files[0].c_str(), kCannotWrite,
                      UnwritableCause(files[0]).c_str());
         return 1;
-    }
-    output.File().Write(text);
-    std::string error;
-    if (!output.Commit(error)) {
+    case WholeResult::NotCompleted:
         std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        return 1;
+        break;
     }
-    return PrintResultPath(files[0]) ? 0 : 1;
+    return 1;
 }
 
 }  // namespace orvelle::cli

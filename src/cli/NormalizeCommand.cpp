@@ -1,48 +1,92 @@
 // orvelle-batch normalize: each named assay normalised plate by plate.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
 #include "cli/QualityOptions.h"
+#include "quality/Normalization.h"
 #include "quality/QualityComputations.h"
 
 namespace orvelle::cli {
 
 namespace {
 
-const std::string kHelp = std::string(
+// The names of the normalisations, all of them or those that do (or do
+// not) log-transform by default.
+std::vector<std::string> MethodNames(std::optional<bool> logs = {})
+{
+    std::vector<std::string> names;
+    for (const NormalizationMethod& m : NormalizationMethods())
+        if (!logs || m.logsByDefault == *logs)
+            names.emplace_back(m.name);
+    return names;
+}
+
+// One line per method, its name and then what it computes, the help's
+// continuation lines under its first.
+std::string MethodLines()
+{
+    std::size_t widest = 0;
+    for (const NormalizationMethod& m : NormalizationMethods())
+        widest = std::max(widest, m.name.size());
+    const std::size_t column = 2 + widest + 2;
+    std::string lines;
+    for (const NormalizationMethod& m : NormalizationMethods()) {
+        std::string line = "  " + std::string(m.name);
+        std::string_view help = m.help;
+        for (;;) {
+            line.resize(column, ' ');
+            const std::size_t end = std::min(help.find('\n'), help.size());
+            lines += line + std::string(help.substr(0, end)) + '\n';
+            if (end == help.size())
+                break;
+            help.remove_prefix(end + 1);
+            line.clear();
+        }
+    }
+    return lines;
+}
+
+std::string LogSentence()
+{
+    std::string text;
+    const std::vector<std::string> logging = MethodNames(true), raw = MethodNames(false);
+    if (!logging.empty())
+        text +=
+            " " + ListedWords(logging, " and ") + " log-transform the values first unless --no-log is given";
+    if (!logging.empty() && !raw.empty())
+        text += ";";
+    if (!raw.empty())
+        text += " " + ListedWords(raw, " and ") + " work on the raw values unless --log is given";
+    return text + ".";
+}
+
+const std::string kHelp =
     "Usage: orvelle-batch normalize --method M [OPTION]... ASSAY...\n"
-    "Normalise every plate of each assay and write the result as a corrected assay,\n"
-    "NAME_K-LOG_M.mtr (NAME_K_M.mtr from raw values) in the working directory, K\n"
-    "counting from 1 over the assays in the order given; each result's path is\n"
-    "printed. zscore, robust-z, bscore and control-surface log-transform the values\n"
-    "first unless --no-log is given; percent-of-control and\n"
-    "normalized-percent-inhibition work on the raw values unless --log is given.\n"
-    "The statistics of a plate come from its measured sample wells (a nan is a\n"
-    "missing measurement; controls, empty and other wells of the layout are left\n"
-    "out), those of control-surface from its measured neg wells; they are applied\n"
-    "to every well of the plate.\n\n"
-    "Methods:\n"
-    "  zscore                         (x - mean) / sample standard deviation\n"
-    "  robust-z                       (x - median) / (1.4826 MAD)\n"
-    "  bscore                         the residual of a two-way median polish of rows\n"
-    "                                 and columns / (1.4826 MAD of the residuals)\n"
-    "  percent-of-control             100 x / mean of the neg wells (needs a layout)\n"
-    "  normalized-percent-inhibition  100 (mean neg - x) / (mean neg - mean pos)\n"
-    "                                 (needs a layout with neg and pos wells)\n"
-    "  control-surface                x - a loess surface fitted to the plate's neg\n"
-    "                                 wells (needs a layout that scatters them over\n"
-    "                                 at least 3 rows and 3 columns of every plate)\n\n"
-    "  --method M            the normalisation (required)\n") + kLayoutHelp + kPolishHelp +
-    "  --log                 log-transform the values first\n"
-    "  --no-log              do not log-transform the values first\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
-    "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
+    + HelpParagraph("Normalise every plate of each assay and write the result as a corrected assay, "
+                    "NAME_K-LOG_M.mtr (NAME_K_M.mtr from raw values) in the working directory, K "
+                    "counting from 1 over the assays in the order given; each result's path is "
+                    "printed."
+                    + LogSentence()
+                    + " The statistics of a plate come from its measured sample wells (a nan is a "
+                      "missing measurement; controls, empty and other wells of the layout are left "
+                      "out), those of control-surface from its measured neg wells; they are applied to every well "
+                      "of the plate.")
+    + "\nMethods:\n" + MethodLines() + "\n  --method M            the normalisation (required)\n" + kLayoutHelp
+    + kPolishHelp
+    + "  --log                 log-transform the values first\n"
+      "  --no-log              do not log-transform the values first\n"
+      "  --workdir DIR         write the results into DIR (default: current directory)\n"
+      "  --replicate N, --channel N\n"
+      "                        of a screen (.screen) named for the assay, the assay\n"
+      "                        of that replicate and channel\n"
+      "  -h, --help            show this help and exit\n"
+      "  -V, --version         show the version and exit\n\n"
+      "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace
 
@@ -67,8 +111,7 @@ int RunNormalize(int argc, char** argv, int first)
             else if (args.Value("--method", text)) {
                 method = NormalizationByName(text);
                 if (!method)
-                    throw UsageError{"unknown method '" + text + "': zscore, robust-z, bscore, "
-                                     "percent-of-control, normalized-percent-inhibition or control-surface"};
+                    throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
                 if (!ScreenPickOption(args, pick))
                     args.Operand(assays);

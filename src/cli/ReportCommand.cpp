@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/CliSupport.h"
 #include "cli/Commands.h"
@@ -15,7 +17,16 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+// The corrections the report can show, for its help and its usage error.
+std::string CorrectionNames()
+{
+    std::vector<std::string> names = AdvisedMethodNames();
+    names.emplace_back(render::kAdvisedCorrection);
+    return ListedWords(names, ", or ");
+}
+
+const std::string kHelp =
+    std::string(
     "Usage: orvelle-batch report ASSAY --output REPORT.html [OPTION]...\n"
     "Write one self-contained HTML file about a screen, for colleagues without\n"
     "Orvelle: the screen summary (plates, wells, plate format, missing wells, the\n"
@@ -30,12 +41,12 @@ const char* const kHelp =
     "temporary directory: nothing is written beside the assay.\n\n"
     "  -o, --output FILE     the report to write (.html); - for standard output\n"
     "  --layout FILE         the plate layout (default: ASSAY's NAME.layout.csv, if any)\n"
-    "  --correction M        the correction shown: none, zscore, robust-z, bscore,\n"
-    "                        background-removal, well-correction, control-surface\n"
-    "                        (with scattered negative controls), or advised (the\n"
-    "                        default: the advisor's recommendation, or the well\n"
-    "                        correction when it has none). A correction that cannot\n"
-    "                        be run on the assay is refused.\n"
+    )
+    + HelpParagraph("the correction shown: " + CorrectionNames()
+                        + " (the default: the advisor's recommendation, or the well correction when it has "
+                          "none). A correction that cannot be run on the assay is refused.",
+                    "  --correction M        ", std::string(24, ' '))
+    +
     "  --no-log              no log transformation in the corrections, nor in the\n"
     "                        hits of the screen left uncorrected\n"
     "  --no-inhibition       hits above the plate mean instead of below it\n"
@@ -57,7 +68,7 @@ int RunReport(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (args.Flag("--no-log")) {
                 settings.UseLogTransform = 0;
@@ -71,11 +82,7 @@ int RunReport(int argc, char** argv, int first)
                 const std::vector<std::string> methods = AdvisedMethodNames();
                 if (request.correction != render::kAdvisedCorrection
                     && std::find(methods.begin(), methods.end(), request.correction) == methods.end()) {
-                    std::string known;
-                    for (const std::string& method : methods)
-                        known += method + ", ";
-                    throw UsageError{"unknown correction '" + request.correction + "': " + known + "or "
-                                     + render::kAdvisedCorrection};
+                    throw UsageError{"unknown correction '" + request.correction + "': " + CorrectionNames()};
                 }
                 continue;
             }

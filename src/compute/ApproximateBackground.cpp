@@ -269,7 +269,9 @@ int CApproximateBackground::Compute()
     MultiplyMatrices(N, T, 1, M < N ? everyPosition : X, q, f);
     Step();
 
-    WriteSingleMatrixValues(output.File(), f.cells(), R, C, "  ");
+    // The fitted value of each of the N positions, row after row: the plate.
+    f.Reshape(R, C);
+    WriteSingleMatrixValues(output.File(), f, "  ");
     X = {};
     Xt = {};
     everyPosition = {};

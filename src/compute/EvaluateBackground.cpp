@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Grid.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
 #include "io/Layout.h"
@@ -21,9 +22,10 @@ int CEvaluateBackground::Compute()
     const int P = assay.P, R = assay.R, C = assay.C;
 
     PlateMatrix sum(R, C);
-    std::vector<int> outliers(size_t(R) * size_t(C), 0);  // row after row, like the plate
-    // Per position, the plates on which the well is missing or holds no sample.
-    std::vector<int> missing(size_t(R) * size_t(C), 0);
+    // Per position, the plates on which the well is an outlier, and those on
+    // which it is missing or holds no sample.
+    Grid<int> outliers(R, C, 0);
+    Grid<int> missing(R, C, 0);
     Step();
 
     WellRoles roles;
@@ -34,27 +36,27 @@ int CEvaluateBackground::Compute()
 
     const double sigma = static_cast<double>(settings_.OutlierSigma);
     const bool removeOutliers = settings_.RemoveOutliers == 1;
-    const size_t cells = size_t(R) * size_t(C);
     // The plates are standardised on the shared pool, each on its own: its
-    // standardised values (row after row) take the place of its values in
-    // the table, which nothing reads afterwards, and its marks (row after
-    // row) hold its missing wells and its outliers. The sums then run plate
+    // standardised values take the place of its values in the assay, which
+    // nothing reads afterwards, and its marks hold its missing wells and its
+    // outliers. The sums then run plate
     // after plate, in the same order as ever.
     // A well is missing when the assay has no value for it or the layout no
     // sample, never because its standardised value is nan: a plate whose
     // values all become outliers, or that holds one value throughout, is
     // standardised to 0 / 0, and that nan goes into the mean as it came.
     constexpr unsigned char kMissing = 1, kOutlier = 2;
-    std::vector<unsigned char> marks(size_t(P) * cells, 0);
+    std::vector<Grid<unsigned char>> marks(size_t(P), Grid<unsigned char>(R, C, 0));
     ThreadPool::Shared().Run(size_t(P), [&](std::size_t k) {
         const int p = static_cast<int>(k) + 1;
-        unsigned char* plateMarks = marks.data() + k * cells;
+        Grid<unsigned char>& plateMarks = marks[k];
         PlateMatrix standardized(R, C);
         ExtractPlate(assay, p, standardized);
         LeaveOutNonSamples(roles, p, standardized);
-        for (size_t i = 0; i < cells; ++i)
-            if (std::isnan(standardized.cells()[i]))
-                plateMarks[i] = kMissing;
+        for (int r = 1; r <= R; ++r)
+            for (int c = 1; c <= C; ++c)
+                if (std::isnan(standardized.at(r, c)))
+                    plateMarks.at(r, c) = kMissing;
         StandardizePlate(standardized);
         if (removeOutliers) {
             for (int c = 1; c <= C; ++c)
@@ -62,38 +64,42 @@ int CEvaluateBackground::Compute()
                     double& z = standardized.at(r, c);
                     if (z < -sigma || z > sigma) {
                         z = 0.0;
-                        plateMarks[size_t(r - 1) * size_t(C) + size_t(c - 1)] = kOutlier;
+                        plateMarks.at(r, c) = kOutlier;
                     }
                 }
             StandardizePlate(standardized);
         }
-        std::copy(standardized.cells().begin(), standardized.cells().end(), assay.Plate(p));
+        StorePlate(standardized, assay, p);
     });
+    PlateMatrix standardized(R, C);
     for (int p = 1; p <= P; ++p) {
-        const double* values = assay.Plate(p);
-        const unsigned char* plateMarks = marks.data() + size_t(p - 1) * cells;
-        for (size_t i = 0; i < cells; ++i) {
-            if (plateMarks[i] == kMissing) {
-                ++missing[i];
-            } else {
-                outliers[i] += plateMarks[i] == kOutlier ? 1 : 0;
-                sum.cells()[i] += values[i];
+        ExtractPlate(assay, p, standardized);
+        const Grid<unsigned char>& plateMarks = marks[size_t(p - 1)];
+        for (int r = 1; r <= R; ++r)
+            for (int c = 1; c <= C; ++c) {
+                if (plateMarks.at(r, c) == kMissing) {
+                    ++missing.at(r, c);
+                } else {
+                    outliers.at(r, c) += plateMarks.at(r, c) == kOutlier ? 1 : 0;
+                    sum.at(r, c) += standardized.at(r, c);
+                }
             }
-        }
     }
 
     Step();
     // The mean over the plates on which the position holds a sample; a
     // position missing on every plate has none (0 / 0).
-    for (size_t i = 0; i < sum.size(); ++i) {
-        if (missing[i] == P)
-            sum.cells()[i] = std::nan("");  // printed "nan", as a missing value is
-        else if (P != 1)
-            sum.cells()[i] = sum.cells()[i] / static_cast<double>(P - outliers[i] - missing[i]);
-    }
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c) {
+            double& mean = sum.at(r, c);
+            if (missing.at(r, c) == P)
+                mean = std::nan("");  // printed "nan", as a missing value is
+            else if (P != 1)
+                mean = mean / static_cast<double>(P - outliers.at(r, c) - missing.at(r, c));
+        }
 
     Step();
-    WriteSingleMatrixValues(result.output.File(), sum.cells(), R, C, "  ");
+    WriteSingleMatrixValues(result.output.File(), sum, "  ");
     Step();
     assay.values = {};
     Step();

@@ -53,11 +53,10 @@ int CRemoveBackground::Compute()
     if (!ValuesPresent(assayScanner, assay))
         return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
-    const size_t cells = size_t(R) * size_t(C);
-    // Per cell, row after row like the plate.
-    std::vector<double> sumAll(cells, 0.0), sumClean(cells, 0.0);
-    std::vector<int> hitPlateCount(cells, 0), lowHitPlateCount(cells, 0);
-    std::vector<int> missingPlateCount(cells, 0);
+    // Per position of the plate.
+    Grid<double> sumAll(R, C, 0.0), sumClean(R, C, 0.0);
+    Grid<int> hitPlateCount(R, C, 0), lowHitPlateCount(R, C, 0);
+    Grid<int> missingPlateCount(R, C, 0);
     Step();
 
     NumberScanner backgroundScanner = backgroundText->Scanner();
@@ -79,13 +78,14 @@ int CRemoveBackground::Compute()
     // An infinite value would spread over its whole plate through the
     // second standardisation, and so over the whole assay. A missing
     // position (nan) leaves the wells there missing.
-    for (size_t i = 0; i < cells; ++i)
-        if (std::isinf(background.cells()[i]))
-            return Fail(Format(
-                "The background file %s holds \"%f\" at row %d, column %d: a "
-                "background holding a value that is not a finite number cannot "
-                "be removed.",
-                backgroundName, background.cells()[i], int(i / size_t(C)) + 1, int(i % size_t(C)) + 1));
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c)
+            if (std::isinf(background.at(r, c)))
+                return Fail(
+                    Format("The background file %s holds \"%f\" at row %d, column %d: a "
+                           "background holding a value that is not a finite number cannot "
+                           "be removed.",
+                           backgroundName, background.at(r, c), r, c));
 
     if (!ReadValues(assayScanner, assay, 1.0))
         return 0;
@@ -102,30 +102,29 @@ int CRemoveBackground::Compute()
         TransformPlates(assay, first, last, [&](int, PlateMatrix& corrected) {
             StandardizePlate(corrected);
             // The background as it stands in its file: neither transformed
-            // nor standardised. Both tables run row after row.
-            for (size_t i = 0; i < cells; ++i)
-                corrected.cells()[i] -= background.cells()[i];
+            // nor standardised.
+            for (int r = 1; r <= R; ++r)
+                for (int c = 1; c <= C; ++c)
+                    corrected.at(r, c) -= background.at(r, c);
             StandardizePlate(corrected);
         });
         for (int p = first; p <= last; ++p) {
             if (context_.traceStream != nullptr)
                 std::fputs(Format("Plate %4d\n", p).c_str(), context_.traceStream);
-            const double* values = assay.Plate(p);  // well after well, down the columns
-            for (int r = 0; r < R; ++r)
-                for (int c = 0; c < C; ++c) {
-                    const size_t i = size_t(r) * size_t(C) + size_t(c);
-                    const double v = values[size_t(c) * size_t(R) + size_t(r)];
+            for (int r = 1; r <= R; ++r)
+                for (int c = 1; c <= C; ++c) {
+                    const double v = assay.at(p, (c - 1) * R + r);  // wells run down the columns
                     if (std::isnan(v)) {
-                        ++missingPlateCount[i];
+                        ++missingPlateCount.at(r, c);
                         continue;
                     }
-                    sumAll[i] += v;
+                    sumAll.at(r, c) += v;
                     if (v < -1.0 || v > 1.0) {
-                        ++hitPlateCount[i];
+                        ++hitPlateCount.at(r, c);
                         if (v < -1.0)
-                            ++lowHitPlateCount[i];
+                            ++lowHitPlateCount.at(r, c);
                     } else {
-                        sumClean[i] += v;
+                        sumClean.at(r, c) += v;
                     }
                 }
             Step();
@@ -134,41 +133,25 @@ int CRemoveBackground::Compute()
 
     // A well that is a hit on every plate has no mean without hits: 0 / 0.
     // Missing wells count on neither side.
-    std::vector<double> meanClean(cells), meanAll(cells);
-    for (size_t i = 0; i < cells; ++i) {
-        meanClean[i] = sumClean[i] / static_cast<double>(P - hitPlateCount[i] - missingPlateCount[i]);
-        meanAll[i] = sumAll[i] / static_cast<double>(P - missingPlateCount[i]);
-    }
+    Grid<double> meanClean(R, C), meanAll(R, C);
+    for (int r = 1; r <= R; ++r)
+        for (int c = 1; c <= C; ++c) {
+            const int missing = missingPlateCount.at(r, c);
+            meanClean.at(r, c) =
+                sumClean.at(r, c) / static_cast<double>(P - hitPlateCount.at(r, c) - missing);
+            meanAll.at(r, c) = sumAll.at(r, c) / static_cast<double>(P - missing);
+        }
     Step();
 
-    text.WriteInt(P, 2);
-    text.Write(' ');
-    text.WriteInt(R, 2);
-    text.Write(' ');
-    text.WriteInt(C, 2);
-    // One line per well, formatted on the thread pool and written in order.
-    FormatInOrder(
-        cells, size_t(P), 1,
-        [&](size_t begin, size_t end, std::string* texts) {
-            std::string& lines = texts[0];
-            for (size_t i = begin; i < end; ++i) {
-                const int w = int(i) + 1;
-                lines += '\n';
-                for (int p = 1; p <= P; ++p) {
-                    AppendFixed(lines, assay.at(p, w));
-                    lines += "  ";
-                }
-            }
-        },
-        [&](const std::string* texts) { text.Write(texts[0]); });
+    WriteCorrectedAssayText(text, assay, " ", "  ", NanText::AsComputed);
     assay.values = {};
     text.Write("\n\n Mean Background matrix without hits\n\n");
-    WriteSingleMatrixValues(text, meanClean, R, C, "  ");
+    WriteSingleMatrixValues(text, meanClean, "  ");
     text.Write("\n\n Mean Background matrix with hits\n\n");
-    WriteSingleMatrixValues(text, meanAll, R, C, "  ");
+    WriteSingleMatrixValues(text, meanAll, "  ");
     Step();
     text.Write("\n\n Hit sigma matrix \n\n");
-    WriteSingleMatrixValues(text, lowHitPlateCount, R, C, "  ");
+    WriteSingleMatrixValues(text, lowHitPlateCount, "  ");
 
     return CommitOutput(output) ? 1 : 0;
 }

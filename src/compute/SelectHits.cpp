@@ -30,7 +30,7 @@ void CountPlateHits(const PlateMatrix& standardized, bool inhibition, double sig
 
 void WriteHitCounts(OutputFile& output, const HitCountMatrix& hits)
 {
-    WriteSingleMatrixValues(output, hits.cells(), hits.rows(), hits.columns(), "\t");
+    WriteSingleMatrixValues(output, hits, "\t");
 }
 
 int CSelectHits::Compute()

@@ -266,7 +266,7 @@ int CSigmaDistribution::Compute()
         return failWithHeader(kWrongModus);
     }
 
-    WriteSingleMatrixValues(result.output.File(), levels.cells(), R, C, "  ");
+    WriteSingleMatrixValues(result.output.File(), levels, "  ");
     Step();
     assay.values = {};
     Step();

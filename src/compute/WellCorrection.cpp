@@ -207,11 +207,7 @@ int CWellCorrection::Compute()
     const int P = assay.P, R = assay.R, C = assay.C;
     const int wells = R * C;
     OutputFile& text = output.File();
-    text.WriteInt(P, 2);
-    text.Write("  ");
-    text.WriteInt(R, 2);
-    text.Write("  ");
-    text.WriteInt(C, 2);
+    WriteCorrectedAssayHeader(text, P, R, C, "  ");
 
     if (P < 2) {
         // The chosen file keeps the header, the reports stay empty: notes
@@ -299,11 +295,9 @@ int CWellCorrection::Compute()
                 AppendFixed(line, fit.b, 12);
                 line += '\n';
 
-                corrected += '\n';
-                for (int p = 1; p <= P; ++p) {
-                    AppendFixed(corrected, values[size_t(p - 1)]);
-                    corrected += '\t';
-                }
+                AppendCorrectedAssayLine(
+                    corrected, P, [&values](int p) { return values[size_t(p - 1)]; }, "\t",
+                    NanText::AsComputed);
             }
         },
         [&](const std::string* texts) {

@@ -307,17 +307,16 @@ std::string FormatList(std::string_view format, std::initializer_list<FormatArg>
             AppendInt(piece, arg.integer);
             break;
         case 'f':
+        case 'g': {
             if (arg.kind == FormatArg::Kind::Text)
-                throw std::invalid_argument("%f needs a number");
-            AppendFixed(piece, arg.kind == FormatArg::Kind::Real ? arg.real : double(arg.integer),
-                        precision < 0 ? 6 : precision);
+                throw std::invalid_argument("%f and %g need a number");
+            const double value = arg.kind == FormatArg::Kind::Real ? arg.real : double(arg.integer);
+            if (format[i] == 'f')
+                AppendFixed(piece, value, precision < 0 ? 6 : precision);
+            else
+                AppendGeneral(piece, value, precision < 0 ? 6 : precision);
             break;
-        case 'g':
-            if (arg.kind == FormatArg::Kind::Text)
-                throw std::invalid_argument("%g needs a number");
-            AppendGeneral(piece, arg.kind == FormatArg::Kind::Real ? arg.real : double(arg.integer),
-                          precision < 0 ? 6 : precision);
-            break;
+        }
         case 's':
             if (arg.kind != FormatArg::Kind::Text)
                 throw std::invalid_argument("%s needs a text");

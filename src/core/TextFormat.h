@@ -9,9 +9,12 @@
 // "-nan", "inf", "-inf".
 #pragma once
 
+#include <concepts>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace orvelle {
 
@@ -51,8 +54,122 @@ struct FormatArg {
 // arguments do not match the format.
 std::string FormatList(std::string_view format, std::initializer_list<FormatArg> args);
 
+namespace format_check {
+
+// The kind of value an argument gives a conversion, as FormatArg takes it.
+template <class T>
+consteval FormatArg::Kind KindOf()
+{
+    using U = std::decay_t<T>;
+    if constexpr (std::is_floating_point_v<U>)
+        return FormatArg::Kind::Real;
+    else if constexpr (std::is_integral_v<U>)
+        return FormatArg::Kind::Integer;
+    else
+        return FormatArg::Kind::Text;
+}
+
+// Reached only when a format does not fit its arguments; being no constant
+// expression, each one stops the build, and the compiler names it in its
+// message.
+void FormatHasTooFewArguments();
+void FormatHasTooManyArguments();
+void FormatEndsInsideAConversion();
+void FormatHasAnUnknownConversion();
+void FormatPrecisionStarNeedsAnInteger();
+void FormatDNeedsAnInteger();
+void FormatFAndGNeedAFloatingPointNumber();
+void FormatSNeedsAText();
+
+// The parse of FormatList, run by the compiler: every conversion is one
+// FormatList prints, and each takes an argument of its kind.
+consteval void Check(std::string_view format, std::initializer_list<FormatArg::Kind> kinds)
+{
+    using Kind = FormatArg::Kind;
+    const Kind* next = kinds.begin();
+    auto take = [&]() {
+        if (next == kinds.end())
+            FormatHasTooFewArguments();
+        return *next++;
+    };
+    auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        if (++i >= format.size())
+            FormatEndsInsideAConversion();
+        if (format[i] == '%')
+            continue;
+        while (i < format.size() && isDigit(format[i]))
+            ++i;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') {
+                if (take() != Kind::Integer)
+                    FormatPrecisionStarNeedsAnInteger();
+                ++i;
+            } else {
+                while (i < format.size() && isDigit(format[i]))
+                    ++i;
+            }
+        }
+        if (i < format.size() && format[i] == 'l')
+            ++i;
+        if (i >= format.size())
+            FormatEndsInsideAConversion();
+        switch (format[i]) {
+        case 'd':
+            if (take() != Kind::Integer)
+                FormatDNeedsAnInteger();
+            break;
+        case 'f':
+        case 'g':
+            if (take() != Kind::Real)
+                FormatFAndGNeedAFloatingPointNumber();
+            break;
+        case 's':
+            if (take() != Kind::Text)
+                FormatSNeedsAText();
+            break;
+        default:
+            FormatHasAnUnknownConversion();
+        }
+    }
+    if (next != kinds.end())
+        FormatHasTooManyArguments();
+}
+
+}  // namespace format_check
+
+// A format written in the code, checked by the compiler against the types of
+// the arguments it is given: an unknown conversion, a text for "%d", a count
+// for "%f", or one argument too many or too few stops the build.
 template <class... Args>
-std::string Format(std::string_view format, const Args&... args)
+class FormatString {
+public:
+    template <class Text>
+    requires std::convertible_to<const Text&, std::string_view>
+    consteval FormatString(const Text& text) : text_(text)
+    {
+        format_check::Check(text_, {format_check::KindOf<Args>()...});
+    }
+
+    constexpr std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+template <class... Args>
+std::string Format(FormatString<std::type_identity_t<Args>...> format, const Args&... args)
+{
+    return FormatList(format.text(), {FormatArg(args)...});
+}
+
+// For a format that is chosen while the program runs: the same conversions,
+// checked only then (std::invalid_argument when they do not fit).
+template <class... Args>
+std::string FormatRuntime(std::string_view format, const Args&... args)
 {
     return FormatList(format, {FormatArg(args)...});
 }

@@ -195,9 +195,9 @@ TipTool CHistogram::TipAt(QPoint point) const
         const render::PixelRect& r = record_.barRects[k];
         if (r.left <= x && x <= r.right && r.top <= y && y <= r.bottom) {
             const int bar = record_.firstVisibleBar + static_cast<int>(k);
-            const char* format = record_.mode == render::HistogramMode::Rows ? "R:%d     %f" : "C:%d     %f";
-            return {r, QString::fromStdString(
-                           Format(format, bar + 1, record_.barValues[static_cast<size_t>(bar)]))};
+            const char* axis = record_.mode == render::HistogramMode::Rows ? "R" : "C";
+            return {r, QString::fromStdString(Format("%s:%d     %f", axis, bar + 1,
+                                                     record_.barValues[static_cast<size_t>(bar)]))};
         }
     }
     return {};

@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/MeanSd.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "core/ThreadPool.h"
 
@@ -592,6 +594,29 @@ void StorePlate(const PlateMatrix& plate, Assay& assay, int p)
             target[w++] = plate.at(r, c);
 }
 
+void WriteCorrectedAssayHeader(OutputFile& file, int P, int R, int C, std::string_view headerSeparator)
+{
+    file.WriteInt(P, 2);
+    file.Write(headerSeparator);
+    file.WriteInt(R, 2);
+    file.Write(headerSeparator);
+    file.WriteInt(C, 2);
+}
+
+void WriteCorrectedAssayText(OutputFile& file, const Assay& assay, std::string_view headerSeparator,
+                             std::string_view valueSeparator, NanText nan)
+{
+    WriteCorrectedAssayHeader(file, assay.P, assay.R, assay.C, headerSeparator);
+    FormatInOrder(
+        size_t(assay.Wells()), size_t(assay.P), 1,
+        [&](size_t begin, size_t end, std::string* texts) {
+            for (int w = int(begin) + 1; w <= int(end); ++w)
+                AppendCorrectedAssayLine(
+                    texts[0], assay.P, [&assay, w](int p) { return assay.at(p, w); }, valueSeparator, nan);
+        },
+        [&file](const std::string* texts) { file.Write(texts[0]); });
+}
+
 namespace {
 
 // Standardises the values for which `takesPart(i)` holds and applies the
@@ -600,22 +625,9 @@ namespace {
 template <class TakesPart>
 PlateStatistics StandardizeTaking(std::span<double> values, TakesPart takesPart)
 {
+    const MeanSd m = MeanAndSd(values, takesPart);
+    const double mean = m.mean, sd = m.sd;
     const size_t n = values.size();
-    double sum = 0.0;
-    size_t present = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (takesPart(i)) {
-            sum += values[i];
-            ++present;
-        }
-    const double mean = sum / static_cast<double>(present);
-    double squares = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        if (takesPart(i)) {
-            const double d = values[i] - mean;
-            squares += d * d;
-        }
-    const double sd = std::sqrt(squares / (static_cast<double>(present) - 1.0));
     for (size_t i = 0; i < n; ++i)
         values[i] = (values[i] - mean) / sd;
     return {mean, sd};

@@ -16,13 +16,16 @@
 // otherwise report success on numbers that were never in it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/Grid.h"
+#include "core/TextFormat.h"
 #include "core/ThreadPool.h"
 #include "core/ValueTable.h"
 #include "io/TextFiles.h"
@@ -104,6 +107,34 @@ bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std:
 // `start` and every value. If m > 0 every x becomes ln x, otherwise ln(x + 1 - m),
 // which maps the smallest value to 0.
 void LogTransform(Assay& assay, double start);
+
+// The one writer of the assays the computations write (a corrected assay,
+// the assay freed of its background, the well-corrected assay): the "%2d"
+// numbers of plates, rows and columns parted by `headerSeparator`, then for
+// each well a line break and its value on every plate as "%f", each followed
+// by `valueSeparator`. WriteCorrectedAssayText formats the wells on the
+// thread pool.
+//
+// A nan prints as computed ("-nan" for a value standardised to 0 / 0, which
+// tells an undefined value from a missing one), or, where every nan is a
+// missing well, as "nan" whatever sign its bits carry.
+enum class NanText { AsComputed, Missing };
+void WriteCorrectedAssayHeader(OutputFile& file, int P, int R, int C, std::string_view headerSeparator);
+void WriteCorrectedAssayText(OutputFile& file, const Assay& assay, std::string_view headerSeparator,
+                             std::string_view valueSeparator, NanText nan);
+// One well's line of such a file, from `valueOf(p)` for p = 1 .. plates.
+template <class ValueOf>
+void AppendCorrectedAssayLine(std::string& out, int plates, ValueOf valueOf, std::string_view valueSeparator,
+                              NanText nan)
+{
+    out += '\n';
+    for (int p = 1; p <= plates; ++p) {
+        const double v = valueOf(p);
+        AppendFixed(out,
+                    nan == NanText::Missing && std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v);
+        out += valueSeparator;
+    }
+}
 
 // Plate p of the assay by row and column: cell (r, c) holds well (c - 1) * R + r.
 PlateMatrix ExtractPlate(const Assay& assay, int p);

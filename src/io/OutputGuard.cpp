@@ -907,17 +907,15 @@ void RemoveTemporaryResultFiles() noexcept
 namespace {
 
 template <class T>
-void WriteValues(OutputFile& file, std::span<const T> values, int rows, int columns,
-                 std::string_view separator)
+void WriteValues(OutputFile& file, const Grid<T>& values, std::string_view separator)
 {
-    size_t i = 0;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 1; r <= values.rows(); ++r) {
         file.Write('\n');
-        for (int c = 0; c < columns; ++c, ++i) {
+        for (const T& value : values.row(r)) {
             if constexpr (std::is_same_v<T, int>)
-                file.WriteInt(values[i]);
+                file.WriteInt(value);
             else
-                file.WriteFixed(values[i]);
+                file.WriteFixed(value);
             file.Write(separator);
         }
     }
@@ -925,16 +923,23 @@ void WriteValues(OutputFile& file, std::span<const T> values, int rows, int colu
 
 }  // namespace
 
-void WriteSingleMatrixValues(OutputFile& file, std::span<const double> values, int rows, int columns,
-                             std::string_view separator)
+void WriteSingleMatrixValues(OutputFile& file, const Grid<double>& values, std::string_view separator)
 {
-    WriteValues(file, values, rows, columns, separator);
+    WriteValues(file, values, separator);
 }
 
-void WriteSingleMatrixValues(OutputFile& file, std::span<const int> values, int rows, int columns,
-                             std::string_view separator)
+void WriteSingleMatrixValues(OutputFile& file, const Grid<int>& values, std::string_view separator)
 {
-    WriteValues(file, values, rows, columns, separator);
+    WriteValues(file, values, separator);
+}
+
+WholeResult WriteWholeResult(const std::string& path, std::string_view text, std::string& error)
+{
+    ResultFile file;
+    if (!file.Open(path))
+        return WholeResult::NotStarted;
+    file.File().Write(text);
+    return file.Commit(error) ? WholeResult::Written : WholeResult::NotCompleted;
 }
 
 void WriteSingleMatrixHeader(OutputFile& file, int rows, int columns)

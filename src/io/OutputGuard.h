@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Grid.h"
 #include "core/Reporting.h"
 #include "io/TextFiles.h"
 
@@ -203,6 +204,14 @@ private:
     std::unique_ptr<ResultSetRecord> record_;
 };
 
+// The one writer of a result made whole in memory (a table, a page, a
+// picture, a generated assay): one ResultFile holding `text`. NotStarted
+// when the file cannot even be begun (the caller tells UnwritableCause in
+// its own words), NotCompleted with the message in `error` when it cannot
+// be finished; the older file of that name is then left as it was.
+enum class WholeResult { Written, NotStarted, NotCompleted };
+WholeResult WriteWholeResult(const std::string& path, std::string_view text, std::string& error);
+
 // The file that holds the newest bytes of `path` for this thread: the
 // temporary file of a result of that name gathered into a set that is not
 // yet put in place, or `path` itself.
@@ -249,13 +258,10 @@ void ForgetWorkFolder(int slot);
 
 // The one writer of the single-matrix files (.bgr, .apr, .hit, .sgm and the
 // tables of the removal report), the twin of the single-matrix reader: for
-// each of the `rows` rows a line break, then the row's `columns` values, each
-// followed by `separator`. The values run row after row. Reals are written
-// as "%f", counts as "%d".
-void WriteSingleMatrixValues(OutputFile& file, std::span<const double> values, int rows, int columns,
-                             std::string_view separator);
-void WriteSingleMatrixValues(OutputFile& file, std::span<const int> values, int rows, int columns,
-                             std::string_view separator);
+// each row of `values` a line break, then the row's values, each followed
+// by `separator`. Reals are written as "%f", counts as "%d".
+void WriteSingleMatrixValues(OutputFile& file, const Grid<double>& values, std::string_view separator);
+void WriteSingleMatrixValues(OutputFile& file, const Grid<int>& values, std::string_view separator);
 // The header of a single-matrix file: "%2d %2d" of rows and columns, with
 // no line break after it.
 void WriteSingleMatrixHeader(OutputFile& file, int rows, int columns);

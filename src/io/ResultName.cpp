@@ -34,7 +34,7 @@ std::string JoinPath(std::string_view directory, std::string_view name)
 
 std::string NumberedName(std::string_view stem, int number, bool log, std::string_view suffix)
 {
-    return Format(log ? "%s_%d-LOG%s" : "%s_%d%s", stem, number, suffix);
+    return log ? Format("%s_%d-LOG%s", stem, number, suffix) : Format("%s_%d%s", stem, number, suffix);
 }
 
 void PlaceResult(ApplicationSettings& settings, std::string name)

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CsvCells.h"
+
 namespace orvelle {
 
 struct TextLine {
@@ -170,17 +172,5 @@ std::string LowerCase(std::string_view text);
 // in `error`, when it cannot be read (missing, not a regular file such as a
 // FIFO or a device, or larger than an import can hold).
 std::optional<std::string> ReadTextFile(const std::string& path, std::string& error);
-
-// A cell of a CSV line, quoted when it holds a ',', a '"' or a line end.
-void AppendCsvCell(std::string& out, std::string_view cell);
-// A cell of text (a barcode) in a table meant for spreadsheets: one that
-// begins with '=', '+', '-', '@', a tab or a carriage return would run as a
-// formula there, so it is written quoted behind a single quote ("'=A1"),
-// which the spreadsheet shows as the text itself; a text beginning with a
-// single quote gets one more.
-void AppendTextCell(std::string& out, std::string_view cell);
-// The text of such a cell as read back from the table: the single quote
-// put before a formula-like text is dropped.
-std::string_view TextCellValue(std::string_view cell);
 
 }  // namespace orvelle

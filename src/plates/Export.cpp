@@ -252,13 +252,16 @@ bool WriteText(const std::string& output, const std::string& text, std::string& 
                        code != 0 ? std::strerror(code) : "");
         return false;
     }
-    ResultFile file;
-    if (!file.Open(output)) {
+    switch (WriteWholeResult(output, text, error)) {
+    case WholeResult::Written:
+        return true;
+    case WholeResult::NotStarted:
         error = Format("The file %s cannot be written: %s.", output, UnwritableCause(output));
         return false;
+    case WholeResult::NotCompleted:
+        break;
     }
-    file.File().Write(text);
-    return file.Commit(error);
+    return false;
 }
 
 namespace {

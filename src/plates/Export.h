@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CsvCells.h"
+
 namespace orvelle {
 
 // The CSV text of the file at `path`. False, with a message naming the

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "core/TextFormat.h"
+#include "quality/QualityCells.h"
 #include "quality/Statistics.h"
-#include "quality/TableText.h"
 
 namespace orvelle {
 

@@ -11,13 +11,14 @@
 #include "compute/RemoveBackground.h"
 #include "compute/SelectHits.h"
 #include "compute/WellCorrection.h"
+#include "core/CsvCells.h"
 #include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "io/FileCause.h"
 #include "io/OutputGuard.h"
 #include "io/ResultName.h"
 #include "quality/ControlSurface.h"
-#include "quality/TableText.h"
+#include "quality/QualityCells.h"
 
 namespace orvelle {
 
@@ -62,14 +63,17 @@ bool OpenResult(Messages& messages, const std::string& path, ResultFile& output)
 // complete. False after telling the user.
 bool WriteText(Messages& messages, const std::string& path, const std::string& text)
 {
-    ResultFile output;
-    if (!OpenResult(messages, path, output))
-        return false;
-    output.File().Write(text);
     std::string error;
-    if (output.Commit(error))
+    switch (WriteWholeResult(path, text, error)) {
+    case WholeResult::Written:
         return true;
-    messages.FileWarning({}, error, {});
+    case WholeResult::NotStarted:
+        messages.FileWarning(path, kCannotWrite, UnwritableCause(path));
+        return false;
+    case WholeResult::NotCompleted:
+        messages.FileWarning({}, error, {});
+        break;
+    }
     return false;
 }
 
@@ -123,28 +127,9 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
         error.clear();
         return false;
     }
-    OutputFile& file = output.File();
-    file.WriteInt(assay.P, 2);
-    file.Write("  ");
-    file.WriteInt(assay.R, 2);
-    file.Write("  ");
-    file.WriteInt(assay.C, 2);
-    // One line per well, formatted on the thread pool and written in order.
-    FormatInOrder(
-        size_t(assay.Wells()), size_t(assay.P), 1,
-        [&assay](size_t begin, size_t end, std::string* texts) {
-            std::string& lines = texts[0];
-            for (int w = int(begin) + 1; w <= int(end); ++w) {
-                lines += '\n';
-                for (int p = 1; p <= assay.P; ++p) {
-                    const double v = assay.at(p, w);
-                    // A missing well stays "nan", whatever sign its bits carry.
-                    AppendFixed(lines, std::isnan(v) ? kNaN : v);
-                    lines += '\t';
-                }
-            }
-        },
-        [&file](const std::string* texts) { file.Write(texts[0]); });
+    // A normalisation refuses a plate it cannot scale, so each nan it
+    // leaves is a missing well.
+    WriteCorrectedAssayText(output.File(), assay, "  ", "\t", NanText::Missing);
     if (output.Commit(error))
         return true;
     messages.FileWarning({}, error, {});
@@ -188,7 +173,7 @@ int CNormalize::Compute()
         return Fail(LayoutMismatch(roles_, assay));
     Step();
     std::string error;
-    if (!NormalizeAssay(assay, roles_, method_, options_, error))
+    if (!NormalizePlates(assay, roles_, method_, options_, error))
         return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
                            NormalizationName(method_), error));
     Step();
@@ -282,13 +267,14 @@ int CPlateQuality::Compute()
 
 std::vector<std::string> AdvisedMethodNames()
 {
-    return {kNoCorrection,
-            std::string(NormalizationName(Normalization::ZScore)),
-            std::string(NormalizationName(Normalization::RobustZ)),
-            std::string(NormalizationName(Normalization::BScore)),
-            kBackgroundRemoval,
-            kWellCorrectionMethod,
-            kControlSurfaceMethod};
+    std::vector<std::string> names = {kNoCorrection};
+    for (const NormalizationMethod& m : NormalizationMethods())
+        if (m.advised && m.method != Normalization::ControlSurface)
+            names.emplace_back(m.name);
+    names.emplace_back(kBackgroundRemoval);
+    names.emplace_back(kWellCorrectionMethod);
+    names.emplace_back(kControlSurfaceMethod);
+    return names;
 }
 
 std::vector<double> BiasTestPs(const AdvisedMethod& method)
@@ -347,21 +333,11 @@ const char* CorrectionAssumption(const std::string& name)
 {
     if (name == kNoCorrection)
         return "the screen has no systematic error to remove";
-    if (name == NormalizationName(Normalization::ZScore))
-        return "plates differ only in level and spread (mean, sd); nothing within a plate is removed";
-    if (name == NormalizationName(Normalization::RobustZ))
-        return "plates differ only in level and spread (median, MAD, which hits do not carry); nothing "
-               "within a plate is removed";
-    if (name == NormalizationName(Normalization::BScore))
-        return "the error within each plate adds by row and by column (median polish), and actives fill "
-               "well under half of any row or column (it fails beyond about 20 % hits per plate)";
+    if (const NormalizationMethod* m = NormalizationNamed(name))
+        return m->assumption.data();
     if (name == kBackgroundRemoval)
         return "the error is a background shared by the plates of the screen, read from every well "
                "position across the plates; actives are spread at random over the positions";
-    if (name == kControlSurfaceMethod)
-        return "the negative controls, scattered over each plate, carry the plate's spatial error as the "
-               "samples do, and a smooth (loess) surface through them describes it; it reads nothing from "
-               "the samples, so any share of actives is allowed, but the noise of the controls is added";
     if (name == kWellCorrectionMethod)
         return "each well position has its own trend in plate order; it standardises every well position "
                "across the plates, so part of its effect is rescaling each position's spread, and it "
@@ -490,7 +466,7 @@ std::string AdviceCsv(const Advice& advice)
             AppendInt(row, m.oppositeHits);
         AppendCsvNumber(row, m.zPrimeMedian);
         row += int(i) == advice.chosen ? ",1," : ",0,";
-        AppendCsvText(row, m.resultPath);
+        AppendCsvCell(row, m.resultPath);
         for (double v : {m.falseHits.estimate, m.falseHits.mirrored, m.falseHits.normal, EstimatedTrueHits(m),
                          HitScore(m), m.ringBinomialP, m.values.rows.h, m.values.rows.p, m.values.columns.h,
                          m.values.columns.p, m.values.ring.h, m.values.ring.p, BiasFamilyP(m)})
@@ -695,9 +671,14 @@ int CAdviseCorrection::Compute()
         return 0;
     Step();
 
-    for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore}) {
-        Correct(std::string(NormalizationName(method)), [&] {
-            CNormalize normalize(inner, method, roles_, options_);
+    for (const NormalizationMethod& method : NormalizationMethods()) {
+        // The control surface comes last, where the layout scatters the
+        // negative controls enough for one (below).
+        if (!method.advised || method.method == Normalization::ControlSurface
+            || (method.needsControls && !HasControls(roles_)))
+            continue;
+        Correct(std::string(method.name), [&] {
+            CNormalize normalize(inner, method.method, roles_, options_);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/MeanSd.h"
+
 #include <boost/math/special_functions/beta.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
@@ -17,29 +19,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 Summary Summarize(const std::vector<double>& values)
 {
+    const MeanSd m =
+        MeanAndSd(std::span<const double>(values), [&values](size_t i) { return !std::isnan(values[i]); });
     Summary s;
-    double sum = 0.0;
-    for (double v : values)
-        if (!std::isnan(v)) {
-            sum += v;
-            ++s.n;
-        }
-    if (s.n == 0) {
-        s.mean = s.sd = kNaN;
-        return s;
-    }
-    s.mean = sum / static_cast<double>(s.n);
-    if (s.n < 2) {
-        s.sd = kNaN;
-        return s;
-    }
-    double squares = 0.0;
-    for (double v : values)
-        if (!std::isnan(v)) {
-            const double d = v - s.mean;
-            squares += d * d;
-        }
-    s.sd = std::sqrt(squares / static_cast<double>(s.n - 1));
+    s.n = m.n;
+    s.mean = m.n == 0 ? kNaN : m.mean;
+    s.sd = m.n < 2 ? kNaN : m.sd;
     return s;
 }
 

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/CsvCells.h"
 #include "core/TextFormat.h"
+#include "quality/QualityCells.h"
 #include "quality/Statistics.h"
-#include "quality/TableText.h"
 
 namespace orvelle {
 
@@ -233,7 +234,7 @@ std::string TestsCsvHeader()
 std::string TestsCsvRow(std::string_view name, const SystematicErrorTests& tests)
 {
     std::string line;
-    AppendCsvText(line, name);
+    AppendCsvCell(line, name);
     line += ',';
     AppendInt(line, tests.hits);
     for (double v : {tests.rows.chiSquare, tests.rows.df, tests.rows.p, tests.columns.chiSquare,

@@ -217,12 +217,8 @@ int MethodIndex(const Advice& advice, std::string_view name)
 // What the headings call each of the advisor's corrections.
 std::string CorrectionPhrase(const std::string& method)
 {
-    if (method == NormalizationName(Normalization::ZScore))
-        return "z-score normalisation";
-    if (method == NormalizationName(Normalization::RobustZ))
-        return "robust z-score normalisation";
-    if (method == NormalizationName(Normalization::BScore))
-        return "B-score normalisation";
+    if (const NormalizationMethod* m = NormalizationNamed(method))
+        return std::string(m->phrase);
     if (method == kBackgroundRemoval)
         return "background removal";
     if (method == kWellCorrectionMethod)
@@ -302,9 +298,11 @@ bool SectionOverview(const Assay& assay, const std::string& path, const std::str
     ScreenOverview overview = MakeScreenOverview(assay, path, across, ownRange, 3.0f, -3.0f);
     const Picture picture = OverviewPicture(overview.layout, std::move(overview.images),
                                             std::move(overview.labels), overview.maximum, overview.minimum);
-    html += Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
-                            : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
-                   overview.minimum, overview.maximum);
+    html += ownRange
+                ? Format("<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n",
+                         overview.minimum, overview.maximum)
+                : Format("<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
+                         overview.minimum, overview.maximum);
     return PngDataImage(picture, title, html, error);
 }
 

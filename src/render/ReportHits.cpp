@@ -21,15 +21,16 @@ namespace {
 constexpr size_t kLargestHitCsv = size_t(8) << 20;
 
 // A cell of the list as the page shows it: a number rounded for reading
-// (`format` for printf, else `significant` digits), any other text as it is.
-std::string Number(std::string_view text, const char* format, int significant)
+// (to `decimals` decimals, or with decimals below 0 to `significant`
+// digits), any other text as it is.
+std::string Number(std::string_view text, int decimals, int significant)
 {
     const std::string cell(text);
     char* end = nullptr;
     const double value = std::strtod(cell.c_str(), &end);
     if (cell.empty() || end == nullptr || *end != '\0')
         return cell;
-    return format != nullptr ? Format(format, value) : Readable(value, significant);
+    return decimals >= 0 ? Format("%.*f", decimals, value) : Readable(value, significant);
 }
 
 }  // namespace
@@ -78,9 +79,9 @@ std::string RankedHitTable(const std::string& csv, const std::string& csvName, s
         std::vector<std::string> shown;
         for (size_t c = 0; c < cells.size(); ++c) {
             if (c + 2 == columns)
-                shown.push_back(Number(cells[c], "%.2f", 0));
+                shown.push_back(Number(cells[c], 2, 0));
             else if (c >= firstNumber && c + 1 < columns)
-                shown.push_back(Number(cells[c], nullptr, 4));
+                shown.push_back(Number(cells[c], -1, 4));
             else
                 // Barcodes and annotations are written guarded against
                 // spreadsheet formulas.

@@ -2,8 +2,13 @@
 // usage errors and the refusals of a layout that does not fit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "quality/Normalization.h"
+#include "quality/QualityComputations.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
 
@@ -31,6 +36,20 @@ TEST(BatchQuality, NormalizeWritesACorrectedAssay)
     // Each plate becomes -1/sqrt 2, +1/sqrt 2; one well per line.
     EXPECT_EQ(ReadFile(dir.File("tiny_1_zscore.mtr")),
               " 2   1   2\n-0.707107\t-0.707107\t\n0.707107\t0.707107\t");
+}
+
+TEST(BatchQuality, AMissingWellReadsNanWhateverTheSignOfItsBits)
+{
+    // Well 3 of plate 1 is missing, written "-nan" by some tool: it takes no
+    // part in its plate's statistics and reads back as every missing well does.
+    TempDir dir;
+    const std::string assay = dir.Write("gap.mtr", "2 1 3\n1 3\n2 5\n-nan 4\n");
+    ASSERT_EQ(RunTool(dir, "normalize --no-log --method zscore --workdir " + Quoted(dir.File("")) + " "
+                               + Quoted(assay))
+                  .status,
+              0);
+    EXPECT_EQ(ReadFile(dir.File("gap_1_zscore.mtr")),
+              " 2   1   3\n-0.707107\t-1.000000\t\n0.707107\t1.000000\t\nnan\t0.000000\t");
 }
 
 TEST(BatchQuality, TheControlsShareMethodsWorkOnRawValuesUnlessAsked)
@@ -66,6 +85,50 @@ TEST(BatchQuality, TheControlsShareMethodsWorkOnRawValuesUnlessAsked)
               0);
     EXPECT_EQ(ReadFile(dir.File("tiny_1_percent-of-control.mtr")),
               " 2   1   3\n100.000000\t100.000000\t\n50.000000\t50.000000\t\n75.000000\t150.000000\t");
+}
+
+// Every normalisation of the table reaches every list that names one: the
+// methods of the help, the usage error, and, for those the advisor runs,
+// its corrections, the report's choices and the advisor's line on what it
+// assumes.
+TEST(BatchQuality, EveryNormalizationReachesEveryListThatNamesOne)
+{
+    TempDir dir;
+    const std::string assay = Quoted(dir.Write("tiny.mtr", kTinyAssay));
+    const std::string help = RunTool(dir, "normalize --help").out;
+    const std::string unknown = RunTool(dir, "normalize --method none-such " + assay).err;
+    const std::string adviseHelp = RunTool(dir, "advise --help").out;
+    const std::string reportHelp = RunTool(dir, "report --help").out;
+    const std::string reportUnknown =
+        RunTool(dir, "report --correction none-such " + assay + " -o r.html").err;
+    const std::vector<std::string> advised = AdvisedMethodNames();
+    for (const NormalizationMethod& m : NormalizationMethods()) {
+        const std::string name(m.name);
+        SCOPED_TRACE(name);
+        // Its line in the methods: the name, blanks, then what it computes.
+        const std::string_view firstLine = m.help.substr(0, m.help.find('\n'));
+        const size_t at = help.find("\n  " + name + " ");
+        ASSERT_NE(at, std::string::npos) << help;
+        const size_t end = help.find('\n', at + 1);
+        EXPECT_EQ(help.substr(end - firstLine.size(), firstLine.size()), firstLine) << help;
+        EXPECT_NE(unknown.find(name), std::string::npos) << unknown;
+        const bool listed = std::find(advised.begin(), advised.end(), name) != advised.end();
+        EXPECT_EQ(listed, m.advised);
+        // Named as a word of a list, wherever the help's lines break.
+        const auto namedIn = [&name](const std::string& text) {
+            for (size_t at = text.find(name + ","); at != std::string::npos;
+                 at = text.find(name + ",", at + 1))
+                if (at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\n'))
+                    return true;
+            return false;
+        };
+        if (m.advised) {
+            EXPECT_TRUE(namedIn(adviseHelp)) << adviseHelp;
+            EXPECT_TRUE(namedIn(reportHelp)) << reportHelp;
+            EXPECT_TRUE(namedIn(reportUnknown)) << reportUnknown;
+            EXPECT_EQ(CorrectionAssumption(name), m.assumption);
+        }
+    }
 }
 
 TEST(BatchQuality, UsageErrors)

@@ -122,7 +122,7 @@ TEST(Removal, SubtractsTheBackgroundBetweenTwoStandardisations)
     for (const std::vector<double>* background : {&zero, &tilted}) {
         std::string text = " 4  6";
         for (size_t i = 0; i < 24; ++i)
-            text += Format(i % 6 == 0 ? "\n%f  " : "%f  ", (*background)[i]);
+            text += (i % 6 == 0 ? "\n" : "") + Format("%f  ", (*background)[i]);
         const std::string bgr = dir.Write("b.bgr", text);
         const std::vector<double> bg = [&] {
             SingleMatrix<double> m;  // the values as printed

@@ -167,9 +167,19 @@ TEST(TextFormat, Conversions)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.expected);
-    EXPECT_THROW(Format("%d"), std::invalid_argument);
-    EXPECT_THROW(Format("%d", "text"), std::invalid_argument);
-    EXPECT_THROW(Format("%x", 1), std::invalid_argument);
+}
+
+// A format written in the code that does not fit its arguments never builds
+// (tests/core/FormatCheckTest.cmake); one chosen while the program runs is
+// checked then.
+TEST(TextFormat, FormatsChosenAtRunTime)
+{
+    EXPECT_EQ(FormatRuntime(std::string("R:%d     %f"), 3, 0.5), "R:3     0.500000");
+    EXPECT_THROW(FormatRuntime("%d"), std::invalid_argument);
+    EXPECT_THROW(FormatRuntime("%d", "text"), std::invalid_argument);
+    EXPECT_THROW(FormatRuntime("%x", 1), std::invalid_argument);
+    EXPECT_THROW(FormatRuntime("%d", 1, 2), std::invalid_argument);
+    EXPECT_THROW(FormatRuntime("50%"), std::invalid_argument);
 }
 
 TEST(TextFormat, ParsingDialogNumbers)

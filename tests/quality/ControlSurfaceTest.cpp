@@ -152,7 +152,7 @@ TEST(ControlSurface, LayoutsWhoseControlsCannotCarryASurface)
         EXPECT_EQ(ScattersNegativeControls(roles), c.scatters);
         Assay assay = ScreenOf(2, 8, 12, [](int p, int r, int col) { return double(p + r * col); });
         std::string error;
-        EXPECT_EQ(NormalizeAssay(assay, roles, Normalization::ControlSurface, {}, error), c.scatters);
+        EXPECT_EQ(NormalizePlates(assay, roles, Normalization::ControlSurface, {}, error), c.scatters);
         EXPECT_EQ(error.rfind(c.refusal, 0), 0u) << error;
     }
     EXPECT_FALSE(ScattersNegativeControls({}));
@@ -161,7 +161,7 @@ TEST(ControlSurface, LayoutsWhoseControlsCannotCarryASurface)
     // Without a layout there is no control to fit.
     Assay assay = ScreenOf(1, 8, 12, [](int, int r, int c) { return double(r + c); });
     std::string error;
-    EXPECT_FALSE(NormalizeAssay(assay, {}, Normalization::ControlSurface, {}, error));
+    EXPECT_FALSE(NormalizePlates(assay, {}, Normalization::ControlSurface, {}, error));
     EXPECT_EQ(error.rfind("Plate 1 ", 0), 0u) << error;
 }
 

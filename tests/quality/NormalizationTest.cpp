@@ -81,7 +81,7 @@ TEST(Normalization, PlatesWorkedByHand)
         Assay assay = PlateOf(2, 3, c.plate);
         const WellRoles roles = c.roles.empty() ? WellRoles{} : RolesOf(2, 3, c.roles);
         std::string error;
-        ASSERT_TRUE(NormalizeAssay(assay, roles, c.method, {}, error)) << c.name << ": " << error;
+        ASSERT_TRUE(NormalizePlates(assay, roles, c.method, {}, error)) << c.name << ": " << error;
         for (int r = 1; r <= 2; ++r)
             for (int col = 1; col <= 3; ++col)
                 EXPECT_NEAR(Cell(assay, r, col), c.expected[size_t((r - 1) * 3 + col - 1)], 1e-12)
@@ -99,7 +99,7 @@ TEST(Normalization, MissingAndControlWellsAreLeftOutOfThePlateStatistics)
     for (Normalization method : {Normalization::ZScore, Normalization::RobustZ}) {
         Assay assay = plate;
         std::string error;
-        ASSERT_TRUE(NormalizeAssay(assay, roles, method, {}, error)) << error;
+        ASSERT_TRUE(NormalizePlates(assay, roles, method, {}, error)) << error;
         const double scale = method == Normalization::ZScore ? 1.0 : kMadScale;
         EXPECT_NEAR(Cell(assay, 1, 1), -1.0 / scale, 1e-12);
         EXPECT_TRUE(std::isnan(Cell(assay, 1, 2)));
@@ -154,7 +154,7 @@ TEST(Normalization, RefusesPlatesWithoutTheFiguresItDividesBy)
             roles.roles[2] = WellRole::Positive;
         }
         std::string error;
-        EXPECT_FALSE(NormalizeAssay(assay, roles, c.method, {}, error)) << c.message;
+        EXPECT_FALSE(NormalizePlates(assay, roles, c.method, {}, error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
@@ -230,11 +230,25 @@ TEST(Normalization, BScoreDividesThePolishResidualsByTheirScaledDeviation)
     // absolute values are both 1.
     Assay assay = PlateOf(3, 4, {14, 15, 14, 7, 4, 7, 8, 2, 10, 15, 9, 10});
     std::string error;
-    ASSERT_TRUE(NormalizeAssay(assay, {}, Normalization::BScore, {}, error)) << error;
+    ASSERT_TRUE(NormalizePlates(assay, {}, Normalization::BScore, {}, error)) << error;
     const double scale = kMadScale * 1.0;
     EXPECT_NEAR(Cell(assay, 1, 1), 1.875 / scale, 1e-12);
     EXPECT_NEAR(Cell(assay, 3, 3), -3.875 / scale, 1e-12);
     EXPECT_NEAR(Cell(assay, 2, 1), 0.0, 1e-12);
+}
+
+// The advisor runs a normalisation that needs controls only on a layout
+// that has them, so the flag must say what the method reads: without a
+// layout, on a plate whose samples are spread, exactly those that need
+// controls refuse.
+TEST(Normalization, OnlyTheMethodsThatNeedControlsRefuseAPlateWithoutThem)
+{
+    for (const NormalizationMethod& m : NormalizationMethods()) {
+        Assay assay = PlateOf(3, 4, {14, 15, 14, 7, 4, 7, 8, 2, 10, 15, 9, 10});
+        std::string error;
+        EXPECT_EQ(NormalizePlates(assay, {}, m.method, {}, error), !m.needsControls)
+            << m.name << ": " << error;
+    }
 }
 
 TEST(Normalization, MethodNamesReadBack)

@@ -5,14 +5,13 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace orvelle {
 
 void AppendTableCell(std::string& out, double value, int width);
-// ",VALUE".
+// ",VALUE", with the 17 significant digits the quality tables have always
+// carried ("0.59999999999999998"); the tidy exports write the shortest text
+// of the same double instead ("0.6"). Both read back as the same double.
 void AppendCsvNumber(std::string& out, double value);
-// A text field, quoted when it holds a comma, a quote or a line break.
-void AppendCsvText(std::string& out, std::string_view text);
 
 }  // namespace orvelle

@@ -1,5 +1,5 @@
 // Table and CSV cells of the quality results.
-#include "quality/TableText.h"
+#include "quality/QualityCells.h"
 
 #include <cmath>
 
@@ -24,21 +24,6 @@ void AppendCsvNumber(std::string& out, double value)
     out += ',';
     if (!std::isnan(value))
         AppendGeneral(out, value, 17);
-}
-
-void AppendCsvText(std::string& out, std::string_view text)
-{
-    if (text.find_first_of(",\"\n") == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (char ch : text) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
 }
 
 }  // namespace orvelle
