@@ -60,7 +60,7 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
 // the correction asked for cannot be run on the assay (the computations'
 // warnings go to `messages`), or the report cannot be written.
 // `step`, when given, is called after each of the report's four parts (the
-// copies, the advisor, the overviews, the page written).
+// copies, the advisor, the parts of the page, the page written).
 bool WriteScreenReport(const ApplicationSettings& settings, const ReportRequest& request, Messages& messages,
                        std::string& error, const std::function<void()>& step = {});
 
