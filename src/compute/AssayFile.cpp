@@ -533,6 +533,14 @@ template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, i
 template bool ReadSingleMatrixFile<float>(const std::string&, SingleMatrix<float>&, std::string&);
 template bool ReadSingleMatrixFile<double>(const std::string&, SingleMatrix<double>&, std::string&);
 
+void AppendFixedAsRead(std::string& out, double& value)
+{
+    const size_t start = out.size();
+    AppendFixed(out, value);
+    const char* text = out.data() + start;
+    ScanReal(text, out.data() + out.size(), value);
+}
+
 void LogTransform(Assay& assay, double start)
 {
     // In chunks on the shared pool: the smallest value of each chunk, then

@@ -97,6 +97,11 @@ bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, i
 template <class T>
 bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std::string& error);
 
+// Appends `value` as a corrected assay file holds it (six decimals, "%lf")
+// and replaces it by the value the assay reader reads back from that text,
+// so that values judged in memory are those a reader of the file would see.
+void AppendFixedAsRead(std::string& out, double& value);
+
 // The optional logarithmic transformation of an assay: m = the smallest of
 // `start` and every value. If m > 0 every x becomes ln x, otherwise ln(x + 1 - m),
 // which maps the smallest value to 0.

@@ -151,7 +151,10 @@ bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double 
                                    std::vector<double>* untransformed)
 {
     std::string error;
-    if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
+    if (givenAssay_ != nullptr && givenAssay_->P == assay.P && givenAssay_->R == assay.R
+        && givenAssay_->C == assay.C) {
+        assay.values.assign(givenAssay_->values.begin(), givenAssay_->values.end());
+    } else if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
         Fail(error);
         return false;
     }

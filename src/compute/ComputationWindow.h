@@ -58,6 +58,18 @@ public:
 
     int Run();
 
+    // Asks a computation that writes a corrected assay to leave its values
+    // in `values` as well, each as the assay reader reads it back from the
+    // file, so that a caller judging the result need not read the file
+    // again. `values` is filled only when the computation succeeds; the
+    // computations that write no corrected assay leave it alone.
+    void KeepWrittenAssay(Assay* values) { keptAssay_ = values; }
+    // Gives the computation the values of its input assay, read once by the
+    // caller as the file holds them (untransformed): ReadValues copies them
+    // instead of reading the file again. The file is still opened and its
+    // header read, so every refusal stays as it was.
+    void ReadValuesFrom(const Assay* values) { givenAssay_ = values; }
+
     // Makes the wells of plate p that hold no sample missing (nan), so that
     // the plate's statistics and the fits leave them out.
     static void LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate);
@@ -129,6 +141,8 @@ protected:
 
     ComputationContext& context_;
     ApplicationSettings& settings_;
+    Assay* keptAssay_ = nullptr;         // see KeepWrittenAssay
+    const Assay* givenAssay_ = nullptr;  // see ReadValuesFrom
 
 private:
     int progressRange_;

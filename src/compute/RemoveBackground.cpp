@@ -155,13 +155,19 @@ int CRemoveBackground::Compute()
                 const int w = int(i) + 1;
                 lines += '\n';
                 for (int p = 1; p <= P; ++p) {
-                    AppendFixed(lines, assay.at(p, w));
+                    // Each well is this chunk's alone: its values may be
+                    // replaced by the ones the file gives back.
+                    if (keptAssay_ != nullptr)
+                        AppendFixedAsRead(lines, assay.at(p, w));
+                    else
+                        AppendFixed(lines, assay.at(p, w));
                     lines += "  ";
                 }
             }
         },
         [&](const std::string* texts) { text.Write(texts[0]); });
-    assay.values = {};
+    Assay written = std::move(assay);
+    assay = {};
     text.Write("\n\n Mean Background matrix without hits\n\n");
     WriteSingleMatrixValues(text, meanClean, R, C, "  ");
     text.Write("\n\n Mean Background matrix with hits\n\n");
@@ -170,7 +176,11 @@ int CRemoveBackground::Compute()
     text.Write("\n\n Hit sigma matrix \n\n");
     WriteSingleMatrixValues(text, lowHitPlateCount, R, C, "  ");
 
-    return CommitOutput(output) ? 1 : 0;
+    if (!CommitOutput(output))
+        return 0;
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(written);
+    return 1;
 }
 
 }  // namespace orvelle

@@ -301,7 +301,16 @@ int CWellCorrection::Compute()
 
                 corrected += '\n';
                 for (int p = 1; p <= P; ++p) {
-                    AppendFixed(corrected, values[size_t(p - 1)]);
+                    double& value = values[size_t(p - 1)];
+                    if (keptAssay_ != nullptr) {
+                        // The well's standardised values are read by its
+                        // own line alone, now fitted: the corrected values
+                        // take their place.
+                        AppendFixedAsRead(corrected, value);
+                        standardized.at(p, w) = value;
+                    } else {
+                        AppendFixed(corrected, value);
+                    }
                     corrected += '\t';
                 }
             }
@@ -312,7 +321,8 @@ int CWellCorrection::Compute()
         });
     Step();
 
-    assay.values = {};
+    Assay written = std::move(assay);
+    assay = {};
     // The corrected assay and the three reports land as one set.
     ResultSet results;
     {
@@ -323,7 +333,11 @@ int CWellCorrection::Compute()
         if (!written || !CommitOutput(output))
             return 0;  // nothing is put in place
     }
-    return CommitOutputs(results) ? 1 : 0;
+    if (!CommitOutputs(results))
+        return 0;
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(written);
+    return 1;
 }
 
 }  // namespace orvelle

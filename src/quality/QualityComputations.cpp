@@ -110,7 +110,7 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error)
 }
 
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const InputFiles& inputs, std::string& error)
+                         const InputFiles& inputs, std::string& error, Assay* asRead)
 {
     if (RefuseOverwritingInput(messages, path, inputs)) {
         error.clear();
@@ -130,14 +130,20 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
     // One line per well, formatted on the thread pool and written in order.
     FormatInOrder(
         size_t(assay.Wells()), size_t(assay.P), 1,
-        [&assay](size_t begin, size_t end, std::string* texts) {
+        [&assay, asRead](size_t begin, size_t end, std::string* texts) {
             std::string& lines = texts[0];
             for (int w = int(begin) + 1; w <= int(end); ++w) {
                 lines += '\n';
                 for (int p = 1; p <= assay.P; ++p) {
                     const double v = assay.at(p, w);
                     // A missing well stays "nan", whatever sign its bits carry.
-                    AppendFixed(lines, std::isnan(v) ? kNaN : v);
+                    double written = std::isnan(v) ? kNaN : v;
+                    if (asRead != nullptr) {
+                        AppendFixedAsRead(lines, written);
+                        asRead->at(p, w) = written;
+                    } else {
+                        AppendFixed(lines, written);
+                    }
                     lines += '\t';
                 }
             }
@@ -191,9 +197,12 @@ int CNormalize::Compute()
                            NormalizationName(method_), error));
     Step();
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay,
-                             InputFiles{inputPath}.Add(context_.inputs), error))
+                             InputFiles{inputPath}.Add(context_.inputs), error,
+                             keptAssay_ != nullptr ? &assay : nullptr))
         return error.empty() ? 0 : Fail(error);
     ResultsWritten();
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(assay);
     Step();
     return 1;
 }
@@ -525,17 +534,8 @@ CAdviseCorrection::CAdviseCorrection(ComputationContext& context, WellRoles role
 {
 }
 
-bool CAdviseCorrection::Judge(AdvisedMethod& method)
+void CAdviseCorrection::Judge(AdvisedMethod& method, const Assay& assay)
 {
-    Assay assay;
-    std::string error;
-    if (!ReadAssayWithLayout(method.resultPath, roles_, assay, error)) {
-        context_.messages.Warning(error);
-        return false;
-    }
-    // The uncorrected assay is judged as the corrections see it.
-    if (method.name == kNoCorrection && settings_.UseLogTransform == 1)
-        LogTransform(assay, 1.0);
     method.zPrimeMedian =
         HasControls(roles_) ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold)) : kNaN;
     PlateHits hits = FindHits(assay, roles_, threshold_);
@@ -560,7 +560,6 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     if (keepHits_)
         method.hits = std::move(hits);
     method.available = true;
-    return true;
 }
 
 namespace {
@@ -590,6 +589,7 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
 {
     AdvisedMethod judged;
     judged.name = std::move(name);
+    written_ = {};
     {
         // The correction leaves its result in OutputPath; every path string
         // is as before once it is judged.
@@ -599,8 +599,18 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         if (run())
             judged.resultPath = settings_.OutputPath;
     }
-    if (!judged.resultPath.empty())
-        Judge(judged);
+    if (!judged.resultPath.empty()) {
+        // A correction that keeps the values it wrote (KeepWrittenAssay) is
+        // judged on them; another one on its file, read back.
+        std::string error;
+        if (written_.values.empty() && !ReadAssayFile(judged.resultPath, written_, error))
+            context_.messages.Warning(error);
+        else if (!LayoutFits(roles_, written_))
+            context_.messages.Warning(LayoutMismatch(roles_, written_));
+        else
+            Judge(judged, written_);
+    }
+    written_ = {};
     advice_.methods.push_back(std::move(judged));
     Step();
 }
@@ -622,11 +632,26 @@ int CAdviseCorrection::Compute()
     CorrectionMessages messages(context_.messages);
     ComputationContext inner{settings_, messages, silent, nullptr, context_.errorStream, context_.inputs};
 
+    // The assay is read once: every correction takes its values from here
+    // (ReadValuesFrom), and the uncorrected screen is judged as the
+    // corrections see it.
+    Assay measured;
+    {
+        std::string error;
+        if (!ReadAssayWithLayout(assayPath, roles_, measured, error)) {
+            context_.messages.Warning(error);
+            return 0;  // the assay itself cannot be read: nothing to compare
+        }
+    }
     AdvisedMethod none;
     none.name = kNoCorrection;
     none.resultPath = assayPath;
-    if (!Judge(none))
-        return 0;  // the assay itself cannot be read: nothing to compare
+    {
+        Assay seen = measured;
+        if (settings_.UseLogTransform == 1)
+            LogTransform(seen, 1.0);
+        Judge(none, seen);
+    }
     advice_.methods.push_back(std::move(none));
     // The table for pipelines, numbered like the assessment's: checked
     // before any correction writes its result.
@@ -639,6 +664,8 @@ int CAdviseCorrection::Compute()
     for (Normalization method : {Normalization::ZScore, Normalization::RobustZ, Normalization::BScore}) {
         Correct(std::string(NormalizationName(method)), [&] {
             CNormalize normalize(inner, method, roles_, options_);
+            normalize.ReadValuesFrom(&measured);
+            normalize.KeepWrittenAssay(&written_);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)
@@ -649,6 +676,7 @@ int CAdviseCorrection::Compute()
     Correct(kBackgroundRemoval, [&] {
         const std::string assayName = settings_.InputName;
         CEvaluateBackground evaluate(inner);
+        evaluate.ReadValuesFrom(&measured);
         if (evaluate.Run() != 1)
             return false;
         // The surface fitted to the evaluated background, or the evaluated
@@ -663,6 +691,8 @@ int CAdviseCorrection::Compute()
         removedBackground = background;
         MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
         CRemoveBackground remove(inner);
+        remove.ReadValuesFrom(&measured);
+        remove.KeepWrittenAssay(&written_);
         return remove.Run() == 1;
     });
     if (messages.systemFailed)
@@ -672,6 +702,8 @@ int CAdviseCorrection::Compute()
     Correct(kWellCorrectionMethod, [&] {
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
         CWellCorrection correct(inner, settings_.WorkingDirectory);
+        correct.ReadValuesFrom(&measured);
+        correct.KeepWrittenAssay(&written_);
         return correct.Run() == 1;
     });
     if (messages.systemFailed)

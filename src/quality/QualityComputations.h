@@ -40,9 +40,10 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
 // holding its value on plates 1 to P ("%lf" and a tab each). Refuses to write
 // over any of `inputs`; replaces a file of that name only once complete.
 // False with the message in `error`, or with `error` empty after the user
-// was told.
+// was told. `asRead`, when given (an assay of the same size, `assay` itself
+// too), receives each value as the assay reader reads it back from the file.
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const InputFiles& inputs, std::string& error);
+                         const InputFiles& inputs, std::string& error, Assay* asRead = nullptr);
 
 // A normalisation of the assay. `log` says whether its values are
 // log-transformed first; without it, as NormalizationLogsByDefault says when
@@ -219,9 +220,12 @@ protected:
     int Compute() override;
 
 private:
-    bool Judge(AdvisedMethod& method);
+    // Judges the values of one method's result.
+    void Judge(AdvisedMethod& method, const Assay& assay);
     // Runs one correction (`run` is true when it wrote its result to
-    // OutputPath), judges the result and adds it to the advice.
+    // OutputPath), judges the result and adds it to the advice. A correction
+    // asked to keep its values in written_ (KeepWrittenAssay) is judged on
+    // them, any other on its file.
     void Correct(std::string name, const std::function<bool()>& run);
 
     WellRoles roles_;
@@ -229,6 +233,7 @@ private:
     MedianPolishOptions options_;
     bool keepHits_ = false;
     std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
+    Assay written_;                   // the values of the correction being judged
     Advice advice_;
 };
 
