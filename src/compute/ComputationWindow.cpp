@@ -1,6 +1,8 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <limits>
 #include <new>
@@ -8,6 +10,7 @@
 #include "compute/FileCause.h"
 #include "compute/ResultName.h"
 #include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 #include "plates/Layout.h"
 
 namespace orvelle {
@@ -153,7 +156,15 @@ bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double 
     std::string error;
     if (givenAssay_ != nullptr && givenAssay_->P == assay.P && givenAssay_->R == assay.R
         && givenAssay_->C == assay.C) {
-        assay.values.assign(givenAssay_->values.begin(), givenAssay_->values.end());
+        // Copied on the pool, a range of values per thread.
+        const size_t size = givenAssay_->values.size();
+        assay.values.resize(size);
+        const size_t parts = size < (size_t(1) << 20) ? 1 : size_t(ThreadPool::Shared().Threads());
+        ThreadPool::Shared().Run(parts, [&](size_t k) {
+            std::copy(givenAssay_->values.begin() + std::ptrdiff_t(size * k / parts),
+                      givenAssay_->values.begin() + std::ptrdiff_t(size * (k + 1) / parts),
+                      assay.values.begin() + std::ptrdiff_t(size * k / parts));
+        });
     } else if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
         Fail(error);
         return false;

@@ -60,35 +60,28 @@ std::vector<RobustCentre> SampleCentres(const Assay& assay, const WellRoles& rol
 
 namespace {
 
-// Every well's value standardised robustly over its plate's measured sample
-// wells, plate after plate; nan for the other wells and on plates without a
-// spread.
-std::vector<double> RobustZ(const Assay& assay, const WellRoles& roles)
+// Well w (0-based, down the columns) of plate p standardised robustly over
+// its plate's measured sample wells; nan for the other wells and on plates
+// without a spread. `centres` are the plates' SampleCentres.
+double RobustZ(const Assay& assay, const WellRoles& roles, const std::vector<RobustCentre>& centres, int p,
+               size_t w)
 {
-    const size_t wells = size_t(assay.Wells());
-    std::vector<double> z(size_t(assay.P) * wells, kNaN);
-    // Each plate on its own, in blocks of plates on the shared pool.
-    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
-    ForPlateBlocks(blocks, [&](size_t k) {
-        std::vector<double> samples;
-        for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
-            PlateSamples(assay, roles, p, samples);
-            const RobustCentre centre = RobustCentreOf(samples);
-            if (!(centre.sd > 0.0))
-                continue;
-            for (size_t w = 0; w < wells; ++w)
-                if (!std::isnan(samples[w]))
-                    z[size_t(p - 1) * wells + w] = (samples[w] - centre.median) / centre.sd;
-        }
-    });
-    return z;
+    const RobustCentre& centre = centres[size_t(p - 1)];
+    if (!(centre.sd > 0.0) || !roles.IsSample(p, int(w) + 1))
+        return kNaN;
+    const double v = assay.Plate(p)[w];
+    return std::isnan(v) ? kNaN : (v - centre.median) / centre.sd;
 }
 
-// Per well position (down the columns), the median of its robust z across the plates.
-std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, size_t wells)
+// Per well position (down the columns), the median of its robust z across
+// the plates. The positions are shared out on the pool a few at a time, so
+// that each call reads neighbouring wells of every plate.
+std::vector<double> MediansByPosition(const Assay& assay, const WellRoles& roles,
+                                      const std::vector<RobustCentre>& centres)
 {
+    const int plates = assay.P;
+    const size_t wells = size_t(assay.Wells());
     std::vector<double> medians(wells);
-    // Each position on its own, on the shared pool when the plates are many.
     const size_t perCall = size_t(plates) * wells < (size_t(1) << 16) ? wells : 8;
     const size_t calls = (wells + perCall - 1) / perCall;
     ThreadPool::Shared().Run(calls, [&](size_t k) {
@@ -96,8 +89,8 @@ std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, 
         values.reserve(size_t(plates));
         for (size_t w = k * perCall; w < std::min(wells, (k + 1) * perCall); ++w) {
             values.clear();
-            for (int p = 0; p < plates; ++p)
-                values.push_back(z[size_t(p) * wells + w]);
+            for (int p = 1; p <= plates; ++p)
+                values.push_back(RobustZ(assay, roles, centres, p, w));
             medians[w] = MedianOf(values);
         }
     });
@@ -109,7 +102,7 @@ std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, 
 Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
 {
     const size_t wells = size_t(assay.Wells());
-    const std::vector<double> medians = MediansByPosition(RobustZ(assay, roles), assay.P, wells);
+    const std::vector<double> medians = MediansByPosition(assay, roles, SampleCentres(assay, roles));
     Grid<double> grid(assay.R, assay.C, kNaN);
     for (size_t w = 0; w < wells; ++w) {
         // Well w + 1 lies in row w mod R + 1, column w div R + 1.
@@ -251,15 +244,19 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
                                    const PlateHits& hits, size_t most)
 {
     const size_t wells = size_t(assay.Wells());
-    const std::vector<double> z = RobustZ(assay, roles);
-    const std::vector<double> bias = MediansByPosition(z, assay.P, wells);
+    const std::vector<RobustCentre> centres = SampleCentres(assay, roles);
+    const std::vector<double> bias = MediansByPosition(assay, roles, centres);
     // Each hit that stays beyond the threshold once its position's bias is
     // taken off, with how far beyond it lies.
     std::vector<std::pair<double, size_t>> strength;
-    for (size_t i = 0; i < hits.hit.size() && i < z.size(); ++i) {
-        if (!hits.hit[i] || std::isnan(z[i]))
+    const size_t values = size_t(assay.P) * wells;
+    for (size_t i = 0; i < hits.hit.size() && i < values; ++i) {
+        if (!hits.hit[i])
             continue;
-        const double adjusted = z[i] - bias[i % wells];
+        const double z = RobustZ(assay, roles, centres, int(i / wells) + 1, i % wells);
+        if (std::isnan(z))
+            continue;
+        const double adjusted = z - bias[i % wells];
         const double beyond = threshold.side == HitSide::Low    ? -adjusted
                               : threshold.side == HitSide::High ? adjusted
                                                                 : std::fabs(adjusted);
