@@ -1,0 +1,83 @@
+// The correction advisor judges each correction in memory: on exactly the
+// values its file holds, as a reader of that file would judge it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "compute/SyntheticAssay.h"
+#include "plates/Layout.h"
+#include "quality/BiasEvidence.h"
+#include "quality/QualityComputations.h"
+#include "support/Recording.h"
+
+namespace orvelle {
+namespace {
+
+// A screen whose logarithms carry far more digits than the six its
+// corrected assays are written with, and a layout of controls: a judgement
+// made on the values before they were written would differ from one made on
+// the files in the last bits of every estimate, and a hit or two at the
+// threshold.
+TEST(AdvisorJudgement, EachCorrectionIsJudgedOnTheValuesItsFileHolds)
+{
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 40;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 31;
+    parameters.edgeEffect = -6.0;
+    parameters.hitRate = 0.02;
+    const std::string assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(parameters)));
+    dir.Write("screen.layout.csv",
+              "plate,well,role\n*,A01,neg\n*,B01,neg\n*,C01,neg\n*,F12,pos\n*,G12,pos\n"
+              "*,H12,pos\n");
+    std::string error;
+    const std::optional<WellRoles> roles = LayoutOfAssay(assay, parameters.plates, 8, 12, error);
+    ASSERT_TRUE(roles) << error;
+
+    for (int log : {1, 0}) {
+        SCOPED_TRACE(log == 1 ? "log-transformed" : "as measured");
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.UseLogTransform = log;
+        settings.InputPath = assay;
+        settings.InputName = "screen.mtr";
+        testing::RecordingMessages messages;
+        testing::RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        const HitThreshold threshold{2.5, HitSide::Low};
+        CAdviseCorrection advisor(context, *roles, threshold);
+        advisor.KeepHits(true);
+        ASSERT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
+
+        for (const AdvisedMethod& m : advisor.Result().methods) {
+            SCOPED_TRACE(m.name);
+            ASSERT_TRUE(m.available);
+            // The file, read back as any command reads it.
+            Assay written;
+            ASSERT_TRUE(ReadAssayFile(m.resultPath, written, error)) << error;
+            if (m.name == kNoCorrection && log == 1)
+                LogTransform(written, 1.0);
+            const PlateHits hits = FindHits(written, *roles, threshold);
+            EXPECT_EQ(m.hits.hit, hits.hit);
+            EXPECT_EQ(m.tests.hits, hits.Count());
+            const FalseHitEstimate falseHits = EstimateFalseHits(written, *roles, threshold);
+            EXPECT_EQ(m.falseHits.normal, falseHits.normal);
+            EXPECT_EQ(m.falseHits.mirrored, falseHits.mirrored);
+            const ValueTests values = TestPositionValues(PositionMedians(written, *roles));
+            EXPECT_EQ(m.values.rows.h, values.rows.h);
+            EXPECT_EQ(m.values.columns.h, values.columns.h);
+            EXPECT_EQ(m.values.ring.h, values.ring.h);
+            const double zPrime = MedianZPrime(AssessPlateQuality(written, *roles, kDefaultZPrimeThreshold));
+            if (std::isnan(zPrime))
+                EXPECT_TRUE(std::isnan(m.zPrimeMedian));
+            else
+                EXPECT_EQ(m.zPrimeMedian, zPrime);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvelle
