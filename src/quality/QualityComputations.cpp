@@ -610,15 +610,49 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         else
             Judge(judged, written_);
     }
-    written_ = {};
+    const bool judgedHere = judged.available;
     advice_.methods.push_back(std::move(judged));
+    if (keepValues_ && judgedHere) {
+        // The values asked for are kept. For the recommended correction, the
+        // one the advice chooses so far: a later correction is chosen over it
+        // only when it is judged better, so the last one kept is the one
+        // recommended in the end; while none is chosen, the latest is kept,
+        // for when none is recommended at all.
+        bool keep = false;
+        if (!keepValuesOf_.empty()) {
+            keep = advice_.methods.back().name == keepValuesOf_;
+        } else {
+            Advice sofar;
+            sofar.methods = advice_.methods;
+            for (AdvisedMethod& m : sofar.methods)
+                m.hits = {};
+            ChooseCorrection(sofar, HasControls(roles_));
+            keep = sofar.chosen < 0 || sofar.chosen == int(advice_.methods.size()) - 1;
+        }
+        if (keep) {
+            keptValues_ = std::move(written_);
+            keptName_ = advice_.methods.back().name;
+        }
+    }
+    written_ = {};
     Step();
+}
+
+bool CAdviseCorrection::TakeKeptValues(const std::string& name, Assay& values)
+{
+    if (keptName_ != name || keptValues_.values.empty())
+        return false;
+    values = std::move(keptValues_);
+    keptValues_ = {};
+    return true;
 }
 
 int CAdviseCorrection::Compute()
 {
     advice_ = {};
     beyondBias_.clear();
+    keptValues_ = {};
+    keptName_.clear();
     const std::string assayPath = settings_.InputPath;
     // Every result of the advisor (the corrected assays, what the corrections
     // write on the way, the table) is one set, put in place once the table is
@@ -635,14 +669,22 @@ int CAdviseCorrection::Compute()
     // The assay is read once: every correction takes its values from here
     // (ReadValuesFrom), and the uncorrected screen is judged as the
     // corrections see it.
-    Assay measured;
+    // A caller that holds the assay's values already gives them
+    // (ReadValuesFrom).
+    Assay read;
+    const Assay* given = givenAssay_;
     {
         std::string error;
-        if (!ReadAssayWithLayout(assayPath, roles_, measured, error)) {
+        if (given == nullptr && !ReadAssayWithLayout(assayPath, roles_, read, error)) {
             context_.messages.Warning(error);
             return 0;  // the assay itself cannot be read: nothing to compare
         }
+        if (given != nullptr && !LayoutFits(roles_, *given)) {
+            context_.messages.Warning(LayoutMismatch(roles_, *given));
+            return 0;
+        }
     }
+    const Assay& measured = given != nullptr ? *given : read;
     AdvisedMethod none;
     none.name = kNoCorrection;
     none.resultPath = assayPath;

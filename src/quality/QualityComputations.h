@@ -214,6 +214,18 @@ public:
 
     // Keeps every method's hits in the advice (for the simulation study).
     void KeepHits(bool keep) { keepHits_ = keep; }
+    // Keeps the values of one correction as its file holds them, for a
+    // caller that shows them: of the method `name`, or with an empty name of
+    // the one recommended (of the last one run when none is). Only one is
+    // held at a time, so the advice costs at most one assay more.
+    void KeepValuesOf(std::string name)
+    {
+        keepValues_ = true;
+        keepValuesOf_ = std::move(name);
+    }
+    // Moves the kept values of the method `name` into `values`; false when
+    // they are not the ones kept.
+    bool TakeKeptValues(const std::string& name, Assay& values);
     const Advice& Result() const { return advice_; }
 
 protected:
@@ -234,6 +246,10 @@ private:
     bool keepHits_ = false;
     std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
     Assay written_;                   // the values of the correction being judged
+    bool keepValues_ = false;         // see KeepValuesOf
+    std::string keepValuesOf_;
+    std::string keptName_;
+    Assay keptValues_;
     Advice advice_;
 };
 

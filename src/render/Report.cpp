@@ -109,6 +109,17 @@ bool CopyFile(const std::string& from, const std::string& to, std::string& error
     return !failure;
 }
 
+// The assay as the report's computations read it: a link to it where the
+// system allows one, else a copy.
+bool LinkOrCopyFile(const std::string& from, const std::string& to, std::string& error)
+{
+    std::error_code failure;
+    const std::filesystem::path target = std::filesystem::absolute(from, failure);
+    if (!failure)
+        std::filesystem::create_symlink(target, to, failure);
+    return !failure || CopyFile(from, to, error);
+}
+
 // Collects the warnings of the computations to pass them on once the report
 // knows it has failed.
 class CollectedMessages final : public Messages {
@@ -220,7 +231,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     // them under the names they look for.
     const std::string name = FileNameOf(request.assay);
     const std::string copy = work.File(name);
-    if (!CopyFile(request.assay, copy, error))
+    if (!LinkOrCopyFile(request.assay, copy, error))
         return false;
     const std::string layout = request.layout.empty() ? LayoutPathOf(request.assay) : request.layout;
     bool hasLayout = false, hasPlateList = false;
@@ -259,6 +270,10 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     settings.InputPath = copy;
     settings.InputName = name;
     CAdviseCorrection advisor(context, *roles, threshold);
+    // The advisor takes the values read above, and keeps those of the
+    // correction the page shows, so neither is read from a file again.
+    advisor.ReadValuesFrom(&assay);
+    advisor.KeepValuesOf(request.correction == kAdvisedCorrection ? std::string() : request.correction);
     stepped();
     if (!RunComputation(advisor, collected, messages, "correction advisor", error))
         return false;
@@ -275,7 +290,8 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     const std::string correctedName = FileNameOf(method.resultPath);
     Assay corrected;
     if (!uncorrected) {
-        if (!ReadAssayForPicture(method.resultPath, corrected, error))
+        if (!advisor.TakeKeptValues(method.name, corrected)
+            && !ReadAssayForPicture(method.resultPath, corrected, error))
             return false;
         // The hit list reads the layout and the barcodes beside its assay.
         if (hasLayout && !CopyFile(LayoutPathOf(copy), LayoutPathOf(method.resultPath), error))
@@ -291,6 +307,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     settings.UseLogTransform = uncorrected ? given.UseLogTransform : 0;
     settings.HitSigma = kReportHitSigma;
     CSelectHits hits(context);
+    hits.ReadValuesFrom(uncorrected ? &assay : &corrected);
     hits.SetHitList(work.File(hitsName));
     if (!RunComputation(hits, collected, messages, "hit selection", error))
         return false;

@@ -2,6 +2,7 @@
 // values its file holds, as a reader of that file would judge it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -76,6 +77,53 @@ TEST(AdvisorJudgement, EachCorrectionIsJudgedOnTheValuesItsFileHolds)
             else
                 EXPECT_EQ(m.zPrimeMedian, zPrime);
         }
+    }
+}
+
+// A caller that shows one correction (the report) gets its values from the
+// advisor, the recommended one's by default, exactly as its file holds them.
+TEST(AdvisorJudgement, KeepsTheValuesOfTheCorrectionAskedFor)
+{
+    testing::TempDir dir;
+    SyntheticAssayParameters parameters;
+    parameters.plates = 30;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 32;
+    parameters.edgeEffect = -8.0;
+    parameters.hitRate = 0.01;
+    const std::string assay = dir.Write("screen.mtr", SyntheticAssayText(MakeSyntheticAssay(parameters)));
+    for (const char* asked : {"", "zscore", "bscore", "background-removal", "well-correction"}) {
+        SCOPED_TRACE(*asked == '\0' ? "the recommended one" : asked);
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.InputPath = assay;
+        settings.InputName = "screen.mtr";
+        testing::RecordingMessages messages;
+        testing::RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
+        advisor.KeepValuesOf(asked);
+        ASSERT_EQ(advisor.Run(), 1);
+        const Advice& advice = advisor.Result();
+        ASSERT_GE(advice.chosen, 1) << "the screen's edge needs a correction";
+        const AdvisedMethod& shown =
+            *asked == '\0' ? advice.methods[size_t(advice.chosen)]
+                           : *std::find_if(advice.methods.begin(), advice.methods.end(),
+                                           [&](const AdvisedMethod& m) { return m.name == asked; });
+        for (const AdvisedMethod& m : advice.methods)
+            if (m.name != shown.name) {
+                Assay none;
+                EXPECT_FALSE(advisor.TakeKeptValues(m.name, none)) << m.name;
+            }
+        Assay kept, written;
+        ASSERT_TRUE(advisor.TakeKeptValues(shown.name, kept));
+        std::string error;
+        ASSERT_TRUE(ReadAssayFile(shown.resultPath, written, error)) << error;
+        ASSERT_EQ(kept.values.size(), written.values.size());
+        for (size_t i = 0; i < kept.values.size(); ++i)
+            ASSERT_TRUE(kept.values[i] == written.values[i]
+                        || (std::isnan(kept.values[i]) && std::isnan(written.values[i])))
+                << "value " << i << ": " << kept.values[i] << " for " << written.values[i];
     }
 }
 
