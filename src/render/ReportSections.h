@@ -6,7 +6,8 @@
 // make what it shows, and the page's closing part ("How this report was
 // made") prints those commands in the same order. A new part is one
 // function of the ReportSectionWriter shape, which reads only the
-// ReportScreen, and one line in the list in Report.cpp; the helpers below
+// ReportScreen, and one line in the list in Report.cpp (a ReportPart, marked
+// kPaints when it draws a picture); the helpers below
 // give it the page's one table style, its rounding and its escaping.
 #pragma once
 
@@ -69,6 +70,15 @@ struct ReportSection {
 // `error`, when the part cannot be made (a picture that cannot be drawn):
 // the report then fails and writes nothing.
 using ReportSectionWriter = bool (*)(const ReportScreen& screen, ReportSection& section, std::string& error);
+
+// A part of the report as the page lists it. A part that paints a picture
+// says so: those parts are drawn side by side, each on a thread of its own,
+// and must therefore read nothing but the ReportScreen.
+struct ReportPart {
+    static constexpr bool kPaints = true;
+    ReportSectionWriter write = nullptr;
+    bool paints = false;
+};
 
 // The parts of the page, in its order.
 bool CautionSection(const ReportScreen& screen, ReportSection& section, std::string& error);
