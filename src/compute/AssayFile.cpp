@@ -541,6 +541,19 @@ void AppendFixedAsRead(std::string& out, double& value)
     ScanReal(text, out.data() + out.size(), value);
 }
 
+void RoundAsWritten(Assay& assay)
+{
+    const size_t size = assay.values.size();
+    const size_t parts = size < (size_t(1) << 16) ? 1 : size_t(ThreadPool::Shared().Threads()) * 4;
+    ThreadPool::Shared().Run(parts, [&](size_t k) {
+        std::string text;
+        for (size_t i = size * k / parts; i < size * (k + 1) / parts; ++i) {
+            text.clear();
+            AppendFixedAsRead(text, assay.values[i]);
+        }
+    });
+}
+
 void LogTransform(Assay& assay, double start)
 {
     // In chunks on the shared pool: the smallest value of each chunk, then

@@ -101,6 +101,9 @@ bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std:
 // and replaces it by the value the assay reader reads back from that text,
 // so that values judged in memory are those a reader of the file would see.
 void AppendFixedAsRead(std::string& out, double& value);
+// Replaces every value of the assay by the one AppendFixedAsRead gives, as
+// if the assay were written and read back; on the shared pool.
+void RoundAsWritten(Assay& assay);
 
 // The optional logarithmic transformation of an assay: m = the smallest of
 // `start` and every value. If m > 0 every x becomes ln x, otherwise ln(x + 1 - m),

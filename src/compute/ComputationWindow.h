@@ -64,6 +64,14 @@ public:
     // again. `values` is filled only when the computation succeeds; the
     // computations that write no corrected assay leave it alone.
     void KeepWrittenAssay(Assay* values) { keptAssay_ = values; }
+    // Keeps the values as KeepWrittenAssay does, each as the file would give
+    // it back, but writes no corrected assay (nor the reports that come with
+    // it): for a caller that shows the values and keeps no file.
+    void KeepAssayUnwritten(Assay* values)
+    {
+        keptAssay_ = values;
+        assayUnwritten_ = values != nullptr;
+    }
     // Gives the computation the values of its input assay, read once by the
     // caller as the file holds them (untransformed): ReadValues copies them
     // instead of reading the file again. The file is still opened and its
@@ -142,6 +150,7 @@ protected:
     ComputationContext& context_;
     ApplicationSettings& settings_;
     Assay* keptAssay_ = nullptr;         // see KeepWrittenAssay
+    bool assayUnwritten_ = false;        // see KeepAssayUnwritten
     const Assay* givenAssay_ = nullptr;  // see ReadValuesFrom
 
 private:

@@ -41,9 +41,8 @@ int CRemoveBackground::Compute()
     if (!SparesInputs(outputPath, {settings_.InputPath, settings_.BackgroundPath}))
         return 0;
     ResultFile output;
-    if (!OpenOutput(outputPath, output))
+    if (!assayUnwritten_ && !OpenOutput(outputPath, output))
         return 0;
-    OutputFile& text = output.File();
     std::string error;
 
     NumberScanner assayScanner = assayText->Scanner();
@@ -69,9 +68,11 @@ int CRemoveBackground::Compute()
     if (backgroundRows != R || backgroundColumns != C) {
         // The chosen file keeps a note of the mismatch, where it does not
         // stand in place of an older result.
-        text.Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
-                          backgroundRows, backgroundColumns));
-        CommitNote(output);
+        if (!assayUnwritten_) {
+            output.File().Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n",
+                                       R, C, backgroundRows, backgroundColumns));
+            CommitNote(output);
+        }
         return Fail(kWrongMatrixParameters);
     }
     if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, R, C, background, error))
@@ -141,6 +142,12 @@ int CRemoveBackground::Compute()
     }
     Step();
 
+    if (assayUnwritten_) {
+        RoundAsWritten(assay);
+        *keptAssay_ = std::move(assay);
+        return 1;
+    }
+    OutputFile& text = output.File();
     text.WriteInt(P, 2);
     text.Write(' ');
     text.WriteInt(R, 2);

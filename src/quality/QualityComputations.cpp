@@ -196,6 +196,14 @@ int CNormalize::Compute()
         return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
                            NormalizationName(method_), error));
     Step();
+    if (assayUnwritten_) {
+        // As the file would hold it: a missing well "nan" whatever its sign.
+        for (double& v : assay.values)
+            v = std::isnan(v) ? kNaN : v;
+        RoundAsWritten(assay);
+        *keptAssay_ = std::move(assay);
+        return 1;
+    }
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay,
                              InputFiles{inputPath}.Add(context_.inputs), error,
                              keptAssay_ != nullptr ? &assay : nullptr))
@@ -638,6 +646,14 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
     Step();
 }
 
+void CAdviseCorrection::Keep(ComputationWindow& correction)
+{
+    if (writeAssays_)
+        correction.KeepWrittenAssay(&written_);
+    else
+        correction.KeepAssayUnwritten(&written_);
+}
+
 bool CAdviseCorrection::TakeKeptValues(const std::string& name, Assay& values)
 {
     if (keptName_ != name || keptValues_.values.empty())
@@ -707,7 +723,7 @@ int CAdviseCorrection::Compute()
         Correct(std::string(NormalizationName(method)), [&] {
             CNormalize normalize(inner, method, roles_, options_);
             normalize.ReadValuesFrom(&measured);
-            normalize.KeepWrittenAssay(&written_);
+            Keep(normalize);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)
@@ -734,7 +750,7 @@ int CAdviseCorrection::Compute()
         MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
         CRemoveBackground remove(inner);
         remove.ReadValuesFrom(&measured);
-        remove.KeepWrittenAssay(&written_);
+        Keep(remove);
         return remove.Run() == 1;
     });
     if (messages.systemFailed)
@@ -745,7 +761,7 @@ int CAdviseCorrection::Compute()
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
         CWellCorrection correct(inner, settings_.WorkingDirectory);
         correct.ReadValuesFrom(&measured);
-        correct.KeepWrittenAssay(&written_);
+        Keep(correct);
         return correct.Run() == 1;
     });
     if (messages.systemFailed)

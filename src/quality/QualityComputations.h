@@ -226,6 +226,12 @@ public:
     // Moves the kept values of the method `name` into `values`; false when
     // they are not the ones kept.
     bool TakeKeptValues(const std::string& name, Assay& values);
+    // Judges the corrections on their values alone and writes no corrected
+    // assay (nor the well correction's reports): for a caller that shows
+    // the advice and keeps no file. The results keep their names in the
+    // advice; the evaluated background, its surface and the table are
+    // written as ever.
+    void WriteNoCorrectedAssays() { writeAssays_ = false; }
     const Advice& Result() const { return advice_; }
 
 protected:
@@ -234,6 +240,9 @@ protected:
 private:
     // Judges the values of one method's result.
     void Judge(AdvisedMethod& method, const Assay& assay);
+    // Asks a correction to keep its values in written_, with or without its
+    // file (WriteNoCorrectedAssays).
+    void Keep(ComputationWindow& correction);
     // Runs one correction (`run` is true when it wrote its result to
     // OutputPath), judges the result and adds it to the advice. A correction
     // asked to keep its values in written_ (KeepWrittenAssay) is judged on
@@ -246,6 +255,7 @@ private:
     bool keepHits_ = false;
     std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
     Assay written_;                   // the values of the correction being judged
+    bool writeAssays_ = true;         // see WriteNoCorrectedAssays
     bool keepValues_ = false;         // see KeepValuesOf
     std::string keepValuesOf_;
     std::string keptName_;

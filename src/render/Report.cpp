@@ -310,6 +310,7 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     // The advisor takes the values read above, and keeps those of the
     // correction the page shows, so neither is read from a file again.
     advisor.ReadValuesFrom(&assay);
+    advisor.WriteNoCorrectedAssays();
     advisor.KeepValuesOf(request.correction == kAdvisedCorrection ? std::string() : request.correction);
     stepped();
     if (!RunComputation(advisor, collected, messages, "correction advisor", error))
@@ -327,18 +328,16 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     const std::string correctedName = FileNameOf(method.resultPath);
     Assay corrected;
     if (!uncorrected) {
-        if (!advisor.TakeKeptValues(method.name, corrected)
-            && !ReadAssayForPicture(method.resultPath, corrected, error))
+        if (!advisor.TakeKeptValues(method.name, corrected)) {
+            error = Format("The correction %s kept no values for the report.", method.name);
             return false;
-        // The hit list reads the layout and the barcodes beside its assay.
-        if (hasLayout && !CopyFile(LayoutPathOf(copy), LayoutPathOf(method.resultPath), error))
-            return false;
-        if (hasPlateList && !CopyFile(PlateListPathOf(copy), PlateListPathOf(method.resultPath), error))
-            return false;
+        }
     }
 
     const std::string hitsName = ResultStem(name) + "_hits.csv";
-    settings.InputPath = method.resultPath;
+    // The hit selection reads the layout and the barcodes beside the
+    // screen's copy, whose plates the corrected values fill.
+    settings.InputPath = copy;
     settings.InputName = correctedName;
     // A corrected assay holds standardised values, which are not logged again.
     settings.UseLogTransform = uncorrected ? given.UseLogTransform : 0;

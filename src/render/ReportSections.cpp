@@ -77,14 +77,16 @@ std::string CorrectionCommands(const AdvisedMethod& method, const std::string& n
 // values, on the legend's starting range -3 .. 3. An overview larger than a
 // saved picture may be is left out with a note saying so, before any of its
 // thumbnails is made (`shown` is false then); one that cannot be drawn fails
-// the report.
-bool SectionOverview(const Assay& assay, const std::string& path, const std::string& title, bool ownRange,
-                     const std::string& note, bool& shown, std::string& html, std::string& error)
+// the report. The plate list and the layout are read beside `path`; `name`
+// is the assay's file name.
+bool SectionOverview(const Assay& assay, const std::string& path, const std::string& name,
+                     const std::string& title, bool ownRange, const std::string& note, bool& shown,
+                     std::string& html, std::string& error)
 {
     html += "<h2>" + Escaped(title) + "</h2>\n" + note;
     const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
     std::string tooLarge;
-    shown = OverviewPictureCanBeMade(assay, across, FileNameOf(path), tooLarge);
+    shown = OverviewPictureCanBeMade(assay, across, name, tooLarge);
     if (!shown) {
         html += "<p>" + Escaped(tooLarge) + " This report leaves it out.</p>\n";
         return true;
@@ -438,8 +440,8 @@ bool SummarySection(const ReportScreen& screen, ReportSection& section, std::str
 bool OverviewBeforeSection(const ReportScreen& screen, ReportSection& section, std::string& error)
 {
     bool shown = false;
-    if (!SectionOverview(screen.assay, screen.path, "Screen overview before correction", true, {}, shown,
-                         section.html, error))
+    if (!SectionOverview(screen.assay, screen.path, screen.name, "Screen overview before correction", true,
+                         {}, shown, section.html, error))
         return false;
     // Only an overview the page shows: one too large to draw is left out of
     // the commands too.
@@ -479,7 +481,7 @@ bool OverviewAfterSection(const ReportScreen& screen, ReportSection& section, st
         return true;
     }
     bool shown = false;
-    if (!SectionOverview(screen.corrected, method.resultPath,
+    if (!SectionOverview(screen.corrected, screen.path, screen.correctedName,
                          "Screen overview after the " + CorrectionPhrase(method.name), false, applied, shown,
                          section.html, error))
         return false;

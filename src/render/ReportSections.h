@@ -35,7 +35,7 @@ struct ReportScreen {
     // side of the hits the commands repeat.
     const ApplicationSettings& settings;
     std::string name;    // the assay's file name, as the printed commands name it
-    std::string path;    // the copy of the assay the computations read
+    std::string path;    // the assay in the report's folder, its plate list and layout beside it
     const Assay& assay;  // the screen as measured
     const WellRoles& roles;
     bool controls = false;  // the layout names negative and positive controls both

@@ -127,5 +127,54 @@ TEST(AdvisorJudgement, KeepsTheValuesOfTheCorrectionAskedFor)
     }
 }
 
+// Without files (for the report) the advisor judges the same values, so its
+// table is the one advise writes, and it keeps the same values to show; no
+// corrected assay is left behind.
+TEST(AdvisorJudgement, WithoutFilesTheAdviceAndTheValuesStayTheSame)
+{
+    SyntheticAssayParameters parameters;
+    parameters.plates = 30;
+    parameters.rows = 8;
+    parameters.columns = 12;
+    parameters.seed = 33;
+    parameters.edgeEffect = -8.0;
+    parameters.hitRate = 0.02;
+    const std::string text = SyntheticAssayText(MakeSyntheticAssay(parameters));
+    std::string csv[2];
+    Assay kept[2];
+    for (int files : {1, 0}) {
+        SCOPED_TRACE(files == 1 ? "with files" : "without files");
+        testing::TempDir dir;
+        const std::string assay = dir.Write("screen.mtr", text);
+        ApplicationSettings settings = testing::StartupSettings(dir.path().string());
+        settings.InputPath = assay;
+        settings.InputName = "screen.mtr";
+        testing::RecordingMessages messages;
+        testing::RecordingProgressHost progress;
+        ComputationContext context{settings, messages, progress, nullptr, nullptr};
+        CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
+        advisor.KeepValuesOf("well-correction");
+        if (files == 0)
+            advisor.WriteNoCorrectedAssays();
+        ASSERT_EQ(advisor.Run(), 1);
+        csv[files] = testing::ReadFile(advisor.Result().tablePath);
+        ASSERT_TRUE(advisor.TakeKeptValues("well-correction", kept[files]));
+        for (const AdvisedMethod& m : advisor.Result().methods)
+            if (m.name != kNoCorrection) {
+                EXPECT_EQ(testing::FileExists(m.resultPath), files == 1) << m.resultPath;
+            }
+        // The table names the results by the folder they would be in.
+        for (size_t at = csv[files].find(dir.path().string()); at != std::string::npos;
+             at = csv[files].find(dir.path().string(), at))
+            csv[files].replace(at, dir.path().string().size(), "DIR");
+    }
+    EXPECT_EQ(csv[0], csv[1]);
+    ASSERT_EQ(kept[0].values.size(), kept[1].values.size());
+    for (size_t i = 0; i < kept[0].values.size(); ++i)
+        ASSERT_TRUE(kept[0].values[i] == kept[1].values[i]
+                    || (std::isnan(kept[0].values[i]) && std::isnan(kept[1].values[i])))
+            << "value " << i;
+}
+
 }  // namespace
 }  // namespace orvelle
