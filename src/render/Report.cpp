@@ -15,7 +15,6 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <vector>
 
 #include "compute/AssayFile.h"
@@ -27,7 +26,6 @@
 #include "core/ApplicationSettings.h"
 #include "core/Reporting.h"
 #include "core/TextFormat.h"
-#include "core/ThreadPool.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
@@ -166,40 +164,6 @@ int MethodIndex(const Advice& advice, std::string_view name)
         if (advice.methods[i].name == name)
             return static_cast<int>(i);
     return -1;
-}
-
-// Writes the parts of the page and gathers their HTML and commands in the
-// parts' order. The parts that paint pictures are drawn and encoded side by
-// side on the shared pool, one part to a thread (the encoding of a PNG runs
-// on one thread, so this is where a page with pictures spends its time);
-// the others then run one after another with the whole pool. The first part
-// that fails, in the page's order, fails the page.
-bool WriteSections(const ReportScreen& screen, std::span<const ReportPart> parts, std::string& html,
-                   std::string& commands, std::string& error)
-{
-    std::vector<ReportSection> sections(parts.size());
-    std::vector<std::string> errors(parts.size());
-    std::vector<unsigned char> written(parts.size(), 0);
-    std::vector<size_t> painting;
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (parts[i].paints)
-            painting.push_back(i);
-    ThreadPool::Shared().Run(painting.size(), [&](size_t k) {
-        const size_t i = painting[k];
-        written[i] = parts[i].write(screen, sections[i], errors[i]) ? 1 : 0;
-    });
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (!parts[i].paints)
-            written[i] = parts[i].write(screen, sections[i], errors[i]) ? 1 : 0;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (written[i] == 0) {
-            error = errors[i];
-            return false;
-        }
-        html += sections[i].html;
-        commands += sections[i].commands;
-    }
-    return true;
 }
 
 constexpr const char* kStyle =
@@ -386,15 +350,9 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
     };
     // The parts of the page in its order; the commands of each are printed
     // in the same order at the end.
-    constexpr ReportPart kSections[] = {
-        {CautionSection},
-        {SummarySection},
-        {OverviewBeforeSection, ReportPart::kPaints},
-        {AdvisorSection},
-        {OverviewAfterSection, ReportPart::kPaints},
-        {SystematicErrorSection},
-        {PlateQualitySection},
-        {HitsSection},
+    constexpr ReportSectionWriter kSections[] = {
+        CautionSection,       SummarySection,         OverviewBeforeSection, AdvisorSection,
+        OverviewAfterSection, SystematicErrorSection, PlateQualitySection,   HitsSection,
     };
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta "

@@ -14,6 +14,7 @@
 #include "compute/ResultName.h"
 #include "core/ApplicationSettings.h"
 #include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "plates/Layout.h"
@@ -81,8 +82,9 @@ std::string CorrectionCommands(const AdvisedMethod& method, const std::string& n
 // is the assay's file name.
 bool SectionOverview(const Assay& assay, const std::string& path, const std::string& name,
                      const std::string& title, bool ownRange, const std::string& note, bool& shown,
-                     std::string& html, std::string& error)
+                     ReportSection& section, std::string& error)
 {
+    std::string& html = section.html;
     html += "<h2>" + Escaped(title) + "</h2>\n" + note;
     const int across = OverviewLayout::AcrossFor(1100, assay.C, OverviewPixelsPerWell(assay.R, assay.C));
     std::string tooLarge;
@@ -97,7 +99,7 @@ bool SectionOverview(const Assay& assay, const std::string& path, const std::str
     html += Format(ownRange ? "<p>Every plate on one colour scale, the screen's own range %.3f to %.3f.</p>\n"
                             : "<p>Every plate on one colour scale, %.3f to %.3f standard deviations.</p>\n",
                    overview.minimum, overview.maximum);
-    return PngDataImage(picture, title, html, error);
+    return AddPngImage(picture, title, section, error);
 }
 
 constexpr const char* kTestsHeadings[] = {"hits",  "row chi2", "row p",  "col chi2",
@@ -259,20 +261,59 @@ std::string Escaped(std::string_view text)
     return out;
 }
 
-// The picture as an inline PNG image. False, with a message, when its
-// pixels cannot be allocated or encoded.
-bool PngDataImage(const Picture& picture, const std::string& alt, std::string& html, std::string& error)
+bool AddPngImage(const Picture& picture, const std::string& alt, ReportSection& section, std::string& error)
 {
-    const std::string png = PicturePng(picture, 1);
-    if (png.empty()) {
+    QImage image = PictureImage(picture, 1);
+    if (image.isNull()) {
         error = Format("The picture %s cannot be drawn: its %d x %d pixels cannot be held in memory.", alt,
                        picture.width, picture.height);
         return false;
     }
-    const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
-    html += Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,", Escaped(alt),
-                   picture.width, picture.height)
-            + std::string(base64.constData(), static_cast<size_t>(base64.size())) + "\">\n";
+    section.html += Format("<img alt=\"%s\" width=\"%d\" height=\"%d\" src=\"data:image/png;base64,",
+                           Escaped(alt), picture.width, picture.height);
+    section.pictures.push_back({std::move(image), alt, section.html.size()});
+    section.html += "\">\n";
+    return true;
+}
+
+bool WriteSections(const ReportScreen& screen, std::span<const ReportSectionWriter> parts, std::string& html,
+                   std::string& commands, std::string& error)
+{
+    std::vector<ReportSection> sections(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!parts[i](screen, sections[i], error))
+            return false;
+    // Each picture is encoded on a thread of its own: a PNG encoder runs on
+    // one thread, so this is where pictures cost time.
+    std::vector<ReportSection::PendingPicture*> pictures;
+    for (ReportSection& section : sections)
+        for (ReportSection::PendingPicture& picture : section.pictures)
+            pictures.push_back(&picture);
+    std::vector<std::string> encoded(pictures.size());
+    ThreadPool::Shared().Run(pictures.size(), [&](size_t k) {
+        const std::string png = ImagePng(pictures[k]->image);
+        if (png.empty())
+            return;
+        const QByteArray base64 = QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64();
+        encoded[k].assign(base64.constData(), static_cast<size_t>(base64.size()));
+    });
+    size_t next = 0;
+    for (ReportSection& section : sections) {
+        // Put in from the last, so the places of the earlier ones hold.
+        const size_t first = next;
+        next += section.pictures.size();
+        for (size_t k = next; k-- > first;) {
+            if (encoded[k].empty()) {
+                const QImage& image = pictures[k]->image;
+                error = Format("The picture %s cannot be drawn: its %d x %d pixels cannot be held in memory.",
+                               pictures[k]->alt, image.width(), image.height());
+                return false;
+            }
+            section.html.insert(pictures[k]->at, encoded[k]);
+        }
+        html += section.html;
+        commands += section.commands;
+    }
     return true;
 }
 
@@ -441,7 +482,7 @@ bool OverviewBeforeSection(const ReportScreen& screen, ReportSection& section, s
 {
     bool shown = false;
     if (!SectionOverview(screen.assay, screen.path, screen.name, "Screen overview before correction", true,
-                         {}, shown, section.html, error))
+                         {}, shown, section, error))
         return false;
     // Only an overview the page shows: one too large to draw is left out of
     // the commands too.
@@ -483,7 +524,7 @@ bool OverviewAfterSection(const ReportScreen& screen, ReportSection& section, st
     bool shown = false;
     if (!SectionOverview(screen.corrected, screen.path, screen.correctedName,
                          "Screen overview after the " + CorrectionPhrase(method.name), false, applied, shown,
-                         section.html, error))
+                         section, error))
         return false;
     section.commands = Format("# The correction shown, %s, on its own:\n", method.name);
     section.commands += CorrectionCommands(method, screen.name, screen.log, screen.outliers,

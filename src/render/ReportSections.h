@@ -6,11 +6,13 @@
 // make what it shows, and the page's closing part ("How this report was
 // made") prints those commands in the same order. A new part is one
 // function of the ReportSectionWriter shape, which reads only the
-// ReportScreen, and one line in the list in Report.cpp (a ReportPart, marked
-// kPaints when it draws a picture); the helpers below
+// ReportScreen, and one line in the list in Report.cpp; the helpers below
 // give it the page's one table style, its rounding and its escaping.
 #pragma once
 
+#include <QImage>
+
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,21 +66,21 @@ struct ReportScreen {
 struct ReportSection {
     std::string html;
     std::string commands;
+    // The pictures the part painted (AddPngImage), encoded as PNG once
+    // every part is written, side by side on the shared pool, and put into
+    // `html` at their places.
+    struct PendingPicture {
+        QImage image;
+        std::string alt;
+        size_t at = 0;  // where its data goes in `html`
+    };
+    std::vector<PendingPicture> pictures;
 };
 
 // Writes one part of the report into `section`. False, with the reason in
 // `error`, when the part cannot be made (a picture that cannot be drawn):
 // the report then fails and writes nothing.
 using ReportSectionWriter = bool (*)(const ReportScreen& screen, ReportSection& section, std::string& error);
-
-// A part of the report as the page lists it. A part that paints a picture
-// says so: those parts are drawn side by side, each on a thread of its own,
-// and must therefore read nothing but the ReportScreen.
-struct ReportPart {
-    static constexpr bool kPaints = true;
-    ReportSectionWriter write = nullptr;
-    bool paints = false;
-};
 
 // The parts of the page, in its order.
 bool CautionSection(const ReportScreen& screen, ReportSection& section, std::string& error);
@@ -116,8 +118,15 @@ std::string Paragraphs(const std::string& text);
 std::string ShellWord(const std::string& name);
 // What the headings call each of the advisor's corrections.
 std::string CorrectionPhrase(const std::string& method);
-// The picture as an inline PNG image with its alternative text. False, with
-// a message, when its pixels cannot be allocated or encoded.
-bool PngDataImage(const Picture& picture, const std::string& alt, std::string& html, std::string& error);
+// Paints the picture and adds it to the part's HTML as an inline PNG image
+// with its alternative text; the image is encoded once every part is
+// written (WriteSections), which is where a page with pictures spends its
+// time. False, with a message, when its pixels cannot be allocated.
+bool AddPngImage(const Picture& picture, const std::string& alt, ReportSection& section, std::string& error);
+// Writes the parts of the page and gathers their HTML, with their pictures
+// encoded on the shared pool, and their commands, in the parts' order. The
+// first part that fails, in the page's order, fails the page.
+bool WriteSections(const ReportScreen& screen, std::span<const ReportSectionWriter> parts, std::string& html,
+                   std::string& commands, std::string& error);
 
 }  // namespace orvelle::render
