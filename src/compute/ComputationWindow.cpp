@@ -1,11 +1,14 @@
 // The computation frame: progress window, common opening, common messages.
 #include "compute/ComputationWindow.h"
 
+#include <algorithm>
+
 #include <exception>
 #include <limits>
 #include <new>
 
 #include "core/TextFormat.h"
+#include "core/ThreadPool.h"
 #include "io/FileCause.h"
 #include "io/Layout.h"
 #include "io/ResultName.h"
@@ -163,7 +166,18 @@ bool ComputationWindow::ReadValues(NumberScanner& scanner, Assay& assay, double 
                                    std::vector<double>* untransformed)
 {
     std::string error;
-    if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
+    if (givenAssay_ != nullptr && givenAssay_->P == assay.P && givenAssay_->R == assay.R
+        && givenAssay_->C == assay.C) {
+        // Copied on the pool, a range of values per thread.
+        const size_t size = givenAssay_->values.size();
+        assay.values.resize(size);
+        const size_t parts = size < (size_t(1) << 20) ? 1 : size_t(ThreadPool::Shared().Threads());
+        ThreadPool::Shared().Run(parts, [&](size_t k) {
+            std::copy(givenAssay_->values.begin() + std::ptrdiff_t(size * k / parts),
+                      givenAssay_->values.begin() + std::ptrdiff_t(size * (k + 1) / parts),
+                      assay.values.begin() + std::ptrdiff_t(size * k / parts));
+        });
+    } else if (!ReadAssayValues(scanner, settings_.InputName, assay, error)) {
         Fail(error);
         return false;
     }

@@ -58,6 +58,26 @@ public:
 
     int Run();
 
+    // Asks a computation that writes a corrected assay to leave its values
+    // in `values` as well, each as the assay reader reads it back from the
+    // file, so that a caller judging the result need not read the file
+    // again. `values` is filled only when the computation succeeds; the
+    // computations that write no corrected assay leave it alone.
+    void KeepWrittenAssay(Assay* values) { keptAssay_ = values; }
+    // Keeps the values as KeepWrittenAssay does, each as the file would give
+    // it back, but writes no corrected assay (nor the reports that come with
+    // it): for a caller that shows the values and keeps no file.
+    void KeepAssayUnwritten(Assay* values)
+    {
+        keptAssay_ = values;
+        assayUnwritten_ = values != nullptr;
+    }
+    // Gives the computation the values of its input assay, read once by the
+    // caller as the file holds them (untransformed): ReadValues copies them
+    // instead of reading the file again. The file is still opened and its
+    // header read, so every refusal stays as it was.
+    void ReadValuesFrom(const Assay* values) { givenAssay_ = values; }
+
     // Makes the wells of plate p that hold no sample missing (nan), so that
     // the plate's statistics and the fits leave them out.
     static void LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate);
@@ -142,6 +162,9 @@ protected:
     // the computations it runs itself.
     ComputationContext context_;
     ApplicationSettings& settings_;
+    Assay* keptAssay_ = nullptr;         // see KeepWrittenAssay
+    bool assayUnwritten_ = false;        // see KeepAssayUnwritten
+    const Assay* givenAssay_ = nullptr;  // see ReadValuesFrom
 
 private:
     int progressRange_;

@@ -41,9 +41,8 @@ int CRemoveBackground::Compute()
     if (!SparesInputs(outputPath, {settings_.InputPath, settings_.BackgroundPath}))
         return 0;
     ResultFile output;
-    if (!OpenOutput(outputPath, output))
+    if (!assayUnwritten_ && !OpenOutput(outputPath, output))
         return 0;
-    OutputFile& text = output.File();
     std::string error;
 
     NumberScanner assayScanner = assayText->Scanner();
@@ -68,9 +67,11 @@ int CRemoveBackground::Compute()
     if (backgroundRows != R || backgroundColumns != C) {
         // The chosen file keeps a note of the mismatch, where it does not
         // stand in place of an older result.
-        text.Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n", R, C,
-                          backgroundRows, backgroundColumns));
-        CommitNote(output);
+        if (!assayUnwritten_) {
+            output.File().Write(Format("Wrong Matrix parameters:\n Assay: %2d * %2d\nBackground: %2d * %2d\n",
+                                       R, C, backgroundRows, backgroundColumns));
+            CommitNote(output);
+        }
         return Fail(kWrongMatrixParameters);
     }
     if (!ReadSingleMatrixValues(backgroundScanner, backgroundName, R, C, background, error))
@@ -143,8 +144,16 @@ int CRemoveBackground::Compute()
         }
     Step();
 
-    WriteCorrectedAssayText(text, assay, " ", "  ", NanText::AsComputed);
-    assay.values = {};
+    if (assayUnwritten_) {
+        RoundAsWritten(assay);
+        *keptAssay_ = std::move(assay);
+        return 1;
+    }
+    OutputFile& text = output.File();
+    WriteCorrectedAssayText(text, assay, " ", "  ", NanText::AsComputed,
+                            keptAssay_ != nullptr ? &assay : nullptr);
+    Assay written = std::move(assay);
+    assay = {};
     text.Write("\n\n Mean Background matrix without hits\n\n");
     WriteSingleMatrixValues(text, meanClean, "  ");
     text.Write("\n\n Mean Background matrix with hits\n\n");
@@ -153,7 +162,11 @@ int CRemoveBackground::Compute()
     text.Write("\n\n Hit sigma matrix \n\n");
     WriteSingleMatrixValues(text, lowHitPlateCount, "  ");
 
-    return CommitOutput(output) ? 1 : 0;
+    if (!CommitOutput(output))
+        return 0;
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(written);
+    return 1;
 }
 
 }  // namespace orvelle

@@ -56,9 +56,13 @@ int CSelectHits::Compute()
     WellRoles roles;
     if (!ReadLayout(assay, roles))
         return 0;
+    // The list gives each hit's value as measured: a copy of the values
+    // before they are log-transformed, the values themselves otherwise.
+    const bool logged = settings_.UseLogTransform == 1;
     std::vector<double> untransformed;
-    if (!ReadValues(scanner, assay, 1.0, listed ? &untransformed : nullptr))
+    if (!ReadValues(scanner, assay, 1.0, !listed || !logged ? nullptr : &untransformed))
         return 0;
+    const double* measured = logged ? untransformed.data() : assay.values.data();
     std::vector<HitEntry> list;
 
     // Each plate is standardised and counted on its own, so the plates are
@@ -89,8 +93,7 @@ int CSelectHits::Compute()
                             if (inhibition ? z < -sigma : z > sigma) {
                                 const int w = (c - 1) * R + r;
                                 blockLists[k].push_back(
-                                    {p, w,
-                                     untransformed[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)], z,
+                                    {p, w, measured[size_t(p - 1) * size_t(R) * size_t(C) + size_t(w - 1)], z,
                                      inhibition});
                             }
                         }

@@ -189,16 +189,17 @@ int CWellCorrection::Compute()
 
     // Each file replaces a file of its name only once all four are complete;
     // they are started in this order.
+    // Without files (KeepAssayUnwritten) only the values are made.
+    const bool files = !assayUnwritten_;
     ResultFile output;
-    if (!OpenOutput(outputPath, output))
-        return 0;
     ResultFile reports[3];
-    for (int i = 0; i < 3; ++i)
-        if (!OpenOutput(reportPaths[i], reports[i]))
+    if (files) {
+        if (!OpenOutput(outputPath, output))
             return 0;
-    OutputFile& lines = reports[0].File();
-    OutputFile& trimmedPlates = reports[1].File();
-    OutputFile& standardizedPlates = reports[2].File();
+        for (int i = 0; i < 3; ++i)
+            if (!OpenOutput(reportPaths[i], reports[i]))
+                return 0;
+    }
 
     NumberScanner scanner = input->Scanner();
     Assay assay;
@@ -206,13 +207,13 @@ int CWellCorrection::Compute()
         return 0;
     const int P = assay.P, R = assay.R, C = assay.C;
     const int wells = R * C;
-    OutputFile& text = output.File();
-    WriteCorrectedAssayHeader(text, P, R, C, "  ");
+    if (files)
+        WriteCorrectedAssayHeader(output.File(), P, R, C, "  ");
 
     if (P < 2) {
         // The chosen file keeps the header, the reports stay empty: notes
         // that are left only where no older result stands.
-        if (CommitNote(output))
+        if (files && CommitNote(output))
             for (ResultFile& report : reports)
                 if (!CommitNote(report))
                     break;
@@ -252,27 +253,28 @@ int CWellCorrection::Compute()
         }
         out += '\n';
     };
-    FormatInOrder(
-        size_t(P), size_t(wells), 2,
-        [&](size_t begin, size_t end, std::string* texts) {
-            std::string& trimmedText = texts[0];
-            std::string& standardizedText = texts[1];
-            for (size_t p = begin; p < end; ++p) {
-                const double* values = standardized.Plate(int(p) + 1);
-                if (p == 0) {
-                    appendPlate(trimmedText, trimmedFirstPlate.data());
-                    appendPlate(standardizedText, values);
-                } else {
-                    const size_t start = standardizedText.size();
-                    appendPlate(standardizedText, values);
-                    trimmedText.append(standardizedText, start);
+    if (files)
+        FormatInOrder(
+            size_t(P), size_t(wells), 2,
+            [&](size_t begin, size_t end, std::string* texts) {
+                std::string& trimmedText = texts[0];
+                std::string& standardizedText = texts[1];
+                for (size_t p = begin; p < end; ++p) {
+                    const double* values = standardized.Plate(int(p) + 1);
+                    if (p == 0) {
+                        appendPlate(trimmedText, trimmedFirstPlate.data());
+                        appendPlate(standardizedText, values);
+                    } else {
+                        const size_t start = standardizedText.size();
+                        appendPlate(standardizedText, values);
+                        trimmedText.append(standardizedText, start);
+                    }
                 }
-            }
-        },
-        [&](const std::string* texts) {
-            trimmedPlates.Write(texts[0]);
-            standardizedPlates.Write(texts[1]);
-        });
+            },
+            [&](const std::string* texts) {
+                reports[1].File().Write(texts[0]);
+                reports[2].File().Write(texts[1]);
+            });
 
     // Each well's line and residual statistics come from TrimmedAssay and are
     // applied to StandardizedAssay; the corrected values of a well form one
@@ -295,18 +297,32 @@ int CWellCorrection::Compute()
                 AppendFixed(line, fit.b, 12);
                 line += '\n';
 
+                // The well's standardised values are read by its own line
+                // alone, now fitted: with the values kept, the corrected
+                // values as read back take their place.
                 AppendCorrectedAssayLine(
                     corrected, P, [&values](int p) { return values[size_t(p - 1)]; }, "\t",
-                    NanText::AsComputed);
+                    NanText::AsComputed, keptAssay_ != nullptr,
+                    [&](int p, double value) {
+                        values[size_t(p - 1)] = value;
+                        standardized.at(p, w) = value;
+                    });
             }
         },
         [&](const std::string* texts) {
-            lines.Write(texts[0]);
-            text.Write(texts[1]);
+            if (!files)
+                return;
+            reports[0].File().Write(texts[0]);
+            output.File().Write(texts[1]);
         });
     Step();
 
-    assay.values = {};
+    Assay written = std::move(assay);
+    assay = {};
+    if (!files) {
+        *keptAssay_ = std::move(written);
+        return 1;
+    }
     // The corrected assay and the three reports land as one set.
     ResultSet results;
     {
@@ -317,7 +333,11 @@ int CWellCorrection::Compute()
         if (!written || !CommitOutput(output))
             return 0;  // nothing is put in place
     }
-    return CommitOutputs(results) ? 1 : 0;
+    if (!CommitOutputs(results))
+        return 0;
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(written);
+    return 1;
 }
 
 }  // namespace orvelle

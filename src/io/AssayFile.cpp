@@ -535,6 +535,27 @@ template bool ReadSingleMatrixValues<double>(NumberScanner&, std::string_view, i
 template bool ReadSingleMatrixFile<float>(const std::string&, SingleMatrix<float>&, std::string&);
 template bool ReadSingleMatrixFile<double>(const std::string&, SingleMatrix<double>&, std::string&);
 
+void AppendFixedAsRead(std::string& out, double& value)
+{
+    const size_t start = out.size();
+    AppendFixed(out, value);
+    const char* text = out.data() + start;
+    ScanReal(text, out.data() + out.size(), value);
+}
+
+void RoundAsWritten(Assay& assay)
+{
+    const size_t size = assay.values.size();
+    const size_t parts = size < (size_t(1) << 16) ? 1 : size_t(ThreadPool::Shared().Threads()) * 4;
+    ThreadPool::Shared().Run(parts, [&](size_t k) {
+        std::string text;
+        for (size_t i = size * k / parts; i < size * (k + 1) / parts; ++i) {
+            text.clear();
+            AppendFixedAsRead(text, assay.values[i]);
+        }
+    });
+}
+
 void LogTransform(Assay& assay, double start)
 {
     // In chunks on the shared pool: the smallest value of each chunk, then
@@ -604,15 +625,18 @@ void WriteCorrectedAssayHeader(OutputFile& file, int P, int R, int C, std::strin
 }
 
 void WriteCorrectedAssayText(OutputFile& file, const Assay& assay, std::string_view headerSeparator,
-                             std::string_view valueSeparator, NanText nan)
+                             std::string_view valueSeparator, NanText nan, Assay* asRead)
 {
     WriteCorrectedAssayHeader(file, assay.P, assay.R, assay.C, headerSeparator);
+    // Each well's line is its chunk's alone, so a value read back may take
+    // the place of the one written.
     FormatInOrder(
         size_t(assay.Wells()), size_t(assay.P), 1,
         [&](size_t begin, size_t end, std::string* texts) {
             for (int w = int(begin) + 1; w <= int(end); ++w)
                 AppendCorrectedAssayLine(
-                    texts[0], assay.P, [&assay, w](int p) { return assay.at(p, w); }, valueSeparator, nan);
+                    texts[0], assay.P, [&assay, w](int p) { return assay.at(p, w); }, valueSeparator, nan,
+                    asRead != nullptr, [asRead, w](int p, double v) { asRead->at(p, w) = v; });
         },
         [&file](const std::string* texts) { file.Write(texts[0]); });
 }

@@ -103,6 +103,14 @@ bool ReadSingleMatrixValues(NumberScanner& scanner, std::string_view fileName, i
 template <class T>
 bool ReadSingleMatrixFile(const std::string& path, SingleMatrix<T>& matrix, std::string& error);
 
+// Appends `value` as a corrected assay file holds it (six decimals, "%lf")
+// and replaces it by the value the assay reader reads back from that text,
+// so that values judged in memory are those a reader of the file would see.
+void AppendFixedAsRead(std::string& out, double& value);
+// Replaces every value of the assay by the one AppendFixedAsRead gives, as
+// if the assay were written and read back; on the shared pool.
+void RoundAsWritten(Assay& assay);
+
 // The optional logarithmic transformation of an assay: m = the smallest of
 // `start` and every value. If m > 0 every x becomes ln x, otherwise ln(x + 1 - m),
 // which maps the smallest value to 0.
@@ -118,22 +126,40 @@ void LogTransform(Assay& assay, double start);
 // A nan prints as computed ("-nan" for a value standardised to 0 / 0, which
 // tells an undefined value from a missing one), or, where every nan is a
 // missing well, as "nan" whatever sign its bits carry.
+//
+// With `asRead`, each value written is also stored there as the assay
+// reader reads it back from the text (AppendFixedAsRead), so that values
+// judged in memory are those a reader of the file would see; `asRead` may
+// be the assay itself.
 enum class NanText { AsComputed, Missing };
 void WriteCorrectedAssayHeader(OutputFile& file, int P, int R, int C, std::string_view headerSeparator);
 void WriteCorrectedAssayText(OutputFile& file, const Assay& assay, std::string_view headerSeparator,
-                             std::string_view valueSeparator, NanText nan);
-// One well's line of such a file, from `valueOf(p)` for p = 1 .. plates.
+                             std::string_view valueSeparator, NanText nan, Assay* asRead = nullptr);
+// One well's line of such a file, from `valueOf(p)` for p = 1 .. plates;
+// with `asRead`, `keep(p, value)` takes each value as read back.
+template <class ValueOf, class Keep>
+void AppendCorrectedAssayLine(std::string& out, int plates, ValueOf valueOf, std::string_view valueSeparator,
+                              NanText nan, bool asRead, Keep keep)
+{
+    out += '\n';
+    for (int p = 1; p <= plates; ++p) {
+        double v = valueOf(p);
+        if (nan == NanText::Missing && std::isnan(v))
+            v = std::numeric_limits<double>::quiet_NaN();
+        if (asRead) {
+            AppendFixedAsRead(out, v);
+            keep(p, v);
+        } else {
+            AppendFixed(out, v);
+        }
+        out += valueSeparator;
+    }
+}
 template <class ValueOf>
 void AppendCorrectedAssayLine(std::string& out, int plates, ValueOf valueOf, std::string_view valueSeparator,
                               NanText nan)
 {
-    out += '\n';
-    for (int p = 1; p <= plates; ++p) {
-        const double v = valueOf(p);
-        AppendFixed(out,
-                    nan == NanText::Missing && std::isnan(v) ? std::numeric_limits<double>::quiet_NaN() : v);
-        out += valueSeparator;
-    }
+    AppendCorrectedAssayLine(out, plates, valueOf, valueSeparator, nan, false, [](int, double) {});
 }
 
 // Plate p of the assay by row and column: cell (r, c) holds well (c - 1) * R + r.

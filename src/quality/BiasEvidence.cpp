@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "compute/ParallelPlates.h"
+#include "core/ThreadPool.h"
+
 namespace orvelle {
 
 namespace {
@@ -37,40 +40,60 @@ RobustCentre RobustCentreOf(const std::vector<double>& samples)
     return centre;
 }
 
+// The robust centre of each plate's measured sample wells, plate after
+// plate, found on the shared pool.
+std::vector<RobustCentre> SampleCentres(const Assay& assay, const WellRoles& roles)
+{
+    std::vector<RobustCentre> centres(size_t(assay.P));
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    ForPlateBlocks(blocks, [&](size_t k) {
+        std::vector<double> samples;
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
+            PlateSamples(assay, roles, p, samples);
+            centres[size_t(p - 1)] = RobustCentreOf(samples);
+        }
+    });
+    return centres;
+}
+
 }  // namespace
 
 namespace {
 
-// Every well's value standardised robustly over its plate's measured sample
-// wells, plate after plate; nan for the other wells and on plates without a
-// spread.
-std::vector<double> RobustZ(const Assay& assay, const WellRoles& roles)
+// Well w (0-based, down the columns) of plate p standardised robustly over
+// its plate's measured sample wells; nan for the other wells and on plates
+// without a spread. `centres` are the plates' SampleCentres.
+double RobustZ(const Assay& assay, const WellRoles& roles, const std::vector<RobustCentre>& centres, int p,
+               size_t w)
 {
-    const size_t wells = size_t(assay.Wells());
-    std::vector<double> z(size_t(assay.P) * wells, kNaN);
-    std::vector<double> samples;
-    for (int p = 1; p <= assay.P; ++p) {
-        PlateSamples(assay, roles, p, samples);
-        const RobustCentre centre = RobustCentreOf(samples);
-        if (!(centre.sd > 0.0))
-            continue;
-        for (size_t w = 0; w < wells; ++w)
-            if (!std::isnan(samples[w]))
-                z[size_t(p - 1) * wells + w] = (samples[w] - centre.median) / centre.sd;
-    }
-    return z;
+    const RobustCentre& centre = centres[size_t(p - 1)];
+    if (!(centre.sd > 0.0) || !roles.IsSample(p, int(w) + 1))
+        return kNaN;
+    const double v = assay.Plate(p)[w];
+    return std::isnan(v) ? kNaN : (v - centre.median) / centre.sd;
 }
 
-// Per well position (down the columns), the median of its robust z across the plates.
-std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, size_t wells)
+// Per well position (down the columns), the median of its robust z across
+// the plates. The positions are shared out on the pool a few at a time, so
+// that each call reads neighbouring wells of every plate.
+std::vector<double> MediansByPosition(const Assay& assay, const WellRoles& roles,
+                                      const std::vector<RobustCentre>& centres)
 {
-    std::vector<double> medians(wells), values;
-    for (size_t w = 0; w < wells; ++w) {
-        values.clear();
-        for (int p = 0; p < plates; ++p)
-            values.push_back(z[size_t(p) * wells + w]);
-        medians[w] = MedianOf(values);
-    }
+    const int plates = assay.P;
+    const size_t wells = size_t(assay.Wells());
+    std::vector<double> medians(wells);
+    const size_t perCall = size_t(plates) * wells < (size_t(1) << 16) ? wells : 8;
+    const size_t calls = (wells + perCall - 1) / perCall;
+    ThreadPool::Shared().Run(calls, [&](size_t k) {
+        std::vector<double> values;
+        values.reserve(size_t(plates));
+        for (size_t w = k * perCall; w < std::min(wells, (k + 1) * perCall); ++w) {
+            values.clear();
+            for (int p = 1; p <= plates; ++p)
+                values.push_back(RobustZ(assay, roles, centres, p, w));
+            medians[w] = MedianOf(values);
+        }
+    });
     return medians;
 }
 
@@ -79,7 +102,7 @@ std::vector<double> MediansByPosition(const std::vector<double>& z, int plates, 
 Grid<double> PositionMedians(const Assay& assay, const WellRoles& roles)
 {
     const size_t wells = size_t(assay.Wells());
-    const std::vector<double> medians = MediansByPosition(RobustZ(assay, roles), assay.P, wells);
+    const std::vector<double> medians = MediansByPosition(assay, roles, SampleCentres(assay, roles));
     Grid<double> grid(assay.R, assay.C, kNaN);
     for (size_t w = 0; w < wells; ++w) {
         // Well w + 1 lies in row w mod R + 1, column w div R + 1.
@@ -114,11 +137,11 @@ ControlBias TestNegativeControls(const Assay& assay, const WellRoles& roles)
     if (roles.empty())
         return bias;
     const size_t wells = size_t(assay.Wells());
-    std::vector<double> values, samples;
+    const std::vector<RobustCentre> centres = SampleCentres(assay, roles);
+    std::vector<double> values;
     std::vector<int> row, column, ring;
     for (int p = 1; p <= assay.P; ++p) {
-        PlateSamples(assay, roles, p, samples);
-        const RobustCentre centre = RobustCentreOf(samples);
+        const RobustCentre& centre = centres[size_t(p - 1)];
         if (!(centre.sd > 0.0))
             continue;
         const double* plate = assay.Plate(p);
@@ -164,29 +187,51 @@ double RingBinomialP(const HitSurface& surface)
 FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold)
 {
     FalseHitEstimate estimate;
-    std::vector<double> samples;
-    for (int p = 1; p <= assay.P; ++p) {
-        PlateSamples(assay, roles, p, samples);
-        // The plate's hits as FindHits finds them.
-        const Summary s = Summarize(samples);
-        if (s.n < 2 || !(s.sd > 0.0))
-            continue;
-        const RobustCentre centre = RobustCentreOf(samples);
-        const double n = double(s.n);
-        const double low = s.mean - threshold.z * s.sd, high = s.mean + threshold.z * s.sd;
-        if (centre.sd > 0.0) {
-            if (threshold.side != HitSide::High)
-                estimate.normal += n * NormalLowerTail((low - centre.median) / centre.sd);
-            if (threshold.side != HitSide::Low)
-                estimate.normal += n * NormalLowerTail((centre.median - high) / centre.sd);
+    // Each plate's share is found on the shared pool; the shares are then
+    // added plate after plate, in the order of one thread.
+    struct Share {
+        bool counted = false, spread = false;
+        double low = 0.0, high = 0.0;  // the normal tails beyond the threshold
+        double mirrored = 0.0;
+    };
+    std::vector<Share> shares(size_t(assay.P));
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    ForPlateBlocks(blocks, [&](size_t k) {
+        std::vector<double> samples;
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
+            Share& share = shares[size_t(p - 1)];
+            PlateSamples(assay, roles, p, samples);
+            // The plate's hits as FindHits finds them.
+            const Summary s = Summarize(samples);
+            if (s.n < 2 || !(s.sd > 0.0))
+                continue;
+            share.counted = true;
+            const RobustCentre centre = RobustCentreOf(samples);
+            const double n = double(s.n);
+            const double low = s.mean - threshold.z * s.sd, high = s.mean + threshold.z * s.sd;
+            if (centre.sd > 0.0) {
+                share.spread = true;
+                share.low = n * NormalLowerTail((low - centre.median) / centre.sd);
+                share.high = n * NormalLowerTail((centre.median - high) / centre.sd);
+            }
+            if (threshold.side == HitSide::Both)
+                continue;
+            // The mirror image of the threshold about the median.
+            const double cut = 2.0 * centre.median - (threshold.side == HitSide::Low ? low : high);
+            for (double v : samples)
+                if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
+                    share.mirrored += 1.0;
         }
-        if (threshold.side == HitSide::Both)
+    });
+    for (const Share& share : shares) {
+        if (!share.counted)
             continue;
-        // The mirror image of the threshold about the median.
-        const double cut = 2.0 * centre.median - (threshold.side == HitSide::Low ? low : high);
-        for (double v : samples)
-            if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
-                estimate.mirrored += 1.0;
+        if (share.spread && threshold.side != HitSide::High)
+            estimate.normal += share.low;
+        if (share.spread && threshold.side != HitSide::Low)
+            estimate.normal += share.high;
+        if (threshold.side != HitSide::Both)
+            estimate.mirrored += share.mirrored;
     }
     if (threshold.side == HitSide::Both)
         estimate.mirrored = kNaN;
@@ -199,15 +244,19 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
                                    const PlateHits& hits, size_t most)
 {
     const size_t wells = size_t(assay.Wells());
-    const std::vector<double> z = RobustZ(assay, roles);
-    const std::vector<double> bias = MediansByPosition(z, assay.P, wells);
+    const std::vector<RobustCentre> centres = SampleCentres(assay, roles);
+    const std::vector<double> bias = MediansByPosition(assay, roles, centres);
     // Each hit that stays beyond the threshold once its position's bias is
     // taken off, with how far beyond it lies.
     std::vector<std::pair<double, size_t>> strength;
-    for (size_t i = 0; i < hits.hit.size() && i < z.size(); ++i) {
-        if (!hits.hit[i] || std::isnan(z[i]))
+    const size_t values = size_t(assay.P) * wells;
+    for (size_t i = 0; i < hits.hit.size() && i < values; ++i) {
+        if (!hits.hit[i])
             continue;
-        const double adjusted = z[i] - bias[i % wells];
+        const double z = RobustZ(assay, roles, centres, int(i / wells) + 1, i % wells);
+        if (std::isnan(z))
+            continue;
+        const double adjusted = z - bias[i % wells];
         const double beyond = threshold.side == HitSide::Low    ? -adjusted
                               : threshold.side == HitSide::High ? adjusted
                                                                 : std::fabs(adjusted);

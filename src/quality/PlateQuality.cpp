@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compute/ParallelPlates.h"
 #include "core/TextFormat.h"
 #include "quality/QualityCells.h"
 #include "quality/Statistics.h"
@@ -53,32 +54,45 @@ bool HasControls(const WellRoles& roles)
     return roles.Has(WellRole::Negative) && roles.Has(WellRole::Positive);
 }
 
+namespace {
+
+// The figures and flags of plate p.
+PlateQuality AssessPlate(const Assay& assay, const WellRoles& roles, int p, double zPrimeThreshold,
+                         HitSide side)
+{
+    PlateQuality q;
+    q.plate = p;
+    q.negative = FiguresOf(assay, roles, p, WellRole::Negative);
+    q.positive = FiguresOf(assay, roles, p, WellRole::Positive);
+    const double separation = std::fabs(q.positive.mean - q.negative.mean);
+    const double spread = q.positive.sd + q.negative.sd;
+    q.zPrime = separation > 0.0 ? 1.0 - 3.0 * spread / separation : kNaN;
+    if (std::isnan(spread))
+        q.zPrime = kNaN;
+    const double variance = q.positive.sd * q.positive.sd + q.negative.sd * q.negative.sd;
+    q.ssmd = variance > 0.0 ? (q.positive.mean - q.negative.mean) / std::sqrt(variance) : kNaN;
+    q.signalToBackground = q.negative.mean == 0.0 ? kNaN : q.positive.mean / q.negative.mean;
+    q.sampleSd = SampleRobustSd(assay, roles, p);
+    const double difference = q.positive.mean - q.negative.mean;
+    q.lowZPrime = q.zPrime < zPrimeThreshold;
+    q.reversed = (side == HitSide::Low && difference > 0.0) || (side == HitSide::High && difference < 0.0);
+    q.inseparable = std::fabs(difference) < kSeparationSampleSds * q.sampleSd;
+    q.flagged = q.lowZPrime || q.reversed || q.inseparable;
+    return q;
+}
+
+}  // namespace
+
 std::vector<PlateQuality> AssessPlateQuality(const Assay& assay, const WellRoles& roles,
                                              double zPrimeThreshold, HitSide side)
 {
-    std::vector<PlateQuality> plates;
-    for (int p = 1; p <= assay.P; ++p) {
-        PlateQuality q;
-        q.plate = p;
-        q.negative = FiguresOf(assay, roles, p, WellRole::Negative);
-        q.positive = FiguresOf(assay, roles, p, WellRole::Positive);
-        const double separation = std::fabs(q.positive.mean - q.negative.mean);
-        const double spread = q.positive.sd + q.negative.sd;
-        q.zPrime = separation > 0.0 ? 1.0 - 3.0 * spread / separation : kNaN;
-        if (std::isnan(spread))
-            q.zPrime = kNaN;
-        const double variance = q.positive.sd * q.positive.sd + q.negative.sd * q.negative.sd;
-        q.ssmd = variance > 0.0 ? (q.positive.mean - q.negative.mean) / std::sqrt(variance) : kNaN;
-        q.signalToBackground = q.negative.mean == 0.0 ? kNaN : q.positive.mean / q.negative.mean;
-        q.sampleSd = SampleRobustSd(assay, roles, p);
-        const double difference = q.positive.mean - q.negative.mean;
-        q.lowZPrime = q.zPrime < zPrimeThreshold;
-        q.reversed =
-            (side == HitSide::Low && difference > 0.0) || (side == HitSide::High && difference < 0.0);
-        q.inseparable = std::fabs(difference) < kSeparationSampleSds * q.sampleSd;
-        q.flagged = q.lowZPrime || q.reversed || q.inseparable;
-        plates.push_back(q);
-    }
+    std::vector<PlateQuality> plates(size_t(assay.P));
+    // Each plate on its own, in blocks of plates on the shared pool.
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    ForPlateBlocks(blocks, [&](size_t k) {
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p)
+            plates[size_t(p - 1)] = AssessPlate(assay, roles, p, zPrimeThreshold, side);
+    });
     return plates;
 }
 

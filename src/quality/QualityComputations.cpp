@@ -116,7 +116,7 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error)
 }
 
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const InputFiles& inputs, std::string& error)
+                         const InputFiles& inputs, std::string& error, Assay* asRead)
 {
     if (RefuseOverwritingInput(messages, path, inputs)) {
         error.clear();
@@ -129,7 +129,7 @@ bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assa
     }
     // A normalisation refuses a plate it cannot scale, so each nan it
     // leaves is a missing well.
-    WriteCorrectedAssayText(output.File(), assay, "  ", "\t", NanText::Missing);
+    WriteCorrectedAssayText(output.File(), assay, "  ", "\t", NanText::Missing, asRead);
     if (output.Commit(error))
         return true;
     messages.FileWarning({}, error, {});
@@ -177,10 +177,21 @@ int CNormalize::Compute()
         return Fail(Format("%s cannot be normalised (%s): %s", settings_.InputName,
                            NormalizationName(method_), error));
     Step();
+    if (assayUnwritten_) {
+        // As the file would hold it: a missing well "nan" whatever its sign.
+        for (double& v : assay.values)
+            v = std::isnan(v) ? kNaN : v;
+        RoundAsWritten(assay);
+        *keptAssay_ = std::move(assay);
+        return 1;
+    }
     if (!WriteCorrectedAssay(context_.messages, settings_.OutputPath, assay,
-                             InputFiles{inputPath}.Add(context_.inputs), error))
+                             InputFiles{inputPath}.Add(context_.inputs), error,
+                             keptAssay_ != nullptr ? &assay : nullptr))
         return error.empty() ? 0 : Fail(error);
     ResultsWritten();
+    if (keptAssay_ != nullptr)
+        *keptAssay_ = std::move(assay);
     Step();
     return 1;
 }
@@ -556,17 +567,8 @@ CAdviseCorrection::CAdviseCorrection(ComputationContext& context, WellRoles role
 {
 }
 
-bool CAdviseCorrection::Judge(AdvisedMethod& method)
+void CAdviseCorrection::Judge(AdvisedMethod& method, const Assay& assay)
 {
-    Assay assay;
-    std::string error;
-    if (!ReadAssayWithLayout(method.resultPath, roles_, assay, error)) {
-        context_.messages.Warning(error);
-        return false;
-    }
-    // The uncorrected assay is judged as the corrections see it.
-    if (method.name == kNoCorrection && settings_.UseLogTransform == 1)
-        LogTransform(assay, 1.0);
     method.zPrimeMedian =
         HasControls(roles_) ? MedianZPrime(AssessPlateQuality(assay, roles_, kDefaultZPrimeThreshold)) : kNaN;
     PlateHits hits = FindHits(assay, roles_, threshold_);
@@ -595,7 +597,6 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
         method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
     method.hits = std::move(hits);
     method.available = true;
-    return true;
 }
 
 namespace {
@@ -623,8 +624,10 @@ private:
 
 void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& run)
 {
+    runs_.emplace_back(name, run);
     AdvisedMethod judged;
     judged.name = std::move(name);
+    written_ = {};
     {
         // The correction leaves its result in OutputPath; every path string
         // is as before once it is judged.
@@ -634,16 +637,69 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         if (run())
             judged.resultPath = settings_.OutputPath;
     }
-    if (!judged.resultPath.empty())
-        Judge(judged);
+    if (!judged.resultPath.empty()) {
+        // A correction that keeps the values it wrote (KeepWrittenAssay) is
+        // judged on them; another one on its file, read back.
+        std::string error;
+        if (written_.values.empty() && !ReadAssayFile(judged.resultPath, written_, error))
+            context_.messages.Warning(error);
+        else if (!LayoutFits(roles_, written_))
+            context_.messages.Warning(LayoutMismatch(roles_, written_));
+        else
+            Judge(judged, written_);
+    }
+    const bool judgedHere = judged.available;
     advice_.methods.push_back(std::move(judged));
+    if (keepValues_ && judgedHere) {
+        // The values asked for are kept. For the recommended correction, the
+        // one the advice chooses so far: a later correction is chosen over it
+        // only when it is judged better, so the last one kept is the one
+        // recommended in the end; while none is chosen, the latest is kept,
+        // for when none is recommended at all.
+        bool keep = false;
+        if (!keepValuesOf_.empty()) {
+            keep = advice_.methods.back().name == keepValuesOf_;
+        } else {
+            Advice sofar;
+            sofar.methods = advice_.methods;
+            for (AdvisedMethod& m : sofar.methods)
+                m.hits = {};
+            ChooseCorrection(sofar, HasControls(roles_));
+            keep = sofar.chosen < 0 || sofar.chosen == int(advice_.methods.size()) - 1;
+        }
+        if (keep) {
+            keptValues_ = std::move(written_);
+            keptName_ = advice_.methods.back().name;
+        }
+    }
+    written_ = {};
     Step();
+}
+
+void CAdviseCorrection::Keep(ComputationWindow& correction)
+{
+    if (writeAssays_)
+        correction.KeepWrittenAssay(&written_);
+    else
+        correction.KeepAssayUnwritten(&written_);
+}
+
+bool CAdviseCorrection::TakeKeptValues(const std::string& name, Assay& values)
+{
+    if (keptName_ != name || keptValues_.values.empty())
+        return false;
+    values = std::move(keptValues_);
+    keptValues_ = {};
+    return true;
 }
 
 int CAdviseCorrection::Compute()
 {
     advice_ = {};
     beyondBias_.clear();
+    keptValues_ = {};
+    keptName_.clear();
+    runs_.clear();
     const std::string assayPath = settings_.InputPath;
     // Every result of the advisor (the corrected assays, what the corrections
     // write on the way, the table) is one set, put in place once the table is
@@ -657,11 +713,34 @@ int CAdviseCorrection::Compute()
     CorrectionMessages messages(context_.messages);
     ComputationContext inner{settings_, messages, silent, nullptr, context_.errorStream, context_.inputs};
 
+    // The assay is read once: every correction takes its values from here
+    // (ReadValuesFrom), and the uncorrected screen is judged as the
+    // corrections see it.
+    // A caller that holds the assay's values already gives them
+    // (ReadValuesFrom).
+    Assay read;
+    const Assay* given = givenAssay_;
+    {
+        std::string error;
+        if (given == nullptr && !ReadAssayWithLayout(assayPath, roles_, read, error)) {
+            context_.messages.Warning(error);
+            return 0;  // the assay itself cannot be read: nothing to compare
+        }
+        if (given != nullptr && !LayoutFits(roles_, *given)) {
+            context_.messages.Warning(LayoutMismatch(roles_, *given));
+            return 0;
+        }
+    }
+    const Assay& measured = given != nullptr ? *given : read;
     AdvisedMethod none;
     none.name = kNoCorrection;
     none.resultPath = assayPath;
-    if (!Judge(none))
-        return 0;  // the assay itself cannot be read: nothing to compare
+    {
+        Assay seen = measured;
+        if (settings_.UseLogTransform == 1)
+            LogTransform(seen, 1.0);
+        Judge(none, seen);
+    }
     advice_.methods.push_back(std::move(none));
     // The table for pipelines, numbered like the assessment's: checked
     // before any correction writes its result.
@@ -679,6 +758,8 @@ int CAdviseCorrection::Compute()
             continue;
         Correct(std::string(method.name), [&] {
             CNormalize normalize(inner, method.method, roles_, options_);
+            normalize.ReadValuesFrom(&measured);
+            Keep(normalize);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)
@@ -689,6 +770,7 @@ int CAdviseCorrection::Compute()
     Correct(kBackgroundRemoval, [&] {
         const std::string assayName = settings_.InputName;
         CEvaluateBackground evaluate(inner);
+        evaluate.ReadValuesFrom(&measured);
         if (evaluate.Run() != 1)
             return false;
         // The surface fitted to the evaluated background, or the evaluated
@@ -703,6 +785,8 @@ int CAdviseCorrection::Compute()
         removedBackground = background;
         MakeResultName(settings_, "_background-removal.mtr", settings_.NormCounter, true);
         CRemoveBackground remove(inner);
+        remove.ReadValuesFrom(&measured);
+        Keep(remove);
         return remove.Run() == 1;
     });
     if (messages.systemFailed)
@@ -712,6 +796,8 @@ int CAdviseCorrection::Compute()
     Correct(kWellCorrectionMethod, [&] {
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);
         CWellCorrection correct(inner, settings_.WorkingDirectory);
+        correct.ReadValuesFrom(&measured);
+        Keep(correct);
         return correct.Run() == 1;
     });
     if (messages.systemFailed)
@@ -722,6 +808,8 @@ int CAdviseCorrection::Compute()
     if (ScattersNegativeControls(roles_)) {
         Correct(kControlSurfaceMethod, [&] {
             CNormalize normalize(inner, Normalization::ControlSurface, roles_, options_);
+            normalize.ReadValuesFrom(&measured);
+            Keep(normalize);
             return normalize.Run() == 1;
         });
         if (messages.systemFailed)
@@ -734,6 +822,25 @@ int CAdviseCorrection::Compute()
     }
 
     ChooseCorrection(advice_, HasControls(roles_));
+    // The choice weighs every correction against the others, so the one
+    // kept on the way may not be the one recommended in the end: that one
+    // is then made once more, to keep its values.
+    if (keepValues_ && keepValuesOf_.empty() && advice_.chosen >= 0
+        && keptName_ != advice_.methods[size_t(advice_.chosen)].name) {
+        const std::string& chosen = advice_.methods[size_t(advice_.chosen)].name;
+        for (const auto& [name, run] : runs_)
+            if (name == chosen) {
+                written_ = {};
+                SavedNames saved(settings_);
+                if (run() && !written_.values.empty()) {
+                    keptValues_ = std::move(written_);
+                    keptName_ = chosen;
+                }
+                written_ = {};
+                break;
+            }
+    }
+    runs_.clear();
     if (!keepHits_)
         for (AdvisedMethod& m : advice_.methods)
             m.hits = {};

@@ -40,9 +40,10 @@ bool ReadAssayFile(const std::string& path, Assay& assay, std::string& error);
 // holding its value on plates 1 to P ("%lf" and a tab each). Refuses to write
 // over any of `inputs`; replaces a file of that name only once complete.
 // False with the message in `error`, or with `error` empty after the user
-// was told.
+// was told. `asRead`, when given (an assay of the same size, `assay` itself
+// too), receives each value as the assay reader reads it back from the file.
 bool WriteCorrectedAssay(Messages& messages, const std::string& path, const Assay& assay,
-                         const InputFiles& inputs, std::string& error);
+                         const InputFiles& inputs, std::string& error, Assay* asRead = nullptr);
 
 // A normalisation of the assay. `log` says whether its values are
 // log-transformed first; without it, as NormalizationLogsByDefault says when
@@ -249,15 +250,40 @@ public:
 
     // Keeps every method's hits in the advice (for the simulation study).
     void KeepHits(bool keep) { keepHits_ = keep; }
+    // Keeps the values of one correction as its file holds them, for a
+    // caller that shows them: of the method `name`, or with an empty name of
+    // the one recommended (of the last one run when none is). Only one is
+    // held at a time, so the advice costs at most one assay more (and, when
+    // the recommended one was not kept on the way, its making once more).
+    void KeepValuesOf(std::string name)
+    {
+        keepValues_ = true;
+        keepValuesOf_ = std::move(name);
+    }
+    // Moves the kept values of the method `name` into `values`; false when
+    // they are not the ones kept.
+    bool TakeKeptValues(const std::string& name, Assay& values);
+    // Judges the corrections on their values alone and writes no corrected
+    // assay (nor the well correction's reports): for a caller that shows
+    // the advice and keeps no file. The results keep their names in the
+    // advice; the evaluated background, its surface and the table are
+    // written as ever.
+    void WriteNoCorrectedAssays() { writeAssays_ = false; }
     const Advice& Result() const { return advice_; }
 
 protected:
     int Compute() override;
 
 private:
-    bool Judge(AdvisedMethod& method);
+    // Judges the values of one method's result.
+    void Judge(AdvisedMethod& method, const Assay& assay);
+    // Asks a correction to keep its values in written_, with or without its
+    // file (WriteNoCorrectedAssays).
+    void Keep(ComputationWindow& correction);
     // Runs one correction (`run` is true when it wrote its result to
-    // OutputPath), judges the result and adds it to the advice.
+    // OutputPath), judges the result and adds it to the advice. A correction
+    // asked to keep its values in written_ (KeepWrittenAssay) is judged on
+    // them, any other on its file.
     void Correct(std::string name, const std::function<bool()>& run);
 
     WellRoles roles_;
@@ -265,6 +291,15 @@ private:
     MedianPolishOptions options_;
     bool keepHits_ = false;
     std::vector<size_t> beyondBias_;  // the uncorrected screen's hits beyond its positional bias
+    Assay written_;                   // the values of the correction being judged
+    bool writeAssays_ = true;         // see WriteNoCorrectedAssays
+    bool keepValues_ = false;         // see KeepValuesOf
+    std::string keepValuesOf_;
+    std::string keptName_;
+    Assay keptValues_;
+    // How each correction of this run was made, to make the recommended one
+    // again when its values were not the ones kept on the way.
+    std::vector<std::pair<std::string, std::function<bool()>>> runs_;
     Advice advice_;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "compute/ParallelPlates.h"
 #include "core/CsvCells.h"
 #include "core/TextFormat.h"
 #include "quality/QualityCells.h"
@@ -77,27 +78,31 @@ PlateHits FindHits(const Assay& assay, const WellRoles& roles, const HitThreshol
     const size_t wells = size_t(assay.Wells());
     result.hit.assign(size_t(assay.P) * wells, 0);
     result.measured.assign(size_t(assay.P) * wells, 0);
-    std::vector<double> samples(wells);
-    for (int p = 1; p <= assay.P; ++p) {
-        const double* plate = assay.Plate(p);
-        for (size_t w = 0; w < wells; ++w)
-            samples[w] = roles.IsSample(p, int(w) + 1) ? plate[w] : kNaN;
-        const Summary s = Summarize(samples);
-        // A plate without spread has no z-scores: none of its wells is scored.
-        if (s.n < 2 || !(s.sd > 0.0))
-            continue;
-        const size_t base = size_t(p - 1) * wells;
-        for (size_t w = 0; w < wells; ++w) {
-            if (std::isnan(samples[w]))
+    // Each plate on its own, in blocks of plates on the shared pool.
+    const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
+    ForPlateBlocks(blocks, [&](size_t k) {
+        std::vector<double> samples(wells);
+        for (int p = blocks.Begin(k); p < blocks.End(k); ++p) {
+            const double* plate = assay.Plate(p);
+            for (size_t w = 0; w < wells; ++w)
+                samples[w] = roles.IsSample(p, int(w) + 1) ? plate[w] : kNaN;
+            const Summary s = Summarize(samples);
+            // A plate without spread has no z-scores: none of its wells is scored.
+            if (s.n < 2 || !(s.sd > 0.0))
                 continue;
-            result.measured[base + w] = 1;
-            const double z = (samples[w] - s.mean) / s.sd;
-            const bool low = z<-threshold.z, high = z> threshold.z;
-            result.hit[base + w] = threshold.side == HitSide::Low    ? low
-                                   : threshold.side == HitSide::High ? high
-                                                                     : (low || high);
+            const size_t base = size_t(p - 1) * wells;
+            for (size_t w = 0; w < wells; ++w) {
+                if (std::isnan(samples[w]))
+                    continue;
+                result.measured[base + w] = 1;
+                const double z = (samples[w] - s.mean) / s.sd;
+                const bool low = z<-threshold.z, high = z> threshold.z;
+                result.hit[base + w] = threshold.side == HitSide::Low    ? low
+                                       : threshold.side == HitSide::High ? high
+                                                                         : (low || high);
+            }
         }
-    }
+    });
     return result;
 }
 

@@ -110,15 +110,19 @@ QImage PictureImage(const Picture& picture, int scale)
     return image;
 }
 
-std::string PicturePng(const Picture& picture, int scale)
+std::string ImagePng(const QImage& image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    const QImage image = PictureImage(picture, scale);
     if (image.isNull() || !image.save(&buffer, "PNG"))
         return {};
     return Bytes(bytes);
+}
+
+std::string PicturePng(const Picture& picture, int scale)
+{
+    return ImagePng(PictureImage(picture, scale));
 }
 
 std::string PictureSvg(const Picture& picture, const std::string& title)

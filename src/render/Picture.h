@@ -45,6 +45,9 @@ QImage PictureImage(const Picture& picture, int scale);
 // The picture as PNG bytes at `scale`, and as an SVG document titled `title`.
 // No bytes when the image cannot be allocated or encoded.
 std::string PicturePng(const Picture& picture, int scale);
+// A painted image as PNG bytes; none when it is null or cannot be encoded.
+// Encoding needs no fonts, so any thread may do it.
+std::string ImagePng(const QImage& image);
 std::string PictureSvg(const Picture& picture, const std::string& title);
 
 // False, with a message that begins with `subject` ("The picture NAME") in

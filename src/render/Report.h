@@ -54,15 +54,19 @@ inline constexpr float kReportHitSigma = 3.0f;
 int ShownCorrection(const Advice& advice, const std::string& asked, const std::string& assayName,
                     std::string& why, std::string& error);
 
-// Runs the correction advisor and the hit selection on copies of the assay
-// (its plate list and layout beside them) in a directory of its own, which
-// is removed afterwards, and writes the report through the result writer.
+// Reads the assay once and runs the correction advisor and the hit selection
+// on its values in memory: the advisor writes no corrected assay, and the
+// correction shown is kept from it. What the computations still read from
+// files (the assay's header, its plate list and layout, the evaluated
+// background) lies in a directory of the report's own, a link to the assay
+// and copies of the rest, removed afterwards. The report is written through
+// the result writer.
 // Needs a QGuiApplication for the pictures. False, with the reason in
 // `error`, when the assay or the layout is refused, a computation fails or
 // the correction asked for cannot be run on the assay (the computations'
 // warnings go to `messages`), or the report cannot be written.
 // `step`, when given, is called after each of the report's four parts (the
-// copies, the advisor, the overviews, the page written).
+// copies, the advisor, the parts of the page, the page written).
 bool WriteScreenReport(const ApplicationSettings& settings, const ReportRequest& request, Messages& messages,
                        std::string& error, const std::function<void()>& step = {});
 

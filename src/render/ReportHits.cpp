@@ -10,7 +10,7 @@
 #include "core/TextFormat.h"
 #include "io/TableText.h"
 #include "plates/Export.h"
-#include "render/ReportHtml.h"
+#include "render/ReportSections.h"
 
 namespace orvelle::render {
 
