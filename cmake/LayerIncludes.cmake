@@ -41,12 +41,14 @@ set(ORVELLE_LAYERS_WITHOUT_WIDGETS render cli)
 #   compute  the computations on assays
 #   kmeans   the k-means partition of plates
 #   quality  normalisations, systematic-error tests, plate quality, advice
+#   screen   the replicates and channels of a screen
 set(ORVELLE_MODULE_core "")
 set(ORVELLE_MODULE_io core)
 set(ORVELLE_MODULE_plates core io)
 set(ORVELLE_MODULE_compute core io plates)
 set(ORVELLE_MODULE_kmeans core io plates compute)
 set(ORVELLE_MODULE_quality core io plates compute)
+set(ORVELLE_MODULE_screen core io plates compute quality)
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
   set(ORVELLE_LAYER_SCRIPT ${CMAKE_CURRENT_LIST_FILE})

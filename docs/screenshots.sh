@@ -9,6 +9,8 @@
 #   docs/table-window.png       the same hits as a table
 #   docs/hits-before-after.png  the hits before and after the corrections
 #   docs/main-window.png        the main window at the end of the example
+#   docs/replicate-scatter.png  the two replicates of the shared two-channel
+#                               screen's channel 2, drawn by orvelle-batch
 # The files the desktop application wrote are then compared with those of
 # orvelle-batch (docs/worked-example.sh), byte for byte.
 #   docs/screenshots.sh [BUILD_DIR]   (default: build)
@@ -50,3 +52,13 @@ same screen-final.mtr screen-final.mtr
 same WC.out WC.out
 same screen-final_4.hit screen-final_1.hit
 echo "screenshots.sh: the desktop application wrote the files of docs/worked-example.sh"
+
+# The replicates of the shared two-channel screen, as the guide's example
+# draws them.
+screens=$(mktemp -d)
+trap 'rm -rf "$gui" "$batch" "$screens"' EXIT
+cp tests/plates/data/dualchannel/* "$screens/"
+(cd "$screens" \
+   && "$build/src/cli/orvelle-batch" import -o screen --layout Plateconf.txt --flags Screenlog.txt Platelist.txt \
+   && "$build/src/cli/orvelle-batch" replicates --channel 2 --picture replicates.png screen.screen) >/dev/null
+cp "$screens/replicates.png" docs/replicate-scatter.png

@@ -45,6 +45,9 @@ const std::string kHelp = std::string(
     "  --no-inhibition       count the high values as hits (unless --side says\n"
     "                        otherwise)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "The assay must have at least two plates.\n"
@@ -57,6 +60,7 @@ int RunAdvise(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     QualityOptions options;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -71,7 +75,8 @@ int RunAdvise(int argc, char** argv, int first)
             else if (args.Single("--outlier-sigma", settings.OutlierSigma))
                 continue;
             else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
@@ -80,6 +85,8 @@ int RunAdvise(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("advise", error);
     }
+    if (const int status = OpenScreens("advise", pick, assays))
+        return status;
     SettleSide(options, settings);
 
     settings.InputPath = assays.front();

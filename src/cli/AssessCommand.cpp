@@ -25,6 +25,9 @@ const std::string kHelp = std::string(
     "  --no-inhibition       count the high values as hits (unless --side says\n"
     "                        otherwise)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -36,6 +39,7 @@ int RunAssess(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     QualityOptions options;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -44,13 +48,16 @@ int RunAssess(int argc, char** argv, int first)
             if (args.Flag("--no-inhibition"))
                 settings.InhibitionAssay = 0;
             else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
     } catch (const UsageError& error) {
         return ReportUsage("assess", error);
     }
+    if (const int status = OpenScreens("assess", pick, assays))
+        return status;
     SettleSide(options, settings);
     std::vector<std::string> names;
     for (const std::string& assay : assays)

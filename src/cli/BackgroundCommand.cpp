@@ -19,6 +19,9 @@ const char* const kHelp =
     "  --no-outliers         keep outlying values in the means\n"
     "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n";
 
@@ -28,6 +31,7 @@ int RunBackground(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -39,13 +43,16 @@ int RunBackground(int argc, char** argv, int first)
                 settings.RemoveOutliers = 0;
             else if (!args.Single("--outlier-sigma", settings.OutlierSigma)
                      && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
     } catch (const UsageError& error) {
         return ReportUsage("background", error);
     }
+    if (const int status = OpenScreens("background", pick, assays))
+        return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {
         CEvaluateBackground computation(context);
         return computation.Run();

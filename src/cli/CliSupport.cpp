@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "core/ThreadPool.h"
 #include "io/OutputGuard.h"
 #include "io/TextFiles.h"
+#include "plates/ScreenFile.h"
 
 namespace orvelle::cli {
 
@@ -302,6 +304,65 @@ void Arguments::Operand(std::vector<std::string>& operands)
         throw UsageError{Format("unknown option '%s'", arg)};
     operands.push_back(arg);
     ++index_;
+}
+
+bool ScreenPickOption(Arguments& args, ScreenPick& pick)
+{
+    long long number = 0;
+    const bool replicate = args.Integer("--replicate", number);
+    if (!replicate && !args.Integer("--channel", number))
+        return false;
+    if (number < 1 || number > INT_MAX)
+        throw UsageError{Format("%s needs a whole number from 1, not %d",
+                                replicate ? "--replicate" : "--channel", number)};
+    (replicate ? pick.replicate : pick.channel) = static_cast<int>(number);
+    return true;
+}
+
+int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays)
+{
+    bool screens = false;
+    for (std::string& operand : assays) {
+        if (!IsScreenPath(operand))
+            continue;
+        screens = true;
+        Screen screen;
+        std::string error;
+        if (!ReadScreenFile(operand, screen, error)) {
+            std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+            return 1;
+        }
+        std::vector<const ScreenAssay*> fitting;
+        for (const ScreenAssay& assay : screen.assays)
+            if ((pick.replicate == 0 || assay.replicate == pick.replicate)
+                && (pick.channel == 0 || assay.channel == pick.channel))
+                fitting.push_back(&assay);
+        if (fitting.size() == 1) {
+            operand = fitting.front()->assay;
+            continue;
+        }
+        std::string choices;
+        for (const ScreenAssay* assay : fitting)
+            choices += Format("%s--replicate %d --channel %d (%s)", choices.empty() ? "" : ", ",
+                              assay->replicate, assay->channel, FileNameOf(assay->assay));
+        if (fitting.empty()) {
+            for (const ScreenAssay& assay : screen.assays)
+                choices += Format("%sreplicate %d channel %d", choices.empty() ? "" : ", ", assay.replicate,
+                                  assay.channel);
+            return ReportUsage(
+                command, UsageError{Format("%s holds no assay of %s%s%s; it holds %s", operand,
+                                           pick.replicate ? Format("replicate %d", pick.replicate) : "",
+                                           pick.replicate && pick.channel ? " and " : "",
+                                           pick.channel ? Format("channel %d", pick.channel) : "", choices)});
+        }
+        return ReportUsage(command, UsageError{Format("%s holds %d assays: pick one with %s", operand,
+                                                      static_cast<long long>(fitting.size()), choices)});
+    }
+    if (!screens && (pick.replicate != 0 || pick.channel != 0))
+        return ReportUsage(command,
+                           UsageError{std::string(pick.replicate ? "--replicate" : "--channel")
+                                      + " picks an assay of a screen, and no screen (.screen) is named"});
+    return 0;
 }
 
 ApplicationSettings BatchSettings()

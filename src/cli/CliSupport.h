@@ -95,6 +95,24 @@ private:
     bool optionsEnded_ = false;
 };
 
+// Where a command takes an assay it also takes a screen (NAME.screen, as the
+// import writes it beside the assays of several replicates or channels): a
+// screen of one assay stands for that assay, and in a screen of several,
+// --replicate N and --channel N pick one. 0 where not given.
+struct ScreenPick {
+    int replicate = 0;
+    int channel = 0;
+};
+// True and stores the number when the current argument is --replicate N or
+// --channel N (a whole number from 1).
+bool ScreenPickOption(Arguments& args, ScreenPick& pick);
+// Puts for every screen among `assays` the assay it stands for. 0 when all
+// went well; else, after saying why on standard error, 2 for a choice to
+// make (a screen of several assays and no pick that leaves one: the message
+// names every assay left to choose from; a pick that no assay fits, or a
+// pick without a screen) and 1 for a screen file that cannot be read.
+int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays);
+
 // The settings of a batch run: the start-up defaults, with the working
 // directory the process's current directory.
 ApplicationSettings BatchSettings();

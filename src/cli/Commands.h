@@ -24,6 +24,8 @@ int RunNormalize(int argc, char** argv, int first);
 int RunAssess(int argc, char** argv, int first);
 int RunQc(int argc, char** argv, int first);
 int RunAdvise(int argc, char** argv, int first);
+int RunReplicates(int argc, char** argv, int first);
+int RunCombine(int argc, char** argv, int first);
 #ifdef ORVELLE_PICTURES
 int RunRender(int argc, char** argv, int first);
 int RunReport(int argc, char** argv, int first);

@@ -24,6 +24,9 @@ const char* const kHelp =
     "is printed.\n\n"
     "  -o, --output FILE     the table's path (one file only); - for standard output\n"
     "  --workdir DIR         write the tables into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a file could not be exported, 2 for a usage error.\n";
@@ -35,6 +38,7 @@ int RunExport(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> files;
     std::string output;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -42,7 +46,8 @@ int RunExport(int argc, char** argv, int first)
                 return 0;
             if (!args.Value("--output", output) && !args.Value("-o", output)
                 && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(files);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(files);
         }
         if (files.empty())
             throw UsageError{"no file to export named"};
@@ -51,6 +56,8 @@ int RunExport(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("export", error);
     }
+    if (const int status = OpenScreens("export", pick, files))
+        return status;
     // Every file named is read by the command: none may be another's table.
     InputFiles inputs;
     for (const std::string& file : files)

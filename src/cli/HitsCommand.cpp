@@ -31,6 +31,9 @@ const char* const kHelp =
     "                        assay only; - as for --list\n"
     "An assay with an annotation beside it (NAME.annotation.tsv, written by import) gets\n"
     "its columns in both lists: after the side in --list, after the well in --ranked.\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -43,6 +46,7 @@ int RunHits(int argc, char** argv, int first)
     std::vector<std::string> assays;
     std::string list;
     std::string ranked;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -55,7 +59,8 @@ int RunHits(int argc, char** argv, int first)
             else if (!args.Single("--hit-sigma", settings.HitSigma)
                      && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list)
                      && !args.Value("--ranked", ranked))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
@@ -68,6 +73,8 @@ int RunHits(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("hits", error);
     }
+    if (const int status = OpenScreens("hits", pick, assays))
+        return status;
     return RunPerAssay(
         settings, assays,
         [&list, &ranked](ComputationContext& context) {

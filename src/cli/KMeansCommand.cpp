@@ -45,6 +45,9 @@ const char* const kHelp =
     "                            group settings and the K computed. Without it, or with\n"
     "                            1, the assay is not split.\n\n"
     "  --workdir DIR             write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                            of a screen (.screen) named for the assay, the assay\n"
+    "                            of that replicate and channel\n"
     "  -h, --help                show this help and exit\n"
     "  -V, --version             show the version and exit\n\n"
     "Messages go to standard error. Exit status: 0 on success, 1 if the run failed or\n"
@@ -97,6 +100,7 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
     std::vector<std::string> assays;
     SeedSource seed;
     int groups = 1;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -137,7 +141,8 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
             } else if (args.Value("--workdir", text)) {
                 settings.WorkingDirectory = text;
             } else {
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
             }
         }
         if (assays.empty())
@@ -147,6 +152,8 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("kmeans", error);
     }
+    if (const int status = OpenScreens("kmeans", pick, assays))
+        return status;
 
     TerminalMessages messages;
     TerminalProgressHost progress;

@@ -37,6 +37,9 @@ const std::string kHelp = std::string(
     "  --log                 log-transform the values first\n"
     "  --no-log              do not log-transform the values first\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -50,6 +53,7 @@ int RunNormalize(int argc, char** argv, int first)
     QualityOptions options;
     std::optional<Normalization> method;
     std::optional<bool> log;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -66,7 +70,8 @@ int RunNormalize(int argc, char** argv, int first)
                     throw UsageError{"unknown method '" + text + "': zscore, robust-z, bscore, "
                                      "percent-of-control, normalized-percent-inhibition or control-surface"};
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (!method)
             throw UsageError{"option --method is required"};
@@ -75,6 +80,8 @@ int RunNormalize(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("normalize", error);
     }
+    if (const int status = OpenScreens("normalize", pick, assays))
+        return status;
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;
         if (!LayoutOption(options, context, roles))

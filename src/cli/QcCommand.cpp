@@ -33,6 +33,9 @@ const std::string kHelp = std::string(
     "                        negative one\n"
     "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
@@ -45,6 +48,7 @@ int RunQc(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     double threshold = kDefaultZPrimeThreshold;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -56,13 +60,16 @@ int RunQc(int argc, char** argv, int first)
                 if (!std::isfinite(threshold) || threshold > 1.0)
                     throw UsageError{"option --z-prime needs a number of at most 1"};
             } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(assays);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(assays);
         }
         if (assays.empty())
             throw UsageError{"no assay file named"};
     } catch (const UsageError& error) {
         return ReportUsage("qc", error);
     }
+    if (const int status = OpenScreens("qc", pick, assays))
+        return status;
     SettleSide(options, settings);
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {
         WellRoles roles;

@@ -25,6 +25,9 @@ const char* const kHelp =
     "                        assay or the background.\n"
     "  --no-log              do not log-transform the assay's values first\n"
     "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
@@ -38,6 +41,7 @@ int RunRemoveBackground(int argc, char** argv, int first)
     std::string background, output;
     int backgrounds = 0;
     bool quiet = false;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -53,7 +57,7 @@ int RunRemoveBackground(int argc, char** argv, int first)
                 ++backgrounds;
             } else if (args.Value("--output", text))
                 output = text;
-            else
+            else if (!ScreenPickOption(args, pick))
                 args.Operand(assays);
         }
         // One assay and one background, as in the desktop command.
@@ -71,6 +75,8 @@ int RunRemoveBackground(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("remove-background", error);
     }
+    if (const int status = OpenScreens("remove-background", pick, assays))
+        return status;
 
     settings.InputPath = assays.front();
     settings.InputName = FileNameOf(assays.front());

@@ -35,6 +35,9 @@ const char* const kHelp =
     "  --no-log, --no-outliers, --outlier-sigma S\n"
     "                        the well correction's settings for --well (see\n"
     "                        orvelle-batch well-correction --help)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if the picture could not be made, 2 for a usage error.\n";
@@ -72,6 +75,7 @@ int RunRender(int argc, char** argv, int first)
     long long scale = 1;
     ApplicationSettings settings = BatchSettings();
     bool correctionOption = false;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -93,7 +97,7 @@ int RunRender(int argc, char** argv, int first)
                        && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
                 if (args.Integer("--plate", plate))
                     plateGiven = true;
-                else
+                else if (!ScreenPickOption(args, pick))
                     args.Operand(files);
             }
         }
@@ -117,6 +121,8 @@ int RunRender(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("render", error);
     }
+    if (const int status = OpenScreens("render", pick, files))
+        return status;
     request.path = files.front();
     request.plate = static_cast<int>(plate);
     if (const std::optional<std::string> input = InputNamedBy(output, {request.path})) {

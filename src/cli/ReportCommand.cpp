@@ -39,6 +39,9 @@ const char* const kHelp =
     "  --no-log              no log transformation in the corrections, nor in the\n"
     "                        hits of the screen left uncorrected\n"
     "  --no-inhibition       hits above the plate mean instead of below it\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if the report could not be made, 2 for a usage error.\n";
@@ -50,6 +53,7 @@ int RunReport(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     render::ReportRequest request;
     std::vector<std::string> files;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -77,7 +81,8 @@ int RunReport(int argc, char** argv, int first)
             }
             if (!args.Value("--output", request.output) && !args.Value("-o", request.output)
                 && !args.Value("--layout", request.layout))
-                args.Operand(files);
+                if (!ScreenPickOption(args, pick))
+                    args.Operand(files);
         }
         if (files.size() != 1)
             throw UsageError{files.empty() ? "no assay file named" : "report takes one assay file"};
@@ -86,6 +91,8 @@ int RunReport(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("report", error);
     }
+    if (const int status = OpenScreens("report", pick, files))
+        return status;
     request.assay = files.front();
     StartPainting();
     TerminalMessages messages;

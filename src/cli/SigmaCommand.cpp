@@ -29,6 +29,9 @@ const char* const kHelp =
     "  --hit-rate PCT        the share of the plates that may be hits (default 1)\n"
     "  --mean-sigma X        the mean sigma to reach in mean-sigma mode (default 3)\n"
     "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "In mean-sigma mode a target above the mean sigma of the most extreme values\n"
@@ -50,6 +53,7 @@ int RunSigma(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -74,7 +78,7 @@ int RunSigma(int argc, char** argv, int first)
                 settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
             else if (args.Value("--workdir", text))
                 settings.WorkingDirectory = text;
-            else
+            else if (!ScreenPickOption(args, pick))
                 args.Operand(assays);
         }
         if (assays.empty())
@@ -82,6 +86,8 @@ int RunSigma(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("sigma", error);
     }
+    if (const int status = OpenScreens("sigma", pick, assays))
+        return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {
         CSigmaDistribution computation(context);
         return computation.Run();

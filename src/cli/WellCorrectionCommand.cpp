@@ -31,6 +31,9 @@ const char* const kHelp =
     "  --no-log              do not log-transform the values first\n"
     "  --no-outliers         leave the outliers of plate 1 in the fitted lines\n"
     "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "The assay must have at least two plates.\n"
@@ -43,6 +46,7 @@ int RunWellCorrection(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     std::string output, reports;
+    ScreenPick pick;
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
@@ -61,7 +65,7 @@ int RunWellCorrection(int argc, char** argv, int first)
                 if (text.empty())
                     throw UsageError{"option --reports-dir needs a directory"};
                 reports = text;
-            } else
+            } else if (!ScreenPickOption(args, pick))
                 args.Operand(assays);
         }
         // One assay and the file chosen for it, as in the desktop command.
@@ -75,6 +79,8 @@ int RunWellCorrection(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("well-correction", error);
     }
+    if (const int status = OpenScreens("well-correction", pick, assays))
+        return status;
 
     settings.InputPath = assays.front();
     settings.InputName = FileNameOf(assays.front());

@@ -33,6 +33,8 @@ const Command kCommands[] = {
     {"assess", "test assays for systematic error in their hits", RunAssess},
     {"qc", "plate quality from the controls of a layout (Z'-factor, SSMD)", RunQc},
     {"advise", "run every correction on an assay and recommend one", RunAdvise},
+    {"replicates", "compare a screen's replicates and summarise them in one assay", RunReplicates},
+    {"combine", "combine two channels of a screen well by well into an assay", RunCombine},
 #ifdef ORVELLE_PICTURES
     {"render", "draw an assay, a plate or a result as a PNG or SVG picture", RunRender},
     {"report", "write a one-file HTML report of a screen", RunReport},

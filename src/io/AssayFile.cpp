@@ -149,7 +149,7 @@ enum class Flaw { None, NotANumber, NotFinite, TooLarge };
 
 // Plate standardisation squares the values: beyond this their squares and
 // sums overflow.
-constexpr double kLargestValue = 1e150;
+constexpr double kLargestValue = kLargestAssayValue;
 
 inline bool IsBlank(char c)
 {

@@ -62,6 +62,9 @@ struct BlockReading {
     std::uint64_t blockBytes = 0;
 };
 
+// The largest magnitude an assay value may have.
+inline constexpr double kLargestAssayValue = 1e150;
+
 // Reads the P*R*C values announced by the header into `assay.values`. Every
 // value must be a number: nan (a missing measurement) is kept, while an
 // infinity, a number beyond the range of a double and any value beyond 1e150

@@ -17,6 +17,7 @@
 #include "io/TableText.h"
 #include "io/WellNames.h"
 #include "plates/Export.h"
+#include "plates/ScreenFile.h"
 #include "plates/ScreenNotes.h"
 
 namespace orvelle {
@@ -534,6 +535,21 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             outputs.push_back(LayoutPathOf(assay.path));
         AddScreenNoteOutputs(notes, assay.path, outputs);
     }
+    // The screen file names every assay of the import, beside them. An
+    // import of a single assay needs none: the assay is the screen.
+    Screen screen;
+    screen.name = FileNameOf(options.outputBase);
+    if (!roles.empty())
+        screen.layout = LayoutPathOf(assays.front().path);
+    for (const ImportedAssay& assay : assays)
+        screen.assays.push_back({assay.replicate, assay.channel, assay.path, PlateListPathOf(assay.path)});
+    std::string screenText;
+    if (!ScreenText(screen, screenText, error))
+        return false;
+    const bool screenFile = assays.size() > 1 || !screen.annotation.empty() || !screen.description.empty();
+    const std::string screenPath = screenFile ? ScreenPathOf(options.outputBase) : std::string();
+    if (screenFile)
+        outputs.push_back(screenPath);
     for (const std::string& output : outputs)
         for (const std::string& input : readPaths)
             if (SameFile(output, input)) {
@@ -572,6 +588,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             if (!WriteScreenNotes(notes, assay.path, assay.assay.R, numbers, paths, error))
                 return false;
         }
+        if (screenFile && !write(screenPath, [&](OutputFile& file) { file.Write(screenText); }))
+            return false;
     }
     if (!results.Commit(error))
         return false;

@@ -73,9 +73,12 @@ std::string AssayText(const Assay& assay);
 // Writes that text to `file` a well at a time.
 void WriteAssayText(OutputFile& file, const Assay& assay);
 
-// The whole import: reads `inputs`, assembles, and writes every result. The
-// paths written come out in `written` (assays first, in replicate and
-// channel order). False, with a message in `error`, when anything is
+// The whole import: reads `inputs`, assembles, and writes every result:
+// the assays, their plate lists and layouts, and last, when there are
+// several assays, the screen file BASE.screen that names them all
+// (ScreenFile.h). The paths written come
+// out in `written` (assays first, in replicate and channel order; the
+// screen file last). False, with a message in `error`, when anything is
 // refused; nothing is written then. Throws ComputationStopped, with
 // nothing written, at the step after the progress says the user asked it to
 // stop.

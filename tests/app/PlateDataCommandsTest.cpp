@@ -34,11 +34,11 @@ TEST_F(PlateDataCommandsTest, ImportListsEveryAssayWrittenAndShowsARefusal)
         script.answers = {table};
         frame->Execute(kImportPlateData);
         // A word names every file written, the assays first.
-        EXPECT_EQ(
-            recorder.Texts(),
-            std::vector<std::string>{"reader.csv was imported into\n" + dir.File("reader_Ch1.mtr") + "\n"
-                                     + dir.File("reader_Ch2.mtr") + "\n" + dir.File("reader_Ch1.plates.csv")
-                                     + "\n" + dir.File("reader_Ch2.plates.csv")});
+        EXPECT_EQ(recorder.Texts(),
+                  std::vector<std::string>{
+                      "reader.csv was imported into\n" + dir.File("reader_Ch1.mtr") + "\n"
+                      + dir.File("reader_Ch2.mtr") + "\n" + dir.File("reader_Ch1.plates.csv") + "\n"
+                      + dir.File("reader_Ch2.plates.csv") + "\n" + dir.File("reader.screen")});
     }
     EXPECT_EQ(AssayNames(), (std::vector<std::string>{"reader_Ch1.mtr", "reader_Ch2.mtr"}));
     EXPECT_EQ(ReadFile(dir.File("reader_Ch1.mtr")).substr(0, 10), "2 2 3\n1\tna");

@@ -548,9 +548,9 @@ TEST(BatchResults, TwentyRunsOfSetsIntoOneDirectoryLeaveOneRunsWholeSet)
             {"well-correction", "--reports-dir", to, "--output", to + "/wc.mtr", assays[size_t(i)]},
         };
     };
-    const std::set<std::string> importFiles = {"screen_R1.mtr",        "screen_R2.mtr",
-                                               "screen_R3.mtr",        "screen_R1.plates.csv",
-                                               "screen_R2.plates.csv", "screen_R3.plates.csv"};
+    const std::set<std::string> importFiles = {
+        "screen_R1.mtr",        "screen_R2.mtr",        "screen_R3.mtr", "screen_R1.plates.csv",
+        "screen_R2.plates.csv", "screen_R3.plates.csv", "screen.screen"};
     const std::set<std::string> correctionFiles = {"wc.mtr", "WC.out", "NormMatrix.out", "NormMatrixRem.out"};
 
     // What each run writes alone.
@@ -621,7 +621,8 @@ TEST(BatchResults, AnImportEndedAtAnyMomentLeavesTheOlderOrTheNewSet)
         EXPECT_EQ(WaitForAll({import(i == 0 ? older : newer, folder)}, 10), std::vector<int>{0});
         took = std::chrono::steady_clock::now() - start;
         sets[i] = Files(folder);
-        ASSERT_EQ(sets[i].size(), 24u);
+        // 12 assays, their plate lists and the screen file.
+        ASSERT_EQ(sets[i].size(), 25u);
     }
 
     constexpr int kMoments = 40;

@@ -41,6 +41,10 @@ cases=(
   "kmeans --th|--threads|--groups"
   "-|--version|hits"
   "normalize --method zscore --w|--workdir|--method"
+  "hits --c|--channel|--channels"
+  "repl|replicates|report"
+  "replicates --s|--summary|--channel"
+  "combine --ch|--channels|--channel"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r typed wanted unwanted <<<"$entry"

@@ -213,11 +213,16 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
     std::vector<std::string> written;
     std::string error;
     ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
-    const std::vector<std::string> expected = {dir.File("s_R1_Ch1.mtr"), dir.File("s_R1_Ch1.plates.csv"),
-                                               dir.File("s_R1_Ch2.mtr"), dir.File("s_R1_Ch2.plates.csv"),
-                                               dir.File("s_R2_Ch1.mtr"), dir.File("s_R2_Ch1.plates.csv"),
-                                               dir.File("s_R2_Ch2.mtr"), dir.File("s_R2_Ch2.plates.csv")};
+    const std::vector<std::string> expected = {
+        dir.File("s_R1_Ch1.mtr"),        dir.File("s_R1_Ch1.plates.csv"), dir.File("s_R1_Ch2.mtr"),
+        dir.File("s_R1_Ch2.plates.csv"), dir.File("s_R2_Ch1.mtr"),        dir.File("s_R2_Ch1.plates.csv"),
+        dir.File("s_R2_Ch2.mtr"),        dir.File("s_R2_Ch2.plates.csv"), dir.File("s.screen")};
     EXPECT_EQ(written, expected);
+    EXPECT_EQ(
+        ReadFile(dir.File("s.screen")),
+        "screen\ts\nlayout\t\nannotation\t\ndescription\t\n"
+        "assay\t1\t1\ts_R1_Ch1.mtr\ts_R1_Ch1.plates.csv\nassay\t1\t2\ts_R1_Ch2.mtr\ts_R1_Ch2.plates.csv\n"
+        "assay\t2\t1\ts_R2_Ch1.mtr\ts_R2_Ch1.plates.csv\nassay\t2\t2\ts_R2_Ch2.mtr\ts_R2_Ch2.plates.csv\n");
     EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.mtr")).substr(0, 17), "2 2 3\n1.5\t2.5\nnan");
     EXPECT_EQ(ReadFile(dir.File("s_R2_Ch2.mtr")).substr(0, 14), "2 2 3\nnan\tnan\n");
     EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.plates.csv")), "plate,barcode,source\n1,,t.csv\n2,,t.csv\n");

@@ -1,0 +1,211 @@
+// orvelle-batch combine: two channels of a screen made one, well by well.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "core/TextFormat.h"
+#include "io/Layout.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
+#include "plates/Import.h"
+#include "plates/ScreenFile.h"
+#include "quality/AssayLayout.h"
+#include "quality/QualityComputations.h"
+#include "screen/Channels.h"
+#include "screen/ScreenResults.h"
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch combine --method M [OPTION]... SCREEN\n"
+    "Combine two channels A and B of a screen (NAME.screen, as import writes it) well\n"
+    "by well, in every replicate, into an assay of its own:\n"
+    "  ratio       A / B\n"
+    "  difference  A - B\n"
+    "  normalized  A / (B / the median of B over the plate's sample wells): A with the\n"
+    "              other channel's deviation from its plate's typical well divided\n"
+    "              out, on A's own scale\n"
+    "A well missing in either channel is missing (nan), and so is a quotient by zero.\n"
+    "The result is NAME_M.mtr, or with several replicates NAME_M_R1.mtr, ... and the\n"
+    "screen file NAME_M.screen naming them; beside each assay the plate list and\n"
+    "layout of channel A's. Every command reads the result as any assay or screen.\n\n"
+    "  --method M            ratio, difference or normalized\n"
+    "  --channels A,B        the channels combined (default 2,1: channel 2 by channel 1)\n"
+    "  --replicate N         only replicate N (default: every replicate)\n"
+    "  --layout FILE         the layout of the plate medians (default: the one beside\n"
+    "                        channel A's assay; without one every well counts)\n"
+    "  -o, --output NAME     the results' name without extension (default NAME_M)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the channels could not be combined, 2 for a usage\n"
+    "error.\n";
+
+int Fail(const std::string& error)
+{
+    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunCombine(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> operands;
+    std::string method, channelList, layout, output;
+    std::optional<ChannelCombination> how;
+    int channelA = 2, channelB = 1;
+    long long onlyReplicate = 0;
+    try {
+        Arguments args(argc, argv, first);
+        bool workdirGiven = false;
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (args.Integer("--replicate", onlyReplicate)) {
+                if (onlyReplicate < 1 || onlyReplicate > 1000000)
+                    throw UsageError{
+                        Format("--replicate needs a whole number from 1, not %d", onlyReplicate)};
+            } else if (args.Value("--workdir", settings.WorkingDirectory)) {
+                workdirGiven = true;
+            } else if (!args.Value("--method", method) && !args.Value("--channels", channelList)
+                       && !args.Value("--layout", layout) && !args.Value("--output", output)
+                       && !args.Value("-o", output))
+                args.Operand(operands);
+        }
+        if (operands.size() != 1)
+            throw UsageError{operands.empty() ? "no screen named"
+                                              : "one screen at a time: " + operands[1] + " is one too many"};
+        if (!IsScreenPath(operands.front()))
+            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+        if (method.empty())
+            throw UsageError{"no method named: --method ratio, difference or normalized"};
+        how = ChannelCombinationNamed(method);
+        if (!how)
+            throw UsageError{"--method takes ratio, difference or normalized"};
+        if (!channelList.empty()) {
+            const size_t comma = channelList.find(',');
+            long long a = 0, b = 0;
+            if (comma == std::string::npos || !ParseInteger(channelList.substr(0, comma), a)
+                || !ParseInteger(channelList.substr(comma + 1), b) || a < 1 || b < 1 || a > 1000000
+                || b > 1000000)
+                throw UsageError{"--channels takes two channel numbers, A,B (2,1 for example)"};
+            if (a == b)
+                throw UsageError{"--channels takes two different channels"};
+            channelA = static_cast<int>(a);
+            channelB = static_cast<int>(b);
+        }
+        RefuseStandardOutput("--output", output);
+        if (workdirGiven && output.find('/') != std::string::npos)
+            throw UsageError{"--output " + output + " names its own directory: leave out --workdir, or give "
+                             "--output a name without a directory"};
+    } catch (const UsageError& error) {
+        return ReportUsage("combine", error);
+    }
+
+    const std::string screenPath = operands.front();
+    Screen screen;
+    std::string error;
+    if (!ReadScreenFile(screenPath, screen, error))
+        return Fail(error);
+    const std::vector<int> channels = screen.Channels();
+    for (const int channel : {channelA, channelB})
+        if (std::find(channels.begin(), channels.end(), channel) == channels.end())
+            return Fail(Format("%s holds no channel %d.", screenPath, channel));
+    std::vector<int> replicates;
+    for (const int replicate : screen.Replicates())
+        if (onlyReplicate == 0 || replicate == onlyReplicate)
+            replicates.push_back(replicate);
+    if (replicates.empty())
+        return Fail(Format("%s holds no replicate %d.", screenPath, onlyReplicate));
+    if (output.empty())
+        output = ResultStem(FileNameOf(screenPath)) + "_" + method;
+    const std::string base =
+        output.find('/') != std::string::npos ? output : JoinPath(settings.WorkingDirectory, output);
+
+    TerminalMessages messages;
+    InputFiles inputs;
+    inputs.Add(screenPath);
+    if (!layout.empty())
+        inputs.Add(layout);
+    struct Combined {
+        int replicate;
+        std::string source;
+        std::string path;
+        Assay assay;
+    };
+    std::vector<Combined> results;
+    for (const int replicate : replicates) {
+        const ScreenAssay* a = screen.Find(replicate, channelA);
+        const ScreenAssay* b = screen.Find(replicate, channelB);
+        if (a == nullptr || b == nullptr)
+            return Fail(Format("%s holds no channel %d of replicate %d.", screenPath,
+                               a == nullptr ? channelA : channelB, replicate));
+        inputs.AddWithSideFiles(a->assay);
+        inputs.AddWithSideFiles(b->assay);
+        Assay first, second;
+        if (!ReadAssayFile(a->assay, first, error) || !ReadAssayFile(b->assay, second, error))
+            return Fail(error);
+        WellRoles roles;
+        messages.subject = a->assay;
+        if (*how == ChannelCombination::Normalized && !LayoutForAssay(layout, a->assay, roles, messages))
+            return 1;
+        Combined result{replicate,
+                        a->assay,
+                        base + (replicates.size() > 1 ? Format("_R%d", replicate) : "") + ".mtr",
+                        {}};
+        if (!CombineChannels(first, second, roles, *how, result.assay, error))
+            return Fail(error);
+        results.push_back(std::move(result));
+    }
+
+    // A screen of the combined replicates, so that they are compared and
+    // summarised as any screen's.
+    Screen combined;
+    combined.name = FileNameOf(base);
+    if (PathExists(LayoutPathOf(results.front().source)))
+        combined.layout = LayoutPathOf(results.front().path);
+    for (const Combined& result : results)
+        combined.assays.push_back({result.replicate, 1, result.path, PlateListPathOf(result.path)});
+    std::string screenText;
+    if (!ScreenText(combined, screenText, error))
+        return Fail(error);
+    const bool screenFile = results.size() > 1;
+    std::vector<std::string> outputs;
+    for (const Combined& result : results)
+        for (const std::string& path : PathsBeside(result.path))
+            outputs.push_back(path);
+    if (screenFile)
+        outputs.push_back(ScreenPathOf(base));
+    for (const std::string& path : outputs)
+        if (const std::optional<std::string> input = InputNamedBy(path, inputs))
+            return Fail(OverwritingInputMessage(path, *input));
+
+    std::vector<std::string> written;
+    ResultSet set;
+    {
+        ResultSet::Gathering gather(set);
+        for (const Combined& result : results)
+            if (!WriteAssayBeside(result.path, result.assay, result.source, written, error))
+                return Fail(error);
+        if (screenFile) {
+            ResultFile file;
+            if (!file.Open(ScreenPathOf(base)))
+                return Fail(Format("%s: %s", ScreenPathOf(base), kCannotWrite));
+            file.File().Write(screenText);
+            if (!file.Commit(error))
+                return Fail(error);
+            written.push_back(ScreenPathOf(base));
+        }
+    }
+    if (!set.Commit(error))
+        return Fail(error);
+    return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
+}
+
+}  // namespace orvelle::cli

@@ -1,0 +1,297 @@
+// orvelle-batch replicates: the agreement of a screen's replicates, the
+// reproducibility of their hits, and an assay summarising them.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "cli/CliSupport.h"
+#include "cli/Commands.h"
+#include "core/TextFormat.h"
+#include "io/OutputGuard.h"
+#include "io/ResultName.h"
+#include "plates/Export.h"
+#include "plates/ScreenFile.h"
+#include "quality/AssayLayout.h"
+#include "quality/QualityComputations.h"
+#include "screen/Replicates.h"
+#include "screen/ScreenResults.h"
+#ifdef ORVELLE_PICTURES
+#include "render/ReplicateScatter.h"
+#endif
+
+namespace orvelle::cli {
+
+namespace {
+
+const char* const kHelp =
+    "Usage: orvelle-batch replicates [OPTION]... SCREEN\n"
+    "Compare the replicates of a screen (NAME.screen, as import writes it): for every\n"
+    "channel and every two replicates, their agreement over the sample wells both\n"
+    "hold (Pearson's and Spearman's correlation) and the share of the hits of each\n"
+    "that are hits in the other, over the screen and plate by plate, as the CSV table\n"
+    "NAME_replicates.csv:\n"
+    "  channel,replicate_a,replicate_b,plate,pairs,pearson,spearman,hits_a,hits_b,\n"
+    "  hits_both,reproduced_a,reproduced_b\n"
+    "(plate \"all\" for the whole screen first). Hits are called as hits calls them.\n"
+    "Controls and empty wells of the layout take no part.\n\n"
+    "  --summary HOW         also write per channel an assay holding in every well the\n"
+    "                        summary of its replicates: mean, median, min, max,\n"
+    "                        closest-to-zero or furthest-from-zero (NAME_HOW.mtr, or\n"
+    "                        NAME_ChN_HOW.mtr for several channels), with the first\n"
+    "                        replicate's plate list and layout beside it\n"
+    "  --hits FILE           with --summary, also the hits called on the summary as CSV,\n"
+    "                        with each replicate's value beside it:\n"
+    "                        plate,barcode,well,value,z,side,replicate_1,replicate_2\n"
+    "                        (FILE_ChN.csv per channel when several are compared)\n"
+    "  --picture FILE        also draw replicate 1 against replicate 2 (the first two\n"
+    "                        replicates) as a PNG or SVG scatter picture; with several\n"
+    "                        channels one per channel, FILE_ChN.png\n"
+    "  --channel N           only channel N (default: every channel)\n"
+    "  --table FILE          the table's file (default NAME_replicates.csv in the\n"
+    "                        working directory); - writes it to standard output\n"
+    "  --layout FILE         the layout (default: the one beside the first replicate)\n"
+    "  --no-log              call hits on the values as they are, not their logarithms\n"
+    "  --no-inhibition       hits lie above +sigma (default: below -sigma)\n"
+    "  --hit-sigma X         the hit threshold in standard deviations (default 1)\n"
+    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n\n"
+    "Exit status: 0 on success, 1 if the screen could not be compared, 2 for a usage\n"
+    "error.\n";
+
+// FILE.png as FILE_Ch2.png.
+std::string WithChannel(const std::string& path, int channel)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    const size_t cut =
+        dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+    return path.substr(0, cut) + Format("_Ch%d", channel) + path.substr(cut);
+}
+
+int Fail(const std::string& error)
+{
+    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int RunReplicates(int argc, char** argv, int first)
+{
+    ApplicationSettings settings = BatchSettings();
+    std::vector<std::string> operands;
+    std::string table, picture, layout, summaryName, hitList;
+    std::optional<ReplicateSummary> summary;
+    long long onlyChannel = 0;
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(kHelp))
+                return 0;
+            if (args.Flag("--no-log"))
+                settings.UseLogTransform = 0;
+            else if (args.Flag("--no-inhibition"))
+                settings.InhibitionAssay = 0;
+            else if (args.Integer("--channel", onlyChannel)) {
+                if (onlyChannel < 1 || onlyChannel > 1000000)
+                    throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
+            } else if (!args.Single("--hit-sigma", settings.HitSigma) && !args.Value("--summary", summaryName)
+                       && !args.Value("--picture", picture) && !args.Value("--table", table)
+                       && !args.Value("--hits", hitList) && !args.Value("--layout", layout)
+                       && !args.Value("--workdir", settings.WorkingDirectory))
+                args.Operand(operands);
+        }
+        if (operands.size() != 1)
+            throw UsageError{operands.empty() ? "no screen named"
+                                              : "one screen at a time: " + operands[1] + " is one too many"};
+        if (!IsScreenPath(operands.front()))
+            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+        if (!summaryName.empty()) {
+            summary = ReplicateSummaryNamed(summaryName);
+            if (!summary)
+                throw UsageError{
+                    "--summary takes mean, median, min, max, closest-to-zero or furthest-from-zero"};
+        }
+        RefuseStandardOutput("--picture", picture);
+        RefuseStandardOutput("--hits", hitList);
+        if (!hitList.empty() && !summary)
+            throw UsageError{"--hits lists the hits of the summary: name one with --summary"};
+#ifdef ORVELLE_PICTURES
+        if (!picture.empty() && render::PictureFormatOf(picture) == render::PictureFormat::Unknown)
+            throw UsageError{"the picture must end in .png or .svg"};
+#else
+        if (!picture.empty())
+            throw UsageError{"this build of orvelle-batch draws no pictures: leave out --picture"};
+#endif
+    } catch (const UsageError& error) {
+        return ReportUsage("replicates", error);
+    }
+
+    const std::string screenPath = operands.front();
+    Screen screen;
+    std::string error;
+    if (!ReadScreenFile(screenPath, screen, error))
+        return Fail(error);
+    std::vector<int> channels = screen.Channels();
+    if (onlyChannel != 0) {
+        if (std::find(channels.begin(), channels.end(), onlyChannel) == channels.end())
+            return Fail(Format("%s holds no channel %d.", screenPath, onlyChannel));
+        channels = {static_cast<int>(onlyChannel)};
+    }
+    const bool severalChannels = screen.Channels().size() > 1;
+    const std::string stem = ResultStem(FileNameOf(screenPath));
+    if (table.empty())
+        table = JoinPath(settings.WorkingDirectory, stem + "_replicates.csv");
+
+    TerminalMessages messages;
+    const HitCall call{settings.UseLogTransform == 1, settings.InhibitionAssay == 1,
+                       static_cast<double>(settings.HitSigma)};
+    std::vector<ReplicateComparison> comparisons;
+    struct ChannelResult {
+        int channel = 1;
+        std::string firstAssay;
+        Assay summary;
+        std::string summaryPath;
+        std::string hitList;  // the text of the summary's hit list
+        std::vector<double> x, y;
+        std::vector<WellRole> roles;
+        Agreement agreement;
+        int replicateA = 1;
+        int replicateB = 2;
+    };
+    std::vector<ChannelResult> results;
+    InputFiles inputs;
+    inputs.Add(screenPath);
+    if (!layout.empty())
+        inputs.Add(layout);
+    for (const int channel : channels) {
+        ReplicateValues replicates;
+        if (!replicates.Read(screen, channel, error))
+            return Fail(error);
+        const std::vector<int>& numbers = replicates.Replicates();
+        if (numbers.size() < 2)
+            return Fail(Format("%s holds one replicate of channel %d: there is nothing to compare it with.",
+                               screenPath, channel));
+        const std::string firstAssay = screen.Find(numbers.front(), channel)->assay;
+        for (const int replicate : numbers)
+            inputs.AddWithSideFiles(screen.Find(replicate, channel)->assay);
+        WellRoles roles;
+        messages.subject = firstAssay;
+        if (!LayoutForAssay(layout, firstAssay, roles, messages))
+            return 1;
+        const std::vector<Assay>& assays = replicates.Assays();
+        for (size_t i = 0; i < assays.size(); ++i)
+            for (size_t j = i + 1; j < assays.size(); ++j) {
+                ReplicateComparison comparison;
+                if (!CompareReplicates(assays[i], assays[j], roles, call, comparison, error))
+                    return Fail(error);
+                comparison.channel = channel;
+                comparison.replicateA = numbers[i];
+                comparison.replicateB = numbers[j];
+                comparisons.push_back(std::move(comparison));
+            }
+        ChannelResult result;
+        result.channel = channel;
+        result.firstAssay = firstAssay;
+        result.replicateA = numbers[0];
+        result.replicateB = numbers[1];
+        if (summary) {
+            std::vector<const Assay*> all;
+            for (const Assay& assay : assays)
+                all.push_back(&assay);
+            if (!SummarizeReplicates(all, *summary, result.summary, error))
+                return Fail(error);
+            if (!hitList.empty())
+                result.hitList = ReplicateHitList(HitsOf(result.summary, roles, call),
+                                                  ReadPlateInfo(firstAssay), result.summary.R, replicates);
+            result.summaryPath = JoinPath(settings.WorkingDirectory,
+                                          stem + (severalChannels ? Format("_Ch%d", channel) : std::string())
+                                              + "_" + std::string(ReplicateSummaryName(*summary)) + ".mtr");
+        }
+        if (!picture.empty()) {
+            const Assay& a = assays[0];
+            const Assay& b = assays[1];
+            for (int p = 1; p <= a.P; ++p)
+                for (int w = 1; w <= a.Wells(); ++w) {
+                    result.x.push_back(a.at(p, w));
+                    result.y.push_back(b.at(p, w));
+                    result.roles.push_back(roles.at(p, w));
+                }
+            // The title gives the agreement over the samples, as the table does.
+            for (const ReplicateComparison& c : comparisons)
+                if (c.channel == channel && c.replicateA == numbers[0] && c.replicateB == numbers[1])
+                    result.agreement = c.screen;
+        }
+        results.push_back(std::move(result));
+    }
+
+    // Every result is checked against every input before any is written.
+    std::vector<std::string> outputs;
+    if (table != kStandardOutputName)
+        outputs.push_back(table);
+    for (const ChannelResult& result : results) {
+        if (!result.summaryPath.empty())
+            for (const std::string& path : PathsBeside(result.summaryPath))
+                outputs.push_back(path);
+        if (!hitList.empty())
+            outputs.push_back(channels.size() > 1 ? WithChannel(hitList, result.channel) : hitList);
+        if (!picture.empty())
+            outputs.push_back(channels.size() > 1 ? WithChannel(picture, result.channel) : picture);
+    }
+    for (const std::string& output : outputs)
+        if (const std::optional<std::string> input = InputNamedBy(output, inputs))
+            return Fail(OverwritingInputMessage(output, *input));
+
+    const std::string text = ReplicateTable(comparisons);
+    std::vector<std::string> written;
+#ifdef ORVELLE_PICTURES
+    if (!picture.empty())
+        StartPainting();
+#endif
+    ResultSet set;
+    {
+        ResultSet::Gathering gather(set);
+        if (table != kStandardOutputName) {
+            if (!WriteText(table, text, error))
+                return Fail(error);
+            written.push_back(table);
+        }
+        for (const ChannelResult& result : results) {
+            if (!result.summaryPath.empty()
+                && !WriteAssayBeside(result.summaryPath, result.summary, result.firstAssay, written, error))
+                return Fail(error);
+            if (!hitList.empty()) {
+                const std::string path = channels.size() > 1 ? WithChannel(hitList, result.channel) : hitList;
+                if (!WriteText(path, result.hitList, error))
+                    return Fail(error);
+                written.push_back(path);
+            }
+#ifdef ORVELLE_PICTURES
+            if (!picture.empty()) {
+                const std::string path = channels.size() > 1 ? WithChannel(picture, result.channel) : picture;
+                render::ScatterPlot plot;
+                plot.title = Format("%s%s: Pearson %.3f, Spearman %.3f over %d sample wells", screen.name,
+                                    severalChannels ? Format(", channel %d", result.channel) : std::string(),
+                                    result.agreement.pearson, result.agreement.spearman,
+                                    static_cast<long long>(result.agreement.pairs));
+                plot.xLabel = Format("replicate %d", result.replicateA);
+                plot.yLabel = Format("replicate %d", result.replicateB);
+                plot.x = result.x;
+                plot.y = result.y;
+                plot.roles = result.roles;
+                if (!render::SavePicture(render::ScatterPicture(std::move(plot)), path, 1, error))
+                    return Fail(error);
+                written.push_back(path);
+            }
+#endif
+        }
+    }
+    if (!set.Commit(error))
+        return Fail(error);
+    if (table == kStandardOutputName && !WriteStandardOutput(text))
+        return 1;
+    return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
+}
+
+}  // namespace orvelle::cli
