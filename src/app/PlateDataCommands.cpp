@@ -5,6 +5,7 @@
 
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
+#include "app/ScreenCommands.h"
 #include "core/TextFormat.h"
 #include "io/AssayFile.h"
 #include "io/Layout.h"
@@ -13,6 +14,7 @@
 #include "io/TextFiles.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
+#include "plates/ScreenFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/UiThread.h"
@@ -70,9 +72,17 @@ void ImportPlateDataCommand(LaunchContext& context)
         return;
     }
     std::vector<std::string> assays;
+    // A screen is listed as one node with its assays under it.
+    const auto screen = std::find_if(written.begin(), written.end(),
+                                     [](const std::string& path) { return IsScreenPath(path); });
+    const bool listedScreen = screen != written.end() && ListScreen(context, *screen);
     for (const std::string& path : written) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".mtr") != 0)
             continue;
+        if (listedScreen) {
+            assays.push_back(FullPath(path));
+            continue;
+        }
         settings.InputPath = FullPath(path);
         settings.InputName = FileNameOf(path);
         context.workspace.AddFile(FileCategory::Assay, settings);
