@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <algorithm>
@@ -40,14 +41,14 @@ HitCall HitCallOf(const ApplicationSettings& settings)
             static_cast<double>(settings.HitSigma)};
 }
 
-// The scatter picture of two replicates in a window of its own, painted as
-// the command line paints it.
+// The scatter picture of two replicates in a window of its own, the same
+// picture orvelle-batch replicates --picture draws.
 class ReplicateScatterWidget final : public QWidget {
 public:
-    explicit ReplicateScatterWidget(render::ScatterPlot plot) : plot_(std::move(plot))
+    explicit ReplicateScatterWidget(render::ScatterPlot plot)
+        : picture_(render::ScatterPicture(std::move(plot)))
     {
-        const render::ScatterLayout layout(plot_, kSide);
-        setMinimumSize(layout.width(), layout.height());
+        setFixedSize(picture_.width, picture_.height);
     }
 
 protected:
@@ -55,15 +56,11 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        const int side =
-            std::max(100, std::min(width() - render::ScatterLayout::kLeft - render::ScatterLayout::kRight,
-                                   height() - render::ScatterLayout::kTop - render::ScatterLayout::kBottom));
-        render::PaintScatter(painter, render::ScatterLayout(plot_, side), plot_);
+        picture_.paint(painter);
     }
 
 private:
-    static constexpr int kSide = 360;
-    render::ScatterPlot plot_;
+    render::Picture picture_;
 };
 
 QVariant Number(double value)
@@ -274,14 +271,19 @@ QMdiSubWindow* LaunchReplicateAgreement(LaunchContext& context)
                 plot.y.push_back(b.at(p, w));
                 plot.roles.push_back(roles.at(p, w));
             }
+        auto* scroll = new QScrollArea;
+        scroll->setAttribute(Qt::WA_DeleteOnClose);
+        scroll->setBackgroundRole(QPalette::Base);
         auto* scatter = new ReplicateScatterWidget(std::move(plot));
-        scatter->setObjectName(QStringLiteral("replicateScatter%1").arg(channel));
-        scatter->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* window = context.workArea->addSubWindow(scatter);
+        scatter->setObjectName(QStringLiteral("replicateScatter"));
+        scroll->setWidget(scatter);
+        QMdiSubWindow* window = context.workArea->addSubWindow(scroll);
         window->setWindowTitle(
             QStringLiteral("Replicate Scatter - %1")
                 .arg(QString::fromStdString(
                     screen.name + (severalChannels ? Format(", channel %d", channel) : std::string()))));
+        window->resize(QSize(scatter->width() + 40, scatter->height() + 50)
+                           .boundedTo(context.workArea->viewport()->size()));
         window->show();
     }
     return ShowResultTable(

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -41,7 +42,9 @@ using testing::ToolRun;
 // replicates share each well's own value and differ by noise, a few wells
 // lie far below their plate in both (and one only in replicate 2), and
 // channel 2 is channel 1 with noise of its own, so that the agreement and
-// the reproduced hits are neither perfect nor nothing.
+// the reproduced hits are neither perfect nor nothing. The layout makes
+// column 1 negative controls, which no comparison may take in: they would
+// make the replicates look alike.
 std::string ScreenTable()
 {
     std::uint32_t state = 12345;
@@ -53,7 +56,9 @@ std::string ScreenTable()
     for (int plate = 1; plate <= 3; ++plate)
         for (int row = 0; row < 4; ++row)
             for (int column = 1; column <= 6; ++column) {
-                const double well = 100 + 20 * noise() - ((row + column + plate) % 7 == 0 ? 60 : 0);
+                // Column 1 holds the negative controls, far above the samples.
+                const double well =
+                    100 + 20 * noise() - ((row + column + plate) % 7 == 0 ? 60 : 0) + (column == 1 ? 300 : 0);
                 for (int replicate = 1; replicate <= 2; ++replicate)
                     for (int channel = 1; channel <= 2; ++channel) {
                         const double extra =
@@ -97,8 +102,10 @@ protected:
         settings.UseLogTransform = 0;
         settings.InhibitionAssay = 1;
         settings.HitSigma = 1.5f;
-        const ToolRun run = RunTool(dir, "import --wells 24 -o " + Quoted(dir.File("s")) + " "
-                                             + Quoted(dir.Write("t.csv", ScreenTable())));
+        const std::string layout = dir.Write("layout.csv", "plate,well,role\n*,*,sample\n*,*01,neg\n");
+        const ToolRun run =
+            RunTool(dir, "import --wells 24 --layout " + Quoted(layout) + " -o " + Quoted(dir.File("s")) + " "
+                             + Quoted(dir.Write("t.csv", ScreenTable())));
         EXPECT_EQ(run.status, 0) << run.err;
         std::filesystem::create_directory(dir.File("cli"));
     }
@@ -170,6 +177,22 @@ TEST_F(ScreenCommandsTest, AnOpenedScreenListsItsReplicatesAndChannelsAsAssays)
     EXPECT_TRUE(Names(FileCategory::Assay).empty());
 }
 
+TEST_F(ScreenCommandsTest, ADesktopImportListsTheScreenItWrote)
+{
+    {
+        MessageRecorder recorder;  // the word on the files written
+        FileDialogScript script;
+        script.answers = {dir.File("t.csv")};
+        frame->Execute(kImportPlateData);
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+    }
+    ASSERT_EQ(AssayRoot()->childCount(), 1);
+    EXPECT_EQ(AssayRoot()->child(0)->text(0).toStdString(), "t.screen");
+    EXPECT_EQ(AssayRoot()->child(0)->childCount(), 4);
+    EXPECT_EQ(Names(FileCategory::Assay),
+              (std::vector<std::string>{"t_R1_Ch1.mtr", "t_R1_Ch2.mtr", "t_R2_Ch1.mtr", "t_R2_Ch2.mtr"}));
+}
+
 TEST_F(ScreenCommandsTest, TheAgreementWindowShowsWhatTheCommandLineComputes)
 {
     OpenScreen();
@@ -183,16 +206,14 @@ TEST_F(ScreenCommandsTest, TheAgreementWindowShowsWhatTheCommandLineComputes)
     ASSERT_NE(window, nullptr);
     auto* table = window->findChild<QTableWidget*>(QStringLiteral("replicateAgreement"));
     ASSERT_NE(table, nullptr);
-    // One scatter picture per channel.
-    EXPECT_NE(Window(QStringLiteral("Replicate Scatter - s, channel 1")), nullptr);
-    EXPECT_NE(Window(QStringLiteral("Replicate Scatter - s, channel 2")), nullptr);
-
     const ToolRun run =
-        RunTool(dir, std::string("replicates") + kHitOptions + Workdir() + Quoted(dir.File("s.screen")));
+        RunTool(dir, std::string("replicates") + kHitOptions + " --picture " + Quoted(dir.File("cli/p.png"))
+                         + Workdir() + Quoted(dir.File("s.screen")));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto rows = CsvRows(ReadFile(dir.File("cli/s_replicates.csv")));
     ASSERT_EQ(rows.size(), 8u);  // per channel the screen and its three plates
     ASSERT_EQ(table->rowCount(), 8);
+    EXPECT_EQ(rows[0][4], "60");  // three plates of 20 samples: the controls are left out
     bool someHitNotReproduced = false;
     for (int r = 0; r < table->rowCount(); ++r) {
         const std::vector<std::string>& csv = rows[size_t(r)];
@@ -217,6 +238,19 @@ TEST_F(ScreenCommandsTest, TheAgreementWindowShowsWhatTheCommandLineComputes)
             someHitNotReproduced = true;
     }
     EXPECT_TRUE(someHitNotReproduced) << "the fixture is meant to hold a hit of one replicate only";
+
+    // Per channel, the scatter picture the command line draws.
+    for (const int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        QMdiSubWindow* scatter = Window(QStringLiteral("Replicate Scatter - s, channel %1").arg(channel));
+        ASSERT_NE(scatter, nullptr);
+        auto* picture = scatter->findChild<QWidget*>(QStringLiteral("replicateScatter"));
+        ASSERT_NE(picture, nullptr);
+        const QImage drawn(QString::fromStdString(dir.File("cli/p_Ch" + std::to_string(channel) + ".png")));
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_EQ(picture->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  drawn.convertToFormat(QImage::Format_RGB32));
+    }
 
     // Two checked assays are two replicates of one channel.
     workspace().ToggleCheck(CTreeFiles::IndexOf(AssayRoot()->child(0)));
@@ -247,8 +281,8 @@ TEST_F(ScreenCommandsTest, TheSummaryAssayHoldsTheCommandLinesBytes)
         const ToolRun run = RunTool(
             dir, "replicates --summary " + name + kHitOptions + Workdir() + Quoted(dir.File("s.screen")));
         ASSERT_EQ(run.status, 0) << run.err;
-        for (const std::string& file :
-             {"s_Ch1_" + name + ".mtr", "s_Ch2_" + name + ".mtr", "s_Ch1_" + name + ".plates.csv"}) {
+        for (const std::string& file : {"s_Ch1_" + name + ".mtr", "s_Ch2_" + name + ".mtr",
+                                        "s_Ch1_" + name + ".plates.csv", "s_Ch1_" + name + ".layout.csv"}) {
             const std::string written = ReadFile(dir.File(file));
             EXPECT_FALSE(written.empty()) << file;
             EXPECT_EQ(written, ReadFile(dir.File("cli/" + file))) << file;
