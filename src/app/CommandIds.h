@@ -40,6 +40,9 @@ enum CommandId : int {
     kSystematicErrorAssessment = 32811,
     kPlateQuality = 32812,
     kCorrectionAdvisor = 32813,
+    kReplicateAgreement = 32814,
+    kSummarizeReplicates = 32815,
+    kCombineChannels = 32816,
     // Properties
     kInitialComputationProperties = 32798,
     kInitialMatrixProperties = 32775,

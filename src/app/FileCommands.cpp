@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/ScreenCommands.h"
 #include "io/TextFiles.h"
+#include "plates/ScreenFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/UserSettings.h"
 
@@ -86,6 +88,12 @@ void ListOpenedFile(LaunchContext& context, FileCategory category, const std::st
 {
     ApplicationSettings& settings = context.settings;
     const std::string path = FullPath(chosen);
+    if (category == FileCategory::Assay && IsScreenPath(path)) {
+        // A screen is opened as its assays, listed under it.
+        if (ListScreen(context, path))
+            RememberRecentAssay(path);
+        return;
+    }
     if (category == FileCategory::Assay) {
         settings.InputPath = path;
         settings.InputName = FileNameOf(path);
@@ -113,7 +121,8 @@ void OpenDroppedFiles(LaunchContext& context, const std::vector<std::string>& pa
             context.messages.Warning("Cannot open " + path + ": it is not a file.");
             continue;
         }
-        const std::optional<FileCategory> category = CategoryOfFileName(path);
+        const std::optional<FileCategory> category =
+            IsScreenPath(path) ? std::optional(FileCategory::Assay) : CategoryOfFileName(path);
         if (!category) {
             context.messages.Warning(UnknownExtensionMessage(path));
             continue;

@@ -235,13 +235,17 @@ void CTreeFiles::keyPressEvent(QKeyEvent* event)
 
 void CTreeFiles::FileAdded(FileCategory category, const WorkspaceFile& file)
 {
-    QTreeWidgetItem* root = RootItem(category);
+    // A screen's assays stand under the screen, which stands under "Assay".
+    QTreeWidgetItem* root =
+        file.screen != 0 && FileItem(file.screen) != nullptr ? FileItem(file.screen) : RootItem(category);
     auto* item = new QTreeWidgetItem(root, QStringList(QString::fromStdString(file.name)));
     item->setData(0, kIndexRole, file.index);
     item->setToolTip(0, QString::fromStdString(file.path));
     SetImage(item, kImageUnchecked);
     items_[file.index] = item;
     root->setExpanded(true);
+    if (root->parent() != nullptr)
+        root->parent()->setExpanded(true);
 }
 
 void CTreeFiles::FileDropped(int index)

@@ -96,6 +96,10 @@ public slots:
     void OnSystematicErrorAssessment();
     void OnPlateQuality();
     void OnCorrectionAdvisor();
+    // The commands on a screen (ScreenCommands.cpp).
+    void OnReplicateAgreement();
+    void OnSummarizeReplicates();
+    void OnCombineChannels();
     // Properties
     void OnInitialComputationProperties();
     void OnInitialMatrixProperties();

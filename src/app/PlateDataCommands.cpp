@@ -5,6 +5,7 @@
 
 #include "app/FileCommands.h"
 #include "app/MainFrame.h"
+#include "app/ScreenCommands.h"
 #include "core/TextFormat.h"
 #include "io/AssayFile.h"
 #include "io/Layout.h"
@@ -14,6 +15,7 @@
 #include "plates/Export.h"
 #include "plates/Import.h"
 #include "plates/ImportRequest.h"
+#include "plates/ScreenFile.h"
 #include "plates/gui/ImportPlateData.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
@@ -88,9 +90,17 @@ void ImportPlateDataCommand(LaunchContext& context)
         return;
     }
     std::vector<std::string> assays;
+    // A screen is listed as one node with its assays under it.
+    const auto screen = std::find_if(written.begin(), written.end(),
+                                     [](const std::string& path) { return IsScreenPath(path); });
+    const bool listedScreen = screen != written.end() && ListScreen(context, *screen);
     for (const std::string& path : written) {
         if (path.size() < 4 || path.compare(path.size() - 4, 4, ".mtr") != 0)
             continue;
+        if (listedScreen) {
+            assays.push_back(FullPath(path));
+            continue;
+        }
         settings.InputPath = FullPath(path);
         settings.InputName = FileNameOf(path);
         context.workspace.AddFile(FileCategory::Assay, settings);

@@ -74,8 +74,50 @@ const WorkspaceFile& Workspace::AddFile(FileCategory category, std::string path,
     return files_.back();
 }
 
+int Workspace::AddScreen(std::string path, std::string name,
+                         const std::vector<std::pair<std::string, std::string>>& assays)
+{
+    const int screen = nextFileIndex_++;
+    screens_.push_back({screen, false});
+    files_.push_back({std::move(path), std::move(name), screen, kScreenNodeKind});
+    if (observer_ != nullptr)
+        observer_->FileAdded(FileCategory::Assay, files_.back());
+    for (const auto& [assayPath, assayName] : assays) {
+        const int index = nextFileIndex_++;
+        children_[Slot(FileCategory::Assay)].push_back({index, false});
+        files_.push_back({assayPath, assayName, index, InfoOf(FileCategory::Assay).nodeKind, screen});
+        if (observer_ != nullptr)
+            observer_->FileAdded(FileCategory::Assay, files_.back());
+    }
+    return screen;
+}
+
+std::vector<int> Workspace::Screens() const
+{
+    std::vector<int> indices;
+    for (const Item& item : screens_)
+        indices.push_back(item.index);
+    return indices;
+}
+
+std::vector<int> Workspace::AssaysOfScreen(int screen) const
+{
+    std::vector<int> indices;
+    for (const WorkspaceFile& file : files_)
+        if (screen != 0 && file.screen == screen)
+            indices.push_back(file.index);
+    return indices;
+}
+
 const Workspace::Item* Workspace::FindItem(int index, FileCategory* category) const
 {
+    auto screen = std::find_if(screens_.begin(), screens_.end(),
+                               [index](const Item& item) { return item.index == index; });
+    if (screen != screens_.end()) {
+        if (category != nullptr)
+            *category = FileCategory::Assay;
+        return &*screen;
+    }
     for (FileCategory c : kFileCategories) {
         const auto& items = children_[Slot(c)];
         auto it = std::find_if(items.begin(), items.end(),
@@ -116,6 +158,20 @@ bool Workspace::DropFile(int index)
     FileCategory category{};
     if (FindItem(index, &category) == nullptr)
         return false;
+    const auto screen = std::find_if(screens_.begin(), screens_.end(),
+                                     [index](const Item& item) { return item.index == index; });
+    if (screen != screens_.end()) {
+        // Its assays go first, then the screen.
+        for (const int assay : AssaysOfScreen(index))
+            DropFile(assay);
+        screens_.erase(std::find_if(screens_.begin(), screens_.end(),
+                                    [index](const Item& item) { return item.index == index; }));
+        files_.erase(std::find_if(files_.begin(), files_.end(),
+                                  [index](const WorkspaceFile& file) { return file.index == index; }));
+        if (observer_ != nullptr)
+            observer_->FileDropped(index);
+        return true;
+    }
     auto& items = children_[Slot(category)];
     items.erase(
         std::find_if(items.begin(), items.end(), [index](const Item& item) { return item.index == index; }));
@@ -130,6 +186,7 @@ void Workspace::ClearAllFiles()
 {
     for (auto& items : children_)
         items.clear();
+    screens_.clear();
     files_.clear();
     nextFileIndex_ = 1;
     if (observer_ != nullptr)

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/ApplicationSettings.h"
@@ -57,12 +58,17 @@ inline constexpr int kImageUnchecked = 0;
 inline constexpr int kImageChecked = 1;
 inline constexpr int kImageCategory = 2;
 
+// The node kind of a screen: listed under "Assay" with the assays of its
+// replicates and channels under it.
+inline constexpr int kScreenNodeKind = 2;
+
 // One listed file.
 struct WorkspaceFile {
     std::string path;  // full path
     std::string name;  // as shown in the tree
     int index = 0;     // NextFileIndex when it was added; the tree item's data
-    int kind = 0;      // 0 under Assay, 1 under any other category
+    int kind = 0;      // 0 under Assay, 1 under any other category, kScreenNodeKind for a screen
+    int screen = 0;    // the index of the screen listed above it, 0 when it stands under its root
 };
 
 // Told about every change, so a tree view can follow the list.
@@ -84,14 +90,27 @@ public:
     const WorkspaceFile& AddFile(FileCategory category, const ApplicationSettings& settings);
     const WorkspaceFile& AddFile(FileCategory category, std::string path, std::string name);
 
+    // Lists a screen under "Assay", unchecked, after its existing files, and
+    // under it its assays (path and name each), unchecked, in the order
+    // given. The assays are assays like any other: commands on the checked
+    // assays take them. The screen itself is checked apart from its assays,
+    // for the commands that take a whole screen. Returns the screen's index.
+    int AddScreen(std::string path, std::string name,
+                  const std::vector<std::pair<std::string, std::string>>& assays);
+    // The indices of the listed screens, in tree order, and of one screen's
+    // assays.
+    std::vector<int> Screens() const;
+    std::vector<int> AssaysOfScreen(int screen) const;
+
     // A press on an item's icon: a file item changes between unchecked and
     // checked; a root (index 0) or an unknown index is left alone. Returns
     // whether the check changed.
     bool ToggleCheck(int index);
     bool IsChecked(int index) const;
 
-    // Removes the file item with this index and its node; a root or an
-    // unknown index does nothing. The file on disk is not touched.
+    // Removes the file item with this index and its node (a screen with
+    // the assays under it); a root or an unknown index does nothing. The
+    // file on disk is not touched.
     bool DropFile(int index);
 
     // Removes every file of every category; the roots stay and the next file
@@ -101,7 +120,8 @@ public:
     const WorkspaceFile* FindFileByIndex(int index) const;
     std::optional<FileCategory> CategoryOf(int index) const;
 
-    // Indices of the category's files in tree order.
+    // Indices of the category's files in tree order (a screen's assays
+    // among them, a screen itself not).
     std::vector<int> Items(FileCategory category) const;
     bool HasFiles(FileCategory category) const;
     int CheckedCount(FileCategory category) const;
@@ -127,6 +147,7 @@ private:
     Item* FindItem(int index, FileCategory* category = nullptr);
 
     std::array<std::vector<Item>, kCategoryCount> children_;
+    std::vector<Item> screens_;
     std::vector<WorkspaceFile> files_;
     int nextFileIndex_ = 1;
     WorkspaceObserver* observer_ = nullptr;

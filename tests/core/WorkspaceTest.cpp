@@ -200,6 +200,42 @@ public:
     std::vector<std::string> events;
 };
 
+// A screen is checked apart from its assays: the commands on assays walk the
+// assays under it, in tree order among the others, and never the screen.
+TEST(Workspace, AScreenIsCheckedApartFromTheAssaysUnderIt)
+{
+    Workspace workspace;
+    const int before = workspace.AddFile(FileCategory::Assay, "/d/a.mtr", "a.mtr").index;
+    const int screen = workspace.AddScreen("/d/s.screen", "s.screen",
+                                           {{"/d/s_R1.mtr", "s_R1.mtr"}, {"/d/s_R2.mtr", "s_R2.mtr"}});
+    const int after = workspace.AddFile(FileCategory::Assay, "/d/b.mtr", "b.mtr").index;
+    EXPECT_EQ(workspace.Screens(), std::vector<int>{screen});
+    const std::vector<int> members = workspace.AssaysOfScreen(screen);
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(workspace.Items(FileCategory::Assay),
+              (std::vector<int>{before, members[0], members[1], after}));
+    EXPECT_EQ(workspace.FindFileByIndex(screen)->kind, kScreenNodeKind);
+    EXPECT_EQ(workspace.FindFileByIndex(members[1])->screen, screen);
+    EXPECT_EQ(workspace.CategoryOf(screen), FileCategory::Assay);
+
+    for (const int index : {screen, members[1], after})
+        EXPECT_TRUE(workspace.ToggleCheck(index));
+    EXPECT_TRUE(workspace.IsChecked(screen));
+    EXPECT_FALSE(workspace.IsChecked(members[0]));
+    EXPECT_EQ(workspace.CheckedCount(FileCategory::Assay), 2);
+    std::vector<std::string> walked;
+    workspace.CheckedFiles(FileCategory::Assay,
+                           [&](const WorkspaceFile& file) { walked.push_back(file.name); });
+    EXPECT_EQ(walked, (std::vector<std::string>{"s_R2.mtr", "b.mtr"}));
+
+    // Dropped, the screen takes its assays and nothing else.
+    EXPECT_TRUE(workspace.DropFile(screen));
+    EXPECT_TRUE(workspace.Screens().empty());
+    EXPECT_EQ(workspace.Items(FileCategory::Assay), (std::vector<int>{before, after}));
+    EXPECT_EQ(workspace.FindFileByIndex(members[0]), nullptr);
+    EXPECT_EQ(workspace.FindFileByIndex(screen), nullptr);
+}
+
 TEST(Workspace, TellsItsObserverEveryChange)
 {
     Workspace workspace;
