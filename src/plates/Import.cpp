@@ -14,6 +14,7 @@
 #include "compute/FileCause.h"
 #include "compute/OutputGuard.h"
 #include "compute/ResultName.h"
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "plates/Export.h"
 #include "plates/TableText.h"
@@ -342,12 +343,14 @@ std::string AssayText(const Assay& assay)
 void WriteAssayText(OutputFile& file, const Assay& assay)
 {
     file.Write(Format("%d %d %d\n", assay.P, assay.R, assay.C));
-    std::string line;
-    for (int w = 1; w <= assay.Wells(); ++w) {
-        line.clear();
-        AppendWellLine(line, assay, w);
-        file.Write(line);
-    }
+    // The wells' lines are formatted on the thread pool and written in order.
+    FormatInOrder(
+        size_t(assay.Wells()), size_t(assay.P), 1,
+        [&assay](size_t begin, size_t end, std::string* text) {
+            for (size_t w = begin; w < end; ++w)
+                AppendWellLine(*text, assay, int(w) + 1);
+        },
+        [&file](const std::string* text) { file.Write(*text); });
 }
 
 std::string PlateListText(const std::vector<PlateInfo>& plates)
@@ -477,7 +480,8 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
                 }
             }
             if (*format == ImportFormat::LongTable) {
-                if (!read(ReadLongTable(*lines, name, options.columns, into, message), *lines, message))
+                if (!read(ReadLongTable(*lines, name, options.columns, into, message, options.pool), *lines,
+                          message))
                     return false;
             } else if (*format == ImportFormat::Grid) {
                 if (!read(ReadGrids(*lines, name, into, message), *lines, message))

@@ -35,6 +35,8 @@ struct ImportOptions {
     // A plate list may name files outside its own folder (by a full path,
     // "..", or a link leading out); refused otherwise.
     bool allowOutsidePaths = false;
+    // The threads a long table is read on; nullptr: the shared pool.
+    ThreadPool* pool = nullptr;
 };
 
 // One plate of an imported assay, as its plate list keeps it.

@@ -11,10 +11,13 @@
 // - plate-map grids: per plate a line naming it, a line of column numbers
 //   1 .. C, and one line per row starting with its letter; a line breaking
 //   into the rows of a grid is refused, not taken for its end.
-// Each reader reads its file line by line, gives the measurements it found
-// and refuses, naming the file and line, what it cannot read, as soon as it
-// reads it; the checks that need every file at once (duplicates, plate
-// formats) are made when the import is put together.
+// Each reader gives the measurements it found in the order of its file and
+// refuses, naming the file and line, the first thing it cannot read; the
+// checks that need every file at once (duplicates, plate formats) are made
+// when the import is put together. The grids and plate files are read line
+// by line; a long table, which may hold a whole screen, is cut into blocks
+// of lines that the thread pool reads into compact records, taken in file
+// order, so that it gives what a reading line by line would.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,8 @@
 #include "plates/TableText.h"
 
 namespace orvelle {
+
+class ThreadPool;
 
 enum class ImportFormat { LongTable, PlateList, Grid };
 
@@ -46,6 +51,40 @@ struct PlateEntry {
     double value = 0.0;  // nan for a missing measurement
     int source = 0;      // index into ImportedData::sources
     size_t line = 0;
+};
+
+// The measurements of a block of lines of one file, read apart from the
+// other blocks (on a worker) and then taken in file order. Each record
+// names its plate, replicate and channel by an index into the block's own
+// names, and its line by its number within the block.
+struct EntryBlock {
+    struct Name {
+        int plate = 0;
+        std::uint32_t barcode = 0;  // into `barcodes`
+        int replicate = 1, channel = 1;
+        std::uint32_t first = 0;  // the record that first gives it
+        bool operator==(const Name& other) const
+        {
+            return plate == other.plate && barcode == other.barcode && replicate == other.replicate
+                   && channel == other.channel;
+        }
+    };
+    struct Record {
+        std::uint32_t name = 0;
+        std::uint32_t line = 0;  // 1-based within the block
+        int row = 0, column = 0;
+        double value = 0.0;
+    };
+    std::vector<Record> records;
+    std::vector<Name> names;
+    std::vector<std::string> barcodes;  // each once; the first is none
+    // The records that reach beyond the wells the block's records before
+    // them give their plate: the only ones that can widen its wells in the
+    // whole import.
+    std::vector<std::uint32_t> widening;
+    size_t lines = 0;     // the lines read, blank ones included
+    size_t flawLine = 0;  // the line of the first flaw, 0 for none
+    std::string flawText;
 };
 
 // Where a measurement was read: its file (an index into
@@ -78,6 +117,11 @@ public:
     // does. False when the survey already took as many as an import can
     // hold (kMostImportedValues).
     bool Add(const PlateEntry& entry);
+    // Takes the records of `block`, read from the last source after its
+    // first `before` lines, as Add takes them one by one; `barcodes` gives
+    // the index of each of the block's barcodes. False, with nothing taken,
+    // when the survey would reach kMostImportedValues within it.
+    bool AddBlock(const EntryBlock& block, const std::vector<std::uint32_t>& barcodes, size_t before);
     // The measurements surveyed.
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -202,8 +246,11 @@ std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
 // the file itself as a new source, line by line: the first flaw is
 // refused as soon as it is read. False, with the message in `error`, when
 // the text is not of its form. The forms taking a `text` read it in memory.
+// A long table is read in blocks of lines on `pool` (nullptr: the shared
+// pool) of about `blockBytes` each (0: a size that keeps the workers busy),
+// and gives what a reading line by line would.
 bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableColumns& columns,
-                   ImportedData& data, std::string& error);
+                   ImportedData& data, std::string& error, ThreadPool* pool = nullptr, size_t blockBytes = 0);
 bool ReadLongTable(std::string_view text, std::string_view fileName, const LongTableColumns& columns,
                    ImportedData& data, std::string& error);
 bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, std::string& error);
