@@ -100,18 +100,13 @@ bool LiesInFolder(const std::string& name, const std::string& path, const std::s
 
 }  // namespace
 
-bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
-                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
-                    std::vector<ImportedAssay>& assays, std::string& error)
+namespace {
+
+// The plates in plate order: numbered plates by number, then the plates
+// named only by barcode in the order they first appear. Gives each plate
+// of the survey its position among them (1-based) in `position`.
+std::vector<size_t> PlateOrder(const std::vector<ImportedData::Plate>& plates, std::vector<int>& position)
 {
-    assays.clear();
-    if (data.empty()) {
-        error = "The import holds no measurement.";
-        return false;
-    }
-    // The plates in plate order: numbered plates by number, then the plates
-    // named only by barcode in the order they first appear.
-    const std::vector<ImportedData::Plate>& plates = data.Plates();
     std::vector<size_t> order(plates.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
@@ -121,12 +116,19 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
             return x.number > 0;
         return x.number > 0 ? x.number < y.number : x.first < y.first;
     });
-    std::vector<int> plateIndex(plates.size());  // plate -> position, 1-based
+    position.assign(plates.size(), 0);
     for (size_t i = 0; i < order.size(); ++i)
-        plateIndex[order[i]] = static_cast<int>(i) + 1;
+        position[order[i]] = static_cast<int>(i) + 1;
+    return order;
+}
 
-    // The plate format: given, or the smallest that holds what each plate names.
-    PlateFormat format;
+// The plate format: the one of `wells` when given, which every measurement
+// must lie in, or else the smallest that holds what each plate names, the
+// same for every plate.
+bool ChoosePlateFormat(const ImportedData& data, const std::vector<size_t>& order, int wells,
+                       PlateFormat& format, std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
     if (wells > 0) {
         const std::optional<PlateFormat> given = PlateFormatOfWells(wells);
         if (!given) {
@@ -145,40 +147,47 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                                    PlateNamed(data, plates[outside->second]), wells);
                     return false;
                 }
-    } else {
-        const ImportedData::Plate* firstPlate = nullptr;
-        for (const size_t k : order) {
-            const ImportedData::Plate& plate = plates[k];
-            const std::optional<PlateFormat> fits = SmallestPlateFormat(plate.rows, plate.columns);
-            const EntryPlace& place = plate.extent;
-            if (!fits) {
-                error = Format(
-                    "%s: the well %s of %s lies outside every plate format (at most "
-                    "48 rows and 72 columns).",
-                    At(data, place), WellName(place.row, place.column), PlateNamed(data, plate));
-                return false;
-            }
-            if (firstPlate == nullptr) {
-                format = *fits;
-                firstPlate = &plate;
-            } else if (fits->Wells() != format.Wells()) {
-                error = Format(
-                    "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
-                    "a %d-well plate. Give the format if they share one.",
-                    PlateNamed(data, *firstPlate), At(data, firstPlate->extent), format.Wells(),
-                    PlateNamed(data, plate), At(data, place), fits->Wells());
-                return false;
-            }
+        return true;
+    }
+    const ImportedData::Plate* firstPlate = nullptr;
+    for (const size_t k : order) {
+        const ImportedData::Plate& plate = plates[k];
+        const std::optional<PlateFormat> fits = SmallestPlateFormat(plate.rows, plate.columns);
+        const EntryPlace& place = plate.extent;
+        if (!fits) {
+            error = Format(
+                "%s: the well %s of %s lies outside every plate format (at most "
+                "48 rows and 72 columns).",
+                At(data, place), WellName(place.row, place.column), PlateNamed(data, plate));
+            return false;
+        }
+        if (firstPlate == nullptr) {
+            format = *fits;
+            firstPlate = &plate;
+        } else if (fits->Wells() != format.Wells()) {
+            error = Format(
+                "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
+                "a %d-well plate. Give the format if they share one.",
+                PlateNamed(data, *firstPlate), At(data, firstPlate->extent), format.Wells(),
+                PlateNamed(data, plate), At(data, place), fits->Wells());
+            return false;
         }
     }
+    return true;
+}
 
-    // One assay per replicate and channel.
+// One empty assay per replicate and channel named, in replicate and
+// channel order, its plates numbered; `assayOf` gives the index of each.
+// False when they would hold more values than an import can.
+bool MakeAssays(const ImportedData& data, const std::vector<size_t>& order, const PlateFormat& format,
+                std::vector<ImportedAssay>& assays, std::map<std::pair<int, int>, size_t>& assayOf,
+                std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
     const int P = static_cast<int>(order.size());
     const int R = format.rows, C = format.columns;
     const size_t cells = size_t(P) * size_t(R) * size_t(C);
-    const std::vector<ImportedData::Slot>& slots = data.Slots();
-    std::map<std::pair<int, int>, size_t> assayOf;
-    for (const ImportedData::Slot& slot : slots)
+    for (const ImportedData::Slot& slot : data.Slots())
         assayOf.emplace(std::make_pair(slot.replicate, slot.channel), 0);
     // A few lines naming many plates of a large format would otherwise ask
     // for more memory than any screen needs.
@@ -211,16 +220,26 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
         }
         assays.push_back(std::move(assay));
     }
-    // Each plate of each assay takes the barcode first given with it and
-    // the file of its first measurement; the slots come in the order they
-    // were first named, so the first slot of a plate that has a barcode
-    // gave it first.
+    return true;
+}
+
+// Where each slot's measurements go in the assays. Each plate of each assay
+// takes the barcode first given with it and the file of its first
+// measurement: the slots come in the order they were first named, so the
+// first slot of a plate that has a barcode gave it first.
+std::vector<ImportedData::Destination> SlotDestinations(const ImportedData& data,
+                                                        const std::vector<int>& position,
+                                                        const std::map<std::pair<int, int>, size_t>& assayOf,
+                                                        std::vector<ImportedAssay>& assays)
+{
     std::vector<ImportedData::Destination> destinations;
-    destinations.reserve(slots.size());
-    for (const ImportedData::Slot& slot : slots) {
-        const size_t a = assayOf[{slot.replicate, slot.channel}];
-        const int p = plateIndex[slot.key];
-        const size_t offset = size_t(p - 1) * size_t(R) * size_t(C);
+    destinations.reserve(data.Slots().size());
+    for (const ImportedData::Slot& slot : data.Slots()) {
+        const size_t a = assayOf.at({slot.replicate, slot.channel});
+        const Assay& assay = assays[a].assay;
+        const size_t cells = assay.values.size();
+        const int p = position[slot.key];
+        const size_t offset = size_t(p - 1) * size_t(assay.Wells());
         destinations.push_back({assays[a].assay.values.data() + offset, a * cells + offset});
         PlateInfo& info = assays[a].plates[size_t(p - 1)];
         if (info.barcode.empty())
@@ -228,42 +247,52 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
         if (info.source.empty())
             info.source = data.sources[size_t(slot.source)];
     }
+    return destinations;
+}
 
-    // The measurements into their wells, read again.
-    data.BeginPlacing(std::move(destinations), R, C, cells * assays.size());
-    if (!readAgain(data, error)) {
-        assays.clear();
+// Reads the measurements again into their wells. False for an input that
+// changed since the survey and for a well given twice, named with the
+// measurement it repeats, which a further reading finds: a bit per well is
+// all the import keeps for this.
+bool PlaceMeasurements(ImportedData& data, const ReadImportAgain& readAgain,
+                       std::vector<ImportedData::Destination> destinations, const Assay& shape, size_t assays,
+                       std::string& error)
+{
+    data.BeginPlacing(std::move(destinations), shape.R, shape.C, shape.values.size() * assays);
+    if (!readAgain(data, error))
         return false;
-    }
     if (data.Changed()) {
         error = ChangedMessage(data);
-        assays.clear();
         return false;
     }
-    if (const auto duplicate = data.Duplicate()) {
-        // The measurement it repeats, looked for only now: a bit per well
-        // is all the import keeps for this.
-        const EntryPlace second = duplicate->first;
-        const std::string plate = PlateNamed(data, plates[slots[duplicate->second].key]);
-        data.BeginFinding();
-        if (!readAgain(data, error)) {
-            assays.clear();
-            return false;
-        }
-        if (data.Changed() || !data.Found()) {
-            error = ChangedMessage(data);
-            assays.clear();
-            return false;
-        }
-        error = Format("%s: the well %s of %s is given a second time (first at %s).", At(data, second),
-                       WellName(second.row, second.column), plate, At(data, *data.Found()));
-        assays.clear();
+    const auto duplicate = data.Duplicate();
+    if (!duplicate)
+        return true;
+    const EntryPlace second = duplicate->first;
+    const std::string plate = PlateNamed(data, data.Plates()[data.Slots()[duplicate->second].key]);
+    data.BeginFinding();
+    if (!readAgain(data, error))
+        return false;
+    if (data.Changed() || !data.Found()) {
+        error = ChangedMessage(data);
         return false;
     }
+    error = Format("%s: the well %s of %s is given a second time (first at %s).", At(data, second),
+                   WellName(second.row, second.column), plate, At(data, *data.Found()));
+    return false;
+}
 
-    // Flagged measurements become missing. A flag names a plate by its
-    // number as the plate list gives it, or by its barcode: a plate named
-    // only by that barcode, else the first plate carrying it.
+// Flagged measurements become missing. A flag names a plate by its number
+// as the plate list gives it, or by its barcode: a plate named only by that
+// barcode, else the first plate carrying it. False for a flag naming a
+// plate, well, replicate or channel the import does not hold.
+bool ApplyFlags(const ImportedData& data, const std::vector<size_t>& order,
+                const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                std::vector<ImportedAssay>& assays, std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
+    const Assay& shape = assays.front().assay;
+    const int P = shape.P, R = shape.R, C = shape.C;
     std::unordered_map<int, int> byNumber;  // plate number -> position
     std::unordered_map<std::string, int> byBarcodeName;
     for (int p = 1; p <= P; ++p) {
@@ -289,13 +318,11 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                 Format("%s, line %d: the flagged %s is not in the import.", flagsName,
                        static_cast<long long>(flag.line),
                        flag.plate > 0 ? Format("plate %d", flag.plate) : Format("plate %s", flag.barcode));
-            assays.clear();
             return false;
         }
         if (flag.row > R || flag.column > C) {
             error = Format("%s, line %d: the flagged well %s lies outside the %d-well plates.", flagsName,
                            static_cast<long long>(flag.line), WellName(flag.row, flag.column), R * C);
-            assays.clear();
             return false;
         }
         bool replicateFound = flag.replicate == 0, channelFound = flag.channel == 0;
@@ -307,7 +334,6 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
             error = Format("%s, line %d: the flagged %s %d is not in the import.", flagsName,
                            static_cast<long long>(flag.line), !replicateFound ? "replicate" : "channel",
                            !replicateFound ? flag.replicate : flag.channel);
-            assays.clear();
             return false;
         }
         for (ImportedAssay& assay : assays)
@@ -315,6 +341,34 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                 && (flag.channel == 0 || flag.channel == assay.channel))
                 assay.assay.at(p, WellNumber(flag.row, flag.column, R)) =
                     std::numeric_limits<double>::quiet_NaN();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
+                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                    std::vector<ImportedAssay>& assays, std::string& error)
+{
+    assays.clear();
+    if (data.empty()) {
+        error = "The import holds no measurement.";
+        return false;
+    }
+    std::vector<int> position;
+    const std::vector<size_t> order = PlateOrder(data.Plates(), position);
+    PlateFormat format;
+    std::map<std::pair<int, int>, size_t> assayOf;
+    if (!ChoosePlateFormat(data, order, wells, format, error)
+        || !MakeAssays(data, order, format, assays, assayOf, error))
+        return false;
+    std::vector<ImportedData::Destination> destinations = SlotDestinations(data, position, assayOf, assays);
+    if (!PlaceMeasurements(data, readAgain, std::move(destinations), assays.front().assay, assays.size(),
+                           error)
+        || !ApplyFlags(data, order, flags, flagsName, assays, error)) {
+        assays.clear();
+        return false;
     }
     return true;
 }
