@@ -449,6 +449,261 @@ std::vector<PlateInfo> ReadPlateInfo(const std::string& assayPath)
     return plates;
 }
 
+namespace {
+
+bool ReadLongTableInput(ImportInput& input, TextLines& lines, const std::string&, const std::string& name,
+                        std::string& error)
+{
+    const ImportOptions& options = input.Options();
+    return input.Finish(ReadLongTable(lines, name, options.columns, input.Data(), error, options.pool), lines,
+                        error);
+}
+
+bool ReadGridsInput(ImportInput& input, TextLines& lines, const std::string&, const std::string& name,
+                    std::string& error)
+{
+    return input.Finish(ReadGrids(lines, name, input.Data(), error), lines, error);
+}
+
+// A plate list, then each plate file it names.
+bool ReadPlateListInput(ImportInput& input, TextLines& lines, const std::string& path,
+                        const std::string& name, std::string& error)
+{
+    std::vector<PlateListEntry> list;
+    if (!input.Finish(ReadPlateList(lines, name, list, error), lines, error))
+        return false;
+    // The plate files are read twice.
+    input.BeginSteps(2 * static_cast<int>(list.size()) + 2);
+    const std::string folder = Directory(path);
+    for (const PlateListEntry& entry : list) {
+        // Relative names are the plate list's neighbours.
+        const std::string file = entry.file.front() == '/' ? entry.file : folder + entry.file;
+        if (!input.Options().allowOutsidePaths && !LiesInFolder(entry.file, file, folder)) {
+            error = Format("%s, line %d: the file %s lies outside the plate list's folder.", name,
+                           static_cast<long long>(entry.line), entry.file);
+            return false;
+        }
+        std::optional<TextLines> plateLines = input.Open(file, entry.file, error);
+        if (!plateLines) {
+            error = Format("%s, line %d: %s", name, static_cast<long long>(entry.line), error);
+            return false;
+        }
+        if (!input.Finish(ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate, entry.channel,
+                                        input.Data(), error),
+                          *plateLines, error))
+            return false;
+        input.Step();
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<ImportFormatDescriptor>& ImportFormats()
+{
+    static const std::vector<ImportFormatDescriptor> formats = {
+        {ImportFormat::LongTable, "long", "a long table (with columns plate or barcode, well and value)",
+         "a table with a header naming the columns plate or barcode, well and\n"
+         "value (optionally replicate and channel); cells parted by ',', ';'\n"
+         "(then with a decimal comma) or a tab",
+         StartsLongTable, ReadLongTableInput},
+        {ImportFormat::PlateList, "platelist", "a plate list (Filename, Plate, ...)",
+         "a plate list (Filename, Plate, Replicate, optional Channel; tab\n"
+         "separated) naming per-plate files of lines barcode<TAB>well<TAB>value,\n"
+         "each in the plate list's folder or below it",
+         StartsPlateList, ReadPlateListInput},
+        {ImportFormat::Grid, "grid", "plate-map grids",
+         "plate-map grids: a line naming the plate, a line of column numbers,\n"
+         "a line per row starting with its letter",
+         StartsGrids, ReadGridsInput},
+    };
+    return formats;
+}
+
+const ImportFormatDescriptor& DescriptorOf(ImportFormat format)
+{
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.format == format)
+            return descriptor;
+    std::abort();  // every format has its descriptor
+}
+
+std::optional<ImportFormat> ImportFormatNamed(std::string_view name)
+{
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.name == name)
+            return descriptor.format;
+    return std::nullopt;
+}
+
+std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names)
+{
+    const FileStart start(text);
+    if (start.lines.empty())
+        return std::nullopt;
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.detect(start, names))
+            return descriptor.format;
+    return std::nullopt;
+}
+
+namespace {
+
+// "a, b or c", "a, b nor c".
+std::string Listed(const std::vector<std::string_view>& words, std::string_view last)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? Format(" %s ", last) : std::string(", ");
+        text += words[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ImportFormatNames()
+{
+    std::vector<std::string_view> names;
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        names.push_back(descriptor.name);
+    return Listed(names, "or");
+}
+
+namespace {
+
+// The readings of the inputs: the survey, then each later reading, which
+// must find every file as the survey found it, or the user's file was
+// written while it was imported and its two readings would mix.
+class InputReading final : public ImportInput {
+public:
+    InputReading(const std::vector<std::string>& inputs, const ImportOptions& options, ProgressHost& host)
+        : inputs_(inputs), options_(options), host_(host), format_(options.format)
+    {
+    }
+
+    // Reads every input into `data`: the survey the first time, a later
+    // reading after.
+    bool ReadAll(ImportedData& data, std::string& error)
+    {
+        data_ = &data;
+        opened_ = 0;
+        for (const std::string& path : inputs_) {
+            const std::string name = FileNameOf(path);
+            if (HoldsControlCharacter(name)) {
+                error = Format("The name of the file %s holds a control character.", Printable(path));
+                return false;
+            }
+            std::optional<TextLines> lines = Open(path, name, error);
+            if (!lines)
+                return false;
+            if (!format_) {
+                format_ = DetectImportFormat(lines->Start(size_t(1) << 16), options_.columns);
+                if (!format_) {
+                    std::vector<std::string_view> phrases;
+                    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+                        phrases.push_back(descriptor.phrase);
+                    error =
+                        Format("The file %s is neither %s; name its format.", path, Listed(phrases, "nor"));
+                    return false;
+                }
+            }
+            if (!DescriptorOf(*format_).read(*this, *lines, path, name, error))
+                return false;
+        }
+        again_ = true;
+        return true;
+    }
+
+    ImportedData& Data() override { return *data_; }
+    const ImportOptions& Options() const override { return options_; }
+
+    std::optional<TextLines> Open(const std::string& path, const std::string& name,
+                                  std::string& error) override
+    {
+        std::optional<TextLines> lines = TextLines::OpenFile(path, name, error);
+        if (!lines)
+            return lines;
+        if (!again_) {
+            files_.push_back({name, lines->Stamp(), 0});
+            readPaths_.push_back(path);
+        } else if (opened_ >= files_.size() || !(files_[opened_].stamp == lines->Stamp())) {
+            error = ChangedFileMessage(name);
+            return std::nullopt;
+        }
+        ++opened_;
+        return lines;
+    }
+
+    bool Finish(bool read, const TextLines& lines, std::string& error) override
+    {
+        File& file = files_[opened_ - 1];
+        if (!again_) {
+            file.digest = lines.Digest();
+            return read;
+        }
+        if (read && lines.Digest() == file.digest)
+            return true;
+        // The survey read this file to its end without a flaw: a reading
+        // that stops short of it, or reads other bytes, read another file.
+        error = ChangedFileMessage(file.name);
+        return false;
+    }
+
+    void BeginSteps(int steps) override
+    {
+        if (!again_)
+            progress_ = host_.CreateProgress(steps);
+    }
+
+    // A step of the import's progress. Once the user has asked it to stop
+    // (Escape on the desktop's progress window) the import ends at the next
+    // step, before any of its files is put in place.
+    void Step() override
+    {
+        if (!progress_)
+            return;
+        progress_->Step();
+        if (progress_->StopRequested())
+            throw ComputationStopped();
+    }
+
+    // The progress of an import that counted no steps while it surveyed.
+    void EnsureProgress(int steps)
+    {
+        if (!progress_)
+            progress_ = host_.CreateProgress(steps);
+    }
+    // The last step, once every result is in place.
+    void Done()
+    {
+        if (progress_)
+            progress_->Step();
+    }
+    // Every file read, for the check that no result overwrites one.
+    std::vector<std::string>& ReadPaths() { return readPaths_; }
+
+private:
+    struct File {
+        std::string name;
+        FileStamp stamp;
+        std::uint64_t digest = 0;
+    };
+    const std::vector<std::string>& inputs_;
+    const ImportOptions& options_;
+    ProgressHost& host_;
+    std::optional<ImportFormat> format_;
+    ImportedData* data_ = nullptr;
+    std::unique_ptr<Progress> progress_;
+    std::vector<File> files_;  // in the order the survey opened them
+    std::vector<std::string> readPaths_;
+    size_t opened_ = 0;
+    bool again_ = false;
+};
+
+}  // namespace
+
 bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions& options,
                      ProgressHost& progressHost, std::vector<std::string>& written, std::string& error)
 {
@@ -457,125 +712,14 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         error = "No file to import.";
         return false;
     }
-    std::vector<std::string> readPaths;
     ImportedData data;
-    std::optional<ImportFormat> format = options.format;
-    std::unique_ptr<Progress> progress;
-    // Every file of the inputs as the survey found it, in the order it was
-    // opened; a later reading must find each the same, or the user's file
-    // was written while it was imported and its two readings would mix.
-    struct Reading {
-        std::string name;
-        FileStamp stamp;
-        std::uint64_t digest = 0;
-    };
-    std::vector<Reading> readings;
-    size_t opened = 0;
-    bool again = false;
-    // A step of the import's progress. Once the user has asked it to stop
-    // (Escape on the desktop's progress window) the import ends at the next
-    // step, before any of its files is put in place.
-    auto step = [&progress] {
-        if (!progress)
-            return;
-        progress->Step();
-        if (progress->StopRequested())
-            throw ComputationStopped();
-    };
-    auto open = [&](const std::string& path, const std::string& name,
-                    std::string& message) -> std::optional<TextLines> {
-        std::optional<TextLines> lines = TextLines::OpenFile(path, name, message);
-        if (!lines)
-            return lines;
-        if (!again) {
-            readings.push_back({name, lines->Stamp(), 0});
-            readPaths.push_back(path);
-        } else if (opened >= readings.size() || !(readings[opened].stamp == lines->Stamp())) {
-            message = ChangedFileMessage(name);
-            return std::nullopt;
-        }
-        ++opened;
-        return lines;
-    };
-    // After a reader read the file it opened last to its end (or failed).
-    auto read = [&](bool ok, const TextLines& lines, std::string& message) {
-        Reading& reading = readings[opened - 1];
-        if (!again) {
-            reading.digest = lines.Digest();
-            return ok;
-        }
-        if (ok && lines.Digest() == reading.digest)
-            return true;
-        // The survey read this file to its end without a flaw: a reading
-        // that stops short of it, or reads other bytes, read another file.
-        message = ChangedFileMessage(reading.name);
-        return false;
-    };
-    auto readInputs = [&](ImportedData& into, std::string& message) {
-        opened = 0;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            const std::string name = FileNameOf(inputs[i]);
-            if (HoldsControlCharacter(name)) {
-                message = Format("The name of the file %s holds a control character.", Printable(inputs[i]));
-                return false;
-            }
-            std::optional<TextLines> lines = open(inputs[i], name, message);
-            if (!lines)
-                return false;
-            if (!format) {
-                format = DetectImportFormat(lines->Start(size_t(1) << 16), options.columns);
-                if (!format) {
-                    message = Format(
-                        "The file %s is neither a long table (with columns plate or barcode, "
-                        "well and value), a plate list (Filename, Plate, ...) nor plate-map "
-                        "grids; name its format.",
-                        inputs[i]);
-                    return false;
-                }
-            }
-            if (*format == ImportFormat::LongTable) {
-                if (!read(ReadLongTable(*lines, name, options.columns, into, message, options.pool), *lines,
-                          message))
-                    return false;
-            } else if (*format == ImportFormat::Grid) {
-                if (!read(ReadGrids(*lines, name, into, message), *lines, message))
-                    return false;
-            } else {
-                std::vector<PlateListEntry> list;
-                if (!read(ReadPlateList(*lines, name, list, message), *lines, message))
-                    return false;
-                // The plate files are read twice.
-                if (!again)
-                    progress = progressHost.CreateProgress(2 * static_cast<int>(list.size()) + 2);
-                for (const PlateListEntry& entry : list) {
-                    // Relative names are the plate list's neighbours.
-                    const std::string path =
-                        entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
-                    if (!options.allowOutsidePaths && !LiesInFolder(entry.file, path, Directory(inputs[i]))) {
-                        message = Format("%s, line %d: the file %s lies outside the plate list's folder.",
-                                         name, static_cast<long long>(entry.line), entry.file);
-                        return false;
-                    }
-                    std::optional<TextLines> plateLines = open(path, entry.file, message);
-                    if (!plateLines) {
-                        message =
-                            Format("%s, line %d: %s", name, static_cast<long long>(entry.line), message);
-                        return false;
-                    }
-                    if (!read(ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate,
-                                            entry.channel, into, message),
-                              *plateLines, message))
-                        return false;
-                    step();
-                }
-            }
-        }
-        return true;
+    InputReading reading(inputs, options, progressHost);
+    auto readInputs = [&reading](ImportedData& into, std::string& message) {
+        return reading.ReadAll(into, message);
     };
     if (!readInputs(data, error))
         return false;
-    if (!progress)
-        progress = progressHost.CreateProgress(2);
+    reading.EnsureProgress(2);
 
     std::vector<FlagEntry> flags;
     std::string flagsName;
@@ -584,12 +728,11 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         std::optional<TextLines> lines = TextLines::OpenFile(options.flagsPath, flagsName, error);
         if (!lines)
             return false;
-        readPaths.push_back(options.flagsPath);
+        reading.ReadPaths().push_back(options.flagsPath);
         if (!ReadFlags(*lines, flagsName, flags, error))
             return false;
     }
     std::vector<ImportedAssay> assays;
-    again = true;
     if (!AssembleImport(data, readInputs, options.wells, flags, flagsName, assays, error))
         return false;
     // The measurements are in the assays now; what the readings kept goes
@@ -601,12 +744,12 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         numbers.push_back(plate.plate);
     WellRoles roles;
     if (!options.layoutPath.empty()) {
-        readPaths.push_back(options.layoutPath);
+        reading.ReadPaths().push_back(options.layoutPath);
         const Assay& shape = assays.front().assay;
         if (!ReadLayoutFile(options.layoutPath, shape.P, shape.R, shape.C, roles, error, numbers))
             return false;
     }
-    step();
+    reading.Step();
 
     // The names of the results, each checked against every input before
     // anything is written.
@@ -629,7 +772,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
             outputs.push_back(LayoutPathOf(assay.path));
     }
     for (const std::string& output : outputs)
-        for (const std::string& input : readPaths)
+        for (const std::string& input : reading.ReadPaths())
             if (SameFile(output, input)) {
                 error = OverwritingInputMessage(output, input);
                 return false;
@@ -668,8 +811,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     if (!results.Commit(error))
         return false;
     written = std::move(paths);
-    if (progress)
-        progress->Step();
+    reading.Done();
     return true;
 }
 

@@ -75,17 +75,6 @@ std::string GridPlateName(const Cells& cells)
 
 }  // namespace
 
-std::optional<ImportFormat> ImportFormatNamed(std::string_view name)
-{
-    if (name == "long")
-        return ImportFormat::LongTable;
-    if (name == "platelist")
-        return ImportFormat::PlateList;
-    if (name == "grid")
-        return ImportFormat::Grid;
-    return std::nullopt;
-}
-
 std::uint32_t ImportedData::BarcodeIndex(std::string_view barcode)
 {
     if (barcode.empty())
@@ -310,27 +299,35 @@ bool ImportedData::AddBlock(const EntryBlock& block, const std::vector<std::uint
     return true;
 }
 
-std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names)
+FileStart::FileStart(std::string_view text) : lines(SplitLines(text.substr(0, 1 << 16)))
+{
+    if (!lines.empty())
+        header = SplitCells(lines[0].text, DetectSeparator(lines[0].text));
+}
+
+bool StartsLongTable(const FileStart& start, const LongTableColumns& names)
 {
     // Columns are named only in a long table.
     if (!names.plate.empty() || !names.barcode.empty() || !names.well.empty() || !names.value.empty()
         || !names.replicate.empty() || !names.channel.empty())
-        return ImportFormat::LongTable;
-    const std::vector<TextLine> lines = SplitLines(text.substr(0, 1 << 16));
-    if (lines.empty())
-        return std::nullopt;
-    const char separator = DetectSeparator(lines[0].text);
-    const std::vector<std::string> header = SplitCells(lines[0].text, separator);
-    if (FindColumn(header, "", {"filename"}) >= 0 && FindColumn(header, "", {"plate"}) >= 0)
-        return ImportFormat::PlateList;
-    if (FindColumn(header, "", {"well"}) >= 0 && FindColumn(header, "", {"value"}) >= 0)
-        return ImportFormat::LongTable;
-    for (const TextLine& line : lines) {
+        return true;
+    return !StartsPlateList(start, names) && FindColumn(start.header, "", {"well"}) >= 0
+           && FindColumn(start.header, "", {"value"}) >= 0;
+}
+
+bool StartsPlateList(const FileStart& start, const LongTableColumns&)
+{
+    return FindColumn(start.header, "", {"filename"}) >= 0 && FindColumn(start.header, "", {"plate"}) >= 0;
+}
+
+bool StartsGrids(const FileStart& start, const LongTableColumns&)
+{
+    for (const TextLine& line : start.lines) {
         int columns = 0;
         if (IsGridHeader(SplitCells(line.text, DetectSeparator(line.text)), columns))
-            return ImportFormat::Grid;
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 namespace {

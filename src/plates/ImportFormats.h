@@ -34,6 +34,8 @@ namespace orvelle {
 
 class ThreadPool;
 
+// The forms, by the names the code gives them; what the import knows of
+// each is its descriptor (ImportFormats() in Import.h).
 enum class ImportFormat { LongTable, PlateList, Grid };
 
 // 2^27 values: 1 GiB of measurements held as doubles, far beyond a screen
@@ -236,11 +238,20 @@ struct LongTableColumns {
     std::string plate, barcode, well, value, replicate, channel;
 };
 
-// Tells the form of a file from its text; nothing when it is none of them.
-// A column named in `names` makes it a long table.
-std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names = {});
-// "long", "platelist", "grid".
-std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
+// The start of a file, as the formats tell themselves apart by it: the
+// lines of its first 64 KiB (views into the text) and the cells of the
+// first of them.
+struct FileStart {
+    explicit FileStart(std::string_view text);
+    std::vector<TextLine> lines;
+    std::vector<std::string> header;
+};
+// True when a file starting so is of the form, as far as its start tells.
+// A column named in `names` makes it a long table; a header naming Filename
+// and Plate is a plate list's, whatever else it names.
+bool StartsLongTable(const FileStart& start, const LongTableColumns& names);
+bool StartsPlateList(const FileStart& start, const LongTableColumns& names);
+bool StartsGrids(const FileStart& start, const LongTableColumns& names);
 
 // Each gives what it reads from `lines` (the file `fileName`) to `data`,
 // the file itself as a new source, line by line: the first flaw is
