@@ -265,6 +265,18 @@ bool PlaceMeasurements(ImportedData& data, const ReadImportAgain& readAgain,
         error = ChangedMessage(data);
         return false;
     }
+    // Placed on several threads at once, a well given twice is known, but
+    // not which measurement repeated it first: a reading one measurement
+    // after another tells.
+    if (data.Clashed()) {
+        data.BeginOrderedPlacing();
+        if (!readAgain(data, error))
+            return false;
+        if (data.Changed()) {
+            error = ChangedMessage(data);
+            return false;
+        }
+    }
     const auto duplicate = data.Duplicate();
     if (!duplicate)
         return true;

@@ -2,6 +2,7 @@
 #include "plates/ImportFormats.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <tuple>
@@ -144,8 +145,74 @@ void ImportedData::BeginPlacing(std::vector<Destination> destinations, int rows,
     destinations_ = std::move(destinations);
     rows_ = rows;
     columns_ = columns;
-    seen_.assign(wells, false);
+    seen_.assign((wells + 63) / 64, 0);
+    ordered_ = false;
+    clashed_ = false;
     duplicate_.reset();
+}
+
+void ImportedData::BeginOrderedPlacing()
+{
+    BeginReading(Pass::Placing);
+    std::fill(seen_.begin(), seen_.end(), 0);
+    duplicate_.reset();
+    ordered_ = true;
+}
+
+std::vector<std::int64_t> ImportedData::SlotsOf(const EntryBlock& block,
+                                                const std::vector<std::uint32_t>& barcodes)
+{
+    std::vector<std::int64_t> slots;
+    slots.reserve(block.names.size());
+    for (const EntryBlock::Name& name : block.names) {
+        PlateEntry entry;
+        entry.plate = name.plate;
+        entry.barcode = barcodes[name.barcode];
+        entry.replicate = name.replicate;
+        entry.channel = name.channel;
+        largestPlate_ = std::max(largestPlate_, name.plate);
+        lastSlot_ = -1;
+        slots.push_back(SlotOf(entry));
+    }
+    lastSlot_ = -1;
+    return slots;
+}
+
+ImportedData::Placing ImportedData::PlaceBlock(const EntryBlock& block,
+                                               const std::vector<std::int64_t>& slots)
+{
+    Placing placing;
+    for (const EntryBlock::Record& record : block.records) {
+        const std::int64_t slot = slots[record.name];
+        if (slot < 0 || record.row < 1 || record.row > rows_ || record.column < 1
+            || record.column > columns_) {
+            placing.changed = true;
+            continue;
+        }
+        ++placing.count;
+        const Destination& destination = destinations_[size_t(slot)];
+        const size_t well = size_t(record.column - 1) * size_t(rows_) + size_t(record.row - 1);
+        const size_t bit = destination.seen + well;
+        // One thread finds each well's bit clear, and it alone writes the
+        // well's value.
+        const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+        if ((std::atomic_ref<std::uint64_t>(seen_[bit / 64]).fetch_or(mask, std::memory_order_relaxed) & mask)
+            != 0) {
+            placing.clash = true;
+            continue;
+        }
+        destination.values[well] = record.value;
+    }
+    return placing;
+}
+
+void ImportedData::Placed(const Placing& placing)
+{
+    const int source = static_cast<int>(sources.size()) - 1;
+    count_ += placing.count;
+    if (placing.changed || count_ > size_)
+        NoteChange(source);
+    clashed_ = clashed_ || placing.clash;
 }
 
 void ImportedData::BeginFinding()
@@ -198,14 +265,13 @@ bool ImportedData::Add(const PlateEntry& entry)
             found_ = place;
         return true;
     }
-    if (seen_[bit]) {
+    if (TestAndSet(bit)) {
         if (!duplicate_) {
             duplicate_ = std::make_pair(place, size_t(slot));
             duplicateWell_ = bit;
         }
         return true;
     }
-    seen_[bit] = true;
     destination.values[well] = entry.value;
     return true;
 }
@@ -285,7 +351,7 @@ bool ImportedData::AddBlock(const EntryBlock& block, const std::vector<std::uint
                 found_ = EntryPlace{source, before + record.line, record.row, record.column};
             continue;
         }
-        if (seen_[bit]) {
+        if (TestAndSet(bit)) {
             if (!duplicate_) {
                 duplicate_ = std::make_pair(
                     EntryPlace{source, before + record.line, record.row, record.column}, size_t(slot));
@@ -293,7 +359,6 @@ bool ImportedData::AddBlock(const EntryBlock& block, const std::vector<std::uint
             }
             continue;
         }
-        seen_[bit] = true;
         destination.values[well] = record.value;
     }
     return true;
@@ -674,8 +739,9 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     data.sources.emplace_back(fileName);
 
     // The text comes in rounds of blocks: while the workers read the blocks
-    // of one round, one of them takes the measurements of the round before
-    // into `data`, in file order.
+    // of one round, the round before is taken into `data` in file order, on
+    // one worker; or, when the placing reading may, each of its blocks is
+    // placed on a worker of its own.
     ThreadPool& threads = pool != nullptr ? *pool : ThreadPool::Shared();
     const size_t perRound = threads.Threads() == 1 ? 1 : 2 * size_t(threads.Threads());
     std::vector<EntryBlock> rounds[2] = {std::vector<EntryBlock>(perRound),
@@ -683,6 +749,8 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     size_t waiting = 0;        // blocks of the round read and not yet taken
     size_t waitingBefore = 0;  // the lines before them
     int reading = 0;
+    std::vector<std::vector<std::int64_t>> slots(perRound);
+    std::vector<ImportedData::Placing> placed(perRound);
     for (;;) {
         std::string_view text;
         const bool more = lines.NextText(text, perRound * (blockBytes > 0 ? blockBytes : kLongBlockText));
@@ -690,18 +758,37 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
             more ? CutIntoBlocks(text, perRound) : std::vector<std::string_view>();
         std::vector<EntryBlock>& read = rounds[reading];
         const std::vector<EntryBlock>& taken = rounds[1 - reading];
+        // The blocks of a placing reading go to the workers when none of
+        // them stopped on a flaw, which only the reading in order refuses.
+        bool apart = waiting > 0 && threads.Threads() > 1 && data.PlacesInParallel();
+        for (size_t b = 0; b < waiting && apart; ++b)
+            apart = taken[b].flawLine == 0;
+        if (apart)
+            for (size_t b = 0; b < waiting; ++b) {
+                std::vector<std::uint32_t> barcodes(taken[b].barcodes.size(), 0);
+                for (size_t i = 1; i < barcodes.size(); ++i)
+                    barcodes[i] = data.BarcodeIndex(taken[b].barcodes[i]);
+                slots[b] = data.SlotsOf(taken[b], barcodes);
+            }
+        const size_t taking = waiting == 0 ? 0 : apart ? waiting : 1;
         bool added = true;
-        threads.Run(blocks.size() + (waiting > 0 ? 1 : 0), [&](size_t k) {
+        threads.Run(blocks.size() + taking, [&](size_t k) {
             if (k < blocks.size()) {
                 ReadLongBlock(blocks[k], columns, read[k]);
-                return;
-            }
-            size_t before = waitingBefore;
-            for (size_t b = 0; b < waiting && added; ++b) {
-                added = AddLongBlock(taken[b], before, columns, fileName, source, data, error);
-                before += taken[b].lines;
+            } else if (apart) {
+                placed[k - blocks.size()] =
+                    data.PlaceBlock(taken[k - blocks.size()], slots[k - blocks.size()]);
+            } else {
+                size_t before = waitingBefore;
+                for (size_t b = 0; b < waiting && added; ++b) {
+                    added = AddLongBlock(taken[b], before, columns, fileName, source, data, error);
+                    before += taken[b].lines;
+                }
             }
         });
+        if (apart)
+            for (size_t b = 0; b < waiting; ++b)
+                data.Placed(placed[b]);
         if (!added)
             return false;
         if (!more)

@@ -172,6 +172,31 @@ public:
     // Begins the finding reading: the first measurement of the well
     // Duplicate() gives a second time.
     void BeginFinding();
+
+    // A placing reading may place the blocks of a long table on several
+    // threads at once (PlaceBlock); the measurements are then in place
+    // when no well was given twice, but which of two measurements of a
+    // well came first is not known. Clashed() tells that a well was given
+    // twice; a placing reading one measurement after another
+    // (BeginOrderedPlacing) then finds the first that repeated its well.
+    bool PlacesInParallel() const { return pass_ == Pass::Placing && !ordered_; }
+    void BeginOrderedPlacing();
+    bool Clashed() const { return clashed_; }
+    // The slots of the names of a block of the last source, as its
+    // barcodes are indexed in `barcodes`; -1 for one the survey did not
+    // name.
+    std::vector<std::int64_t> SlotsOf(const EntryBlock& block, const std::vector<std::uint32_t>& barcodes);
+    // What PlaceBlock did, for Placed() to take in afterwards.
+    struct Placing {
+        size_t count = 0;
+        bool changed = false;  // a measurement the survey did not read
+        bool clash = false;
+    };
+    // Places the measurements of `block`, whose names have the slots
+    // `slots`; blocks may be placed on several threads at once.
+    Placing PlaceBlock(const EntryBlock& block, const std::vector<std::int64_t>& slots);
+    // Takes in a block's placing, the blocks in file order.
+    void Placed(const Placing& placing);
     // After placing: the first measurement that gave its well a second
     // time, and its slot; after finding, the first that gave that well.
     const std::optional<std::pair<EntryPlace, size_t>>& Duplicate() const { return duplicate_; }
@@ -224,7 +249,16 @@ private:
     // Placing and finding.
     std::vector<Destination> destinations_;
     int rows_ = 0, columns_ = 0;
-    std::vector<bool> seen_;
+    std::vector<std::uint64_t> seen_;  // a bit per well
+    bool TestAndSet(size_t bit)
+    {
+        const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+        const bool was = (seen_[bit / 64] & mask) != 0;
+        seen_[bit / 64] |= mask;
+        return was;
+    }
+    bool ordered_ = false;  // placing the measurements one after another
+    bool clashed_ = false;
     std::optional<std::pair<EntryPlace, size_t>> duplicate_;
     size_t duplicateWell_ = 0;  // its bit in seen_
     std::optional<EntryPlace> found_;
