@@ -751,9 +751,14 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     int reading = 0;
     std::vector<std::vector<std::int64_t>> slots(perRound);
     std::vector<ImportedData::Placing> placed(perRound);
+    const size_t size = perRound * (blockBytes > 0 ? blockBytes : kLongBlockText);
+    // The text of the next round is read while the workers read the blocks
+    // of this one.
+    std::string_view next;
+    bool nextRead = lines.NextText(next, size);
     for (;;) {
-        std::string_view text;
-        const bool more = lines.NextText(text, perRound * (blockBytes > 0 ? blockBytes : kLongBlockText));
+        const std::string_view text = next;
+        const bool more = nextRead;
         const std::vector<std::string_view> blocks =
             more ? CutIntoBlocks(text, perRound) : std::vector<std::string_view>();
         std::vector<EntryBlock>& read = rounds[reading];
@@ -772,9 +777,11 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
             }
         const size_t taking = waiting == 0 ? 0 : apart ? waiting : 1;
         bool added = true;
-        threads.Run(blocks.size() + taking, [&](size_t k) {
+        threads.Run(blocks.size() + taking + (more ? 1 : 0), [&](size_t k) {
             if (k < blocks.size()) {
                 ReadLongBlock(blocks[k], columns, read[k]);
+            } else if (k == blocks.size() + taking) {
+                nextRead = lines.NextText(next, size);
             } else if (apart) {
                 placed[k - blocks.size()] =
                     data.PlaceBlock(taken[k - blocks.size()], slots[k - blocks.size()]);

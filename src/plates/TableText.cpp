@@ -344,6 +344,7 @@ TextLines::TextLines(TextLines&& other) noexcept
         const size_t offset = size_t(other.text_.data() - other.buffer_.data());
         const size_t size = other.text_.size();
         buffer_ = std::move(other.buffer_);
+        spare_ = std::move(other.spare_);
         text_ = std::string_view(buffer_).substr(offset, size);
     } else if (fd_ < 0) {
         text_ = other.text_;
@@ -470,6 +471,17 @@ bool TextLines::NextText(std::string_view& text, size_t size)
 {
     if (!Begin())
         return false;
+    if (fd_ >= 0) {
+        // What follows the text given last moves to the spare buffer, which
+        // becomes the one read into; the text given last stays where it is.
+        if (spare_.capacity() < kBlock)
+            spare_.reserve(kBlock);
+        if (spare_.size() < text_.size())
+            spare_.resize(text_.size());
+        std::memcpy(spare_.data(), text_.data(), text_.size());
+        std::swap(buffer_, spare_);
+        text_ = std::string_view(buffer_.data(), text_.size());
+    }
     size = std::max<size_t>(size, 1);
     for (;;) {
         if (text_.size() < size && !atEnd_) {
@@ -503,11 +515,8 @@ bool TextLines::NextText(std::string_view& text, size_t size)
             const size_t end = text_.find_first_of("\r\n");
             if (end != std::string_view::npos && (end + 1 < text_.size() || atEnd_)) {
                 cut = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
-            } else if (atEnd_) {
-                cut = text_.size();
-            } else if (text_.size() > kBlock) {
-                error_ = LineTooLongMessage(fileName_, number_ + 1);
-                return false;
+            } else if (atEnd_ || text_.size() > kBlock) {
+                cut = text_.size();  // the last line, or one too long, which the reader refuses
             } else {
                 size = text_.size() + kBlock;
                 continue;

@@ -67,10 +67,12 @@ public:
     // The complete lines ahead as one text, for a reader that cuts it into
     // blocks of its own: about `size` bytes (fewer at the end, more when a
     // line runs past it), ending at a line end; blank lines are kept in it.
-    // Valid until the next call. Its first line is line LinesGiven() + 1;
-    // the reader counts its lines with CountLines before the next call, so
-    // that later messages name the right line. False at the end and on a
-    // flaw, as Next().
+    // A line longer than kLongestLine may come cut short, for the reader to
+    // refuse. The text stays valid while the next one is read, so that a
+    // reader may read one while it works on the other: until the second
+    // call after. Its first line is line LinesGiven() + 1 (the lines before
+    // it are counted with CountLines). False at the end and on a read
+    // error, which Error() then names.
     bool NextText(std::string_view& text, size_t size);
     void CountLines(size_t count) { number_ += count; }
     size_t LinesGiven() const { return number_; }
@@ -95,6 +97,7 @@ private:
     int fd_ = -1;
     std::string fileName_;
     std::string buffer_;     // a file's block and the unfinished line before it; never shrinks
+    std::string spare_;      // the text NextText gave last, while the next is read into buffer_
     std::string_view text_;  // what is read and not yet given out, in buffer_ or the caller's text
     bool atEnd_ = true;      // nothing more to read
     bool started_ = false;   // the byte-order mark is behind
