@@ -664,7 +664,7 @@ bool AddLongBlock(const EntryBlock& block, size_t before, const LongTableHeader&
 }
 
 // Blocks of about this many bytes of text are read on one worker each.
-constexpr size_t kLongBlockText = size_t(1) << 19;
+constexpr size_t kLongBlockText = size_t(1) << 18;
 
 // The places after line ends that cut `text` into `count` blocks of about
 // the same size.
