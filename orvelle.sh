@@ -22,9 +22,10 @@ PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev 
 # with munge for the one-node cluster the pipeline's test starts itself.
 TEST_PACKAGES=(chromium clang-format slurmctld slurmd slurm-client munge)
 # What only the benchmarks need: Google Benchmark, scikit-learn with
-# OpenBLAS and threadpoolctl for the k-means comparison.
+# OpenBLAS and threadpoolctl for the k-means comparison, pandas for the
+# import's.
 BENCH_PACKAGES=(libbenchmark-dev python3-sklearn python3-numpy libopenblas0-pthread
-                python3-threadpoolctl)
+                python3-threadpoolctl python3-pandas)
 # What only fuzzing needs: clang and its libFuzzer runtime.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 

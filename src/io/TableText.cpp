@@ -191,8 +191,17 @@ bool NamesColumn(std::string_view cell, std::string_view wanted, std::initialize
 
 bool IsMissingText(std::string_view cell)
 {
-    const std::string lower = LowerCase(cell);
-    return lower.empty() || lower == "na" || lower == "nan";
+    auto is = [&cell](size_t i, char lower) { return cell[i] == lower || cell[i] == lower - 'a' + 'A'; };
+    switch (cell.size()) {
+    case 0:
+        return true;
+    case 2:
+        return is(0, 'n') && is(1, 'a');
+    case 3:
+        return is(0, 'n') && is(1, 'a') && is(2, 'n');
+    default:
+        return false;
+    }
 }
 
 bool ParseMeasurement(std::string_view cell, bool decimalComma, double& value)
@@ -201,15 +210,24 @@ bool ParseMeasurement(std::string_view cell, bool decimalComma, double& value)
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
-    std::string text(cell);
-    if (decimalComma)
-        for (char& c : text)
-            if (c == ',')
-                c = '.';
+    // A decimal comma is read as a point, in a copy; no number is longer
+    // than kLongestNumber.
+    char copy[kLongestNumber + 1];
+    if (decimalComma && cell.find(',') != std::string_view::npos) {
+        while (!cell.empty() && IsBlank(cell.front()))
+            cell.remove_prefix(1);
+        while (!cell.empty() && IsBlank(cell.back()))
+            cell.remove_suffix(1);
+        if (cell.size() > sizeof copy)
+            return false;
+        for (size_t i = 0; i < cell.size(); ++i)
+            copy[i] = cell[i] == ',' ? '.' : cell[i];
+        cell = std::string_view(copy, cell.size());
+    }
     // The one number reader also takes "inf" and "nan" spelled otherwise;
     // neither is a measurement here.
     double parsed = 0.0;
-    if (!ParseNumber(text, parsed) || !std::isfinite(parsed) || std::fabs(parsed) > 1e150)
+    if (!ParseNumber(cell, parsed) || !std::isfinite(parsed) || std::fabs(parsed) > 1e150)
         return false;
     value = parsed;
     return true;
@@ -263,9 +281,15 @@ int OpenRegularFile(const std::string& path, std::string& error)
     return fd;
 }
 
-constexpr size_t kBlock = size_t(1) << 20;
+constexpr size_t kBlock = kLongestLine;
 
 }  // namespace
+
+std::string LineTooLongMessage(std::string_view fileName, size_t line)
+{
+    return Format("%s, line %d: the line is longer than 1 MiB; no plate-reader export writes such lines.",
+                  fileName, static_cast<long long>(line));
+}
 
 std::optional<std::string> ReadTextFile(const std::string& path, std::string& error)
 {
@@ -320,6 +344,7 @@ TextLines::TextLines(TextLines&& other) noexcept
         const size_t offset = size_t(other.text_.data() - other.buffer_.data());
         const size_t size = other.text_.size();
         buffer_ = std::move(other.buffer_);
+        spare_ = std::move(other.spare_);
         text_ = std::string_view(buffer_).substr(offset, size);
     } else if (fd_ < 0) {
         text_ = other.text_;
@@ -360,55 +385,145 @@ std::uint64_t MixWord(std::uint64_t digest, std::uint64_t word)
 
 std::uint64_t TextLines::Digest() const
 {
-    return MixWord(MixWord(digest_, tail_), read_);
+    std::uint64_t digest = digest_[0];
+    for (size_t lane = 1; lane < kDigestLanes; ++lane)
+        digest = MixWord(digest, digest_[lane]);
+    return MixWord(MixWord(digest, tail_), read_);
 }
 
 void TextLines::AddToDigest(std::string_view bytes)
 {
-    // Eight bytes at a time, in the order read; a word cut by the end of a
-    // read is finished by the next.
+    // Eight bytes at a time, in the order read, the n-th word into lane
+    // n % kDigestLanes, so that the lanes mix at the same time; a word cut
+    // by the end of a read is finished by the next.
+    auto word = [&bytes](size_t i) {
+        std::uint64_t w = 0;
+        for (int k = 7; k >= 0; --k)
+            w = w << 8 | static_cast<unsigned char>(bytes[i + size_t(k)]);
+        return w;
+    };
+    auto lane = [this] { return (read_ / 8) % kDigestLanes; };
     size_t i = 0;
     for (; i < bytes.size() && read_ % 8 != 0; ++i, ++read_) {
         tail_ |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (read_ % 8));
         if (read_ % 8 == 7) {
-            digest_ = MixWord(digest_, tail_);
+            digest_[lane()] = MixWord(digest_[lane()], tail_);
             tail_ = 0;
         }
     }
     if (read_ % 8 != 0)
         return;
-    for (; i + 8 <= bytes.size(); i += 8, read_ += 8) {
-        std::uint64_t word = 0;
-        for (int k = 7; k >= 0; --k)
-            word = word << 8 | static_cast<unsigned char>(bytes[i + size_t(k)]);
-        digest_ = MixWord(digest_, word);
-    }
+    for (; i + 8 <= bytes.size() && lane() != 0; i += 8, read_ += 8)
+        digest_[lane()] = MixWord(digest_[lane()], word(i));
+    for (; i + 8 * kDigestLanes <= bytes.size(); i += 8 * kDigestLanes, read_ += 8 * kDigestLanes)
+        for (size_t l = 0; l < kDigestLanes; ++l)
+            digest_[l] = MixWord(digest_[l], word(i + 8 * l));
+    for (; i + 8 <= bytes.size(); i += 8, read_ += 8)
+        digest_[lane()] = MixWord(digest_[lane()], word(i));
     for (; i < bytes.size(); ++i, ++read_)
         tail_ |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * (read_ % 8));
 }
 
-bool TextLines::ReadBlock()
+bool TextLines::ReadBlock(size_t size)
 {
-    // Keep the unfinished line, then add a block after it.
+    // Keep the unfinished line, then add the bytes read after it. The
+    // buffer only grows, so that a reading of large texts does not clear
+    // it anew for every one.
     const size_t kept = text_.size();
     if (kept > 0 && text_.data() != buffer_.data())
         std::memmove(buffer_.data(), text_.data(), kept);
-    buffer_.resize(kept + kBlock);
+    if (buffer_.size() < kept + size)
+        buffer_.resize(kept + size);
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + kept, kBlock);
+        const ssize_t got = ::read(fd_, buffer_.data() + kept, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
             error_ = Format("The file %s cannot be read: %s.", fileName_, std::strerror(errno));
-            buffer_.resize(kept);
-            text_ = std::string_view(buffer_);
+            text_ = std::string_view(buffer_.data(), kept);
             return false;
         }
         if (got == 0)
             atEnd_ = true;
-        AddToDigest(std::string_view(buffer_).substr(kept, static_cast<size_t>(got)));
-        buffer_.resize(kept + static_cast<size_t>(got));
-        text_ = std::string_view(buffer_);
+        AddToDigest(std::string_view(buffer_.data() + kept, static_cast<size_t>(got)));
+        text_ = std::string_view(buffer_.data(), kept + static_cast<size_t>(got));
+        return true;
+    }
+}
+
+bool TextLines::Begin()
+{
+    while (!started_) {
+        // The byte-order mark needs the first three bytes.
+        if (text_.size() < 3 && !atEnd_) {
+            if (!ReadBlock(kBlock))
+                return false;
+            continue;
+        }
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            text_.remove_prefix(3);
+        started_ = true;
+    }
+    return true;
+}
+
+bool TextLines::NextText(std::string_view& text, size_t size)
+{
+    if (!Begin())
+        return false;
+    if (fd_ >= 0) {
+        // What follows the text given last moves to the spare buffer, which
+        // becomes the one read into; the text given last stays where it is.
+        if (spare_.capacity() < kBlock)
+            spare_.reserve(kBlock);
+        if (spare_.size() < text_.size())
+            spare_.resize(text_.size());
+        std::memcpy(spare_.data(), text_.data(), text_.size());
+        std::swap(buffer_, spare_);
+        text_ = std::string_view(buffer_.data(), text_.size());
+    }
+    size = std::max<size_t>(size, 1);
+    for (;;) {
+        if (text_.size() < size && !atEnd_) {
+            if (!ReadBlock(size - text_.size()))
+                return false;
+            continue;
+        }
+        if (text_.empty())
+            return false;  // the end
+        size_t cut = 0;
+        if (atEnd_ && text_.size() <= size) {
+            cut = text_.size();
+        } else {
+            // After the last line end among the first `size` bytes; a CR
+            // ends its line only once the byte after it is read.
+            const std::string_view window = text_.substr(0, size);
+            const size_t lf = window.rfind('\n');
+            if (lf != std::string_view::npos) {
+                cut = lf + 1;
+            } else {
+                const size_t cr = window.rfind('\r');
+                if (cr != std::string_view::npos && cr + 1 < text_.size())
+                    cut = cr + (text_[cr + 1] == '\n' ? 2 : 1);
+                else if (cr != std::string_view::npos && atEnd_)
+                    cut = cr + 1;
+            }
+        }
+        if (cut == 0) {
+            // No line ends in the window: to the end of the first line,
+            // once it is read.
+            const size_t end = text_.find_first_of("\r\n");
+            if (end != std::string_view::npos && (end + 1 < text_.size() || atEnd_)) {
+                cut = end + (text_.substr(end, 2) == "\r\n" ? 2 : 1);
+            } else if (atEnd_ || text_.size() > kBlock) {
+                cut = text_.size();  // the last line, or one too long, which the reader refuses
+            } else {
+                size = text_.size() + kBlock;
+                continue;
+            }
+        }
+        text = text_.substr(0, cut);
+        text_.remove_prefix(cut);
         return true;
     }
 }
@@ -434,18 +549,9 @@ std::string_view TextLines::Start(size_t size)
 
 bool TextLines::Next(TextLine& line)
 {
+    if (!Begin())
+        return false;
     for (;;) {
-        if (!started_) {
-            // The byte-order mark needs the first three bytes.
-            if (text_.size() < 3 && !atEnd_) {
-                if (!ReadBlock())
-                    return false;
-                continue;
-            }
-            if (text_.substr(0, 3) == "\xEF\xBB\xBF")
-                text_.remove_prefix(3);
-            started_ = true;
-        }
         size_t end = 0;
         while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r')
             ++end;
@@ -453,13 +559,10 @@ bool TextLines::Next(TextLine& line)
         const bool complete = end < text_.size() && (text_[end] == '\n' || end + 1 < text_.size() || atEnd_);
         if (!complete && !(end == text_.size() && atEnd_)) {
             if (end > kBlock) {
-                error_ = Format(
-                    "%s, line %d: the line is longer than 1 MiB; no plate-reader export writes "
-                    "such lines.",
-                    fileName_, static_cast<long long>(number_ + 1));
+                error_ = LineTooLongMessage(fileName_, number_ + 1);
                 return false;
             }
-            if (!ReadBlock())
+            if (!ReadBlock(kBlock))
                 return false;
             continue;
         }
@@ -472,10 +575,7 @@ bool TextLines::Next(TextLine& line)
         text_.remove_prefix(std::min(next, text_.size()));
         ++number_;
         if (found.size() > kBlock) {
-            error_ = Format(
-                "%s, line %d: the line is longer than 1 MiB; no plate-reader export writes "
-                "such lines.",
-                fileName_, static_cast<long long>(number_));
+            error_ = LineTooLongMessage(fileName_, number_);
             return false;
         }
         bool blank = true;

@@ -7,6 +7,7 @@
 // spreadsheets write them in much of Europe.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -41,6 +42,10 @@ struct FileStamp {
 // gives them. A file is read block by block, so that a reader holds one
 // block and the line it is at, never the whole file; a line longer than a
 // block (1 MiB) is refused, for no plate-reader export writes one.
+constexpr size_t kLongestLine = size_t(1) << 20;
+// The message refusing such a line.
+std::string LineTooLongMessage(std::string_view fileName, size_t line);
+
 class TextLines {
 public:
     // The lines of `text`, which must outlive the reader; `fileName` names
@@ -61,6 +66,18 @@ public:
     // names (empty at the end).
     bool Next(TextLine& line);
     const std::string& Error() const { return error_; }
+    // The complete lines ahead as one text, for a reader that cuts it into
+    // blocks of its own: about `size` bytes (fewer at the end, more when a
+    // line runs past it), ending at a line end; blank lines are kept in it.
+    // A line longer than kLongestLine may come cut short, for the reader to
+    // refuse. The text stays valid while the next one is read, so that a
+    // reader may read one while it works on the other: until the second
+    // call after. Its first line is line LinesGiven() + 1 (the lines before
+    // it are counted with CountLines). False at the end and on a read
+    // error, which Error() then names.
+    bool NextText(std::string_view& text, size_t size);
+    void CountLines(size_t count) { number_ += count; }
+    size_t LinesGiven() const { return number_; }
     // The first `size` bytes of the text, before the first Next(); a file's
     // are read apart, so Next() still starts at the beginning.
     std::string_view Start(size_t size);
@@ -73,12 +90,16 @@ public:
 
 private:
     TextLines(int fd, std::string_view fileName);
-    bool ReadBlock();
+    // Reads up to `size` more bytes after what is not yet given out.
+    bool ReadBlock(size_t size);
+    // Skips a byte-order mark at the start; false on a read error.
+    bool Begin();
     void AddToDigest(std::string_view bytes);
 
     int fd_ = -1;
     std::string fileName_;
-    std::string buffer_;     // a file's block and the unfinished line before it
+    std::string buffer_;     // a file's block and the unfinished line before it; never shrinks
+    std::string spare_;      // the text NextText gave last, while the next is read into buffer_
     std::string_view text_;  // what is read and not yet given out, in buffer_ or the caller's text
     bool atEnd_ = true;      // nothing more to read
     bool started_ = false;   // the byte-order mark is behind
@@ -86,7 +107,8 @@ private:
     std::string error_;
     std::string start_;  // a file's start, for Start()
     FileStamp stamp_;
-    std::uint64_t digest_ = 0;
+    static constexpr size_t kDigestLanes = 4;
+    std::array<std::uint64_t, kDigestLanes> digest_{};
     std::uint64_t tail_ = 0;  // the bytes of an unfinished word of the digest
     size_t read_ = 0;         // bytes read
 };

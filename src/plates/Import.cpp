@@ -10,6 +10,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "core/OrderedText.h"
 #include "core/TextFormat.h"
 #include "io/FileCause.h"
 #include "io/OutputGuard.h"
@@ -100,18 +101,13 @@ bool LiesInFolder(const std::string& name, const std::string& path, const std::s
 
 }  // namespace
 
-bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
-                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
-                    std::vector<ImportedAssay>& assays, std::string& error)
+namespace {
+
+// The plates in plate order: numbered plates by number, then the plates
+// named only by barcode in the order they first appear. Gives each plate
+// of the survey its position among them (1-based) in `position`.
+std::vector<size_t> PlateOrder(const std::vector<ImportedData::Plate>& plates, std::vector<int>& position)
 {
-    assays.clear();
-    if (data.empty()) {
-        error = "The import holds no measurement.";
-        return false;
-    }
-    // The plates in plate order: numbered plates by number, then the plates
-    // named only by barcode in the order they first appear.
-    const std::vector<ImportedData::Plate>& plates = data.Plates();
     std::vector<size_t> order(plates.size());
     for (size_t k = 0; k < order.size(); ++k)
         order[k] = k;
@@ -121,12 +117,19 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
             return x.number > 0;
         return x.number > 0 ? x.number < y.number : x.first < y.first;
     });
-    std::vector<int> plateIndex(plates.size());  // plate -> position, 1-based
+    position.assign(plates.size(), 0);
     for (size_t i = 0; i < order.size(); ++i)
-        plateIndex[order[i]] = static_cast<int>(i) + 1;
+        position[order[i]] = static_cast<int>(i) + 1;
+    return order;
+}
 
-    // The plate format: given, or the smallest that holds what each plate names.
-    PlateFormat format;
+// The plate format: the one of `wells` when given, which every measurement
+// must lie in, or else the smallest that holds what each plate names, the
+// same for every plate.
+bool ChoosePlateFormat(const ImportedData& data, const std::vector<size_t>& order, int wells,
+                       PlateFormat& format, std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
     if (wells > 0) {
         const std::optional<PlateFormat> given = PlateFormatOfWells(wells);
         if (!given) {
@@ -145,40 +148,47 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                                    PlateNamed(data, plates[outside->second]), wells);
                     return false;
                 }
-    } else {
-        const ImportedData::Plate* firstPlate = nullptr;
-        for (const size_t k : order) {
-            const ImportedData::Plate& plate = plates[k];
-            const std::optional<PlateFormat> fits = SmallestPlateFormat(plate.rows, plate.columns);
-            const EntryPlace& place = plate.extent;
-            if (!fits) {
-                error = Format(
-                    "%s: the well %s of %s lies outside every plate format (at most "
-                    "48 rows and 72 columns).",
-                    At(data, place), WellName(place.row, place.column), PlateNamed(data, plate));
-                return false;
-            }
-            if (firstPlate == nullptr) {
-                format = *fits;
-                firstPlate = &plate;
-            } else if (fits->Wells() != format.Wells()) {
-                error = Format(
-                    "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
-                    "a %d-well plate. Give the format if they share one.",
-                    PlateNamed(data, *firstPlate), At(data, firstPlate->extent), format.Wells(),
-                    PlateNamed(data, plate), At(data, place), fits->Wells());
-                return false;
-            }
+        return true;
+    }
+    const ImportedData::Plate* firstPlate = nullptr;
+    for (const size_t k : order) {
+        const ImportedData::Plate& plate = plates[k];
+        const std::optional<PlateFormat> fits = SmallestPlateFormat(plate.rows, plate.columns);
+        const EntryPlace& place = plate.extent;
+        if (!fits) {
+            error = Format(
+                "%s: the well %s of %s lies outside every plate format (at most "
+                "48 rows and 72 columns).",
+                At(data, place), WellName(place.row, place.column), PlateNamed(data, plate));
+            return false;
+        }
+        if (firstPlate == nullptr) {
+            format = *fits;
+            firstPlate = &plate;
+        } else if (fits->Wells() != format.Wells()) {
+            error = Format(
+                "The import mixes plate formats: %s (%s) is a %d-well plate, %s (%s) "
+                "a %d-well plate. Give the format if they share one.",
+                PlateNamed(data, *firstPlate), At(data, firstPlate->extent), format.Wells(),
+                PlateNamed(data, plate), At(data, place), fits->Wells());
+            return false;
         }
     }
+    return true;
+}
 
-    // One assay per replicate and channel.
+// One empty assay per replicate and channel named, in replicate and
+// channel order, its plates numbered; `assayOf` gives the index of each.
+// False when they would hold more values than an import can.
+bool MakeAssays(const ImportedData& data, const std::vector<size_t>& order, const PlateFormat& format,
+                std::vector<ImportedAssay>& assays, std::map<std::pair<int, int>, size_t>& assayOf,
+                std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
     const int P = static_cast<int>(order.size());
     const int R = format.rows, C = format.columns;
     const size_t cells = size_t(P) * size_t(R) * size_t(C);
-    const std::vector<ImportedData::Slot>& slots = data.Slots();
-    std::map<std::pair<int, int>, size_t> assayOf;
-    for (const ImportedData::Slot& slot : slots)
+    for (const ImportedData::Slot& slot : data.Slots())
         assayOf.emplace(std::make_pair(slot.replicate, slot.channel), 0);
     // A few lines naming many plates of a large format would otherwise ask
     // for more memory than any screen needs.
@@ -211,16 +221,26 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
         }
         assays.push_back(std::move(assay));
     }
-    // Each plate of each assay takes the barcode first given with it and
-    // the file of its first measurement; the slots come in the order they
-    // were first named, so the first slot of a plate that has a barcode
-    // gave it first.
+    return true;
+}
+
+// Where each slot's measurements go in the assays. Each plate of each assay
+// takes the barcode first given with it and the file of its first
+// measurement: the slots come in the order they were first named, so the
+// first slot of a plate that has a barcode gave it first.
+std::vector<ImportedData::Destination> SlotDestinations(const ImportedData& data,
+                                                        const std::vector<int>& position,
+                                                        const std::map<std::pair<int, int>, size_t>& assayOf,
+                                                        std::vector<ImportedAssay>& assays)
+{
     std::vector<ImportedData::Destination> destinations;
-    destinations.reserve(slots.size());
-    for (const ImportedData::Slot& slot : slots) {
-        const size_t a = assayOf[{slot.replicate, slot.channel}];
-        const int p = plateIndex[slot.key];
-        const size_t offset = size_t(p - 1) * size_t(R) * size_t(C);
+    destinations.reserve(data.Slots().size());
+    for (const ImportedData::Slot& slot : data.Slots()) {
+        const size_t a = assayOf.at({slot.replicate, slot.channel});
+        const Assay& assay = assays[a].assay;
+        const size_t cells = assay.values.size();
+        const int p = position[slot.key];
+        const size_t offset = size_t(p - 1) * size_t(assay.Wells());
         destinations.push_back({assays[a].assay.values.data() + offset, a * cells + offset});
         PlateInfo& info = assays[a].plates[size_t(p - 1)];
         if (info.barcode.empty())
@@ -228,42 +248,64 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
         if (info.source.empty())
             info.source = data.sources[size_t(slot.source)];
     }
+    return destinations;
+}
 
-    // The measurements into their wells, read again.
-    data.BeginPlacing(std::move(destinations), R, C, cells * assays.size());
-    if (!readAgain(data, error)) {
-        assays.clear();
+// Reads the measurements again into their wells. False for an input that
+// changed since the survey and for a well given twice, named with the
+// measurement it repeats, which a further reading finds: a bit per well is
+// all the import keeps for this.
+bool PlaceMeasurements(ImportedData& data, const ReadImportAgain& readAgain,
+                       std::vector<ImportedData::Destination> destinations, const Assay& shape, size_t assays,
+                       std::string& error)
+{
+    data.BeginPlacing(std::move(destinations), shape.R, shape.C, shape.values.size() * assays);
+    if (!readAgain(data, error))
         return false;
-    }
     if (data.Changed()) {
         error = ChangedMessage(data);
-        assays.clear();
         return false;
     }
-    if (const auto duplicate = data.Duplicate()) {
-        // The measurement it repeats, looked for only now: a bit per well
-        // is all the import keeps for this.
-        const EntryPlace second = duplicate->first;
-        const std::string plate = PlateNamed(data, plates[slots[duplicate->second].key]);
-        data.BeginFinding();
-        if (!readAgain(data, error)) {
-            assays.clear();
+    // Placed on several threads at once, a well given twice is known, but
+    // not which measurement repeated it first: a reading one measurement
+    // after another tells.
+    if (data.Clashed()) {
+        data.BeginOrderedPlacing();
+        if (!readAgain(data, error))
             return false;
-        }
-        if (data.Changed() || !data.Found()) {
+        if (data.Changed()) {
             error = ChangedMessage(data);
-            assays.clear();
             return false;
         }
-        error = Format("%s: the well %s of %s is given a second time (first at %s).", At(data, second),
-                       WellName(second.row, second.column), plate, At(data, *data.Found()));
-        assays.clear();
+    }
+    const auto duplicate = data.Duplicate();
+    if (!duplicate)
+        return true;
+    const EntryPlace second = duplicate->first;
+    const std::string plate = PlateNamed(data, data.Plates()[data.Slots()[duplicate->second].key]);
+    data.BeginFinding();
+    if (!readAgain(data, error))
+        return false;
+    if (data.Changed() || !data.Found()) {
+        error = ChangedMessage(data);
         return false;
     }
+    error = Format("%s: the well %s of %s is given a second time (first at %s).", At(data, second),
+                   WellName(second.row, second.column), plate, At(data, *data.Found()));
+    return false;
+}
 
-    // Flagged measurements become missing. A flag names a plate by its
-    // number as the plate list gives it, or by its barcode: a plate named
-    // only by that barcode, else the first plate carrying it.
+// Flagged measurements become missing. A flag names a plate by its number
+// as the plate list gives it, or by its barcode: a plate named only by that
+// barcode, else the first plate carrying it. False for a flag naming a
+// plate, well, replicate or channel the import does not hold.
+bool ApplyFlags(const ImportedData& data, const std::vector<size_t>& order,
+                const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                std::vector<ImportedAssay>& assays, std::string& error)
+{
+    const std::vector<ImportedData::Plate>& plates = data.Plates();
+    const Assay& shape = assays.front().assay;
+    const int P = shape.P, R = shape.R, C = shape.C;
     std::unordered_map<int, int> byNumber;  // plate number -> position
     std::unordered_map<std::string, int> byBarcodeName;
     for (int p = 1; p <= P; ++p) {
@@ -289,13 +331,11 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                 Format("%s, line %d: the flagged %s is not in the import.", flagsName,
                        static_cast<long long>(flag.line),
                        flag.plate > 0 ? Format("plate %d", flag.plate) : Format("plate %s", flag.barcode));
-            assays.clear();
             return false;
         }
         if (flag.row > R || flag.column > C) {
             error = Format("%s, line %d: the flagged well %s lies outside the %d-well plates.", flagsName,
                            static_cast<long long>(flag.line), WellName(flag.row, flag.column), R * C);
-            assays.clear();
             return false;
         }
         bool replicateFound = flag.replicate == 0, channelFound = flag.channel == 0;
@@ -307,7 +347,6 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
             error = Format("%s, line %d: the flagged %s %d is not in the import.", flagsName,
                            static_cast<long long>(flag.line), !replicateFound ? "replicate" : "channel",
                            !replicateFound ? flag.replicate : flag.channel);
-            assays.clear();
             return false;
         }
         for (ImportedAssay& assay : assays)
@@ -315,6 +354,34 @@ bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int we
                 && (flag.channel == 0 || flag.channel == assay.channel))
                 assay.assay.at(p, WellNumber(flag.row, flag.column, R)) =
                     std::numeric_limits<double>::quiet_NaN();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
+                    const std::vector<FlagEntry>& flags, std::string_view flagsName,
+                    std::vector<ImportedAssay>& assays, std::string& error)
+{
+    assays.clear();
+    if (data.empty()) {
+        error = "The import holds no measurement.";
+        return false;
+    }
+    std::vector<int> position;
+    const std::vector<size_t> order = PlateOrder(data.Plates(), position);
+    PlateFormat format;
+    std::map<std::pair<int, int>, size_t> assayOf;
+    if (!ChoosePlateFormat(data, order, wells, format, error)
+        || !MakeAssays(data, order, format, assays, assayOf, error))
+        return false;
+    std::vector<ImportedData::Destination> destinations = SlotDestinations(data, position, assayOf, assays);
+    if (!PlaceMeasurements(data, readAgain, std::move(destinations), assays.front().assay, assays.size(),
+                           error)
+        || !ApplyFlags(data, order, flags, flagsName, assays, error)) {
+        assays.clear();
+        return false;
     }
     return true;
 }
@@ -343,13 +410,275 @@ std::string AssayText(const Assay& assay)
 void WriteAssayText(OutputFile& file, const Assay& assay)
 {
     file.Write(Format("%d %d %d\n", assay.P, assay.R, assay.C));
-    std::string line;
-    for (int w = 1; w <= assay.Wells(); ++w) {
-        line.clear();
-        AppendWellLine(line, assay, w);
-        file.Write(line);
-    }
+    // The wells' lines are formatted on the thread pool and written in order.
+    FormatInOrder(
+        size_t(assay.Wells()), size_t(assay.P), 1,
+        [&assay](size_t begin, size_t end, std::string* text) {
+            // Formatted in a string of this worker's own, whose length does
+            // not share a cache line with the texts the other workers fill.
+            std::string lines = std::move(*text);
+            lines.clear();
+            for (size_t w = begin; w < end; ++w)
+                AppendWellLine(lines, assay, int(w) + 1);
+            *text = std::move(lines);
+        },
+        [&file](const std::string* text) { file.Write(*text); });
 }
+
+namespace {
+
+bool ReadLongTableInput(ImportInput& input, TextLines& lines, const std::string&, const std::string& name,
+                        std::string& error)
+{
+    const ImportOptions& options = input.Options();
+    return input.Finish(ReadLongTable(lines, name, options.columns, input.Data(), error, options.pool), lines,
+                        error);
+}
+
+bool ReadGridsInput(ImportInput& input, TextLines& lines, const std::string&, const std::string& name,
+                    std::string& error)
+{
+    return input.Finish(ReadGrids(lines, name, input.Data(), error), lines, error);
+}
+
+// A plate list, then each plate file it names.
+bool ReadPlateListInput(ImportInput& input, TextLines& lines, const std::string& path,
+                        const std::string& name, std::string& error)
+{
+    std::vector<PlateListEntry> list;
+    if (!input.Finish(ReadPlateList(lines, name, list, error), lines, error))
+        return false;
+    // The plate files are read twice.
+    input.BeginSteps(2 * static_cast<int>(list.size()) + 2);
+    const std::string folder = Directory(path);
+    for (const PlateListEntry& entry : list) {
+        // Relative names are the plate list's neighbours.
+        const std::string file = entry.file.front() == '/' ? entry.file : folder + entry.file;
+        if (!input.Options().allowOutsidePaths && !LiesInFolder(entry.file, file, folder)) {
+            error = Format("%s, line %d: the file %s lies outside the plate list's folder.", name,
+                           static_cast<long long>(entry.line), entry.file);
+            return false;
+        }
+        std::optional<TextLines> plateLines = input.Open(file, entry.file, error);
+        if (!plateLines) {
+            error = Format("%s, line %d: %s", name, static_cast<long long>(entry.line), error);
+            return false;
+        }
+        if (!input.Finish(ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate, entry.channel,
+                                        input.Data(), error),
+                          *plateLines, error))
+            return false;
+        input.Step();
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::vector<ImportFormatDescriptor>& ImportFormats()
+{
+    static const std::vector<ImportFormatDescriptor> formats = {
+        {ImportFormat::LongTable, "long", "a long table (with columns plate or barcode, well and value)",
+         "a table with a header naming the columns plate or barcode, well and\n"
+         "value (optionally replicate and channel); cells parted by ',', ';'\n"
+         "(then with a decimal comma) or a tab",
+         StartsLongTable, ReadLongTableInput},
+        {ImportFormat::PlateList, "platelist", "a plate list (Filename, Plate, ...)",
+         "a plate list (Filename, Plate, Replicate, optional Channel; tab\n"
+         "separated) naming per-plate files of lines barcode<TAB>well<TAB>value,\n"
+         "each in the plate list's folder or below it",
+         StartsPlateList, ReadPlateListInput},
+        {ImportFormat::Grid, "grid", "plate-map grids",
+         "plate-map grids: a line naming the plate, a line of column numbers,\n"
+         "a line per row starting with its letter",
+         StartsGrids, ReadGridsInput},
+    };
+    return formats;
+}
+
+const ImportFormatDescriptor& DescriptorOf(ImportFormat format)
+{
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.format == format)
+            return descriptor;
+    std::abort();  // every format has its descriptor
+}
+
+std::optional<ImportFormat> ImportFormatNamed(std::string_view name)
+{
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.name == name)
+            return descriptor.format;
+    return std::nullopt;
+}
+
+std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names)
+{
+    const FileStart start(text);
+    if (start.lines.empty())
+        return std::nullopt;
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        if (descriptor.detect(start, names))
+            return descriptor.format;
+    return std::nullopt;
+}
+
+namespace {
+
+// "a, b or c", "a, b nor c".
+std::string Listed(const std::vector<std::string_view>& words, std::string_view last)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? Format(" %s ", last) : std::string(", ");
+        text += words[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string ImportFormatNames()
+{
+    std::vector<std::string_view> names;
+    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+        names.push_back(descriptor.name);
+    return Listed(names, "or");
+}
+
+namespace {
+
+// The readings of the inputs: the survey, then each later reading, which
+// must find every file as the survey found it, or the user's file was
+// written while it was imported and its two readings would mix.
+class InputReading final : public ImportInput {
+public:
+    InputReading(const std::vector<std::string>& inputs, const ImportOptions& options, ProgressHost& host)
+        : inputs_(inputs), options_(options), host_(host), format_(options.format)
+    {
+    }
+
+    // Reads every input into `data`: the survey the first time, a later
+    // reading after.
+    bool ReadAll(ImportedData& data, std::string& error)
+    {
+        data_ = &data;
+        opened_ = 0;
+        for (const std::string& path : inputs_) {
+            const std::string name = FileNameOf(path);
+            if (HoldsControlCharacter(name)) {
+                error = Format("The name of the file %s holds a control character.", Printable(path));
+                return false;
+            }
+            std::optional<TextLines> lines = Open(path, name, error);
+            if (!lines)
+                return false;
+            if (!format_) {
+                format_ = DetectImportFormat(lines->Start(size_t(1) << 16), options_.columns);
+                if (!format_) {
+                    std::vector<std::string_view> phrases;
+                    for (const ImportFormatDescriptor& descriptor : ImportFormats())
+                        phrases.push_back(descriptor.phrase);
+                    error =
+                        Format("The file %s is neither %s; name its format.", path, Listed(phrases, "nor"));
+                    return false;
+                }
+            }
+            if (!DescriptorOf(*format_).read(*this, *lines, path, name, error))
+                return false;
+        }
+        again_ = true;
+        return true;
+    }
+
+    ImportedData& Data() override { return *data_; }
+    const ImportOptions& Options() const override { return options_; }
+
+    std::optional<TextLines> Open(const std::string& path, const std::string& name,
+                                  std::string& error) override
+    {
+        std::optional<TextLines> lines = TextLines::OpenFile(path, name, error);
+        if (!lines)
+            return lines;
+        if (!again_) {
+            files_.push_back({name, lines->Stamp(), 0});
+            readPaths_.push_back(path);
+        } else if (opened_ >= files_.size() || !(files_[opened_].stamp == lines->Stamp())) {
+            error = ChangedFileMessage(name);
+            return std::nullopt;
+        }
+        ++opened_;
+        return lines;
+    }
+
+    bool Finish(bool read, const TextLines& lines, std::string& error) override
+    {
+        File& file = files_[opened_ - 1];
+        if (!again_) {
+            file.digest = lines.Digest();
+            return read;
+        }
+        if (read && lines.Digest() == file.digest)
+            return true;
+        // The survey read this file to its end without a flaw: a reading
+        // that stops short of it, or reads other bytes, read another file.
+        error = ChangedFileMessage(file.name);
+        return false;
+    }
+
+    void BeginSteps(int steps) override
+    {
+        if (!again_)
+            progress_ = host_.CreateProgress(steps);
+    }
+
+    // A step of the import's progress. Once the user has asked it to stop
+    // (Escape on the desktop's progress window) the import ends at the next
+    // step, before any of its files is put in place.
+    void Step() override
+    {
+        if (!progress_)
+            return;
+        progress_->Step();
+        if (progress_->StopRequested())
+            throw ComputationStopped();
+    }
+
+    // The progress of an import that counted no steps while it surveyed.
+    void EnsureProgress(int steps)
+    {
+        if (!progress_)
+            progress_ = host_.CreateProgress(steps);
+    }
+    // The last step, once every result is in place.
+    void Done()
+    {
+        if (progress_)
+            progress_->Step();
+    }
+    // Every file read, for the check that no result overwrites one.
+    std::vector<std::string>& ReadPaths() { return readPaths_; }
+
+private:
+    struct File {
+        std::string name;
+        FileStamp stamp;
+        std::uint64_t digest = 0;
+    };
+    const std::vector<std::string>& inputs_;
+    const ImportOptions& options_;
+    ProgressHost& host_;
+    std::optional<ImportFormat> format_;
+    ImportedData* data_ = nullptr;
+    std::unique_ptr<Progress> progress_;
+    std::vector<File> files_;  // in the order the survey opened them
+    std::vector<std::string> readPaths_;
+    size_t opened_ = 0;
+    bool again_ = false;
+};
+
+}  // namespace
 
 bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions& options,
                      ProgressHost& progressHost, std::vector<std::string>& written, std::string& error)
@@ -359,124 +688,14 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         error = "No file to import.";
         return false;
     }
-    std::vector<std::string> readPaths;
     ImportedData data;
-    std::optional<ImportFormat> format = options.format;
-    std::unique_ptr<Progress> progress;
-    // Every file of the inputs as the survey found it, in the order it was
-    // opened; a later reading must find each the same, or the user's file
-    // was written while it was imported and its two readings would mix.
-    struct Reading {
-        std::string name;
-        FileStamp stamp;
-        std::uint64_t digest = 0;
-    };
-    std::vector<Reading> readings;
-    size_t opened = 0;
-    bool again = false;
-    // A step of the import's progress. Once the user has asked it to stop
-    // (Escape on the desktop's progress window) the import ends at the next
-    // step, before any of its files is put in place.
-    auto step = [&progress] {
-        if (!progress)
-            return;
-        progress->Step();
-        if (progress->StopRequested())
-            throw ComputationStopped();
-    };
-    auto open = [&](const std::string& path, const std::string& name,
-                    std::string& message) -> std::optional<TextLines> {
-        std::optional<TextLines> lines = TextLines::OpenFile(path, name, message);
-        if (!lines)
-            return lines;
-        if (!again) {
-            readings.push_back({name, lines->Stamp(), 0});
-            readPaths.push_back(path);
-        } else if (opened >= readings.size() || !(readings[opened].stamp == lines->Stamp())) {
-            message = ChangedFileMessage(name);
-            return std::nullopt;
-        }
-        ++opened;
-        return lines;
-    };
-    // After a reader read the file it opened last to its end (or failed).
-    auto read = [&](bool ok, const TextLines& lines, std::string& message) {
-        Reading& reading = readings[opened - 1];
-        if (!again) {
-            reading.digest = lines.Digest();
-            return ok;
-        }
-        if (ok && lines.Digest() == reading.digest)
-            return true;
-        // The survey read this file to its end without a flaw: a reading
-        // that stops short of it, or reads other bytes, read another file.
-        message = ChangedFileMessage(reading.name);
-        return false;
-    };
-    auto readInputs = [&](ImportedData& into, std::string& message) {
-        opened = 0;
-        for (size_t i = 0; i < inputs.size(); ++i) {
-            const std::string name = FileNameOf(inputs[i]);
-            if (HoldsControlCharacter(name)) {
-                message = Format("The name of the file %s holds a control character.", Printable(inputs[i]));
-                return false;
-            }
-            std::optional<TextLines> lines = open(inputs[i], name, message);
-            if (!lines)
-                return false;
-            if (!format) {
-                format = DetectImportFormat(lines->Start(size_t(1) << 16), options.columns);
-                if (!format) {
-                    message = Format(
-                        "The file %s is neither a long table (with columns plate or barcode, "
-                        "well and value), a plate list (Filename, Plate, ...) nor plate-map "
-                        "grids; name its format.",
-                        inputs[i]);
-                    return false;
-                }
-            }
-            if (*format == ImportFormat::LongTable) {
-                if (!read(ReadLongTable(*lines, name, options.columns, into, message), *lines, message))
-                    return false;
-            } else if (*format == ImportFormat::Grid) {
-                if (!read(ReadGrids(*lines, name, into, message), *lines, message))
-                    return false;
-            } else {
-                std::vector<PlateListEntry> list;
-                if (!read(ReadPlateList(*lines, name, list, message), *lines, message))
-                    return false;
-                // The plate files are read twice.
-                if (!again)
-                    progress = progressHost.CreateProgress(2 * static_cast<int>(list.size()) + 2);
-                for (const PlateListEntry& entry : list) {
-                    // Relative names are the plate list's neighbours.
-                    const std::string path =
-                        entry.file.front() == '/' ? entry.file : Directory(inputs[i]) + entry.file;
-                    if (!options.allowOutsidePaths && !LiesInFolder(entry.file, path, Directory(inputs[i]))) {
-                        message = Format("%s, line %d: the file %s lies outside the plate list's folder.",
-                                         name, static_cast<long long>(entry.line), entry.file);
-                        return false;
-                    }
-                    std::optional<TextLines> plateLines = open(path, entry.file, message);
-                    if (!plateLines) {
-                        message =
-                            Format("%s, line %d: %s", name, static_cast<long long>(entry.line), message);
-                        return false;
-                    }
-                    if (!read(ReadPlateFile(*plateLines, entry.file, entry.plate, entry.replicate,
-                                            entry.channel, into, message),
-                              *plateLines, message))
-                        return false;
-                    step();
-                }
-            }
-        }
-        return true;
+    InputReading reading(inputs, options, progressHost);
+    auto readInputs = [&reading](ImportedData& into, std::string& message) {
+        return reading.ReadAll(into, message);
     };
     if (!readInputs(data, error))
         return false;
-    if (!progress)
-        progress = progressHost.CreateProgress(2);
+    reading.EnsureProgress(2);
 
     std::vector<FlagEntry> flags;
     std::string flagsName;
@@ -485,12 +704,11 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
         std::optional<TextLines> lines = TextLines::OpenFile(options.flagsPath, flagsName, error);
         if (!lines)
             return false;
-        readPaths.push_back(options.flagsPath);
+        reading.ReadPaths().push_back(options.flagsPath);
         if (!ReadFlags(*lines, flagsName, flags, error))
             return false;
     }
     std::vector<ImportedAssay> assays;
-    again = true;
     if (!AssembleImport(data, readInputs, options.wells, flags, flagsName, assays, error))
         return false;
     // The measurements are in the assays now; what the readings kept goes
@@ -503,16 +721,17 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     WellRoles roles;
     ControlNames controlNames;
     if (!options.layoutPath.empty()) {
-        readPaths.push_back(options.layoutPath);
+        reading.ReadPaths().push_back(options.layoutPath);
         const Assay& shape = assays.front().assay;
         if (!ReadLayoutFile(options.layoutPath, shape.P, shape.R, shape.C, roles, error, numbers,
                             &controlNames))
             return false;
     }
     ScreenNotes notes;
-    if (!ReadScreenNotes(options, assays.front().assay, numbers, controlNames, notes, readPaths, error))
+    if (!ReadScreenNotes(options, assays.front().assay, numbers, controlNames, notes, reading.ReadPaths(),
+                         error))
         return false;
-    step();
+    reading.Step();
 
     // The names of the results, each checked against every input before
     // anything is written.
@@ -551,7 +770,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     if (screenFile)
         outputs.push_back(screenPath);
     for (const std::string& output : outputs)
-        for (const std::string& input : readPaths)
+        for (const std::string& input : reading.ReadPaths())
             if (SameFile(output, input)) {
                 error = OverwritingInputMessage(output, input);
                 return false;
@@ -594,8 +813,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     if (!results.Commit(error))
         return false;
     written = std::move(paths);
-    if (progress)
-        progress->Step();
+    reading.Done();
     return true;
 }
 

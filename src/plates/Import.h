@@ -11,6 +11,12 @@
 // from the input, or given as empty, NA or NaN, and flagged wells are
 // missing measurements: "nan" in the assay. Values are written in their
 // shortest form that reads back as the same number.
+//
+// Each form is one descriptor of ImportFormats(): its name, how a file's
+// start tells it, its reader, and its words in the help and the messages.
+// The import, the command line's --format, its help and its usage errors
+// read the formats from there; a new form is one more descriptor and its
+// reader.
 #pragma once
 
 #include <functional>
@@ -40,6 +46,8 @@ struct ImportOptions {
     // A plate list may name files outside its own folder (by a full path,
     // "..", or a link leading out); refused otherwise.
     bool allowOutsidePaths = false;
+    // The threads a long table is read on; nullptr: the shared pool.
+    ThreadPool* pool = nullptr;
 };
 
 struct ImportedAssay {
@@ -67,6 +75,55 @@ using ReadImportAgain = std::function<bool(ImportedData& data, std::string& erro
 bool AssembleImport(ImportedData& data, const ReadImportAgain& readAgain, int wells,
                     const std::vector<FlagEntry>& flags, std::string_view flagsName,
                     std::vector<ImportedAssay>& assays, std::string& error);
+
+// What a format's reader reads an input through: the import's own way of
+// opening the files an input names, and of telling that a file read again
+// is the file the survey read.
+class ImportInput {
+public:
+    virtual ~ImportInput() = default;
+    virtual ImportedData& Data() = 0;
+    virtual const ImportOptions& Options() const = 0;
+    // Opens a file that an input names (a plate list's plate files) as the
+    // import opens its inputs; nothing, with a message, when it cannot.
+    virtual std::optional<TextLines> Open(const std::string& path, const std::string& name,
+                                          std::string& error) = 0;
+    // After a reader has read the file it opened last, to its end when
+    // `read`: false, with a message, when it did not or when the file is
+    // not the one the survey read.
+    virtual bool Finish(bool read, const TextLines& lines, std::string& error) = 0;
+    // A format of many files counts them in the import's progress: `steps`
+    // in all, announced in the survey, and one Step() per file read.
+    // Step() throws ComputationStopped once the user has asked the import
+    // to stop.
+    virtual void BeginSteps(int steps) = 0;
+    virtual void Step() = 0;
+};
+
+// An import format: the name options give it, the words the help and the
+// messages use for it, how a file's start tells it, and its reader, which
+// reads the input file `path` (named `name` in messages), opened in
+// `lines`, into input.Data().
+struct ImportFormatDescriptor {
+    ImportFormat format;
+    std::string_view name;
+    std::string_view phrase;  // as a message names a file of the form
+    std::string_view help;    // its lines in the import's help
+    bool (*detect)(const FileStart& start, const LongTableColumns& names);
+    bool (*read)(ImportInput& input, TextLines& lines, const std::string& path, const std::string& name,
+                 std::string& error);
+};
+
+// Every import format, in the order their starts are tried and the help
+// lists them.
+const std::vector<ImportFormatDescriptor>& ImportFormats();
+const ImportFormatDescriptor& DescriptorOf(ImportFormat format);
+// The format named so by --format.
+std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
+// The format of a file from its start; nothing when it is none of them.
+std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names = {});
+// The names of the formats for usage: "long, platelist or grid".
+std::string ImportFormatNames();
 
 // The text of an assay file: "P R C", then per well the values of its plates.
 std::string AssayText(const Assay& assay);

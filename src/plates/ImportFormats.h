@@ -11,10 +11,13 @@
 // - plate-map grids: per plate a line naming it, a line of column numbers
 //   1 .. C, and one line per row starting with its letter; a line breaking
 //   into the rows of a grid is refused, not taken for its end.
-// Each reader reads its file line by line, gives the measurements it found
-// and refuses, naming the file and line, what it cannot read, as soon as it
-// reads it; the checks that need every file at once (duplicates, plate
-// formats) are made when the import is put together.
+// Each reader gives the measurements it found in the order of its file and
+// refuses, naming the file and line, the first thing it cannot read; the
+// checks that need every file at once (duplicates, plate formats) are made
+// when the import is put together. The grids and plate files are read line
+// by line; a long table, which may hold a whole screen, is cut into blocks
+// of lines that the thread pool reads into compact records, taken in file
+// order, so that it gives what a reading line by line would.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +32,10 @@
 
 namespace orvelle {
 
+class ThreadPool;
+
+// The forms, by the names the code gives them; what the import knows of
+// each is its descriptor (ImportFormats() in Import.h).
 enum class ImportFormat { LongTable, PlateList, Grid };
 
 // 2^27 values: 1 GiB of measurements held as doubles, far beyond a screen
@@ -46,6 +53,40 @@ struct PlateEntry {
     double value = 0.0;  // nan for a missing measurement
     int source = 0;      // index into ImportedData::sources
     size_t line = 0;
+};
+
+// The measurements of a block of lines of one file, read apart from the
+// other blocks (on a worker) and then taken in file order. Each record
+// names its plate, replicate and channel by an index into the block's own
+// names, and its line by its number within the block.
+struct EntryBlock {
+    struct Name {
+        int plate = 0;
+        std::uint32_t barcode = 0;  // into `barcodes`
+        int replicate = 1, channel = 1;
+        std::uint32_t first = 0;  // the record that first gives it
+        bool operator==(const Name& other) const
+        {
+            return plate == other.plate && barcode == other.barcode && replicate == other.replicate
+                   && channel == other.channel;
+        }
+    };
+    struct Record {
+        std::uint32_t name = 0;
+        std::uint32_t line = 0;  // 1-based within the block
+        int row = 0, column = 0;
+        double value = 0.0;
+    };
+    std::vector<Record> records;
+    std::vector<Name> names;
+    std::vector<std::string> barcodes;  // each once; the first is none
+    // The records that reach beyond the wells the block's records before
+    // them give their plate: the only ones that can widen its wells in the
+    // whole import.
+    std::vector<std::uint32_t> widening;
+    size_t lines = 0;     // the lines read, blank ones included
+    size_t flawLine = 0;  // the line of the first flaw, 0 for none
+    std::string flawText;
 };
 
 // Where a measurement was read: its file (an index into
@@ -78,6 +119,11 @@ public:
     // does. False when the survey already took as many as an import can
     // hold (kMostImportedValues).
     bool Add(const PlateEntry& entry);
+    // Takes the records of `block`, read from the last source after its
+    // first `before` lines, as Add takes them one by one; `barcodes` gives
+    // the index of each of the block's barcodes. False, with nothing taken,
+    // when the survey would reach kMostImportedValues within it.
+    bool AddBlock(const EntryBlock& block, const std::vector<std::uint32_t>& barcodes, size_t before);
     // The measurements surveyed.
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -126,6 +172,31 @@ public:
     // Begins the finding reading: the first measurement of the well
     // Duplicate() gives a second time.
     void BeginFinding();
+
+    // A placing reading may place the blocks of a long table on several
+    // threads at once (PlaceBlock); the measurements are then in place
+    // when no well was given twice, but which of two measurements of a
+    // well came first is not known. Clashed() tells that a well was given
+    // twice; a placing reading one measurement after another
+    // (BeginOrderedPlacing) then finds the first that repeated its well.
+    bool PlacesInParallel() const { return pass_ == Pass::Placing && !ordered_; }
+    void BeginOrderedPlacing();
+    bool Clashed() const { return clashed_; }
+    // The slots of the names of a block of the last source, as its
+    // barcodes are indexed in `barcodes`; -1 for one the survey did not
+    // name.
+    std::vector<std::int64_t> SlotsOf(const EntryBlock& block, const std::vector<std::uint32_t>& barcodes);
+    // What PlaceBlock did, for Placed() to take in afterwards.
+    struct Placing {
+        size_t count = 0;
+        bool changed = false;  // a measurement the survey did not read
+        bool clash = false;
+    };
+    // Places the measurements of `block`, whose names have the slots
+    // `slots`; blocks may be placed on several threads at once.
+    Placing PlaceBlock(const EntryBlock& block, const std::vector<std::int64_t>& slots);
+    // Takes in a block's placing, the blocks in file order.
+    void Placed(const Placing& placing);
     // After placing: the first measurement that gave its well a second
     // time, and its slot; after finding, the first that gave that well.
     const std::optional<std::pair<EntryPlace, size_t>>& Duplicate() const { return duplicate_; }
@@ -178,7 +249,16 @@ private:
     // Placing and finding.
     std::vector<Destination> destinations_;
     int rows_ = 0, columns_ = 0;
-    std::vector<bool> seen_;
+    std::vector<std::uint64_t> seen_;  // a bit per well
+    bool TestAndSet(size_t bit)
+    {
+        const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+        const bool was = (seen_[bit / 64] & mask) != 0;
+        seen_[bit / 64] |= mask;
+        return was;
+    }
+    bool ordered_ = false;  // placing the measurements one after another
+    bool clashed_ = false;
     std::optional<std::pair<EntryPlace, size_t>> duplicate_;
     size_t duplicateWell_ = 0;  // its bit in seen_
     std::optional<EntryPlace> found_;
@@ -192,18 +272,30 @@ struct LongTableColumns {
     std::string plate, barcode, well, value, replicate, channel;
 };
 
-// Tells the form of a file from its text; nothing when it is none of them.
-// A column named in `names` makes it a long table.
-std::optional<ImportFormat> DetectImportFormat(std::string_view text, const LongTableColumns& names = {});
-// "long", "platelist", "grid".
-std::optional<ImportFormat> ImportFormatNamed(std::string_view name);
+// The start of a file, as the formats tell themselves apart by it: the
+// lines of its first 64 KiB (views into the text) and the cells of the
+// first of them.
+struct FileStart {
+    explicit FileStart(std::string_view text);
+    std::vector<TextLine> lines;
+    std::vector<std::string> header;
+};
+// True when a file starting so is of the form, as far as its start tells.
+// A column named in `names` makes it a long table; a header naming Filename
+// and Plate is a plate list's, whatever else it names.
+bool StartsLongTable(const FileStart& start, const LongTableColumns& names);
+bool StartsPlateList(const FileStart& start, const LongTableColumns& names);
+bool StartsGrids(const FileStart& start, const LongTableColumns& names);
 
 // Each gives what it reads from `lines` (the file `fileName`) to `data`,
 // the file itself as a new source, line by line: the first flaw is
 // refused as soon as it is read. False, with the message in `error`, when
 // the text is not of its form. The forms taking a `text` read it in memory.
+// A long table is read in blocks of lines on `pool` (nullptr: the shared
+// pool) of about `blockBytes` each (0: a size that keeps the workers busy),
+// and gives what a reading line by line would.
 bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableColumns& columns,
-                   ImportedData& data, std::string& error);
+                   ImportedData& data, std::string& error, ThreadPool* pool = nullptr, size_t blockBytes = 0);
 bool ReadLongTable(std::string_view text, std::string_view fileName, const LongTableColumns& columns,
                    ImportedData& data, std::string& error);
 bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, std::string& error);
