@@ -57,7 +57,8 @@ void ImportPlateDataCommand(LaunchContext& context)
         return;
     ApplicationSettings& settings = context.settings;
     // The file chosen opens the dialog, which takes more files, the layout,
-    // the screen log and the name of the results.
+    // the screen log, the annotation, the description and the name of the
+    // results.
     CImportPlateData dialog(context.window);
     dialog.Files = {FullPath(*chosen)};
     dialog.Output = ResultStem(FileNameOf(*chosen));
@@ -79,6 +80,10 @@ void ImportPlateDataCommand(LaunchContext& context)
         options.layoutPath = FullPath(dialog.Layout);
     if (!dialog.Flags.empty())
         options.flagsPath = FullPath(dialog.Flags);
+    if (!dialog.Annotation.empty())
+        options.annotationPath = FullPath(dialog.Annotation);
+    if (!dialog.Description.empty())
+        options.descriptionPath = FullPath(dialog.Description);
     std::vector<std::string> written;
     // On the worker thread, as the computations run, so that the window
     // keeps painting and Escape on the progress window stops the import

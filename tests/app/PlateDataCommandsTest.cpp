@@ -128,6 +128,32 @@ TEST_F(PlateDataCommandsTest, ImportWithAScreenLogGivesWhatTheBatchImportGives)
 
 // The dialog's files, layout, flags and name meet the checks of
 // orvelle-batch import, and a refusal says what the command line says.
+// The annotation and the description named in the dialog are kept beside
+// the assay as orvelle-batch import --annotation --description keeps them.
+TEST_F(PlateDataCommandsTest, ImportKeepsTheAnnotationAndTheDescriptionAsTheBatchImportDoes)
+{
+    const std::string table = dir.Write("lib.csv", "plate,well,value\n1,A01,1\n1,A02,2\n2,A01,3\n2,A02,4\n");
+    const std::string annotation = dir.Write("genes.tsv", "plate\twell\tgene\n1\tA01\tTP53\n2\tA02\tBRCA1\n");
+    const std::string description = kSharedScreen + "Description.txt";
+    {
+        MessageRecorder recorder;
+        Import(table, [&](CImportPlateData& dialog) {
+            dialog.annotationEdit()->setText(QString::fromStdString(annotation));
+            dialog.descriptionEdit()->setText(QString::fromStdString(description));
+            dialog.outputEdit()->setText("lib");
+        });
+        ASSERT_EQ(recorder.Texts().size(), 1u);
+    }
+    TempDir batch;
+    const testing::ToolRun run = RunTool(
+        batch, "import --workdir " + Quoted(batch.File("")) + " -o lib --annotation " + Quoted(annotation)
+                   + " --description " + Quoted(description) + " " + Quoted(table));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"lib.mtr", "lib.plates.csv", "lib.annotation.tsv", "lib.description.txt"})
+        EXPECT_EQ(ReadFile(dir.File(name)), ReadFile(batch.File(name))) << name;
+    EXPECT_NE(ReadFile(dir.File("lib.annotation.tsv")).find("TP53"), std::string::npos);
+}
+
 TEST_F(PlateDataCommandsTest, ImportRefusesAsTheBatchImportRefuses)
 {
     const std::string table = dir.Write("reader.csv", "plate,well,value\n1,A01,1\n1,A02,2\n");

@@ -40,7 +40,7 @@ CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Import Plate Data"));
     const DialogUnits units;
-    SetDialogGeometry(this, units, 260, 196);
+    SetDialogGeometry(this, units, 260, 258);
 
     Label(this, units, "Plate data files (several tables, or one plate list):", 7, 7, 246, 8);
     files_ = Place(new QListWidget(this), units, 2101, 7, 18, 190, 52);
@@ -53,10 +53,16 @@ CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
     Label(this, units, "Screen log or flags (plate,well):", 7, 109, 246, 8);
     flags_ = Edit(this, units, 2106, 7, 120, 190, 14);
     flagsBrowse_ = Button(this, units, 2107, "Browse...", 203, 120, 50, 14);
-    Label(this, units, "Output name (in the current directory):", 7, 140, 246, 8);
-    output_ = Edit(this, units, 2108, 7, 151, 190, 14);
-    ok_ = OkButton(this, units, 77, 175, 50, 14);
-    auto* cancel = Button(this, units, 2, "Cancel", 133, 175, 50, 14);
+    Label(this, units, "Annotation (plate, well, gene or compound...):", 7, 140, 246, 8);
+    annotation_ = Edit(this, units, 2109, 7, 151, 190, 14);
+    annotationBrowse_ = Button(this, units, 2110, "Browse...", 203, 151, 50, 14);
+    Label(this, units, "Description of the screen (key: value lines):", 7, 171, 246, 8);
+    description_ = Edit(this, units, 2111, 7, 182, 190, 14);
+    descriptionBrowse_ = Button(this, units, 2112, "Browse...", 203, 182, 50, 14);
+    Label(this, units, "Output name (in the current directory):", 7, 202, 246, 8);
+    output_ = Edit(this, units, 2108, 7, 213, 190, 14);
+    ok_ = OkButton(this, units, 77, 237, 50, 14);
+    auto* cancel = Button(this, units, 2, "Cancel", 133, 237, 50, 14);
 
     connect(add_, &QPushButton::clicked, this, [this] {
         if (const std::optional<std::string> chosen = AskOpenFileName(kPlateDataFilter, this))
@@ -65,6 +71,8 @@ CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
     connect(remove_, &QPushButton::clicked, this, [this] { qDeleteAll(files_->selectedItems()); });
     BrowseInto(layoutBrowse_, layout_, kLayoutFilter, this);
     BrowseInto(flagsBrowse_, flags_, kPlateDataFilter, this);
+    BrowseInto(annotationBrowse_, annotation_, kPlateDataFilter, this);
+    BrowseInto(descriptionBrowse_, description_, kDescriptionFilter, this);
     connect(ok_, &QPushButton::clicked, this, &CImportPlateData::accept);
     connect(cancel, &QPushButton::clicked, this, &CImportPlateData::reject);
 }
@@ -76,6 +84,8 @@ void CImportPlateData::showEvent(QShowEvent* event)
         files_->addItem(Text(file));
     layout_->setText(Text(Layout));
     flags_->setText(Text(Flags));
+    annotation_->setText(Text(Annotation));
+    description_->setText(Text(Description));
     output_->setText(Text(Output));
     output_->setFocus(Qt::OtherFocusReason);
     QDialog::showEvent(event);
@@ -88,6 +98,8 @@ void CImportPlateData::accept()
         Files.push_back(files_->item(row)->text().toStdString());
     Layout = layout_->text().trimmed().toStdString();
     Flags = flags_->text().trimmed().toStdString();
+    Annotation = annotation_->text().trimmed().toStdString();
+    Description = description_->text().trimmed().toStdString();
     Output = output_->text().trimmed().toStdString();
     QDialog::accept();
 }
