@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
+#include "core/MeanSd.h"
 #include "kmeans/KMeansParallel.h"
 
 namespace orvelle {
@@ -26,20 +28,13 @@ struct ObjectStatistics {
 ObjectStatistics Statistics(const double* values, int p)
 {
     ObjectStatistics s;
-    double sum = 0.0;
     bool allEqual = true;
-    for (int j = 0; j < p; ++j) {
-        sum += values[j];
+    for (int j = 0; j < p; ++j)
         if (values[j] != values[0])
             allEqual = false;
-    }
-    s.mean = sum / static_cast<double>(p);
-    double squares = 0.0;
-    for (int j = 0; j < p; ++j) {
-        const double d = values[j] - s.mean;
-        squares += d * d;
-    }
-    s.sd = std::sqrt(squares / static_cast<double>(p - 1));
+    const MeanSd m = MeanAndSd(std::span<const double>(values, size_t(p)), [](size_t) { return true; });
+    s.mean = m.mean;
+    s.sd = m.sd;
     // All-equal values can still give a tiny spread when their mean rounds,
     // so they are recognised by the values themselves.
     s.constant = allEqual || s.sd == 0.0;
