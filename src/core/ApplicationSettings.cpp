@@ -56,19 +56,57 @@ void AssignDefaults(ApplicationSettings& s, View* rightView)
 }
 
 // Every field of the record, once.
-#define ORVELLE_SETTINGS_FIELDS(X)                                                                           \
-    X(UseLogTransform)                                                                                       \
-    X(RemoveOutliers) X(OutlierSigma) X(InhibitionAssay) X(HitSigma) X(WorkingDirectory) X(InputPath)        \
-        X(InputName) X(OutputName) X(OutputPath) X(BackgroundPath) X(BgrCounter) X(AprCounter) X(HitCounter) \
-            X(KMeansCounter) X(SgmCounter) X(NormCounter) X(AssessCounter) X(QcCounter)                      \
-                X(KeepEarlierResults) X(KMeansNormalize) X(KMeansLogTransform) X(KMeansRemoveOutliers)       \
-                    X(KMeansOutlierSigma) X(KMeansDistance) X(KMeansStart) X(KMeansRandomStarts)             \
-                        X(KMeansMaxGroups) X(KMeansMinGroups) X(MatrixScaleMax) X(MatrixScaleMin)            \
-                            X(MatrixAutoScale) X(MatrixFitScreen) X(MatrixSquareSize) X(MatrixSquaring)      \
-                                X(MatrixZoomStep) X(HistogramWidthStep) X(HistogramHeightStep)               \
-                                    X(SigmaSelection) X(SigmaHitRate) X(SigmaMeanSigma) X(LeftView)          \
-                                        X(RightView) X(LegendMaximum) X(LegendMinimum) X(TableCaptionKind)   \
-                                            X(ApproximationErrorFlag) X(HelpPageUrl)
+// clang-format off
+#define ORVELLE_SETTINGS_FIELDS(X) \
+    X(UseLogTransform) \
+    X(RemoveOutliers) \
+    X(OutlierSigma) \
+    X(InhibitionAssay) \
+    X(HitSigma) \
+    X(WorkingDirectory) \
+    X(InputPath) \
+    X(InputName) \
+    X(OutputName) \
+    X(OutputPath) \
+    X(BackgroundPath) \
+    X(BgrCounter) \
+    X(AprCounter) \
+    X(HitCounter) \
+    X(KMeansCounter) \
+    X(SgmCounter) \
+    X(NormCounter) \
+    X(AssessCounter) \
+    X(QcCounter) \
+    X(KeepEarlierResults) \
+    X(KMeansNormalize) \
+    X(KMeansLogTransform) \
+    X(KMeansRemoveOutliers) \
+    X(KMeansOutlierSigma) \
+    X(KMeansDistance) \
+    X(KMeansStart) \
+    X(KMeansRandomStarts) \
+    X(KMeansMaxGroups) \
+    X(KMeansMinGroups) \
+    X(MatrixScaleMax) \
+    X(MatrixScaleMin) \
+    X(MatrixAutoScale) \
+    X(MatrixFitScreen) \
+    X(MatrixSquareSize) \
+    X(MatrixSquaring) \
+    X(MatrixZoomStep) \
+    X(HistogramWidthStep) \
+    X(HistogramHeightStep) \
+    X(SigmaSelection) \
+    X(SigmaHitRate) \
+    X(SigmaMeanSigma) \
+    X(LeftView) \
+    X(RightView) \
+    X(LegendMaximum) \
+    X(LegendMinimum) \
+    X(TableCaptionKind) \
+    X(ApproximationErrorFlag) \
+    X(HelpPageUrl)
+// clang-format on
 
 void HandBackChanges(const ApplicationSettings& before, const ApplicationSettings& after,
                      ApplicationSettings& shared)
