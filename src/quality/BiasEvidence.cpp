@@ -182,16 +182,32 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
         }
         if (threshold.side == HitSide::Both)
             continue;
-        // The mirror image of the threshold about the median.
-        const double cut = 2.0 * centre.median - (threshold.side == HitSide::Low ? low : high);
+        // The threshold mirrored about the mean of the wells between the two
+        // thresholds. Mirrored about the plate's mean, the count beyond it
+        // would have exactly the distribution of the false hits under
+        // symmetric noise, for the thresholds are drawn from the same mean;
+        // leaving out the wells beyond either threshold keeps the hits from
+        // pulling that centre towards them. The median, the other choice,
+        // strays from the mean by about 0.75 sd / sqrt(wells), and the
+        // steep tail turns that noise into a count too high on every plate.
+        double inside = 0.0, insideSum = 0.0;
+        for (double v : samples)
+            if (!std::isnan(v) && v >= low && v <= high) {
+                inside += 1.0;
+                insideSum += v;
+            }
+        const double middle = inside > 0.0 ? insideSum / inside : s.mean;
+        const double cut = 2.0 * middle - (threshold.side == HitSide::Low ? low : high);
         for (double v : samples)
             if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
                 estimate.mirrored += 1.0;
     }
     if (threshold.side == HitSide::Both)
         estimate.mirrored = kNaN;
-    estimate.estimate =
-        std::isnan(estimate.mirrored) ? estimate.normal : std::max(estimate.mirrored, estimate.normal);
+    // The normal expectation rests on the plate's robust scale, whose noise
+    // the convex tail also turns into too many false hits; it stands in only
+    // where nothing can be mirrored.
+    estimate.estimate = std::isnan(estimate.mirrored) ? estimate.normal : estimate.mirrored;
     return estimate;
 }
 

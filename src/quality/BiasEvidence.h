@@ -24,14 +24,17 @@
 // defined tests lies below the level.
 //
 // False hits. Each plate's hits lie beyond its threshold (mean -/+ z sd of
-// its sample wells). Its null wells are taken to be symmetric about the
-// plate's median: the wells beyond the mirror image of the threshold on the
-// other side count the null wells beyond it (right for any symmetric noise,
-// heavy tails too), and a normal null with the robust scale expects
-// wells x Phi(-(median - threshold) / robust sd) of them. The estimate is the
-// larger of the two, summed over the plates: conservative where one of the
-// assumptions fails. With hits on both sides only the normal expectation is
-// available (both tails).
+// its sample wells). Its null wells are taken to be symmetric about their
+// centre, the mean of the wells between the two thresholds: the wells
+// beyond the mirror image of the threshold about it count the null wells
+// beyond the threshold (right for any symmetric noise, heavy tails too),
+// summed over the plates. The centre is as close to the plate's mean as the
+// hits allow, for about the plate's own mean the two counts have the same
+// distribution; about the median, whose noise the steep tail turns into
+// more wells, the count runs high. A normal null with the robust scale
+// expects wells x Phi(-(median - threshold) / robust sd) of them, which the
+// noise of that scale also makes too many: it is shown, and it is the
+// estimate only with hits on both sides, where nothing can be mirrored.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +57,7 @@ struct ValueTests {
 struct FalseHitEstimate {
     double mirrored = 0.0;  // wells beyond the mirrored thresholds (nan with hits on both sides)
     double normal = 0.0;    // the normal expectation with the robust scale
-    double estimate = 0.0;  // the larger of the two
+    double estimate = 0.0;  // the mirrored count; the normal one with hits on both sides
 };
 
 // Per well position (row after row), the median across the plates of the

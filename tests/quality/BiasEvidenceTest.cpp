@@ -16,8 +16,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 TEST(BiasEvidence, FalseHitsFromTheMirroredTailAndTheNormalOne)
 {
     // Mean 0 and sd sqrt(7.5): at z 1 the threshold is -2.7386, so -5 is the
-    // one hit; its mirror image about the median 0 counts the 5 on the other
-    // side. The robust sd is 1.4826 x 0.75.
+    // one hit; its mirror image about the centre 0 (the mean of the wells
+    // between the thresholds) counts the 5 on the other side. The robust sd
+    // is 1.4826 x 0.75.
     const Assay plate{1, 1, 8, {-5, -1, -0.5, 0, 0, 0.5, 1, 5}};
     const double cut = std::sqrt(7.5), robust = kMadScale * 0.75;
     const double normal = 8.0 * NormalLowerTail(-cut / robust);
@@ -38,6 +39,13 @@ TEST(BiasEvidence, FalseHitsFromTheMirroredTailAndTheNormalOne)
         EXPECT_NEAR(e.normal, c.normal, 1e-12) << HitSideName(c.side);
         EXPECT_NEAR(e.estimate, c.side == HitSide::Both ? c.normal : 1.0, 1e-12);
     }
+    // The mirror's centre is the mean of the wells between the thresholds
+    // (-0.6 / 7), not the median: the median -0.7 sits off the centre here,
+    // and mirrored about it the threshold -1.7376 would count four wells.
+    const Assay offCentre{1, 1, 9, {-3, -1.2, -0.9, -0.8, -0.7, 0.9, 1, 1.1, 2.2}};
+    const FalseHitEstimate mirroredAboutTheMiddle = EstimateFalseHits(offCentre, {}, {1.0, HitSide::Low});
+    EXPECT_EQ(mirroredAboutTheMiddle.mirrored, 1.0);
+    EXPECT_EQ(mirroredAboutTheMiddle.estimate, 1.0);
     // A heavy tail on the other side is counted, though the normal null
     // expects almost nothing there.
     const Assay heavy{1, 1, 10, {-9, -1, -0.5, 0, 0, 0, 0.5, 1, 8, 9}};
