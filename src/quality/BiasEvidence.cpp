@@ -240,26 +240,36 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
     return strongest;
 }
 
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold)
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold, double mirrored)
 {
-    if (plates < 1)
+    // A position's median b is its bias beta plus noise of sd se. Read
+    // through a normal curve narrowed by that noise, Phi((a - b) / s) with
+    // s^2 = 1 - se^2 has the expectation Phi(a - beta) whatever beta is, so
+    // every position counts without bias, including those without error.
+    const double se = plates < 1 ? INFINITY : 1.2533 / std::sqrt(double(plates));
+    if (!(se < 1.0))
         return 0.0;
-    const double se = 1.2533 / std::sqrt(double(plates));
-    double hits = 0.0;
+    const double s = std::sqrt(1.0 - se * se), z = threshold.z, unbiased = NormalLowerTail(-z);
+    double made = 0.0, moved = 0.0;
     for (double b : medians.cells()) {
-        if (std::isnan(b) || std::fabs(b) <= se)
+        if (std::isnan(b))
             continue;
-        const double bias = b * (1.0 - se * se / (b * b));
-        // Only the hits a bias towards the hit side makes: they are counted
-        // among the hits, and are false.
-        double made = 0.0;
-        if (threshold.side != HitSide::High && bias < 0.0)
-            made += NormalLowerTail(-threshold.z - bias) - NormalLowerTail(-threshold.z);
-        if (threshold.side != HitSide::Low && bias > 0.0)
-            made += NormalLowerTail(-threshold.z + bias) - NormalLowerTail(-threshold.z);
-        hits += double(plates) * made;
+        const double low = NormalLowerTail((-z - b) / s), high = NormalLowerTail((-z + b) / s);
+        if (threshold.side == HitSide::Low) {
+            made += double(plates) * (low - unbiased);
+            moved += double(plates) * (high - unbiased);
+        } else if (threshold.side == HitSide::High) {
+            made += double(plates) * (high - unbiased);
+            moved += double(plates) * (low - unbiased);
+        } else {
+            made += double(plates) * (low + high - 2.0 * unbiased);
+        }
     }
-    return hits;
+    // The wells the bias moved past the mirrored threshold are among those
+    // the mirrored count found: no more of them can be taken back.
+    if (!std::isnan(mirrored))
+        moved = std::min(moved, std::max(mirrored, 0.0));
+    return made - moved;
 }
 
 double FamilyP(const std::vector<double>& p)

@@ -93,19 +93,25 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
 std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
                                    const PlateHits& hits, size_t most);
 
-// The false hits a screen's positional bias makes: each position's bias is
-// its median robust z across the plates (PositionMedians), shrunk towards 0
-// by the noise of a median of `plates` unit-scale values (b (1 - se^2 /
-// b^2), 0 where |b| < se, se = 1.2533 / sqrt(plates)); where it leans
-// towards the hits, a null well there crosses the threshold z with
-// probability Phi(-z - |b|) instead of Phi(-z), and the difference, over the
-// plates and those positions, is the estimate. (A bias away from the hits
-// hides some; how many of them are true is not known, and they are not
-// counted.) The threshold is taken at z robust standard deviations, where a
-// plate free of the bias would draw it; a plate's own threshold (mean -/+ z
-// sd) is widened by the bias itself, so on a strongly biased screen this
-// counts more false hits than the bias makes at that threshold.
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold);
+// The false hits a screen's positional bias makes, net of those it moves
+// past the mirrored threshold (which the mirrored count took for false
+// hits by chance). Each position's bias b is its median robust z across the
+// plates (PositionMedians), which carries the noise of a median of
+// `plates` unit-scale values, se = 1.2533 / sqrt(plates). A null well at a
+// position of true bias beta crosses the threshold z with probability
+// Phi(-z - beta), and Phi((-z - b) / sqrt(1 - se^2)) estimates that
+// without bias. Over the positions and the plates, those made are the sum
+// of that less Phi(-z), and those moved the same at +b; the moved ones are
+// at most the `mirrored` count (FalseHitEstimate), among which they lie.
+// With hits on both sides (no mirrored count: nan) both thresholds make
+// them, and nothing is moved. Near 0 on a screen without positional error;
+// negative where a bias away from the hits moves more null wells past the
+// mirrored threshold than a bias towards them makes. The threshold is taken
+// at z robust standard deviations, where a plate free of the bias would
+// draw it; a plate's own threshold (mean -/+ z sd) is widened by the bias
+// itself, so on a strongly biased screen this counts more false hits than
+// the bias makes there. 0 when se is 1 or more (a single plate).
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold, double mirrored);
 
 // Holm's family-wise adjusted p-value of the family's first rejection: the
 // smallest p times the number of defined (not nan) p-values, at most 1; 1

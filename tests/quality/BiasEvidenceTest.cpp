@@ -106,28 +106,41 @@ TEST(BiasEvidence, RingBinomialAndFamily)
 
 TEST(BiasEvidence, FalseHitsMadeByThePositionalBias)
 {
-    // 100 plates: a median's noise is 1.2533 / 10, and a bias of -1 shrinks
-    // to -(1 - 0.12533^2). Only a bias towards the hits makes false ones,
-    // and one within the noise of its median makes none.
-    const double shrunk = 1.0 - 0.12533 * 0.12533;
-    const double made = 100.0 * (NormalLowerTail(-3.0 + shrunk) - NormalLowerTail(-3.0));
+    // 100 plates: a median's noise is 1.2533 / 10, read through a normal
+    // curve of sd s = sqrt(1 - 0.12533^2). A position at -1 makes null hits
+    // beyond -3 (Phi(-2 / s) of its wells instead of Phi(-3)) and moves
+    // fewer past the mirrored +3 (Phi(-4 / s)).
+    const double s = std::sqrt(1.0 - 0.12533 * 0.12533), none = NormalLowerTail(-3.0);
+    const double made = 100.0 * (NormalLowerTail(-2.0 / s) - none);
+    const double moved = 100.0 * (NormalLowerTail(-4.0 / s) - none);
+    const double unbiased = 100.0 * (2.0 * NormalLowerTail(-3.0 / s) - 2.0 * none);
     struct Case {
         const char* what;
         std::vector<double> medians;  // a 1 x 3 plate
         HitSide side;
+        int plates;
+        double mirrored;
         double expected;
     } cases[] = {
-        {"one position low, hits low", {-1.0, 0.0, 0.0}, HitSide::Low, made},
-        {"one position high, hits low", {1.0, 0.0, 0.0}, HitSide::Low, 0.0},
-        {"one position high, hits high", {1.0, 0.0, 0.0}, HitSide::High, made},
-        {"both sides", {1.0, -1.0, 0.0}, HitSide::Both, 2.0 * made},
-        {"within the noise", {-0.12, 0.12, kNaN}, HitSide::Both, 0.0},
+        {"one position low, hits low", {-1.0, 0.0, 0.0}, HitSide::Low, 100, 50.0, made - moved},
+        {"one position high, hits high", {1.0, 0.0, 0.0}, HitSide::High, 100, 50.0, made - moved},
+        // It moves null wells past the mirrored threshold: they were
+        // counted there as false hits by chance, and are taken back.
+        {"one position high, hits low", {1.0, 0.0, 0.0}, HitSide::Low, 100, 50.0, moved - made},
+        // but no more of them than the mirrored count found.
+        {"one position high, one mirrored", {1.0, kNaN, kNaN}, HitSide::Low, 100, 1.0, moved - 1.0},
+        {"both sides", {1.0, -1.0, 0.0}, HitSide::Both, 100, kNaN, 2.0 * (made + moved) + unbiased},
+        // Medians that scatter as much towards the hits as away from them
+        // make no hits on balance; counting only those towards the hits
+        // found false hits on every screen without error.
+        {"medians scattered both ways", {-0.3, 0.3, kNaN}, HitSide::Low, 100, 50.0, 0.0},
+        {"a single plate has no median to read", {-1.0, 0.0, 0.0}, HitSide::Low, 1, 50.0, 0.0},
     };
     for (const Case& c : cases) {
         Grid<double> medians(1, 3);
         for (int i = 0; i < 3; ++i)
             medians.at(1, i + 1) = c.medians[size_t(i)];
-        EXPECT_NEAR(BiasHits(medians, 100, {3.0, c.side}), c.expected, 1e-9) << c.what;
+        EXPECT_NEAR(BiasHits(medians, c.plates, {3.0, c.side}, c.mirrored), c.expected, 1e-9) << c.what;
     }
 }
 
