@@ -197,6 +197,9 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
                 insideSum += v;
             }
         const double middle = inside > 0.0 ? insideSum / inside : s.mean;
+        if (centre.sd > 0.0)
+            estimate.distances.push_back((threshold.side == HitSide::Low ? middle - low : high - middle)
+                                         / centre.sd);
         const double cut = 2.0 * middle - (threshold.side == HitSide::Low ? low : high);
         for (double v : samples)
             if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
@@ -240,7 +243,8 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
     return strongest;
 }
 
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold, double mirrored)
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold,
+                const FalseHitEstimate& chance)
 {
     // A position's median b is its bias beta plus noise of sd se. Read
     // through a normal curve narrowed by that noise, Phi((a - b) / s) with
@@ -250,25 +254,26 @@ double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& thr
     if (!(se < 1.0))
         return 0.0;
     const double s = std::sqrt(1.0 - se * se), z = threshold.z, unbiased = NormalLowerTail(-z);
+    const double toward = threshold.side == HitSide::High ? 1.0 : -1.0;
     double made = 0.0, moved = 0.0;
     for (double b : medians.cells()) {
         if (std::isnan(b))
             continue;
-        const double low = NormalLowerTail((-z - b) / s), high = NormalLowerTail((-z + b) / s);
-        if (threshold.side == HitSide::Low) {
-            made += double(plates) * (low - unbiased);
-            moved += double(plates) * (high - unbiased);
-        } else if (threshold.side == HitSide::High) {
-            made += double(plates) * (high - unbiased);
-            moved += double(plates) * (low - unbiased);
-        } else {
-            made += double(plates) * (low + high - 2.0 * unbiased);
+        if (threshold.side == HitSide::Both) {
+            made += double(plates)
+                    * (NormalLowerTail((-z - b) / s) + NormalLowerTail((-z + b) / s) - 2.0 * unbiased);
+            continue;
         }
+        made += double(plates) * (NormalLowerTail((-z + toward * b) / s) - unbiased);
+        // The mirrored threshold lies where each plate's own threshold put
+        // it, which its hits and the bias widen beyond z.
+        for (double t : chance.distances)
+            moved += NormalLowerTail((-t - toward * b) / s) - NormalLowerTail(-t);
     }
     // The wells the bias moved past the mirrored threshold are among those
     // the mirrored count found: no more of them can be taken back.
-    if (!std::isnan(mirrored))
-        moved = std::min(moved, std::max(mirrored, 0.0));
+    if (!std::isnan(chance.mirrored))
+        moved = std::min(moved, std::max(chance.mirrored, 0.0));
     return made - moved;
 }
 

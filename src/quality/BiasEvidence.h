@@ -58,6 +58,9 @@ struct FalseHitEstimate {
     double mirrored = 0.0;  // wells beyond the mirrored thresholds (nan with hits on both sides)
     double normal = 0.0;    // the normal expectation with the robust scale
     double estimate = 0.0;  // the mirrored count; the normal one with hits on both sides
+    // Per plate with a spread and hits on one side, how far its mirrored
+    // threshold lies from the centre, in robust standard deviations.
+    std::vector<double> distances;
 };
 
 // Per well position (row after row), the median across the plates of the
@@ -101,8 +104,9 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
 // position of true bias beta crosses the threshold z with probability
 // Phi(-z - beta), and Phi((-z - b) / sqrt(1 - se^2)) estimates that
 // without bias. Over the positions and the plates, those made are the sum
-// of that less Phi(-z), and those moved the same at +b; the moved ones are
-// at most the `mirrored` count (FalseHitEstimate), among which they lie.
+// of that less Phi(-z); those moved the same at +b, at the distance t of
+// each plate's mirrored threshold (`chance`.distances) in place of z, and
+// at most the mirrored count, among which they lie.
 // With hits on both sides (no mirrored count: nan) both thresholds make
 // them, and nothing is moved. Near 0 on a screen without positional error;
 // negative where a bias away from the hits moves more null wells past the
@@ -111,7 +115,8 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
 // draw it; a plate's own threshold (mean -/+ z sd) is widened by the bias
 // itself, so on a strongly biased screen this counts more false hits than
 // the bias makes there. 0 when se is 1 or more (a single plate).
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold, double mirrored);
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold,
+                const FalseHitEstimate& chance);
 
 // Holm's family-wise adjusted p-value of the family's first rejection: the
 // smallest p times the number of defined (not nan) p-values, at most 1; 1

@@ -604,7 +604,7 @@ bool CAdviseCorrection::Judge(AdvisedMethod& method)
     const Grid<double> medians = PositionMedians(assay, roles_);
     method.values = TestPositionValues(medians);
     method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
-    method.biasHits = BiasHits(medians, assay.P, threshold_, method.falseHits.mirrored);
+    method.biasHits = BiasHits(medians, assay.P, threshold_, method.falseHits);
     // The uncorrected screen is judged first: its hits beyond the
     // positional bias are the ones every correction is asked to keep.
     if (method.name == kNoCorrection) {

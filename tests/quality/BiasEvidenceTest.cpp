@@ -140,8 +140,24 @@ TEST(BiasEvidence, FalseHitsMadeByThePositionalBias)
         Grid<double> medians(1, 3);
         for (int i = 0; i < 3; ++i)
             medians.at(1, i + 1) = c.medians[size_t(i)];
-        EXPECT_NEAR(BiasHits(medians, c.plates, {3.0, c.side}, c.mirrored), c.expected, 1e-9) << c.what;
+        // Every plate's mirrored threshold at 3 robust sd, as a plate free
+        // of the bias and of hits would draw it.
+        FalseHitEstimate chance;
+        chance.mirrored = c.mirrored;
+        chance.distances.assign(size_t(c.plates), 3.0);
+        EXPECT_NEAR(BiasHits(medians, c.plates, {3.0, c.side}, chance), c.expected, 1e-9) << c.what;
     }
+    // A plate whose threshold lies 4 robust sd out (its hits widen its sd)
+    // has fewer null wells past the mirrored threshold to give back.
+    Grid<double> high(1, 1);
+    high.at(1, 1) = 1.0;
+    FalseHitEstimate wide;
+    wide.mirrored = 50.0;
+    wide.distances.assign(100, 4.0);
+    EXPECT_NEAR(BiasHits(high, 100, {3.0, HitSide::Low}, wide),
+                100.0 * (NormalLowerTail(-4.0 / s) - NormalLowerTail(-3.0))
+                    - 100.0 * (NormalLowerTail(-3.0 / s) - NormalLowerTail(-4.0)),
+                1e-9);
 }
 
 TEST(BiasEvidence, HitsBeyondBiasAreThoseNoPositionalBiasExplains)
