@@ -21,6 +21,10 @@
 // the uncorrected screen's family of tests calls it biased at 0.01, then as
 // many with a weak (0.3 sd) row or edge error.
 //
+// --diagnose 1 prints instead, per scenario, the advisor's false and true
+// positives less those of background removal used everywhere, and each
+// correction's estimated false hits beside its true ones.
+//
 // For checks on screens the advisor was not developed on: --seed-offset N
 // draws other screens of the same scenarios, --plates-factor F scales every
 // scenario's plate count, --effect E gives the actives another effect (in
@@ -203,7 +207,8 @@ private:
 };
 
 struct Outcome {
-    std::vector<double> tpr, fp;  // per method
+    std::vector<double> tpr, fp;      // per method
+    std::vector<double> estimatedFp;  // the advisor's estimate of the false hits, per method
     int chosen = -1;
     bool warned = false;
 };
@@ -245,6 +250,7 @@ Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
                     (screen.planted[i] ? tp : fp) += 1.0;
             outcome.tpr.push_back(m.available ? tp / planted : NAN);
             outcome.fp.push_back(m.available ? fp : NAN);
+            outcome.estimatedFp.push_back(m.available ? EstimatedFalseHits(m) : NAN);
         }
     }
     std::filesystem::remove_all(dir);
@@ -303,11 +309,50 @@ void RunLevel(int screens, int threads)
     }
 }
 
+// Per scenario, where the advisor's false positives differ from those of
+// background removal used everywhere, and how each correction's estimated
+// false hits compare with its true ones (means over the repetitions).
+void PrintDiagnosis(const std::vector<Scenario>& scenarios, const std::vector<Outcome>& outcomes,
+                    int repetitions)
+{
+    constexpr int kBackground = 4;
+    std::printf("| wells | scenario | advisor FP - bg FP | advisor TPR - bg TPR |");
+    for (const char* name : kShort)
+        std::printf(" %s FP est / true |", name);
+    std::printf("\n|---|---|---|---|");
+    for (int m = 0; m < kMethodCount; ++m)
+        std::printf("---|");
+    std::printf("\n");
+    double total = 0.0;
+    for (size_t i = 0; i < scenarios.size(); ++i) {
+        double dFp = 0.0, dTpr = 0.0, est[kMethodCount] = {}, fp[kMethodCount] = {};
+        for (int r = 0; r < repetitions; ++r) {
+            const Outcome& o = outcomes[i * size_t(repetitions) + size_t(r)];
+            if (o.chosen < 0)
+                continue;
+            dFp += (o.fp[size_t(o.chosen)] - o.fp[kBackground]) / repetitions;
+            dTpr += (o.tpr[size_t(o.chosen)] - o.tpr[kBackground]) / repetitions;
+            for (int m = 0; m < kMethodCount; ++m) {
+                est[m] += (size_t(m) < o.fp.size() ? o.estimatedFp[size_t(m)] : NAN) / repetitions;
+                fp[m] += (size_t(m) < o.fp.size() ? o.fp[size_t(m)] : NAN) / repetitions;
+            }
+        }
+        total += dFp;
+        std::printf("| %d | %s | %+.1f | %+.3f |", scenarios[i].rows * scenarios[i].columns,
+                    scenarios[i].name, dFp, dTpr);
+        for (int m = 0; m < kMethodCount; ++m)
+            std::printf(" %.1f / %.1f |", est[m], fp[m]);
+        std::printf("\n");
+    }
+    std::printf("\nAdvisor FP - bg FP, mean over the scenarios: %+.2f\n", total / double(scenarios.size()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     int repetitions = 3, threads = 15, level = 0;
+    bool diagnose = false;
     std::uint64_t seedOffset = 0;
     double platesFactor = 1.0;
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -323,12 +368,14 @@ int main(int argc, char** argv)
             threads = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--level") == 0)
             level = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--diagnose") == 0)
+            diagnose = std::atoi(argv[i + 1]) != 0;
     }
     if (repetitions < 1 || threads < 1 || level < 0 || !(platesFactor > 0.0)) {
         std::fprintf(
             stderr,
             "usage: quality_simulation [--repetitions N] [--threads N] [--level N] [--seed-offset N] "
-            "[--plates-factor F] [--effect E]\n");
+            "[--plates-factor F] [--effect E] [--diagnose 1]\n");
         return 2;
     }
     if (level > 0) {
@@ -424,6 +471,10 @@ int main(int argc, char** argv)
         });
     for (std::thread& worker : workers)
         worker.join();
+    if (diagnose) {
+        PrintDiagnosis(scenarios, outcomes, repetitions);
+        return 0;
+    }
 
     std::printf("| wells | plates | scenario |");
     for (const char* name : kShort)

@@ -193,6 +193,8 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
         bool counted = false, spread = false;
         double low = 0.0, high = 0.0;  // the normal tails beyond the threshold
         double mirrored = 0.0;
+        bool hasDistance = false;
+        double distance = 0.0;  // the threshold's distance from the middle, in robust sd
     };
     std::vector<Share> shares(size_t(assay.P));
     const PlateBlocks blocks = SplitPlates(1, assay.P, assay.Wells());
@@ -216,8 +218,27 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
             }
             if (threshold.side == HitSide::Both)
                 continue;
-            // The mirror image of the threshold about the median.
-            const double cut = 2.0 * centre.median - (threshold.side == HitSide::Low ? low : high);
+            // The threshold mirrored about the mean of the wells between the
+            // two thresholds. Mirrored about the plate's mean, the count
+            // beyond it would have exactly the distribution of the false hits
+            // under symmetric noise, for the thresholds are drawn from the
+            // same mean; leaving out the wells beyond either threshold keeps
+            // the hits from pulling that centre towards them. The median, the
+            // other choice, strays from the mean by about 0.75 sd /
+            // sqrt(wells), and the steep tail turns that noise into a count
+            // too high on every plate.
+            double inside = 0.0, insideSum = 0.0;
+            for (double v : samples)
+                if (!std::isnan(v) && v >= low && v <= high) {
+                    inside += 1.0;
+                    insideSum += v;
+                }
+            const double middle = inside > 0.0 ? insideSum / inside : s.mean;
+            if (centre.sd > 0.0) {
+                share.hasDistance = true;
+                share.distance = (threshold.side == HitSide::Low ? middle - low : high - middle) / centre.sd;
+            }
+            const double cut = 2.0 * middle - (threshold.side == HitSide::Low ? low : high);
             for (double v : samples)
                 if (!std::isnan(v) && (threshold.side == HitSide::Low ? v > cut : v < cut))
                     share.mirrored += 1.0;
@@ -232,11 +253,15 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
             estimate.normal += share.high;
         if (threshold.side != HitSide::Both)
             estimate.mirrored += share.mirrored;
+        if (share.hasDistance)
+            estimate.distances.push_back(share.distance);
     }
     if (threshold.side == HitSide::Both)
         estimate.mirrored = kNaN;
-    estimate.estimate =
-        std::isnan(estimate.mirrored) ? estimate.normal : std::max(estimate.mirrored, estimate.normal);
+    // The normal expectation rests on the plate's robust scale, whose noise
+    // the convex tail also turns into too many false hits; it stands in only
+    // where nothing can be mirrored.
+    estimate.estimate = std::isnan(estimate.mirrored) ? estimate.normal : estimate.mirrored;
     return estimate;
 }
 
@@ -273,26 +298,38 @@ std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, c
     return strongest;
 }
 
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold)
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold,
+                const FalseHitEstimate& chance)
 {
-    if (plates < 1)
+    // A position's median b is its bias beta plus noise of sd se. Read
+    // through a normal curve narrowed by that noise, Phi((a - b) / s) with
+    // s^2 = 1 - se^2 has the expectation Phi(a - beta) whatever beta is, so
+    // every position counts without bias, including those without error.
+    const double se = plates < 1 ? INFINITY : 1.2533 / std::sqrt(double(plates));
+    if (!(se < 1.0))
         return 0.0;
-    const double se = 1.2533 / std::sqrt(double(plates));
-    double hits = 0.0;
+    const double s = std::sqrt(1.0 - se * se), z = threshold.z, unbiased = NormalLowerTail(-z);
+    const double toward = threshold.side == HitSide::High ? 1.0 : -1.0;
+    double made = 0.0, moved = 0.0;
     for (double b : medians.cells()) {
-        if (std::isnan(b) || std::fabs(b) <= se)
+        if (std::isnan(b))
             continue;
-        const double bias = b * (1.0 - se * se / (b * b));
-        // Only the hits a bias towards the hit side makes: they are counted
-        // among the hits, and are false.
-        double made = 0.0;
-        if (threshold.side != HitSide::High && bias < 0.0)
-            made += NormalLowerTail(-threshold.z - bias) - NormalLowerTail(-threshold.z);
-        if (threshold.side != HitSide::Low && bias > 0.0)
-            made += NormalLowerTail(-threshold.z + bias) - NormalLowerTail(-threshold.z);
-        hits += double(plates) * made;
+        if (threshold.side == HitSide::Both) {
+            made += double(plates)
+                    * (NormalLowerTail((-z - b) / s) + NormalLowerTail((-z + b) / s) - 2.0 * unbiased);
+            continue;
+        }
+        made += double(plates) * (NormalLowerTail((-z + toward * b) / s) - unbiased);
+        // The mirrored threshold lies where each plate's own threshold put
+        // it, which its hits and the bias widen beyond z.
+        for (double t : chance.distances)
+            moved += NormalLowerTail((-t - toward * b) / s) - NormalLowerTail(-t);
     }
-    return hits;
+    // The wells the bias moved past the mirrored threshold are among those
+    // the mirrored count found: no more of them can be taken back.
+    if (!std::isnan(chance.mirrored))
+        moved = std::min(moved, std::max(chance.mirrored, 0.0));
+    return made - moved;
 }
 
 double FamilyP(const std::vector<double>& p)

@@ -24,14 +24,17 @@
 // defined tests lies below the level.
 //
 // False hits. Each plate's hits lie beyond its threshold (mean -/+ z sd of
-// its sample wells). Its null wells are taken to be symmetric about the
-// plate's median: the wells beyond the mirror image of the threshold on the
-// other side count the null wells beyond it (right for any symmetric noise,
-// heavy tails too), and a normal null with the robust scale expects
-// wells x Phi(-(median - threshold) / robust sd) of them. The estimate is the
-// larger of the two, summed over the plates: conservative where one of the
-// assumptions fails. With hits on both sides only the normal expectation is
-// available (both tails).
+// its sample wells). Its null wells are taken to be symmetric about their
+// centre, the mean of the wells between the two thresholds: the wells
+// beyond the mirror image of the threshold about it count the null wells
+// beyond the threshold (right for any symmetric noise, heavy tails too),
+// summed over the plates. The centre is as close to the plate's mean as the
+// hits allow, for about the plate's own mean the two counts have the same
+// distribution; about the median, whose noise the steep tail turns into
+// more wells, the count runs high. A normal null with the robust scale
+// expects wells x Phi(-(median - threshold) / robust sd) of them, which the
+// noise of that scale also makes too many: it is shown, and it is the
+// estimate only with hits on both sides, where nothing can be mirrored.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +57,10 @@ struct ValueTests {
 struct FalseHitEstimate {
     double mirrored = 0.0;  // wells beyond the mirrored thresholds (nan with hits on both sides)
     double normal = 0.0;    // the normal expectation with the robust scale
-    double estimate = 0.0;  // the larger of the two
+    double estimate = 0.0;  // the mirrored count; the normal one with hits on both sides
+    // Per plate with a spread and hits on one side, how far its mirrored
+    // threshold lies from the centre, in robust standard deviations.
+    std::vector<double> distances;
 };
 
 // Per well position (row after row), the median across the plates of the
@@ -90,19 +96,27 @@ FalseHitEstimate EstimateFalseHits(const Assay& assay, const WellRoles& roles, c
 std::vector<size_t> HitsBeyondBias(const Assay& assay, const WellRoles& roles, const HitThreshold& threshold,
                                    const PlateHits& hits, size_t most);
 
-// The false hits a screen's positional bias makes: each position's bias is
-// its median robust z across the plates (PositionMedians), shrunk towards 0
-// by the noise of a median of `plates` unit-scale values (b (1 - se^2 /
-// b^2), 0 where |b| < se, se = 1.2533 / sqrt(plates)); where it leans
-// towards the hits, a null well there crosses the threshold z with
-// probability Phi(-z - |b|) instead of Phi(-z), and the difference, over the
-// plates and those positions, is the estimate. (A bias away from the hits
-// hides some; how many of them are true is not known, and they are not
-// counted.) The threshold is taken at z robust standard deviations, where a
-// plate free of the bias would draw it; a plate's own threshold (mean -/+ z
-// sd) is widened by the bias itself, so on a strongly biased screen this
-// counts more false hits than the bias makes at that threshold.
-double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold);
+// The false hits a screen's positional bias makes, net of those it moves
+// past the mirrored threshold (which the mirrored count took for false
+// hits by chance). Each position's bias b is its median robust z across the
+// plates (PositionMedians), which carries the noise of a median of
+// `plates` unit-scale values, se = 1.2533 / sqrt(plates). A null well at a
+// position of true bias beta crosses the threshold z with probability
+// Phi(-z - beta), and Phi((-z - b) / sqrt(1 - se^2)) estimates that
+// without bias. Over the positions and the plates, those made are the sum
+// of that less Phi(-z); those moved the same at +b, at the distance t of
+// each plate's mirrored threshold (`chance`.distances) in place of z, and
+// at most the mirrored count, among which they lie.
+// With hits on both sides (no mirrored count: nan) both thresholds make
+// them, and nothing is moved. Near 0 on a screen without positional error;
+// negative where a bias away from the hits moves more null wells past the
+// mirrored threshold than a bias towards them makes. The threshold is taken
+// at z robust standard deviations, where a plate free of the bias would
+// draw it; a plate's own threshold (mean -/+ z sd) is widened by the bias
+// itself, so on a strongly biased screen this counts more false hits than
+// the bias makes there. 0 when se is 1 or more (a single plate).
+double BiasHits(const Grid<double>& medians, int plates, const HitThreshold& threshold,
+                const FalseHitEstimate& chance);
 
 // Holm's family-wise adjusted p-value of the family's first rejection: the
 // smallest p times the number of defined (not nan) p-values, at most 1; 1

@@ -581,8 +581,8 @@ void CAdviseCorrection::Judge(AdvisedMethod& method, const Assay& assay)
     method.ringBinomialP = RingBinomialP(surface);
     const Grid<double> medians = PositionMedians(assay, roles_);
     method.values = TestPositionValues(medians);
-    method.biasHits = BiasHits(medians, assay.P, threshold_);
     method.falseHits = EstimateFalseHits(assay, roles_, threshold_);
+    method.biasHits = BiasHits(medians, assay.P, threshold_, method.falseHits);
     // The uncorrected screen is judged first: its hits beyond the
     // positional bias are the ones every correction is asked to keep.
     if (method.name == kNoCorrection) {

@@ -16,8 +16,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 TEST(BiasEvidence, FalseHitsFromTheMirroredTailAndTheNormalOne)
 {
     // Mean 0 and sd sqrt(7.5): at z 1 the threshold is -2.7386, so -5 is the
-    // one hit; its mirror image about the median 0 counts the 5 on the other
-    // side. The robust sd is 1.4826 x 0.75.
+    // one hit; its mirror image about the centre 0 (the mean of the wells
+    // between the thresholds) counts the 5 on the other side. The robust sd
+    // is 1.4826 x 0.75.
     const Assay plate{1, 1, 8, {-5, -1, -0.5, 0, 0, 0.5, 1, 5}};
     const double cut = std::sqrt(7.5), robust = kMadScale * 0.75;
     const double normal = 8.0 * NormalLowerTail(-cut / robust);
@@ -38,6 +39,13 @@ TEST(BiasEvidence, FalseHitsFromTheMirroredTailAndTheNormalOne)
         EXPECT_NEAR(e.normal, c.normal, 1e-12) << HitSideName(c.side);
         EXPECT_NEAR(e.estimate, c.side == HitSide::Both ? c.normal : 1.0, 1e-12);
     }
+    // The mirror's centre is the mean of the wells between the thresholds
+    // (-0.6 / 7), not the median: the median -0.7 sits off the centre here,
+    // and mirrored about it the threshold -1.7376 would count four wells.
+    const Assay offCentre{1, 1, 9, {-3, -1.2, -0.9, -0.8, -0.7, 0.9, 1, 1.1, 2.2}};
+    const FalseHitEstimate mirroredAboutTheMiddle = EstimateFalseHits(offCentre, {}, {1.0, HitSide::Low});
+    EXPECT_EQ(mirroredAboutTheMiddle.mirrored, 1.0);
+    EXPECT_EQ(mirroredAboutTheMiddle.estimate, 1.0);
     // A heavy tail on the other side is counted, though the normal null
     // expects almost nothing there.
     const Assay heavy{1, 1, 10, {-9, -1, -0.5, 0, 0, 0, 0.5, 1, 8, 9}};
@@ -98,29 +106,58 @@ TEST(BiasEvidence, RingBinomialAndFamily)
 
 TEST(BiasEvidence, FalseHitsMadeByThePositionalBias)
 {
-    // 100 plates: a median's noise is 1.2533 / 10, and a bias of -1 shrinks
-    // to -(1 - 0.12533^2). Only a bias towards the hits makes false ones,
-    // and one within the noise of its median makes none.
-    const double shrunk = 1.0 - 0.12533 * 0.12533;
-    const double made = 100.0 * (NormalLowerTail(-3.0 + shrunk) - NormalLowerTail(-3.0));
+    // 100 plates: a median's noise is 1.2533 / 10, read through a normal
+    // curve of sd s = sqrt(1 - 0.12533^2). A position at -1 makes null hits
+    // beyond -3 (Phi(-2 / s) of its wells instead of Phi(-3)) and moves
+    // fewer past the mirrored +3 (Phi(-4 / s)).
+    const double s = std::sqrt(1.0 - 0.12533 * 0.12533), none = NormalLowerTail(-3.0);
+    const double made = 100.0 * (NormalLowerTail(-2.0 / s) - none);
+    const double moved = 100.0 * (NormalLowerTail(-4.0 / s) - none);
+    const double unbiased = 100.0 * (2.0 * NormalLowerTail(-3.0 / s) - 2.0 * none);
     struct Case {
         const char* what;
         std::vector<double> medians;  // a 1 x 3 plate
         HitSide side;
+        int plates;
+        double mirrored;
         double expected;
     } cases[] = {
-        {"one position low, hits low", {-1.0, 0.0, 0.0}, HitSide::Low, made},
-        {"one position high, hits low", {1.0, 0.0, 0.0}, HitSide::Low, 0.0},
-        {"one position high, hits high", {1.0, 0.0, 0.0}, HitSide::High, made},
-        {"both sides", {1.0, -1.0, 0.0}, HitSide::Both, 2.0 * made},
-        {"within the noise", {-0.12, 0.12, kNaN}, HitSide::Both, 0.0},
+        {"one position low, hits low", {-1.0, 0.0, 0.0}, HitSide::Low, 100, 50.0, made - moved},
+        {"one position high, hits high", {1.0, 0.0, 0.0}, HitSide::High, 100, 50.0, made - moved},
+        // It moves null wells past the mirrored threshold: they were
+        // counted there as false hits by chance, and are taken back.
+        {"one position high, hits low", {1.0, 0.0, 0.0}, HitSide::Low, 100, 50.0, moved - made},
+        // but no more of them than the mirrored count found.
+        {"one position high, one mirrored", {1.0, kNaN, kNaN}, HitSide::Low, 100, 1.0, moved - 1.0},
+        {"both sides", {1.0, -1.0, 0.0}, HitSide::Both, 100, kNaN, 2.0 * (made + moved) + unbiased},
+        // Medians that scatter as much towards the hits as away from them
+        // make no hits on balance; counting only those towards the hits
+        // found false hits on every screen without error.
+        {"medians scattered both ways", {-0.3, 0.3, kNaN}, HitSide::Low, 100, 50.0, 0.0},
+        {"a single plate has no median to read", {-1.0, 0.0, 0.0}, HitSide::Low, 1, 50.0, 0.0},
     };
     for (const Case& c : cases) {
         Grid<double> medians(1, 3);
         for (int i = 0; i < 3; ++i)
             medians.at(1, i + 1) = c.medians[size_t(i)];
-        EXPECT_NEAR(BiasHits(medians, 100, {3.0, c.side}), c.expected, 1e-9) << c.what;
+        // Every plate's mirrored threshold at 3 robust sd, as a plate free
+        // of the bias and of hits would draw it.
+        FalseHitEstimate chance;
+        chance.mirrored = c.mirrored;
+        chance.distances.assign(size_t(c.plates), 3.0);
+        EXPECT_NEAR(BiasHits(medians, c.plates, {3.0, c.side}, chance), c.expected, 1e-9) << c.what;
     }
+    // A plate whose threshold lies 4 robust sd out (its hits widen its sd)
+    // has fewer null wells past the mirrored threshold to give back.
+    Grid<double> high(1, 1);
+    high.at(1, 1) = 1.0;
+    FalseHitEstimate wide;
+    wide.mirrored = 50.0;
+    wide.distances.assign(100, 4.0);
+    EXPECT_NEAR(BiasHits(high, 100, {3.0, HitSide::Low}, wide),
+                100.0 * (NormalLowerTail(-4.0 / s) - NormalLowerTail(-3.0))
+                    - 100.0 * (NormalLowerTail(-3.0 / s) - NormalLowerTail(-4.0)),
+                1e-9);
 }
 
 TEST(BiasEvidence, HitsBeyondBiasAreThoseNoPositionalBiasExplains)
