@@ -7,9 +7,9 @@
 #
 #   bench/advise_report.sh [NEW_BATCH [OLD_BATCH [WORK_DIR]]]
 #
-# NEW_BATCH defaults to build/src/cli/orvelle-batch, OLD_BATCH to
-# /work/base-build/src/cli/orvelle-batch (give "" to measure the new build
-# alone); WORK_DIR receives the screen and the results (default: a
+# NEW_BATCH defaults to build/src/cli/orvelle-batch; OLD_BATCH is a build of
+# an older commit to set beside it (none given, or "": the new build alone);
+# WORK_DIR receives the screen and the results (default: a
 # temporary directory, removed at the end). PLATES (default 20000, which a
 # 2-core machine runs in a few minutes; 100000 for screen scale), REPEAT runs
 # of each (default 5) and THREADS (default: nproc). Prints per build and
@@ -20,7 +20,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 new=$(realpath "${1:-$root/build/src/cli/orvelle-batch}")
-old=${2-/work/base-build/src/cli/orvelle-batch}
+old=${2-}
 [ -n "$old" ] && old=$(realpath "$old")
 plates=${PLATES:-20000}
 repeat=${REPEAT:-5}
