@@ -37,6 +37,15 @@ struct ReportRequest {
     // The correction shown after the raw screen: one of the advisor's methods
     // (AdvisedMethodNames) or kAdvisedCorrection (also when empty).
     std::string correction;
+    // A screen (.screen) of several replicates, instead of `assay`: the page
+    // shows the summary of its replicates (`summary`, the mean when empty)
+    // of `channel` (which a screen of several channels needs, 0 otherwise),
+    // or of channel 2 combined with channel 1 in every replicate when
+    // `combine` names a combination, and the replicates' agreement.
+    std::string screen;
+    int channel = 0;
+    std::string summary;
+    std::string combine;
 };
 
 // The report's default correction: the one the advisor recommends.
