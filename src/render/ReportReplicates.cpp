@@ -57,6 +57,7 @@ bool PrepareReplicates(const ApplicationSettings& settings, const ReportRequest&
     const std::vector<int> channels = screen.Channels();
     replicates.screenName = screenName;
     replicates.severalChannels = channels.size() > 1;
+    replicates.layoutName = request.layout.empty() ? std::string() : FileNameOf(request.layout);
     if (!request.combine.empty()) {
         replicates.combination = ChannelCombinationNamed(request.combine);
         if (!replicates.combination) {
@@ -255,14 +256,21 @@ bool ReplicatesSection(const ReportScreen& screen, ReportSection& section, std::
 
     std::string& commands = section.commands;
     commands = "# The replicates' agreement and the summary the report shows:\n";
+    // A layout given for the report is the one both commands read.
+    const std::string layout =
+        r.layoutName.empty() ? std::string() : "--layout " + ShellWord(r.layoutName) + " ";
     if (r.combination)
-        commands += Format("orvelle-batch combine --method %s %s\n",
-                           std::string(ChannelCombinationName(*r.combination)), ShellWord(r.screenName));
+        commands +=
+            Format("orvelle-batch combine --method %s %s%s\n",
+                   std::string(ChannelCombinationName(*r.combination)), layout, ShellWord(r.screenName));
     commands +=
-        Format("orvelle-batch replicates %s%s--hit-sigma %.6g --summary %s %s--picture %s %s\n", screen.log,
-               screen.inhibition, r.call.sigma, std::string(ReplicateSummaryName(r.summary)),
+        Format("orvelle-batch replicates %s%s%s--hit-sigma %.6g --summary %s %s--picture %s %s\n", layout,
+               screen.log, screen.inhibition, r.call.sigma, std::string(ReplicateSummaryName(r.summary)),
                r.severalChannels && !r.combination ? Format("--channel %d ", r.channel) : std::string(),
                ShellWord(ResultStem(r.replicatedName) + "_replicates.png"), ShellWord(r.replicatedName));
+    if (!r.layoutName.empty())
+        commands += Format("# The layout given for the report, beside the summary:\ncp %s %s\n",
+                           ShellWord(r.layoutName), ShellWord(screen.layoutName));
     if (screen.hasAnnotation && !r.annotationName.empty())
         commands +=
             Format("# The screen's annotation beside the summary, as the hit list reads it:\ncp %s %s\n",

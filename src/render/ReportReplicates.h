@@ -27,6 +27,7 @@ struct ReportSection;
 struct ReportReplicates {
     std::string screenName;        // the screen file's name, as the printed commands name it
     std::string annotationName;    // the screen's annotation file, beside it
+    std::string layoutName;        // the layout the report was given, or empty
     std::string replicatedName;    // the screen the replicates come from: the combined one when combined
     int channel = 1;               // the channel shown, of a screen not combined
     bool severalChannels = false;  // the screen holds more than one channel

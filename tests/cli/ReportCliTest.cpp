@@ -807,11 +807,17 @@ TEST_F(ReportScreenCliTest, TheReplicatesAgreementIsWhatThePrintedCommandsComput
         {"--channel 2 --summary furthest-from-zero d.screen", "d_Ch2_furthest-from-zero.mtr", 1},
         {"--combine ratio d.screen", "d_ratio_mean.mtr", 1},
         {"--combine normalized --no-log d.screen", "d_normalized_mean.mtr", 1},
+        // A layout of its own, which the printed commands name too.
+        {"--layout plan.csv --combine normalized d.screen", "d_normalized_mean.mtr", 1},
     };
+    dir.Write("plan.csv", "plate,well,role\n*,C05,neg\n*,D05,pos\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const std::string report = dir.File("report.html");
-        const ToolRun run = RunTool(dir, "report -o " + Quoted(report) + " " + InDir(c.arguments));
+        std::string arguments = c.arguments;
+        if (arguments.rfind("--layout ", 0) == 0)
+            arguments.replace(9, 8, Quoted(dir.File("plan.csv")));
+        const ToolRun run = RunTool(dir, "report -o " + Quoted(report) + " " + InDir(arguments));
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string html = ReadFile(report);
         std::filesystem::remove(report);
