@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <string_view>
 #include <utility>
 
 #include "app/CommandIds.h"
@@ -206,8 +207,18 @@ TEST_F(PictureCommandsTest, TheReportOfACheckedScreenIsTheCommandLinesReportOfIt
     const ToolRun cli = RunTool(dir, "report --combine ratio -o " + Quoted(dir.File("cli.html")) + " "
                                          + Quoted(dir.File("s.screen")));
     ASSERT_EQ(cli.status, 0) << cli.err;
-    const auto undated = [](const std::string& html) {
-        return std::regex_replace(html, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z"), "DATE");
+    // The pages' moments of making, YYYY-MM-DDTHH:MM:SSZ, as one word.
+    const auto undated = [](std::string html) {
+        const std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+        for (size_t at = 0; at + shape.size() <= html.size(); ++at) {
+            bool date = true;
+            for (size_t k = 0; k < shape.size() && date; ++k)
+                date = shape[k] == 'd' ? std::isdigit(static_cast<unsigned char>(html[at + k])) != 0
+                                       : html[at + k] == shape[k];
+            if (date)
+                html.replace(at, shape.size(), "DATE");
+        }
+        return html;
     };
     EXPECT_EQ(undated(page), undated(ReadFile(dir.File("cli.html"))));
 }
