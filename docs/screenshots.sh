@@ -11,6 +11,9 @@
 #   docs/main-window.png        the main window at the end of the example
 #   docs/replicate-scatter.png  the two replicates of the shared two-channel
 #                               screen's channel 2, drawn by orvelle-batch
+#   docs/report-replicates.png  the report's part on the replicates of that
+#                               screen, its channels combined (needs chromium
+#                               and ImageMagick's convert)
 # The files the desktop application wrote are then compared with those of
 # orvelle-batch (docs/worked-example.sh), byte for byte.
 #   docs/screenshots.sh [BUILD_DIR]   (default: build)
@@ -62,3 +65,33 @@ cp tests/plates/data/dualchannel/* "$screens/"
    && "$build/src/cli/orvelle-batch" import -o screen --layout Plateconf.txt --flags Screenlog.txt Platelist.txt \
    && "$build/src/cli/orvelle-batch" replicates --channel 2 --picture replicates.png screen.screen) >/dev/null
 cp "$screens/replicates.png" docs/replicate-scatter.png
+
+# The report of the whole screen, its two channels combined by their ratio,
+# and its part on the replicates as a browser shows it: the part alone, with
+# the page's style, so that the picture starts at its heading.
+mkdir "$screens/whole"
+cp tests/plates/data/dualchannel/* "$screens/whole/"
+(cd "$screens/whole" \
+   && "$build/src/cli/orvelle-batch" import -o screen --layout Plateconf.txt --flags Screenlog.txt \
+        --description Description.txt Platelist.txt \
+   && "$build/src/cli/orvelle-batch" report --combine ratio -o ../report.html screen.screen) >/dev/null
+python3 - "$screens/report.html" "$screens/part.html" <<'PY'
+import sys
+page = open(sys.argv[1], encoding="utf-8").read()
+start = page.index("<h2>Agreement of the replicates</h2>")
+end = page.index("<h2>", start + 1)
+open(sys.argv[2], "w", encoding="utf-8").write(
+    page[: page.index("<body>") + len("<body>")] + page[start:end] + "</body></html>\n")
+PY
+browser=$(command -v chromium || command -v chromium-browser || true)
+if [ -n "$browser" ] && command -v convert >/dev/null; then
+  sandbox=()
+  [ "$(id -u)" -eq 0 ] && sandbox=(--no-sandbox)
+  HOME="$screens" timeout --kill-after=5 60 "$browser" --headless "${sandbox[@]}" --disable-gpu \
+    --hide-scrollbars --no-first-run --disable-background-networking --disable-component-update \
+    --disable-sync --user-data-dir="$screens/profile" --window-size=1000,1300 \
+    --screenshot="$screens/part.png" "file://$screens/part.html" >/dev/null 2>&1
+  convert "$screens/part.png" -trim -bordercolor white -border 12 +repage docs/report-replicates.png
+else
+  echo "screenshots.sh: chromium or ImageMagick's convert is missing: docs/report-replicates.png is left as it is"
+fi

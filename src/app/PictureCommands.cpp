@@ -10,10 +10,12 @@
 #include "display/OverviewWindow.h"
 #include "display/WellTrendWindow.h"
 #include "io/TableText.h"
+#include "plates/ScreenFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "render/Picture.h"
 #include "render/Report.h"
+#include "screen/Channels.h"
 
 namespace orvelle::app {
 
@@ -76,10 +78,43 @@ void CMainFrame::OnScreenOverview()
     ScreenOverviewCommand(launchContext());
 }
 
+// The screens checked in the file list, as one report each.
+static std::vector<WorkspaceFile> CheckedScreens(LaunchContext& context)
+{
+    std::vector<WorkspaceFile> screens;
+    for (const int index : context.workspace.Screens())
+        if (context.workspace.IsChecked(index))
+            if (const WorkspaceFile* screen = context.workspace.FindFileByIndex(index))
+                screens.push_back(*screen);
+    return screens;
+}
+
 void SaveReportCommand(LaunchContext& context)
 {
-    const std::vector<WorkspaceFile> assays = CheckedAssays(context);
-    for (const WorkspaceFile& assay : assays) {
+    // A checked screen is reported whole: the summary of its replicates and
+    // their agreement, and for a screen of two channels their ratio, which
+    // is what a dual-channel screen is scored by. Then each checked assay.
+    std::vector<render::ReportRequest> requests;
+    std::vector<std::string> names;
+    for (const WorkspaceFile& screen : CheckedScreens(context)) {
+        render::ReportRequest request;
+        request.screen = screen.path;
+        Screen read;
+        std::string error;
+        if (ReadScreenFile(screen.path, read, error) && read.Channels().size() > 1)
+            request.combine = ChannelCombinationName(ChannelCombination::Ratio);
+        requests.push_back(request);
+        names.push_back(screen.name);
+    }
+    context.workspace.CheckedFiles(FileCategory::Assay, [&](const WorkspaceFile& assay) {
+        render::ReportRequest request;
+        request.assay = assay.path;
+        requests.push_back(request);
+        names.push_back(assay.name);
+    });
+    if (requests.empty())
+        context.messages.Warning(kNoAssayFileInList);
+    for (size_t k = 0; k < requests.size(); ++k) {
         // Cancel (Escape, the close box) ends the command: no later report is asked for.
         const std::optional<std::string> chosen = platform::AskSaveFileName(kReportFilter, context.window);
         if (!chosen)
@@ -87,12 +122,14 @@ void SaveReportCommand(LaunchContext& context)
         // On the worker thread, as every computation: the report runs all the
         // corrections and may take a while on a large screen.
         ComputationContext computation = context.Computation();
-        const std::string path = FullPath(*chosen);
-        render::CScreenReport report(computation,
-                                     {assay.path, std::string(), path, render::kAdvisedCorrection});
+        render::ReportRequest request = requests[k];
+        request.output = FullPath(*chosen);
+        request.correction = render::kAdvisedCorrection;
+        render::CScreenReport report(computation, request);
         if (context.Run(report) == 1)
-            platform::ShowWritten(WrittenText("The report on " + assay.name + " was saved as", {path}),
-                                  {path}, context.window);
+            platform::ShowWritten(
+                WrittenText("The report on " + names[k] + " was saved as", {request.output}),
+                {request.output}, context.window);
     }
 }
 

@@ -10,8 +10,11 @@
 #include "io/OutputGuard.h"
 #include "io/ResultName.h"
 #include "plates/Export.h"
+#include "plates/ScreenFile.h"
 #include "quality/QualityComputations.h"
 #include "render/Report.h"
+#include "screen/Channels.h"
+#include "screen/Replicates.h"
 
 namespace orvelle::cli {
 
@@ -27,7 +30,7 @@ std::string CorrectionNames()
 
 const std::string kHelp =
     std::string(
-    "Usage: orvelle-batch report ASSAY --output REPORT.html [OPTION]...\n"
+    "Usage: orvelle-batch report ASSAY|SCREEN --output REPORT.html [OPTION]...\n"
     "Write one self-contained HTML file about a screen, for colleagues without\n"
     "Orvelle: the screen summary (plates, wells, plate format, missing wells, the\n"
     "layout's controls), the table and recommendation of 'orvelle-batch advise',\n"
@@ -53,6 +56,17 @@ const std::string kHelp =
     "  --replicate N, --channel N\n"
     "                        of a screen (.screen) named for the assay, the assay\n"
     "                        of that replicate and channel\n"
+    "\nA screen of several replicates (SCREEN.screen, without --replicate) is reported\n"
+    "through the summary of its replicates well by well, as 'orvelle-batch replicates\n"
+    "--summary' writes it, with a part on the replicates' agreement over the screen\n"
+    "and plate by plate (Pearson's and Spearman's correlation, the hits reproduced)\n"
+    "and their scatter picture:\n"
+    "  --summary HOW         mean (the default), median, min, max, closest-to-zero or\n"
+    "                        furthest-from-zero\n"
+    "  --channel N           the channel shown, of a screen of several channels\n"
+    "  --combine M           instead, channel 2 combined with channel 1 in every\n"
+    "                        replicate, as 'orvelle-batch combine --method M' does:\n"
+    "                        ratio, difference or normalized\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n\n"
     "Exit status: 0 on success, 1 if the report could not be made, 2 for a usage error.\n";
@@ -86,6 +100,17 @@ int RunReport(int argc, char** argv, int first)
                 }
                 continue;
             }
+            if (args.Value("--summary", request.summary)) {
+                if (!ReplicateSummaryNamed(request.summary))
+                    throw UsageError{
+                        "--summary takes mean, median, min, max, closest-to-zero or furthest-from-zero"};
+                continue;
+            }
+            if (args.Value("--combine", request.combine)) {
+                if (!ChannelCombinationNamed(request.combine))
+                    throw UsageError{"--combine takes ratio, difference or normalized"};
+                continue;
+            }
             if (!args.Value("--output", request.output) && !args.Value("-o", request.output)
                 && !args.Value("--layout", request.layout))
                 if (!ScreenPickOption(args, pick))
@@ -98,12 +123,35 @@ int RunReport(int argc, char** argv, int first)
     } catch (const UsageError& error) {
         return ReportUsage("report", error);
     }
-    if (const int status = OpenScreens("report", pick, files))
-        return status;
-    request.assay = files.front();
+    // A screen of several replicates, none picked, is reported as a whole.
+    if (IsScreenPath(files.front()) && pick.replicate == 0) {
+        Screen screen;
+        std::string error;
+        if (!ReadScreenFile(files.front(), screen, error)) {
+            std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
+            return 1;
+        }
+        if (screen.Replicates().size() > 1 || !request.combine.empty()) {
+            request.screen = files.front();
+            request.channel = pick.channel;
+            if (!request.combine.empty() && pick.channel != 0)
+                return ReportUsage("report",
+                                   UsageError{"--combine uses channels 2 and 1: leave out --channel"});
+        }
+    }
+    if (request.screen.empty()) {
+        if (!request.summary.empty() || !request.combine.empty())
+            return ReportUsage("report",
+                               UsageError{std::string(request.summary.empty() ? "--combine" : "--summary")
+                                          + " reports the replicates of a screen: name a .screen of "
+                                            "several replicates, without --replicate"});
+        if (const int status = OpenScreens("report", pick, files))
+            return status;
+        request.assay = files.front();
+    }
     StartPainting();
     TerminalMessages messages;
-    messages.subject = request.assay;
+    messages.subject = request.screen.empty() ? request.assay : request.screen;
     std::string error;
     // The report's parts on the terminal's progress bar, as the other
     // commands show their steps; nothing when standard error is no terminal.

@@ -33,12 +33,14 @@
 #include "plates/Description.h"
 #include "plates/Export.h"
 #include "plates/Import.h"
+#include "plates/ScreenFile.h"
 #include "quality/Normalization.h"
 #include "quality/PlateQuality.h"
 #include "quality/QualityComputations.h"
 #include "quality/SystematicError.h"
 #include "render/FilePictures.h"
 #include "render/ReportHits.h"
+#include "render/ReportReplicates.h"
 #include "render/ReportSections.h"
 
 namespace orvelle::render {
@@ -212,28 +214,55 @@ int ShownCorrection(const Advice& advice, const std::string& asked, const std::s
     return shown;
 }
 
-bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& request, Messages& messages,
+bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& asked, Messages& messages,
                        std::string& error, const std::function<void()>& step)
 {
+    ReportRequest request = asked;
     const auto stepped = [&step] {
         if (step)
             step();
     };
     // The report reads the assay with its plate list and its layout (the
     // one beside it or the one named).
+    InputFiles inputs;
+    if (request.screen.empty())
+        inputs.AddWithSideFiles(request.assay);
+    else
+        inputs.Add(request.screen);
+    inputs.Add(request.layout);
+    if (!request.screen.empty()) {
+        Screen screen;
+        if (!ReadScreenFile(request.screen, screen, error))
+            return false;
+        for (const ScreenAssay& entry : screen.assays)
+            inputs.AddWithSideFiles(entry.assay);
+    }
     const std::optional<std::string> input =
-        request.output == kStandardOutputName
-            ? std::nullopt
-            : InputNamedBy(request.output, InputFiles{request.assay}.Add(request.layout));
+        request.output == kStandardOutputName ? std::nullopt : InputNamedBy(request.output, inputs);
     if (input) {
         error = OverwritingInputMessage(request.output, *input);
         return false;
     }
-    Assay assay;
-    if (!ReadAssayForPicture(request.assay, assay, error))
-        return false;
     WorkDirectory work(error);
     if (!work.made())
+        return false;
+    // A screen of replicates is reported through the summary of its
+    // replicates, made in a folder of the report's own beside the copies.
+    std::optional<ReportReplicates> replicates;
+    if (!request.screen.empty()) {
+        const std::string folder = work.File("screen");
+        std::error_code failure;
+        if (!std::filesystem::create_directory(folder, failure)) {
+            error = Format(kNoWorkDirectory, work.path(), failure.message());
+            return false;
+        }
+        replicates.emplace();
+        if (!PrepareReplicates(given, request, folder, messages, *replicates, error))
+            return false;
+        request.assay = replicates->summaryPath;
+    }
+    Assay assay;
+    if (!ReadAssayForPicture(request.assay, assay, error))
         return false;
     // The computations see the copies, with the layout and plate list beside
     // them under the names they look for.
@@ -370,12 +399,14 @@ bool WriteScreenReport(const ApplicationSettings& given, const ReportRequest& re
         .outliers = std::string(given.RemoveOutliers == 1 ? "" : "--no-outliers ")
                     + Format("--outlier-sigma %.6g ", static_cast<double>(given.OutlierSigma)),
         .inhibition = given.InhibitionAssay == 1 ? "" : "--no-inhibition ",
+        .replicates = replicates ? &*replicates : nullptr,
     };
     // The parts of the page in its order; the commands of each are printed
     // in the same order at the end.
     constexpr ReportSectionWriter kSections[] = {
-        CautionSection,       SummarySection,         OverviewBeforeSection, AdvisorSection,
-        OverviewAfterSection, SystematicErrorSection, PlateQualitySection,   HitsSection,
+        CautionSection,         SummarySection,      ReplicatesSection,
+        OverviewBeforeSection,  AdvisorSection,      OverviewAfterSection,
+        SystematicErrorSection, PlateQualitySection, HitsSection,
     };
     std::string html =
         "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<meta "

@@ -3,7 +3,10 @@
 // beside the assay, and dated in UTC, it opens with a caution where the evidence is
 // thin (few plates, no controls, the advisor's warnings) and holds the screen
 // summary (plates, wells, plate format, missing wells, the layout's
-// controls), the correction advisor's table and recommendation, the screen
+// controls), for a screen of replicates their agreement over the screen and
+// plate by plate with their scatter picture (the page then shows the summary
+// of the replicates, ReportReplicates.h), the correction advisor's table and
+// recommendation, the screen
 // overview before and after the correction shown (the advisor's
 // recommendation or one the user names), the systematic-error tests of both,
 // the plate quality when the layout has controls, the hits of the corrected
@@ -37,6 +40,15 @@ struct ReportRequest {
     // The correction shown after the raw screen: one of the advisor's methods
     // (AdvisedMethodNames) or kAdvisedCorrection (also when empty).
     std::string correction;
+    // A screen (.screen) of several replicates, instead of `assay`: the page
+    // shows the summary of its replicates (`summary`, the mean when empty)
+    // of `channel` (which a screen of several channels needs, 0 otherwise),
+    // or of channel 2 combined with channel 1 in every replicate when
+    // `combine` names a combination, and the replicates' agreement.
+    std::string screen;
+    int channel = 0;
+    std::string summary;
+    std::string combine;
 };
 
 // The report's default correction: the one the advisor recommends.

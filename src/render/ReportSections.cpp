@@ -25,6 +25,7 @@
 #include "quality/PlateQuality.h"
 #include "render/FilePictures.h"
 #include "render/Report.h"
+#include "render/ReportReplicates.h"
 
 namespace orvelle::render {
 
@@ -610,8 +611,11 @@ std::string ReproductionSection(const ReportScreen& screen, const std::string& c
     const ApplicationSettings& given = screen.settings;
     std::string html =
         "<h2>How this report was made</h2>\n<p>Each part comes from these orvelle-batch commands, run in a "
-        "directory that holds the assay "
-        + Escaped(screen.name);
+        "directory that holds "
+        + (screen.replicates != nullptr
+               ? "the screen " + Escaped(screen.replicates->screenName)
+                     + " and its assays, where the first commands write the assay " + Escaped(screen.name)
+               : "the assay " + Escaped(screen.name));
     if (screen.hasLayout)
         html +=
             (screen.hasPlateList ? ", its layout as " : " and its layout as ") + Escaped(screen.layoutName);

@@ -30,6 +30,8 @@ struct ApplicationSettings;
 
 namespace orvelle::render {
 
+struct ReportReplicates;
+
 // Everything the parts of a report read, made before the first part is
 // written and left unchanged by them.
 struct ReportScreen {
@@ -61,6 +63,9 @@ struct ReportScreen {
     // The options every printed command repeats, each with a blank after it
     // when given: --no-log, the outlier settings, --no-inhibition.
     std::string log, outliers, inhibition;
+    // The replicates the assay summarises, for a report of a screen; null
+    // for a report of one assay.
+    const ReportReplicates* replicates = nullptr;
 };
 
 // One part of the page: its HTML, and the orvelle-batch commands that

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string_view>
+#include <utility>
+
 #include "app/CommandIds.h"
 #include "app/LeftView.h"
 #include "app/MainFrame.h"
@@ -19,14 +23,18 @@
 #include "platform/Messages.h"
 #include "support/MainFrameFixture.h"
 #include "support/Recording.h"
+#include "support/ToolRun.h"
 
 namespace orvelle::app {
 namespace {
 
 using platform::FileDialogScript;
 using platform::MessageRecorder;
+using testing::Quoted;
 using testing::ReadFile;
+using testing::RunTool;
 using testing::TempDir;
+using testing::ToolRun;
 
 using PictureCommandsTest = testing::MainFrameFixture;
 
@@ -158,6 +166,61 @@ TEST_F(PictureCommandsTest, TheReportOfEachCheckedAssayGoesWhereTheUserSays)
     EXPECT_EQ(recorder.Texts()[1], "The report on one.mtr was saved as\n" + dir.File("one.html"));
     EXPECT_NE(recorder.Texts().back().find("cut.mtr"), std::string::npos) << recorder.Texts().back();
     EXPECT_FALSE(std::filesystem::exists(dir.File("cut.html")));
+}
+
+// A checked screen is reported whole, as orvelle-batch reports it: the
+// summary of its replicates with their agreement, and the two channels of a
+// dual-channel screen combined by their ratio.
+TEST_F(PictureCommandsTest, TheReportOfACheckedScreenIsTheCommandLinesReportOfIt)
+{
+    // Two replicates of two channels, two plates of 2 x 3 wells, whose
+    // replicates differ a little well by well.
+    std::string table = "plate,well,replicate,channel,value\n";
+    const char* wells[] = {"A01", "B01", "A02", "B02", "A03", "B03"};
+    for (int plate = 1; plate <= 2; ++plate)
+        for (int replicate = 1; replicate <= 2; ++replicate)
+            for (int channel = 1; channel <= 2; ++channel)
+                for (int w = 0; w < 6; ++w)
+                    table += std::to_string(plate) + "," + wells[w] + "," + std::to_string(replicate) + ","
+                             + std::to_string(channel) + ","
+                             + std::to_string(100 * channel + 7 * w + plate + (w * replicate) % 4) + "\n";
+    const ToolRun import = RunTool(
+        dir, "import --wells 6 -o " + Quoted(dir.File("s")) + " " + Quoted(dir.Write("t.csv", table)));
+    ASSERT_EQ(import.status, 0) << import.err;
+    Workspace& workspace = frame->leftView()->workspace();
+    std::vector<std::pair<std::string, std::string>> assays;
+    for (const char* name : {"s_R1_Ch1.mtr", "s_R1_Ch2.mtr", "s_R2_Ch1.mtr", "s_R2_Ch2.mtr"})
+        assays.emplace_back(dir.File(name), name);
+    workspace.ToggleCheck(workspace.AddScreen(dir.File("s.screen"), "s.screen", assays));
+
+    MessageRecorder recorder;
+    FileDialogScript script;
+    script.answers = {dir.File("s.html")};
+    frame->Execute(kSaveReport);
+    EXPECT_EQ(script.shown, 1);
+    EXPECT_EQ(recorder.Texts(),
+              std::vector<std::string>{"The report on s.screen was saved as\n" + dir.File("s.html")});
+    const std::string page = ReadFile(dir.File("s.html"));
+    EXPECT_NE(page.find("<h2>Agreement of the replicates</h2>"), std::string::npos);
+    EXPECT_NE(page.find("channel 2 combined with channel 1 (ratio)"), std::string::npos);
+
+    const ToolRun cli = RunTool(dir, "report --combine ratio -o " + Quoted(dir.File("cli.html")) + " "
+                                         + Quoted(dir.File("s.screen")));
+    ASSERT_EQ(cli.status, 0) << cli.err;
+    // The pages' moments of making, YYYY-MM-DDTHH:MM:SSZ, as one word.
+    const auto undated = [](std::string html) {
+        const std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+        for (size_t at = 0; at + shape.size() <= html.size(); ++at) {
+            bool date = true;
+            for (size_t k = 0; k < shape.size() && date; ++k)
+                date = shape[k] == 'd' ? std::isdigit(static_cast<unsigned char>(html[at + k])) != 0
+                                       : html[at + k] == shape[k];
+            if (date)
+                html.replace(at, shape.size(), "DATE");
+        }
+        return html;
+    };
+    EXPECT_EQ(undated(page), undated(ReadFile(dir.File("cli.html"))));
 }
 
 }  // namespace

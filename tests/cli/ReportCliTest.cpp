@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/TextFormat.h"
 #include "io/TableText.h"
 #include "support/Recording.h"
 #include "support/ToolRun.h"
@@ -726,6 +727,198 @@ TEST_F(ReportCliTest, AReportThatCannotBeMadeLeavesNoFile)
         EXPECT_EQ(contents(), before);
         for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
             EXPECT_NE(entry.path().filename().string().rfind("orvelle-", 0), 0u) << entry.path();
+    }
+}
+
+// A screen of replicates, written as the import writes one: three
+// replicates of one channel (r1..r3), and two replicates of two channels
+// (d_R1_Ch1 .. d_R2_Ch2), each assay with a layout of controls beside it.
+class ReportScreenCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Every replicate of a channel is one generated screen, hits
+        // included, with noise of its own added well by well, so that
+        // replicates agree as real ones do, short of perfectly.
+        const auto base = [&](int seed) {
+            const ToolRun gen = RunTool(dir,
+                                        "generate --plates 4 --rows 8 --columns 12 --edge-effect 2 "
+                                        "--hit-rate 0.05 --hit-effect -60 --seed "
+                                            + std::to_string(seed) + " -");
+            EXPECT_EQ(gen.status, 0) << gen.err;
+            return gen.out;
+        };
+        const std::string layout = "plate,well,role\n*,A01,neg\n*,B01,neg\n*,H12,pos\n";
+        const auto replicate = [&](const std::string& stem, const std::string& values, int r) {
+            std::istringstream in(values);
+            std::string text, line;
+            std::getline(in, line);
+            text = line + "\n";
+            for (int well = 0; std::getline(in, line); ++well) {
+                std::istringstream cells(line);
+                int plate = 0;
+                for (double value; cells >> value; ++plate)
+                    text += (plate ? "\t" : "")
+                            + Format("%.6g", value + ((well * 7 + plate * 3 + r * 11) % 13 - 6));
+                text += "\n";
+            }
+            dir.Write(stem + ".mtr", text);
+            dir.Write(stem + ".layout.csv", layout);
+        };
+        const std::string one = base(21), first = base(22), second = base(23);
+        std::string screen = "screen\tr\nlayout\tr1.layout.csv\n";
+        for (int r = 1; r <= 3; ++r) {
+            replicate("r" + std::to_string(r), one, r);
+            screen += Format("assay\t%d\t1\tr%d.mtr\tr%d.plates.csv\n", r, r, r);
+        }
+        dir.Write("r.screen", screen);
+        screen = "screen\td\nlayout\td_R1_Ch1.layout.csv\n";
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 2; ++c) {
+                const std::string stem = Format("d_R%d_Ch%d", r, c);
+                replicate(stem, c == 1 ? first : second, r);
+                screen += Format("assay\t%d\t%d\t%s.mtr\t%s.plates.csv\n", r, c, stem, stem);
+            }
+        dir.Write("d.screen", screen);
+    }
+    // The arguments with their last word, the screen or assay, in `dir`.
+    std::string InDir(const std::string& arguments) const
+    {
+        const size_t last = arguments.rfind(' ') + 1;
+        return arguments.substr(0, last) + Quoted(dir.File(arguments.substr(last)));
+    }
+    TempDir dir;
+};
+
+// The page's part on the replicates holds the numbers of the replicates
+// command it prints, plate by plate, and the rest of the page is the report
+// of the summary that command writes: running the printed commands in a
+// folder of the screen gives the page's hit list, every digit.
+TEST_F(ReportScreenCliTest, TheReplicatesAgreementIsWhatThePrintedCommandsCompute)
+{
+    struct Case {
+        const char* arguments;
+        const char* summary;  // the assay the page reports
+        size_t pairs;         // of replicates compared
+    };
+    const Case cases[] = {
+        {"r.screen", "r_mean.mtr", 3},
+        {"--summary median --no-inhibition r.screen", "r_median.mtr", 3},
+        {"--channel 2 --summary furthest-from-zero d.screen", "d_Ch2_furthest-from-zero.mtr", 1},
+        {"--combine ratio d.screen", "d_ratio_mean.mtr", 1},
+        {"--combine normalized --no-log d.screen", "d_normalized_mean.mtr", 1},
+        // A layout of its own, which the printed commands name too.
+        {"--layout plan.csv --combine normalized d.screen", "d_normalized_mean.mtr", 1},
+    };
+    dir.Write("plan.csv", "plate,well,role\n*,C05,neg\n*,D05,pos\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string report = dir.File("report.html");
+        std::string arguments = c.arguments;
+        if (arguments.rfind("--layout ", 0) == 0)
+            arguments.replace(9, 8, Quoted(dir.File("plan.csv")));
+        const ToolRun run = RunTool(dir, "report -o " + Quoted(report) + " " + InDir(arguments));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string html = ReadFile(report);
+        std::filesystem::remove(report);
+        const std::string heading = "<h2>Agreement of the replicates</h2>";
+        ASSERT_NE(html.find(heading), std::string::npos);
+        EXPECT_NE(html.find("<img", html.find(heading)), std::string::npos) << "no scatter picture";
+        const std::string summary = c.summary;
+        EXPECT_NE(html.find("<title>Screen report: " + summary + "</title>"), std::string::npos);
+
+        TempDir work, out;
+        for (const std::string& name : FilesIn(dir))
+            if (name != "tool.out" && name != "tool.err")
+                std::filesystem::copy_file(dir.File(name), work.File(name));
+        std::istringstream lines(PreAfter(html, "<h2>How this report was made</h2>"));
+        std::string table;  // the replicates command's CSV
+        for (std::string line; std::getline(lines, line);) {
+            if (line.empty() || line[0] == '#')
+                continue;
+            SCOPED_TRACE(line);
+            std::string printed;
+            ASSERT_EQ(RunPrinted(work, out, line, printed), 0) << ReadFile(out.File("err"));
+            if (line.rfind("orvelle-batch replicates ", 0) == 0) {
+                const std::string stem = line.substr(line.rfind(' ') + 1);
+                table = ReadFile(work.File(stem.substr(0, stem.size() - 7) + "_replicates.csv"));
+                EXPECT_TRUE(std::filesystem::exists(work.File(summary))) << printed;
+            }
+        }
+        // Each row of the table, the whole screen first and then plate by
+        // plate, as the page's row "A and B", plate, and the numbers.
+        const std::vector<std::vector<std::string>> shown = TableAfter(html, heading);
+        const std::vector<TextLine> rows = SplitLines(table);  // views into table
+        ASSERT_EQ(rows.size(), 1 + c.pairs * 5) << table;
+        ASSERT_EQ(shown.size(), rows.size() - 1);
+        for (size_t k = 1; k < rows.size(); ++k) {
+            const std::vector<std::string> cells = SplitCells(rows[k].text, ',');
+            ASSERT_EQ(cells.size(), 12u);
+            std::vector<std::string> expected = {cells[1] + " and " + cells[2]};
+            for (size_t i = 3; i < cells.size(); ++i)
+                expected.push_back(cells[i] == "nan" ? "" : cells[i]);
+            ASSERT_EQ(shown[k - 1].size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_TRUE(SameCell(shown[k - 1][i], expected[i]))
+                    << shown[k - 1][i] << " shown for " << expected[i] << " in " << rows[k].text;
+        }
+        EXPECT_NE(html.find("href=\"data:text/csv;base64,"
+                            + Base64(ReadFile(work.File(summary.substr(0, summary.size() - 4) + "_hits.csv")))
+                            + "\""),
+                  std::string::npos);
+    }
+}
+
+// A screen of one assay stands for it: the page of the assay, without a
+// part on replicates; a screen whose report needs a choice, or options
+// that have no replicates to act on, are refused and write nothing.
+TEST_F(ReportScreenCliTest, AScreenOfOneAssayIsThatAssayAndOpenChoicesAreRefused)
+{
+    dir.Write("one.screen", "screen\tone\nassay\t1\t1\tr2.mtr\tr2.plates.csv\n");
+    const ToolRun screen =
+        RunTool(dir, "report -o " + Quoted(dir.File("one.html")) + " " + InDir("one.screen"));
+    ASSERT_EQ(screen.status, 0) << screen.err;
+    const ToolRun assay = RunTool(dir, "report -o " + Quoted(dir.File("r2.html")) + " " + InDir("r2.mtr"));
+    ASSERT_EQ(assay.status, 0) << assay.err;
+    const auto undated = [](std::string html) {
+        return std::regex_replace(html, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z"), "DATE");
+    };
+    EXPECT_EQ(undated(ReadFile(dir.File("one.html"))), undated(ReadFile(dir.File("r2.html"))));
+    EXPECT_EQ(ReadFile(dir.File("one.html")).find("Agreement of the replicates"), std::string::npos);
+
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"d.screen", 1, "d.screen holds channels 1 and 2: pick one with --channel N, or combine them"},
+        {"--channel 3 d.screen", 1, "d.screen holds no channel 3: it holds channel 1 and 2."},
+        {"--combine ratio r.screen", 1, "r.screen holds no channels 1 and 2 to combine: it holds channel 1."},
+        {"--combine ratio --channel 2 d.screen", 2, "--combine uses channels 2 and 1: leave out --channel"},
+        {"--combine product d.screen", 2, "--combine takes ratio, difference or normalized"},
+        {"--summary mode r.screen", 2, "--summary takes mean, median"},
+        {"--summary mean r1.mtr", 2, "--summary reports the replicates of a screen"},
+        {"--summary mean one.screen", 2, "--summary reports the replicates of a screen"},
+        {"r.screen", 1, "it is the input file"},
+    };
+    const auto contents = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : FilesIn(dir))
+            if (name != "tool.out" && name != "tool.err")
+                files[name] = ReadFile(dir.File(name));
+        return files;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const auto before = contents();
+        // The last case names an input as the report.
+        const std::string output =
+            dir.File(&c == &cases[std::size(cases) - 1] ? "r3.layout.csv" : "report.html");
+        const ToolRun run = RunTool(dir, "report -o " + Quoted(output) + " " + InDir(c.arguments));
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(contents(), before);
     }
 }
 

@@ -7,7 +7,7 @@
 # and, on this machine only, the shared two-channel screen as its folder
 # holds it (a plate list, a plate configuration and a screen log).
 # Per assay a corrected assay, a hit list and a CSV table, the screen's list
-# of its assays, the layout's controls named and the flagged well missing
+# of its assays and its report, the layout's controls named and the flagged well missing
 # in the tables, and nothing left to do on a second run.
 #   run-pipeline.sh ORVELLE_BATCH SOURCE_DIR WORK_DIR [local|slurm]
 # slurm runs every step as a batch job of a one-node SLURM cluster the test
@@ -106,6 +106,21 @@ done
 ! cmp -s "results/beta two/beta two_R1_Ch1_corrected.csv" "results/beta two/beta two_R2_Ch1_corrected.csv" ||
   fail "the replicates' results are the same"
 
+# Each screen's report: a screen of replicates reported through their summary
+# with their agreement, two channels combined first; one assay as it is.
+check_report() {  # check_report SCREEN TITLE REPLICATE_PARTS
+  local page=results/$1/report.html
+  [ -s "$page" ] || fail "missing: $page"
+  grep -q "<title>Screen report: $2</title>" "$page" || fail "$1: the report is not of $2"
+  [ "$(grep -c '<h2>Agreement of the replicates</h2>' "$page")" -eq "$3" ] || fail "$1: the replicates' part"
+  [ -s "results/$1/logs/report.log" ] || fail "$1: no log of its report"
+}
+check_report alpha alpha.mtr 0
+check_report "beta two" "beta two_ratio_mean.mtr" 1
+check_report gamma gamma_mean.mtr 1
+grep -qx "orvelle-batch combine --method ratio 'beta two.screen'" "results/beta two/report.html" ||
+  fail "beta two: the report prints no combination of its channels"
+
 # Every output is there and up to date: a second run has nothing to do.
 timeout -k 5 60 bash -c "$(declare -f run_snakemake); source=$(printf %q "$source");
   batch=$(printf %q "$batch"); profile=$profile; run_snakemake --cores 1 --dry-run" >dry-run.log 2>&1 || { cat dry-run.log; fail "the dry run failed"; }
@@ -121,11 +136,17 @@ if [ "$profile" = local ]; then
     fail "the well the screen log marks has a value"
   grep -q '^3,RA03D2,A05,1,5,sample,[0-9-]' results/dual/dual_R2_Ch1_corrected.csv ||
     fail "the screen log's well is missing in the other replicate"
+  # The report of the whole screen: its two channels combined, headed by its
+  # description, its replicates' agreement beside it.
+  check_report dual dual_ratio_mean.mtr 1
+  grep -q '<h1>Screen report: Example data set for a dual-color screen' results/dual/report.html ||
+    fail "dual: the description does not head the report"
+  grep -q 'channel 2 combined with channel 1 (ratio)' results/dual/report.html || fail "dual: not combined"
 fi
 if [ "$profile" = slurm ]; then
-  # Every step but the screens' lists ran as a batch job: 3 imports and
-  # 5 steps for each of the 7 assays.
+  # Every step but the screens' lists ran as a batch job: 3 imports,
+  # 5 steps for each of the 7 assays and 3 reports.
   jobs=$(find .snakemake -maxdepth 1 -name 'slurm-*.log' | wc -l)
-  [ "$jobs" -eq 38 ] || fail "$jobs batch jobs ran, expected 38"
+  [ "$jobs" -eq 41 ] || fail "$jobs batch jobs ran, expected 41"
 fi
 echo "pipeline ($profile): $(ls results | wc -l) screens imported, corrected, hits listed and exported"
