@@ -760,6 +760,12 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     screen.name = FileNameOf(options.outputBase);
     if (!roles.empty())
         screen.layout = LayoutPathOf(assays.front().path);
+    // Every assay keeps the same annotation and description beside it; the
+    // screen names the first's.
+    if (!notes.annotation.empty())
+        screen.annotation = AnnotationPathOf(assays.front().path);
+    if (notes.hasDescription)
+        screen.description = DescriptionPathOf(assays.front().path);
     for (const ImportedAssay& assay : assays)
         screen.assays.push_back({assay.replicate, assay.channel, assay.path, PlateListPathOf(assay.path)});
     const bool screenFile = assays.size() > 1 || !screen.annotation.empty() || !screen.description.empty();

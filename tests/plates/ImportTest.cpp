@@ -228,6 +228,24 @@ TEST(Import, OneAssayPerReplicateAndChannelInPlateOrder)
     EXPECT_EQ(ReadFile(dir.File("s_R1_Ch1.plates.csv")), "plate,barcode,source\n1,,t.csv\n2,,t.csv\n");
 }
 
+// The screen file names the annotation and the description kept beside its
+// assays; one assay given either is a screen of its own.
+TEST(Import, TheScreenFileNamesTheAnnotationAndTheDescription)
+{
+    TempDir dir;
+    const std::string table = dir.Write("t.csv", "plate,well,value\n1,A01,1\n1,A02,2\n");
+    ImportOptions options;
+    options.wells = 6;
+    options.annotationPath = dir.Write("genes.tsv", "plate\twell\tgene\n1\tA01\tTP53\n");
+    options.descriptionPath = dir.Write("about.txt", "Title: A small screen\n");
+    std::vector<std::string> written;
+    std::string error;
+    ASSERT_TRUE(RunImport({table}, options, dir.File("s"), written, error)) << error;
+    EXPECT_EQ(ReadFile(dir.File("s.screen")),
+              "screen\ts\nlayout\t\nannotation\ts.annotation.tsv\ndescription\ts.description.txt\n"
+              "assay\t1\t1\ts.mtr\ts.plates.csv\n");
+}
+
 // The screen file names its assays on tab-separated lines: a name with a
 // tab is refused before anything is written, while an import of a single
 // assay, which writes no screen file, takes it as before.
