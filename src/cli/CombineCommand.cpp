@@ -14,7 +14,7 @@
 #include "quality/AssayLayout.h"
 #include "quality/QualityComputations.h"
 #include "screen/Channels.h"
-#include "screen/ScreenResults.h"
+#include "screen/ScreenRuns.h"
 
 namespace orvelle::cli {
 
@@ -133,77 +133,19 @@ int RunCombine(int argc, char** argv, int first)
     inputs.Add(screenPath);
     if (!layout.empty())
         inputs.Add(layout);
-    struct Combined {
-        int replicate;
-        std::string source;
-        std::string path;
-        Assay assay;
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        messages.subject = assay;
+        return LayoutForAssay(layout, assay, roles, messages);
     };
-    std::vector<Combined> results;
-    for (const int replicate : replicates) {
-        const ScreenAssay* a = screen.Find(replicate, channelA);
-        const ScreenAssay* b = screen.Find(replicate, channelB);
-        if (a == nullptr || b == nullptr)
-            return Fail(Format("%s holds no channel %d of replicate %d.", screenPath,
-                               a == nullptr ? channelA : channelB, replicate));
-        inputs.AddWithSideFiles(a->assay);
-        inputs.AddWithSideFiles(b->assay);
-        Assay first, second;
-        if (!ReadAssayFile(a->assay, first, error) || !ReadAssayFile(b->assay, second, error))
-            return Fail(error);
-        WellRoles roles;
-        messages.subject = a->assay;
-        if (*how == ChannelCombination::Normalized && !LayoutForAssay(layout, a->assay, roles, messages))
-            return 1;
-        Combined result{replicate,
-                        a->assay,
-                        base + (replicates.size() > 1 ? Format("_R%d", replicate) : "") + ".mtr",
-                        {}};
-        if (!CombineChannels(first, second, roles, *how, result.assay, error))
-            return Fail(error);
-        results.push_back(std::move(result));
-    }
-
-    // A screen of the combined replicates, so that they are compared and
-    // summarised as any screen's.
-    Screen combined;
-    combined.name = FileNameOf(base);
-    if (PathExists(LayoutPathOf(results.front().source)))
-        combined.layout = LayoutPathOf(results.front().path);
-    for (const Combined& result : results)
-        combined.assays.push_back({result.replicate, 1, result.path, PlateListPathOf(result.path)});
-    std::string screenText;
-    if (!ScreenText(combined, screenText, error))
-        return Fail(error);
-    const bool screenFile = results.size() > 1;
-    std::vector<std::string> outputs;
-    for (const Combined& result : results)
-        for (const std::string& path : PathsBeside(result.path))
-            outputs.push_back(path);
-    if (screenFile)
-        outputs.push_back(ScreenPathOf(base));
-    for (const std::string& path : outputs)
-        if (const std::optional<std::string> input = InputNamedBy(path, inputs))
-            return Fail(OverwritingInputMessage(path, *input));
+    CombinedChannels combined;
+    if (!CombineScreenChannels(screen, screenPath, replicates, channelA, channelB, *how, layoutOf, base,
+                               inputs, combined, error))
+        return error.empty() ? 1 : Fail(error);
+    if (const std::optional<std::string> overwrite = OverwrittenInput(combined.Outputs(), inputs))
+        return Fail(*overwrite);
 
     std::vector<std::string> written;
-    ResultSet set;
-    {
-        ResultSet::Gathering gather(set);
-        for (const Combined& result : results)
-            if (!WriteAssayBeside(result.path, result.assay, result.source, written, error))
-                return Fail(error);
-        if (screenFile) {
-            ResultFile file;
-            if (!file.Open(ScreenPathOf(base)))
-                return Fail(Format("%s: %s", ScreenPathOf(base), kCannotWrite));
-            file.File().Write(screenText);
-            if (!file.Commit(error))
-                return Fail(error);
-            written.push_back(ScreenPathOf(base));
-        }
-    }
-    if (!set.Commit(error))
+    if (!combined.Write(written, error))
         return Fail(error);
     return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
 }

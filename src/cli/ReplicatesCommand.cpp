@@ -15,6 +15,7 @@
 #include "quality/QualityComputations.h"
 #include "screen/Replicates.h"
 #include "screen/ScreenResults.h"
+#include "screen/ScreenRuns.h"
 #ifdef ORVELLE_PICTURES
 #include "render/ReplicateScatter.h"
 #endif
@@ -154,8 +155,7 @@ int RunReplicates(int argc, char** argv, int first)
         Assay summary;
         std::string summaryPath;
         std::string hitList;  // the text of the summary's hit list
-        std::vector<double> x, y;
-        std::vector<WellRole> roles;
+        ReplicatePoints points;
         Agreement agreement;
         int replicateA = 1;
         int replicateB = 2;
@@ -165,59 +165,35 @@ int RunReplicates(int argc, char** argv, int first)
     inputs.Add(screenPath);
     if (!layout.empty())
         inputs.Add(layout);
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        messages.subject = assay;
+        return LayoutForAssay(layout, assay, roles, messages);
+    };
     for (const int channel : channels) {
         ReplicateValues replicates;
-        if (!replicates.Read(screen, channel, error))
-            return Fail(error);
-        const std::vector<int>& numbers = replicates.Replicates();
-        if (numbers.size() < 2)
-            return Fail(Format("%s holds one replicate of channel %d: there is nothing to compare it with.",
-                               screenPath, channel));
-        const std::string firstAssay = screen.Find(numbers.front(), channel)->assay;
-        for (const int replicate : numbers)
-            inputs.AddWithSideFiles(screen.Find(replicate, channel)->assay);
         WellRoles roles;
-        messages.subject = firstAssay;
-        if (!LayoutForAssay(layout, firstAssay, roles, messages))
-            return 1;
-        const std::vector<Assay>& assays = replicates.Assays();
-        for (size_t i = 0; i < assays.size(); ++i)
-            for (size_t j = i + 1; j < assays.size(); ++j) {
-                ReplicateComparison comparison;
-                if (!CompareReplicates(assays[i], assays[j], roles, call, comparison, error))
-                    return Fail(error);
-                comparison.channel = channel;
-                comparison.replicateA = numbers[i];
-                comparison.replicateB = numbers[j];
-                comparisons.push_back(std::move(comparison));
-            }
+        if (!CompareChannelReplicates(screen, screenPath, channel, layoutOf, call, replicates, roles,
+                                      comparisons, error))
+            return error.empty() ? 1 : Fail(error);
+        const std::vector<int>& numbers = replicates.Replicates();
+        AddReplicateInputs(screen, channel, replicates, inputs);
         ChannelResult result;
         result.channel = channel;
-        result.firstAssay = firstAssay;
+        result.firstAssay = screen.Find(numbers.front(), channel)->assay;
         result.replicateA = numbers[0];
         result.replicateB = numbers[1];
         if (summary) {
-            std::vector<const Assay*> all;
-            for (const Assay& assay : assays)
-                all.push_back(&assay);
-            if (!SummarizeReplicates(all, *summary, result.summary, error))
+            if (!SummarizeChannel(replicates, *summary, result.summary, error))
                 return Fail(error);
             if (!hitList.empty())
-                result.hitList = ReplicateHitList(HitsOf(result.summary, roles, call),
-                                                  ReadPlateInfo(firstAssay), result.summary.R, replicates);
-            result.summaryPath = JoinPath(settings.WorkingDirectory,
-                                          stem + (severalChannels ? Format("_Ch%d", channel) : std::string())
-                                              + "_" + std::string(ReplicateSummaryName(*summary)) + ".mtr");
+                result.hitList =
+                    ReplicateHitList(HitsOf(result.summary, roles, call), ReadPlateInfo(result.firstAssay),
+                                     result.summary.R, replicates);
+            result.summaryPath =
+                ReplicateSummaryPath(settings.WorkingDirectory, stem, severalChannels, channel, *summary);
         }
         if (!picture.empty()) {
-            const Assay& a = assays[0];
-            const Assay& b = assays[1];
-            for (int p = 1; p <= a.P; ++p)
-                for (int w = 1; w <= a.Wells(); ++w) {
-                    result.x.push_back(a.at(p, w));
-                    result.y.push_back(b.at(p, w));
-                    result.roles.push_back(roles.at(p, w));
-                }
+            result.points = FirstTwoReplicates(replicates, roles);
             // The title gives the agreement over the samples, as the table does.
             for (const ReplicateComparison& c : comparisons)
                 if (c.channel == channel && c.replicateA == numbers[0] && c.replicateB == numbers[1])
@@ -239,9 +215,8 @@ int RunReplicates(int argc, char** argv, int first)
         if (!picture.empty())
             outputs.push_back(channels.size() > 1 ? WithChannel(picture, result.channel) : picture);
     }
-    for (const std::string& output : outputs)
-        if (const std::optional<std::string> input = InputNamedBy(output, inputs))
-            return Fail(OverwritingInputMessage(output, *input));
+    if (const std::optional<std::string> overwrite = OverwrittenInput(outputs, inputs))
+        return Fail(*overwrite);
 
     const std::string text = ReplicateTable(comparisons);
     std::vector<std::string> written;
@@ -271,15 +246,13 @@ int RunReplicates(int argc, char** argv, int first)
             if (!picture.empty()) {
                 const std::string path = channels.size() > 1 ? WithChannel(picture, result.channel) : picture;
                 render::ScatterPlot plot;
-                plot.title = Format("%s%s: Pearson %.3f, Spearman %.3f over %d sample wells", screen.name,
-                                    severalChannels ? Format(", channel %d", result.channel) : std::string(),
-                                    result.agreement.pearson, result.agreement.spearman,
-                                    static_cast<long long>(result.agreement.pairs));
+                plot.title =
+                    ReplicateScatterTitle(screen.name, severalChannels, result.channel, result.agreement);
                 plot.xLabel = Format("replicate %d", result.replicateA);
                 plot.yLabel = Format("replicate %d", result.replicateB);
-                plot.x = result.x;
-                plot.y = result.y;
-                plot.roles = result.roles;
+                plot.x = result.points.x;
+                plot.y = result.points.y;
+                plot.roles = result.points.roles;
                 if (!render::SavePicture(render::ScatterPicture(std::move(plot)), path, 1, error))
                     return Fail(error);
                 written.push_back(path);
