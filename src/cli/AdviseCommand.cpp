@@ -78,22 +78,11 @@ int RunAdvise(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
-                continue;
-            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            if (!SettingOption(args, settings, kNoLog | kNoOutliers | kNoInhibition | kOutlierSigmaValue)
+                && !QualityOption(args, options))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        RequireAssays(assays, true);
     } catch (const UsageError& error) {
         return ReportUsage("advise", error);
     }

@@ -45,14 +45,10 @@ int RunAssess(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
-            if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
     } catch (const UsageError& error) {
         return ReportUsage("assess", error);
     }

@@ -37,17 +37,10 @@ int RunBackground(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (!args.Single("--outlier-sigma", settings.OutlierSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            if (!SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
     } catch (const UsageError& error) {
         return ReportUsage("background", error);
     }

@@ -319,6 +319,34 @@ bool ScreenPickOption(Arguments& args, ScreenPick& pick)
     return true;
 }
 
+bool SettingOption(Arguments& args, ApplicationSettings& settings, unsigned taken)
+{
+    if ((taken & kNoLog) && args.Flag("--no-log"))
+        settings.UseLogTransform = 0;
+    else if ((taken & kNoOutliers) && args.Flag("--no-outliers"))
+        settings.RemoveOutliers = 0;
+    else if ((taken & kNoInhibition) && args.Flag("--no-inhibition"))
+        settings.InhibitionAssay = 0;
+    else
+        return ((taken & kOutlierSigmaValue) && args.Single("--outlier-sigma", settings.OutlierSigma))
+               || ((taken & kHitSigmaValue) && args.Single("--hit-sigma", settings.HitSigma));
+    return true;
+}
+
+void AssayArgument(Arguments& args, ScreenPick& pick, std::vector<std::string>& assays, std::string* workdir)
+{
+    if ((workdir == nullptr || !args.Value("--workdir", *workdir)) && !ScreenPickOption(args, pick))
+        args.Operand(assays);
+}
+
+void RequireAssays(const std::vector<std::string>& assays, bool one)
+{
+    if (assays.empty())
+        throw UsageError{"no assay file named"};
+    if (one && assays.size() > 1)
+        throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+}
+
 int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays)
 {
     bool screens = false;
@@ -395,6 +423,27 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
             status = 1;
     }
     return status;
+}
+
+int RunOnAssay(ApplicationSettings& settings, const std::string& assay, const std::string& output, bool trace,
+               const std::function<int(ComputationContext&)>& run)
+{
+    settings.InputPath = assay;
+    settings.InputName = FileNameOf(assay);
+    settings.OutputPath = output;
+    settings.OutputName = FileNameOf(output);
+    TerminalMessages messages;
+    messages.subject = assay;
+    TerminalProgressHost progress;
+    messages.stream = progress.TraceStream();
+    // Standard output carries the result path for pipelines; the plate trace
+    // goes to standard error.
+    ComputationContext context{settings, messages, progress, trace ? progress.TraceStream() : nullptr,
+                               progress.TraceStream()};
+    PlacedResults placed;
+    if (run(context) != 1)
+        return 1;
+    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
 }
 
 namespace {

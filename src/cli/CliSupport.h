@@ -113,6 +113,26 @@ bool ScreenPickOption(Arguments& args, ScreenPick& pick);
 // pick without a screen) and 1 for a screen file that cannot be read.
 int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays);
 
+// The switches of the settings that several commands take, each one
+// only by a command whose `taken` names it.
+enum SettingSwitch : unsigned {
+    kNoLog = 1,              // --no-log: UseLogTransform 0
+    kNoOutliers = 2,         // --no-outliers: RemoveOutliers 0
+    kNoInhibition = 4,       // --no-inhibition: InhibitionAssay 0
+    kOutlierSigmaValue = 8,  // --outlier-sigma X: OutlierSigma
+    kHitSigmaValue = 16,     // --hit-sigma X: HitSigma
+};
+// True and sets `settings` when the current argument is one of the
+// switches of `taken`.
+bool SettingOption(Arguments& args, ApplicationSettings& settings, unsigned taken);
+// What ends the option loop of a command on assays: --workdir DIR when
+// `workdir` is given, --replicate N or --channel N, or else an assay (or
+// screen) named. Throws UsageError for an unknown option.
+void AssayArgument(Arguments& args, ScreenPick& pick, std::vector<std::string>& assays,
+                   std::string* workdir = nullptr);
+// Throws UsageError when `assays` names none or, with `one`, more than one.
+void RequireAssays(const std::vector<std::string>& assays, bool one = false);
+
 // The settings of a batch run: the start-up defaults, with the working
 // directory the process's current directory.
 ApplicationSettings BatchSettings();
@@ -127,6 +147,13 @@ ApplicationSettings BatchSettings();
 // false nothing is printed: standard output carries a table.
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run, bool printPaths = true);
+
+// Runs `run` once on `assay`, writing `output` (InputPath, InputName,
+// OutputPath and OutputName set from them), with the plate trace on
+// standard error unless `trace` is false; then prints the output and every
+// other file the run put in place. Returns the exit status, 0 or 1.
+int RunOnAssay(ApplicationSettings& settings, const std::string& assay, const std::string& output, bool trace,
+               const std::function<int(ComputationContext&)>& run);
 
 // The help's paragraphs: `text` filled greedily into lines of at most
 // `width` characters (a longer word stands alone on its line), the first

@@ -52,18 +52,11 @@ int RunHits(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (!args.Single("--hit-sigma", settings.HitSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list)
-                     && !args.Value("--ranked", ranked))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            if (!SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue)
+                && !args.Value("--list", list) && !args.Value("--ranked", ranked))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
         if (!list.empty() && assays.size() > 1)
             throw UsageError{"--list takes one assay file"};
         if (!ranked.empty() && assays.size() > 1)

@@ -138,15 +138,11 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
                 settings.KMeansMaxGroups = Bounded("--max-groups", integer, 2, kMaxGroups);
             } else if (args.Integer("--groups", integer)) {
                 groups = Bounded("--groups", integer, -1000000, 1000000);
-            } else if (args.Value("--workdir", text)) {
-                settings.WorkingDirectory = text;
             } else {
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
             }
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
         if (assays.size() > 1)
             throw UsageError{"name one assay file: --groups answers for one assay"};
     } catch (const UsageError& error) {

@@ -112,14 +112,12 @@ int RunNormalize(int argc, char** argv, int first)
                 method = NormalizationByName(text);
                 if (!method)
                     throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
-            } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            } else if (!QualityOption(args, options))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
         if (!method)
             throw UsageError{"option --method is required"};
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
     } catch (const UsageError& error) {
         return ReportUsage("normalize", error);
     }

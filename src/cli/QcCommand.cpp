@@ -54,17 +54,13 @@ int RunQc(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
-            if (args.Flag("--no-inhibition")) {
-                settings.InhibitionAssay = 0;
-            } else if (args.Number("--z-prime", threshold)) {
+            if (args.Number("--z-prime", threshold)) {
                 if (!std::isfinite(threshold) || threshold > 1.0)
                     throw UsageError{"option --z-prime needs a number of at most 1"};
-            } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
+            } else if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
     } catch (const UsageError& error) {
         return ReportUsage("qc", error);
     }

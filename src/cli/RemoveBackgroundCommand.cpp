@@ -48,23 +48,20 @@ int RunRemoveBackground(int argc, char** argv, int first)
             std::string text;
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--quiet"))
+            if (SettingOption(args, settings, kNoLog))
+                continue;
+            if (args.Flag("--quiet"))
                 quiet = true;
             else if (args.Value("--background", text)) {
                 background = text;
                 ++backgrounds;
             } else if (args.Value("--output", text))
                 output = text;
-            else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
+            else
+                AssayArgument(args, pick, assays);
         }
         // One assay and one background, as in the desktop command.
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        RequireAssays(assays, true);
         if (backgrounds == 0)
             throw UsageError{"option --background is required: the evaluated or approximated background"};
         if (backgrounds > 1)
@@ -78,25 +75,11 @@ int RunRemoveBackground(int argc, char** argv, int first)
     if (const int status = OpenScreens("remove-background", pick, assays))
         return status;
 
-    settings.InputPath = assays.front();
-    settings.InputName = FileNameOf(assays.front());
     settings.BackgroundPath = background;
-    settings.OutputPath = output;
-    settings.OutputName = FileNameOf(output);
-
-    TerminalMessages messages;
-    messages.subject = assays.front();
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    // Standard output carries the result path for pipelines; the plate trace
-    // goes to standard error.
-    ComputationContext context{settings, messages, progress, quiet ? nullptr : progress.TraceStream(),
-                               progress.TraceStream()};
-    PlacedResults placed;
-    CRemoveBackground computation(context);
-    if (computation.Run() != 1)
-        return 1;
-    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
+    return RunOnAssay(settings, assays.front(), output, !quiet, [](ComputationContext& context) {
+        CRemoveBackground computation(context);
+        return computation.Run();
+    });
 }
 
 }  // namespace orvelle::cli

@@ -90,16 +90,14 @@ int RunReplicates(int argc, char** argv, int first)
         while (args.More()) {
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Integer("--channel", onlyChannel)) {
+            if (SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue))
+                continue;
+            if (args.Integer("--channel", onlyChannel)) {
                 if (onlyChannel < 1 || onlyChannel > 1000000)
                     throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
-            } else if (!args.Single("--hit-sigma", settings.HitSigma) && !args.Value("--summary", summaryName)
-                       && !args.Value("--picture", picture) && !args.Value("--table", table)
-                       && !args.Value("--hits", hitList) && !args.Value("--layout", layout)
+            } else if (!args.Value("--summary", summaryName) && !args.Value("--picture", picture)
+                       && !args.Value("--table", table) && !args.Value("--hits", hitList)
+                       && !args.Value("--layout", layout)
                        && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(operands);
         }

@@ -61,11 +61,9 @@ int RunSigma(int argc, char** argv, int first)
             std::string text;
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Value("--mode", text)) {
+            if (SettingOption(args, settings, kNoLog | kNoInhibition))
+                continue;
+            if (args.Value("--mode", text)) {
                 if (text == "hit-rate")
                     settings.SigmaSelection = 0;
                 else if (text == "mean-sigma")
@@ -76,13 +74,10 @@ int RunSigma(int argc, char** argv, int first)
                 settings.SigmaHitRate = FiniteNumber("--hit-rate", number);
             else if (args.Number("--mean-sigma", number))
                 settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
-            else if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
+            else
+                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+        RequireAssays(assays);
     } catch (const UsageError& error) {
         return ReportUsage("sigma", error);
     }

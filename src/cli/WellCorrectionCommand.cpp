@@ -53,26 +53,19 @@ int RunWellCorrection(int argc, char** argv, int first)
             std::string text;
             if (args.HelpOrVersion(kHelp))
                 return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
+            if (SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
                 continue;
-            else if (args.Value("--output", text))
+            if (args.Value("--output", text))
                 output = text;
             else if (args.Value("--reports-dir", text)) {
                 if (text.empty())
                     throw UsageError{"option --reports-dir needs a directory"};
                 reports = text;
-            } else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
+            } else
+                AssayArgument(args, pick, assays);
         }
         // One assay and the file chosen for it, as in the desktop command.
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        RequireAssays(assays, true);
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
         RefuseStandardOutput("--output", output);
@@ -82,21 +75,10 @@ int RunWellCorrection(int argc, char** argv, int first)
     if (const int status = OpenScreens("well-correction", pick, assays))
         return status;
 
-    settings.InputPath = assays.front();
-    settings.InputName = FileNameOf(assays.front());
-    settings.OutputPath = output;
-    settings.OutputName = FileNameOf(output);
-
-    TerminalMessages messages;
-    messages.subject = assays.front();
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
-    PlacedResults placed;
-    CWellCorrection computation(context, reports);
-    if (computation.Run() != 1)
-        return 1;
-    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
+    return RunOnAssay(settings, assays.front(), output, true, [&reports](ComputationContext& context) {
+        CWellCorrection computation(context, reports);
+        return computation.Run();
+    });
 }
 
 }  // namespace orvelle::cli
