@@ -53,19 +53,16 @@ int RunApproximate(int argc, char** argv, int first)
         return ReportUsage("approximate", error);
     }
 
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
     int status = 0;
     for (const std::string& path : backgrounds) {
         // The approximation reads the background named in OutputPath and
         // OutputName, as the desktop command hands it over.
         settings.OutputPath = path;
         settings.OutputName = FileNameOf(path);
-        messages.subject = path;
+        terminal.messages.subject = path;
         PlacedResults placed;
-        CApproximateBackground computation(context);
+        CApproximateBackground computation(terminal.context);
         if (computation.Run() != 1 || !PrintResultPaths(settings.OutputPath, placed.Paths()))
             status = 1;
     }

@@ -401,15 +401,18 @@ ApplicationSettings BatchSettings()
     return settings;
 }
 
+TerminalRun::TerminalRun(ApplicationSettings& settings, bool trace)
+    : context{settings, messages, progress, trace ? progress.TraceStream() : nullptr, progress.TraceStream()}
+{
+    messages.stream = progress.TraceStream();
+}
+
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run, bool printPaths)
 {
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    // The plate trace of background removal would mix with the result paths
-    // that pipelines read from standard output, so it goes to standard error.
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
+    TerminalMessages& messages = terminal.messages;
+    ComputationContext& context = terminal.context;
     // Every assay named is read by the command: none may be another's result.
     for (const std::string& path : assays)
         context.inputs.AddWithSideFiles(path);
@@ -432,16 +435,10 @@ int RunOnAssay(ApplicationSettings& settings, const std::string& assay, const st
     settings.InputName = FileNameOf(assay);
     settings.OutputPath = output;
     settings.OutputName = FileNameOf(output);
-    TerminalMessages messages;
-    messages.subject = assay;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    // Standard output carries the result path for pipelines; the plate trace
-    // goes to standard error.
-    ComputationContext context{settings, messages, progress, trace ? progress.TraceStream() : nullptr,
-                               progress.TraceStream()};
+    TerminalRun terminal(settings, trace);
+    terminal.messages.subject = assay;
     PlacedResults placed;
-    if (run(context) != 1)
+    if (run(terminal.context) != 1)
         return 1;
     return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
 }

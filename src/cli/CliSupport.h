@@ -57,6 +57,17 @@ private:
     std::FILE* trace_ = nullptr;
 };
 
+// A computation's context on the terminal: warnings and the plate trace on
+// standard error, sharing the line of the progress bar (standard output
+// carries the result paths that pipelines read). Without `trace` the plate
+// trace is left out.
+struct TerminalRun {
+    explicit TerminalRun(ApplicationSettings& settings, bool trace = true);
+    TerminalMessages messages;
+    TerminalProgressHost progress;
+    ComputationContext context;
+};
+
 // A usage error: printed with a hint to --help, exit status 2.
 struct UsageError {
     std::string text;

@@ -151,16 +151,13 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
     if (const int status = OpenScreens("kmeans", pick, assays))
         return status;
 
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
     settings.InputPath = assays[0];
     settings.InputName = FileNameOf(assays[0]);
-    messages.subject = assays[0];
+    terminal.messages.subject = assays[0];
     CommandLineGroups chooser(groups);
     PlacedResults placed;
-    CKMeansAnalysis analysis(context, chooser, seed);
+    CKMeansAnalysis analysis(terminal.context, chooser, seed);
     const int result = analysis.Run();
     if (!PrintResultPaths({}, placed.Paths()))
         return 1;
