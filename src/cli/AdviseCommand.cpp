@@ -55,13 +55,7 @@ const std::string kHelp =
     "                        the well correction's lines\n"
     "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
     "  --no-inhibition       count the high values as hits (unless --side says\n"
-    "                        otherwise)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        otherwise)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "The assay must have at least two plates.\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 

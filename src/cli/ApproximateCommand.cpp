@@ -12,17 +12,14 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch approximate [OPTION]... BACKGROUND...\n"
     "Approximate each evaluated background file (.bgr) by the polynomial surface of\n"
     "total degree 4 in the column and row numbers that fits all its wells best by\n"
     "least squares. Each result is written into the working directory as NAME_K.apr,\n"
     "NAME being the background's file name cut at its first '.' and K counting from 1\n"
     "over the backgrounds in the order given (assay_2-LOG.bgr gives assay_2-LOG_1.apr),\n"
-    "and its path printed.\n\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "and its path printed.\n\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "A plate format of fewer than 5 rows or columns cannot carry the surface. When\n"
     "its equations come out exactly singular, \"gaussj: Singular Matrix\" is reported\n"
     "and the result holds only its header; otherwise the values written for such a\n"
@@ -40,7 +37,7 @@ int RunApproximate(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         while (args.More()) {
             std::string text;
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (args.Value("--workdir", text))
                 settings.WorkingDirectory = text;

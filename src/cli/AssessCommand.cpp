@@ -23,13 +23,7 @@ const std::string kHelp = std::string(
     "NAME_K_errors.csv into the working directory, and the table's path is printed.\n\n")
     + kLayoutHelp + kHitHelp +
     "  --no-inhibition       count the high values as hits (unless --side says\n"
-    "                        otherwise)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        otherwise)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace

@@ -144,6 +144,18 @@ void AssayArgument(Arguments& args, ScreenPick& pick, std::vector<std::string>& 
 // Throws UsageError when `assays` names none or, with `one`, more than one.
 void RequireAssays(const std::vector<std::string>& assays, bool one = false);
 
+// The lines of the help that several commands share, as their options
+// read them.
+inline constexpr const char* kWorkdirHelp =
+    "  --workdir DIR         write the results into DIR (default: current directory)\n";
+inline constexpr const char* kScreenPickHelp =
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n";
+inline constexpr const char* kHelpVersionHelp =
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n";
+
 // The settings of a batch run: the start-up defaults, with the working
 // directory the process's current directory.
 ApplicationSettings BatchSettings();

@@ -20,7 +20,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch combine --method M [OPTION]... SCREEN\n"
     "Combine two channels A and B of a screen (NAME.screen, as import writes it) well\n"
     "by well, in every replicate, into an assay of its own:\n"
@@ -38,10 +38,7 @@ const char* const kHelp =
     "  --replicate N         only replicate N (default: every replicate)\n"
     "  --layout FILE         the layout of the plate medians (default: the one beside\n"
     "                        channel A's assay; without one every well counts)\n"
-    "  -o, --output NAME     the results' name without extension (default NAME_M)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  -o, --output NAME     the results' name without extension (default NAME_M)\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the channels could not be combined, 2 for a usage\n"
     "error.\n";
 
@@ -65,7 +62,7 @@ int RunCombine(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         bool workdirGiven = false;
         while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (args.Integer("--replicate", onlyReplicate)) {
                 if (onlyReplicate < 1 || onlyReplicate > 1000000)

@@ -12,7 +12,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch export [OPTION]... FILE...\n"
     "Write each assay (.mtr, corrected assays, group files) or result (.bgr, .apr, .hit,\n"
     ".sgm) as a CSV table, one line per well:\n"
@@ -23,12 +23,7 @@ const char* const kHelp =
     "the working directory as FILE.csv (run_1.bgr gives run_1.bgr.csv) and its path\n"
     "is printed.\n\n"
     "  -o, --output FILE     the table's path (one file only); - for standard output\n"
-    "  --workdir DIR         write the tables into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --workdir DIR         write the tables into DIR (default: current directory)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a file could not be exported, 2 for a usage error.\n";
 
 }  // namespace
@@ -42,7 +37,7 @@ int RunExport(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (!args.Value("--output", output) && !args.Value("-o", output)
                 && !args.Value("--workdir", settings.WorkingDirectory))

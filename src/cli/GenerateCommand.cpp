@@ -14,27 +14,27 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
-    "Usage: orvelle-batch generate [OPTION]... FILE\n"
-    "Write a synthetic assay file (FILE, or - for standard output): plates of\n"
-    "normally distributed values around a base level with systematic errors that\n"
-    "every plate shares, drifting wells and hits. The same options give the same file.\n"
-    "The path of FILE is printed once it is written.\n\n"
-    "  --plates N            number of plates (default 100)\n"
-    "  --rows N              rows per plate (default 8)\n"
-    "  --columns N           columns per plate (default 12)\n"
-    "  --seed N              seed of the random generator (default 1)\n"
-    "  --base X              level of an unaffected well (default 100)\n"
-    "  --noise X             standard deviation of the noise (default 5)\n"
-    "  --row-effect X        added per row: row r gets (r-1)*X (default 0)\n"
-    "  --column-effect X     added per column: column c gets (c-1)*X (default 0)\n"
-    "  --edge-effect X       added to every well of the outer rows and columns (default 0)\n"
-    "  --drift-wells LIST    comma-separated wells (1-based, down the columns) that drift\n"
-    "  --drift X             added per plate to a drifting well: plate p gets (p-1)*X\n"
-    "  --hit-rate F          share of wells (0 to 1) that are hits on a plate (default 0)\n"
-    "  --hit-effect X        added to a hit well (default -30, an inhibition)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n";
+const std::string kHelp =
+    std::string(
+        "Usage: orvelle-batch generate [OPTION]... FILE\n"
+        "Write a synthetic assay file (FILE, or - for standard output): plates of\n"
+        "normally distributed values around a base level with systematic errors that\n"
+        "every plate shares, drifting wells and hits. The same options give the same file.\n"
+        "The path of FILE is printed once it is written.\n\n"
+        "  --plates N            number of plates (default 100)\n"
+        "  --rows N              rows per plate (default 8)\n"
+        "  --columns N           columns per plate (default 12)\n"
+        "  --seed N              seed of the random generator (default 1)\n"
+        "  --base X              level of an unaffected well (default 100)\n"
+        "  --noise X             standard deviation of the noise (default 5)\n"
+        "  --row-effect X        added per row: row r gets (r-1)*X (default 0)\n"
+        "  --column-effect X     added per column: column c gets (c-1)*X (default 0)\n"
+        "  --edge-effect X       added to every well of the outer rows and columns (default 0)\n"
+        "  --drift-wells LIST    comma-separated wells (1-based, down the columns) that drift\n"
+        "  --drift X             added per plate to a drifting well: plate p gets (p-1)*X\n"
+        "  --hit-rate F          share of wells (0 to 1) that are hits on a plate (default 0)\n"
+        "  --hit-effect X        added to a hit well (default -30, an inhibition)\n")
+    + kHelpVersionHelp;
 
 std::vector<int> ParseWellList(const std::string& text)
 {
@@ -65,7 +65,7 @@ int RunGenerate(int argc, char** argv, int first)
             long long n = 0;
             double x = 0;
             std::string text;
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             auto count = [&](const char* name, int& target) {
                 if (!args.Integer(name, n))

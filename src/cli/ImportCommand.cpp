@@ -57,10 +57,7 @@ std::string Help()
              "  --allow-outside-paths let a plate list name files outside its folder (by a full\n"
              "                        path, by .. or through a link leading out)\n"
              "  -o, --output NAME     the results' name without extension (default: the first\n"
-             "                        file's name cut at its first '.', in the working directory)\n"
-             "  --workdir DIR         write the results into DIR (default: current directory)\n"
-             "  -h, --help            show this help and exit\n"
-             "  -V, --version         show the version and exit\n\n"
+             "                        file's name cut at its first '.', in the working directory)\n" + kWorkdirHelp + kHelpVersionHelp + "\n"
              "Exit status: 0 on success, 1 if the import was refused, 2 for a usage error.\n";
 }
 

@@ -79,13 +79,7 @@ const std::string kHelp =
     + "\nMethods:\n" + MethodLines() + "\n  --method M            the normalisation (required)\n" + kLayoutHelp
     + kPolishHelp
     + "  --log                 log-transform the values first\n"
-      "  --no-log              do not log-transform the values first\n"
-      "  --workdir DIR         write the results into DIR (default: current directory)\n"
-      "  --replicate N, --channel N\n"
-      "                        of a screen (.screen) named for the assay, the assay\n"
-      "                        of that replicate and channel\n"
-      "  -h, --help            show this help and exit\n"
-      "  -V, --version         show the version and exit\n\n"
+      "  --no-log              do not log-transform the values first\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
       "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace

@@ -31,13 +31,7 @@ const std::string kHelp = std::string(
     "                        default: low, or high with --no-inhibition\n"
     "  --no-inhibition       the hits lie high: the positive control above the\n"
     "                        negative one\n"
-    "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace

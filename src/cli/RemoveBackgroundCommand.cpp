@@ -11,7 +11,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch remove-background [OPTION]... --background FILE --output FILE ASSAY\n"
     "Remove a background from every plate of an assay: each plate is standardised, the\n"
     "evaluated (.bgr) or approximated (.apr) background is subtracted well by well, and\n"
@@ -24,12 +24,7 @@ const char* const kHelp =
     "                        replaced once the new one is complete. It may not be the\n"
     "                        assay or the background.\n"
     "  --no-log              do not log-transform the assay's values first\n"
-    "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -46,7 +41,7 @@ int RunRemoveBackground(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         while (args.More()) {
             std::string text;
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (SettingOption(args, settings, kNoLog))
                 continue;

@@ -15,7 +15,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch render FILE --output PICTURE [OPTION]...\n"
     "Draw an assay (.mtr, corrected assays, group files) or a result (.bgr, .apr,\n"
     ".hit, .sgm) as the desktop application's matrix window draws it, with the\n"
@@ -34,12 +34,7 @@ const char* const kHelp =
     "                        down the columns), as well-correction fits it\n"
     "  --no-log, --no-outliers, --outlier-sigma S\n"
     "                        the well correction's settings for --well (see\n"
-    "                        orvelle-batch well-correction --help)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        orvelle-batch well-correction --help)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the picture could not be made, 2 for a usage error.\n";
 
 // Qt's own notes (a missing runtime directory of the session, font
@@ -79,7 +74,7 @@ int RunRender(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (args.Flag("--overview")) {
                 request.overview = true;

@@ -24,7 +24,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch replicates [OPTION]... SCREEN\n"
     "Compare the replicates of a screen (NAME.screen, as import writes it): for every\n"
     "channel and every two replicates, their agreement over the sample wells both\n"
@@ -53,10 +53,7 @@ const char* const kHelp =
     "  --layout FILE         the layout (default: the one beside the first replicate)\n"
     "  --no-log              call hits on the values as they are, not their logarithms\n"
     "  --no-inhibition       hits lie above +sigma (default: below -sigma)\n"
-    "  --hit-sigma X         the hit threshold in standard deviations (default 1)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --hit-sigma X         the hit threshold in standard deviations (default 1)\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the screen could not be compared, 2 for a usage\n"
     "error.\n";
 
@@ -88,7 +85,7 @@ int RunReplicates(int argc, char** argv, int first)
     try {
         Arguments args(argc, argv, first);
         while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue))
                 continue;

@@ -12,7 +12,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch well-correction [OPTION]... --output FILE ASSAY\n"
     "Correct each well position of an assay across its plates: every plate is\n"
     "standardised, the values of each well on plates 1 to P are fitted by a straight\n"
@@ -30,12 +30,7 @@ const char* const kHelp =
     "                        directory, as the desktop application does)\n"
     "  --no-log              do not log-transform the values first\n"
     "  --no-outliers         leave the outliers of plate 1 in the fitted lines\n"
-    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "The assay must have at least two plates.\n"
     "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
 
@@ -51,7 +46,7 @@ int RunWellCorrection(int argc, char** argv, int first)
         Arguments args(argc, argv, first);
         while (args.More()) {
             std::string text;
-            if (args.HelpOrVersion(kHelp))
+            if (args.HelpOrVersion(kHelp.c_str()))
                 return 0;
             if (SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
                 continue;
