@@ -27,6 +27,7 @@
 #include "io/ResultName.h"
 #include "io/TextFiles.h"
 #include "plates/ScreenFile.h"
+#include "platform/DialogControls.h"
 #include "quality/AssayLayout.h"
 #include "render/ReplicateScatter.h"
 #include "screen/ScreenResults.h"
@@ -143,11 +144,7 @@ std::optional<Choice> AskChoice(QWidget* parent, const QString& title, const QSt
     for (const auto& [text, choice] : choices)
         box->addItem(text, int(choice));
     form->addRow(label, box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!platform::RunWithOkCancel(dialog, form))
         return std::nullopt;
     return static_cast<Choice>(box->currentData().toInt());
 }
