@@ -537,6 +537,21 @@ void RefuseStandardOutput(std::string_view option, const std::string& name)
             Format("%s needs a file name: standard output (-) takes only a table or a page", option)};
 }
 
+int ReportFailure(const std::string& text)
+{
+    std::fprintf(stderr, "orvelle-batch: %s\n", text.c_str());
+    return 1;
+}
+
+void RequireOneScreen(const std::vector<std::string>& operands)
+{
+    if (operands.size() != 1)
+        throw UsageError{operands.empty() ? "no screen named"
+                                          : "one screen at a time: " + operands[1] + " is one too many"};
+    if (!IsScreenPath(operands.front()))
+        throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+}
+
 int ReportUsage(std::string_view command, const UsageError& error)
 {
     std::fprintf(stderr, "orvelle-batch: %s\nTry 'orvelle-batch %.*s --help' for more information.\n",

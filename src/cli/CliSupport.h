@@ -214,6 +214,13 @@ void SetThreads(const std::string& text);
 // other result is written to it, nor to a file of that name.
 void RefuseStandardOutput(std::string_view option, const std::string& name);
 
+// Prints "orvelle-batch: TEXT" on standard error; returns 1, the exit
+// status of a command that failed.
+int ReportFailure(const std::string& text);
+
+// Throws UsageError unless `operands` name exactly one screen (NAME.screen).
+void RequireOneScreen(const std::vector<std::string>& operands);
+
 // Prints "orvelle-batch: TEXT" and a hint to --help; returns 2.
 int ReportUsage(std::string_view command, const UsageError& error);
 

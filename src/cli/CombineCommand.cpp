@@ -42,12 +42,6 @@ const std::string kHelp = std::string(
     "Exit status: 0 on success, 1 if the channels could not be combined, 2 for a usage\n"
     "error.\n";
 
-int Fail(const std::string& error)
-{
-    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int RunCombine(int argc, char** argv, int first)
@@ -75,11 +69,7 @@ int RunCombine(int argc, char** argv, int first)
                        && !args.Value("-o", output))
                 args.Operand(operands);
         }
-        if (operands.size() != 1)
-            throw UsageError{operands.empty() ? "no screen named"
-                                              : "one screen at a time: " + operands[1] + " is one too many"};
-        if (!IsScreenPath(operands.front()))
-            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+        RequireOneScreen(operands);
         if (method.empty())
             throw UsageError{"no method named: --method ratio, difference or normalized"};
         how = ChannelCombinationNamed(method);
@@ -109,17 +99,17 @@ int RunCombine(int argc, char** argv, int first)
     Screen screen;
     std::string error;
     if (!ReadScreenFile(screenPath, screen, error))
-        return Fail(error);
+        return ReportFailure(error);
     const std::vector<int> channels = screen.Channels();
     for (const int channel : {channelA, channelB})
         if (std::find(channels.begin(), channels.end(), channel) == channels.end())
-            return Fail(Format("%s holds no channel %d.", screenPath, channel));
+            return ReportFailure(Format("%s holds no channel %d.", screenPath, channel));
     std::vector<int> replicates;
     for (const int replicate : screen.Replicates())
         if (onlyReplicate == 0 || replicate == onlyReplicate)
             replicates.push_back(replicate);
     if (replicates.empty())
-        return Fail(Format("%s holds no replicate %d.", screenPath, onlyReplicate));
+        return ReportFailure(Format("%s holds no replicate %d.", screenPath, onlyReplicate));
     if (output.empty())
         output = ResultStem(FileNameOf(screenPath)) + "_" + method;
     const std::string base =
@@ -137,13 +127,13 @@ int RunCombine(int argc, char** argv, int first)
     CombinedChannels combined;
     if (!CombineScreenChannels(screen, screenPath, replicates, channelA, channelB, *how, layoutOf, base,
                                inputs, combined, error))
-        return error.empty() ? 1 : Fail(error);
+        return error.empty() ? 1 : ReportFailure(error);
     if (const std::optional<std::string> overwrite = OverwrittenInput(combined.Outputs(), inputs))
-        return Fail(*overwrite);
+        return ReportFailure(*overwrite);
 
     std::vector<std::string> written;
     if (!combined.Write(written, error))
-        return Fail(error);
+        return ReportFailure(error);
     return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
 }
 

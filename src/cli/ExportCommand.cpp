@@ -65,8 +65,7 @@ int RunExport(int argc, char** argv, int first)
         if (const std::optional<std::string> input = InputNamedBy(path, inputs))
             error = OverwritingInputMessage(path, *input);
         if (!error.empty() || !ExportFile(file, path, error)) {
-            std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-            status = 1;
+            status = ReportFailure(error);
             continue;
         }
         if (path != kStandardOutputName)

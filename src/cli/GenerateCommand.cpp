@@ -128,8 +128,7 @@ int RunGenerate(int argc, char** argv, int first)
                      UnwritableCause(files[0]).c_str());
         return 1;
     case WholeResult::NotCompleted:
-        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        break;
+        return ReportFailure(error);
     }
     return 1;
 }

@@ -117,10 +117,8 @@ int RunImport(int argc, char** argv, int first)
     TerminalProgressHost progress;
     std::vector<std::string> written;
     std::string error;
-    if (!ImportPlateData(inputs, options, progress, written, error)) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ImportPlateData(inputs, options, progress, written, error))
+        return ReportFailure(error);
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;

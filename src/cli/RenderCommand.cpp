@@ -120,18 +120,14 @@ int RunRender(int argc, char** argv, int first)
         return status;
     request.path = files.front();
     request.plate = static_cast<int>(plate);
-    if (const std::optional<std::string> input = InputNamedBy(output, {request.path})) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, *input).c_str());
-        return 1;
-    }
+    if (const std::optional<std::string> input = InputNamedBy(output, {request.path}))
+        return ReportFailure(OverwritingInputMessage(output, *input));
     StartPainting();
     render::Picture picture;
     std::string error;
     if (!render::PictureOfFile(settings, request, picture, error)
-        || !render::SavePicture(picture, output, static_cast<int>(scale), error, {})) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        return 1;
-    }
+        || !render::SavePicture(picture, output, static_cast<int>(scale), error, {}))
+        return ReportFailure(error);
     return PrintResultPath(output) ? 0 : 1;
 }
 

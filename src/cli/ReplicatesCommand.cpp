@@ -67,12 +67,6 @@ std::string WithChannel(const std::string& path, int channel)
     return path.substr(0, cut) + Format("_Ch%d", channel) + path.substr(cut);
 }
 
-int Fail(const std::string& error)
-{
-    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int RunReplicates(int argc, char** argv, int first)
@@ -98,11 +92,7 @@ int RunReplicates(int argc, char** argv, int first)
                        && !args.Value("--workdir", settings.WorkingDirectory))
                 args.Operand(operands);
         }
-        if (operands.size() != 1)
-            throw UsageError{operands.empty() ? "no screen named"
-                                              : "one screen at a time: " + operands[1] + " is one too many"};
-        if (!IsScreenPath(operands.front()))
-            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+        RequireOneScreen(operands);
         if (!summaryName.empty()) {
             summary = ReplicateSummaryNamed(summaryName);
             if (!summary)
@@ -128,11 +118,11 @@ int RunReplicates(int argc, char** argv, int first)
     Screen screen;
     std::string error;
     if (!ReadScreenFile(screenPath, screen, error))
-        return Fail(error);
+        return ReportFailure(error);
     std::vector<int> channels = screen.Channels();
     if (onlyChannel != 0) {
         if (std::find(channels.begin(), channels.end(), onlyChannel) == channels.end())
-            return Fail(Format("%s holds no channel %d.", screenPath, onlyChannel));
+            return ReportFailure(Format("%s holds no channel %d.", screenPath, onlyChannel));
         channels = {static_cast<int>(onlyChannel)};
     }
     const bool severalChannels = screen.Channels().size() > 1;
@@ -169,7 +159,7 @@ int RunReplicates(int argc, char** argv, int first)
         WellRoles roles;
         if (!CompareChannelReplicates(screen, screenPath, channel, layoutOf, call, replicates, roles,
                                       comparisons, error))
-            return error.empty() ? 1 : Fail(error);
+            return error.empty() ? 1 : ReportFailure(error);
         const std::vector<int>& numbers = replicates.Replicates();
         AddReplicateInputs(screen, channel, replicates, inputs);
         ChannelResult result;
@@ -179,7 +169,7 @@ int RunReplicates(int argc, char** argv, int first)
         result.replicateB = numbers[1];
         if (summary) {
             if (!SummarizeChannel(replicates, *summary, result.summary, error))
-                return Fail(error);
+                return ReportFailure(error);
             if (!hitList.empty())
                 result.hitList =
                     ReplicateHitList(HitsOf(result.summary, roles, call), ReadPlateInfo(result.firstAssay),
@@ -211,7 +201,7 @@ int RunReplicates(int argc, char** argv, int first)
             outputs.push_back(channels.size() > 1 ? WithChannel(picture, result.channel) : picture);
     }
     if (const std::optional<std::string> overwrite = OverwrittenInput(outputs, inputs))
-        return Fail(*overwrite);
+        return ReportFailure(*overwrite);
 
     const std::string text = ReplicateTable(comparisons);
     std::vector<std::string> written;
@@ -224,17 +214,17 @@ int RunReplicates(int argc, char** argv, int first)
         ResultSet::Gathering gather(set);
         if (table != kStandardOutputName) {
             if (!WriteText(table, text, error))
-                return Fail(error);
+                return ReportFailure(error);
             written.push_back(table);
         }
         for (const ChannelResult& result : results) {
             if (!result.summaryPath.empty()
                 && !WriteAssayBeside(result.summaryPath, result.summary, result.firstAssay, written, error))
-                return Fail(error);
+                return ReportFailure(error);
             if (!hitList.empty()) {
                 const std::string path = channels.size() > 1 ? WithChannel(hitList, result.channel) : hitList;
                 if (!WriteText(path, result.hitList, error))
-                    return Fail(error);
+                    return ReportFailure(error);
                 written.push_back(path);
             }
 #ifdef ORVELLE_PICTURES
@@ -249,14 +239,14 @@ int RunReplicates(int argc, char** argv, int first)
                 plot.y = result.points.y;
                 plot.roles = result.points.roles;
                 if (!render::SavePicture(render::ScatterPicture(std::move(plot)), path, 1, error))
-                    return Fail(error);
+                    return ReportFailure(error);
                 written.push_back(path);
             }
 #endif
         }
     }
     if (!set.Commit(error))
-        return Fail(error);
+        return ReportFailure(error);
     if (table == kStandardOutputName && !WriteStandardOutput(text))
         return 1;
     return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
