@@ -67,19 +67,15 @@ int RunAdvise(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (!SettingOption(args, settings, kNoLog | kNoOutliers | kNoInhibition | kOutlierSigmaValue)
-                && !QualityOption(args, options))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
-        RequireAssays(assays, true);
-    } catch (const UsageError& error) {
-        return ReportUsage("advise", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoOutliers | kNoInhibition | kOutlierSigmaValue)
+            && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays, true); };
+    if (const std::optional<int> status =
+            ReadCommandLine("advise", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("advise", pick, assays))
         return status;
     SettleSide(options, settings);

@@ -33,22 +33,20 @@ int RunApproximate(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> backgrounds;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else
-                args.Operand(backgrounds);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (args.Value("--workdir", text))
+            settings.WorkingDirectory = text;
+        else
+            args.Operand(backgrounds);
+    };
+    const auto check = [&] {
         if (backgrounds.empty())
             throw UsageError{"no background file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("approximate", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("approximate", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     TerminalRun terminal(settings);
     int status = 0;

@@ -34,18 +34,14 @@ int RunAssess(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
-        RequireAssays(assays);
-    } catch (const UsageError& error) {
-        return ReportUsage("assess", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("assess", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("assess", pick, assays))
         return status;
     SettleSide(options, settings);

@@ -28,18 +28,14 @@ int RunBackground(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (!SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
-        RequireAssays(assays);
-    } catch (const UsageError& error) {
-        return ReportUsage("background", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("background", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("background", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {

@@ -306,6 +306,25 @@ void Arguments::Operand(std::vector<std::string>& operands)
     ++index_;
 }
 
+std::optional<int> ReadCommandLine(std::string_view command, const char* help, int argc, char** argv,
+                                   int first, const std::function<void(Arguments&)>& option,
+                                   const std::function<void()>& check)
+{
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(help))
+                return 0;
+            option(args);
+        }
+        if (check)
+            check();
+    } catch (const UsageError& error) {
+        return ReportUsage(command, error);
+    }
+    return std::nullopt;
+}
+
 bool ScreenPickOption(Arguments& args, ScreenPick& pick)
 {
     long long number = 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,15 @@ private:
     int index_ = 0;
     bool optionsEnded_ = false;
 };
+
+// A command's argument loop: --help or --version anywhere ends it with
+// 0 after printing `help` or the version line; `option` takes each other
+// argument (throwing UsageError for one it does not know), then `check`
+// looks at them all. A UsageError is reported for `command` (exit status
+// 2). The exit status to end with, or none when the command goes on.
+std::optional<int> ReadCommandLine(std::string_view command, const char* help, int argc, char** argv,
+                                   int first, const std::function<void(Arguments&)>& option,
+                                   const std::function<void()>& check = {});
 
 // Where a command takes an assay it also takes a screen (NAME.screen, as the
 // import writes it beside the assays of several replicates or channels): a

@@ -52,23 +52,19 @@ int RunCombine(int argc, char** argv, int first)
     std::optional<ChannelCombination> how;
     int channelA = 2, channelB = 1;
     long long onlyReplicate = 0;
-    try {
-        Arguments args(argc, argv, first);
-        bool workdirGiven = false;
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Integer("--replicate", onlyReplicate)) {
-                if (onlyReplicate < 1 || onlyReplicate > 1000000)
-                    throw UsageError{
-                        Format("--replicate needs a whole number from 1, not %d", onlyReplicate)};
-            } else if (args.Value("--workdir", settings.WorkingDirectory)) {
-                workdirGiven = true;
-            } else if (!args.Value("--method", method) && !args.Value("--channels", channelList)
-                       && !args.Value("--layout", layout) && !args.Value("--output", output)
-                       && !args.Value("-o", output))
-                args.Operand(operands);
-        }
+    bool workdirGiven = false;
+    const auto option = [&](Arguments& args) {
+        if (args.Integer("--replicate", onlyReplicate)) {
+            if (onlyReplicate < 1 || onlyReplicate > 1000000)
+                throw UsageError{Format("--replicate needs a whole number from 1, not %d", onlyReplicate)};
+        } else if (args.Value("--workdir", settings.WorkingDirectory)) {
+            workdirGiven = true;
+        } else if (!args.Value("--method", method) && !args.Value("--channels", channelList)
+                   && !args.Value("--layout", layout) && !args.Value("--output", output)
+                   && !args.Value("-o", output))
+            args.Operand(operands);
+    };
+    const auto check = [&] {
         RequireOneScreen(operands);
         if (method.empty())
             throw UsageError{"no method named: --method ratio, difference or normalized"};
@@ -91,9 +87,10 @@ int RunCombine(int argc, char** argv, int first)
         if (workdirGiven && output.find('/') != std::string::npos)
             throw UsageError{"--output " + output + " names its own directory: leave out --workdir, or give "
                              "--output a name without a directory"};
-    } catch (const UsageError& error) {
-        return ReportUsage("combine", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("combine", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     const std::string screenPath = operands.front();
     Screen screen;

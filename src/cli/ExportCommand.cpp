@@ -34,23 +34,21 @@ int RunExport(int argc, char** argv, int first)
     std::vector<std::string> files;
     std::string output;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (!args.Value("--output", output) && !args.Value("-o", output)
-                && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(files);
-        }
+    const auto option = [&](Arguments& args) {
+        if (!args.Value("--output", output) && !args.Value("-o", output)
+            && !args.Value("--workdir", settings.WorkingDirectory))
+            if (!ScreenPickOption(args, pick))
+                args.Operand(files);
+    };
+    const auto check = [&] {
         if (files.empty())
             throw UsageError{"no file to export named"};
         if (!output.empty() && files.size() > 1)
             throw UsageError{"--output takes one file to export"};
-    } catch (const UsageError& error) {
-        return ReportUsage("export", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("export", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("export", pick, files))
         return status;
     // Every file named is read by the command: none may be another's table.

@@ -59,61 +59,59 @@ int RunGenerate(int argc, char** argv, int first)
 {
     SyntheticAssayParameters q;
     std::vector<std::string> files;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            long long n = 0;
-            double x = 0;
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            auto count = [&](const char* name, int& target) {
-                if (!args.Integer(name, n))
-                    return false;
-                if (n < 1 || n > 1000000)
-                    throw UsageError{Format("%s needs a whole number from 1 to 1000000", name)};
-                target = static_cast<int>(n);
-                return true;
-            };
-            if (count("--plates", q.plates) || count("--rows", q.rows) || count("--columns", q.columns))
-                continue;
-            if (args.Integer("--seed", n)) {
-                q.seed = static_cast<std::uint64_t>(n);
-            } else if (args.Finite("--base", x)) {
-                q.base = x;
-            } else if (args.Finite("--noise", x)) {
-                if (x < 0)
-                    throw UsageError{"--noise must not be negative"};
-                q.noise = x;
-            } else if (args.Finite("--row-effect", x)) {
-                q.rowEffect = x;
-            } else if (args.Finite("--column-effect", x)) {
-                q.columnEffect = x;
-            } else if (args.Finite("--edge-effect", x)) {
-                q.edgeEffect = x;
-            } else if (args.Value("--drift-wells", text)) {
-                q.driftWells = ParseWellList(text);
-            } else if (args.Finite("--drift", x)) {
-                q.drift = x;
-            } else if (args.Finite("--hit-rate", x)) {
-                if (x < 0 || x > 1)
-                    throw UsageError{"--hit-rate needs a share from 0 to 1"};
-                q.hitRate = x;
-            } else if (args.Finite("--hit-effect", x)) {
-                q.hitEffect = x;
-            } else if (args.Flag("-")) {
-                files.emplace_back("-");
-            } else {
-                args.Operand(files);
-            }
+    const auto option = [&](Arguments& args) {
+        long long n = 0;
+        double x = 0;
+        std::string text;
+        auto count = [&](const char* name, int& target) {
+            if (!args.Integer(name, n))
+                return false;
+            if (n < 1 || n > 1000000)
+                throw UsageError{Format("%s needs a whole number from 1 to 1000000", name)};
+            target = static_cast<int>(n);
+            return true;
+        };
+        if (count("--plates", q.plates) || count("--rows", q.rows) || count("--columns", q.columns))
+            return;
+        if (args.Integer("--seed", n)) {
+            q.seed = static_cast<std::uint64_t>(n);
+        } else if (args.Finite("--base", x)) {
+            q.base = x;
+        } else if (args.Finite("--noise", x)) {
+            if (x < 0)
+                throw UsageError{"--noise must not be negative"};
+            q.noise = x;
+        } else if (args.Finite("--row-effect", x)) {
+            q.rowEffect = x;
+        } else if (args.Finite("--column-effect", x)) {
+            q.columnEffect = x;
+        } else if (args.Finite("--edge-effect", x)) {
+            q.edgeEffect = x;
+        } else if (args.Value("--drift-wells", text)) {
+            q.driftWells = ParseWellList(text);
+        } else if (args.Finite("--drift", x)) {
+            q.drift = x;
+        } else if (args.Finite("--hit-rate", x)) {
+            if (x < 0 || x > 1)
+                throw UsageError{"--hit-rate needs a share from 0 to 1"};
+            q.hitRate = x;
+        } else if (args.Finite("--hit-effect", x)) {
+            q.hitEffect = x;
+        } else if (args.Flag("-")) {
+            files.emplace_back("-");
+        } else {
+            args.Operand(files);
         }
+    };
+    const auto check = [&] {
         if (files.size() != 1)
             throw UsageError{"name exactly one output file (or - for standard output)"};
         if (static_cast<long long>(q.plates) * q.rows * q.columns > 200000000LL)
             throw UsageError{"more than 200 million values asked for"};
-    } catch (const UsageError& error) {
-        return ReportUsage("generate", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("generate", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     const std::string text = SyntheticAssayText(MakeSyntheticAssay(q));
     if (files[0] == "-") {

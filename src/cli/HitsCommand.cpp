@@ -41,15 +41,12 @@ int RunHits(int argc, char** argv, int first)
     std::string list;
     std::string ranked;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (!SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue)
-                && !args.Value("--list", list) && !args.Value("--ranked", ranked))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue)
+            && !args.Value("--list", list) && !args.Value("--ranked", ranked))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] {
         RequireAssays(assays);
         if (!list.empty() && assays.size() > 1)
             throw UsageError{"--list takes one assay file"};
@@ -57,9 +54,10 @@ int RunHits(int argc, char** argv, int first)
             throw UsageError{"--ranked takes one assay file"};
         if (!ranked.empty() && ranked == list)
             throw UsageError{"--list and --ranked name the same file"};
-    } catch (const UsageError& error) {
-        return ReportUsage("hits", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("hits", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("hits", pick, assays))
         return status;
     return RunPerAssay(

@@ -92,29 +92,27 @@ int RunNormalize(int argc, char** argv, int first)
     std::optional<Normalization> method;
     std::optional<bool> log;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--no-log"))
-                log = false;
-            else if (args.Flag("--log"))
-                log = true;
-            else if (args.Value("--method", text)) {
-                method = NormalizationByName(text);
-                if (!method)
-                    throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
-            } else if (!QualityOption(args, options))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (args.Flag("--no-log"))
+            log = false;
+        else if (args.Flag("--log"))
+            log = true;
+        else if (args.Value("--method", text)) {
+            method = NormalizationByName(text);
+            if (!method)
+                throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
+        } else if (!QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] {
         if (!method)
             throw UsageError{"option --method is required"};
         RequireAssays(assays);
-    } catch (const UsageError& error) {
-        return ReportUsage("normalize", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("normalize", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("normalize", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {

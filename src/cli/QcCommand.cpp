@@ -43,21 +43,17 @@ int RunQc(int argc, char** argv, int first)
     QualityOptions options;
     double threshold = kDefaultZPrimeThreshold;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Number("--z-prime", threshold)) {
-                if (!std::isfinite(threshold) || threshold > 1.0)
-                    throw UsageError{"option --z-prime needs a number of at most 1"};
-            } else if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
-        RequireAssays(assays);
-    } catch (const UsageError& error) {
-        return ReportUsage("qc", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (args.Number("--z-prime", threshold)) {
+            if (!std::isfinite(threshold) || threshold > 1.0)
+                throw UsageError{"option --z-prime needs a number of at most 1"};
+        } else if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("qc", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("qc", pick, assays))
         return status;
     SettleSide(options, settings);

@@ -37,24 +37,21 @@ int RunRemoveBackground(int argc, char** argv, int first)
     int backgrounds = 0;
     bool quiet = false;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (SettingOption(args, settings, kNoLog))
-                continue;
-            if (args.Flag("--quiet"))
-                quiet = true;
-            else if (args.Value("--background", text)) {
-                background = text;
-                ++backgrounds;
-            } else if (args.Value("--output", text))
-                output = text;
-            else
-                AssayArgument(args, pick, assays);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (SettingOption(args, settings, kNoLog))
+            return;
+        if (args.Flag("--quiet"))
+            quiet = true;
+        else if (args.Value("--background", text)) {
+            background = text;
+            ++backgrounds;
+        } else if (args.Value("--output", text))
+            output = text;
+        else
+            AssayArgument(args, pick, assays);
+    };
+    const auto check = [&] {
         // One assay and one background, as in the desktop command.
         RequireAssays(assays, true);
         if (backgrounds == 0)
@@ -64,9 +61,10 @@ int RunRemoveBackground(int argc, char** argv, int first)
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
         RefuseStandardOutput("--output", output);
-    } catch (const UsageError& error) {
-        return ReportUsage("remove-background", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("remove-background", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("remove-background", pick, assays))
         return status;
 

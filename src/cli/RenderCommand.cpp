@@ -71,31 +71,28 @@ int RunRender(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     bool correctionOption = false;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--overview")) {
-                request.overview = true;
-                continue;
-            }
-            if (args.Flag("--no-log")) {
-                settings.UseLogTransform = 0;
-                correctionOption = true;
-            } else if (args.Flag("--no-outliers")) {
-                settings.RemoveOutliers = 0;
-                correctionOption = true;
-            } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
-                correctionOption = true;
-            } else if (!args.Value("--output", output) && !args.Value("-o", output)
-                       && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
-                if (args.Integer("--plate", plate))
-                    plateGiven = true;
-                else if (!ScreenPickOption(args, pick))
-                    args.Operand(files);
-            }
+    const auto option = [&](Arguments& args) {
+        if (args.Flag("--overview")) {
+            request.overview = true;
+            return;
         }
+        if (args.Flag("--no-log")) {
+            settings.UseLogTransform = 0;
+            correctionOption = true;
+        } else if (args.Flag("--no-outliers")) {
+            settings.RemoveOutliers = 0;
+            correctionOption = true;
+        } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
+            correctionOption = true;
+        } else if (!args.Value("--output", output) && !args.Value("-o", output)
+                   && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
+            if (args.Integer("--plate", plate))
+                plateGiven = true;
+            else if (!ScreenPickOption(args, pick))
+                args.Operand(files);
+        }
+    };
+    const auto check = [&] {
         if (files.size() != 1)
             throw UsageError{files.empty() ? "no file to render named" : "render takes one file"};
         if (output.empty())
@@ -113,9 +110,10 @@ int RunRender(int argc, char** argv, int first)
             throw UsageError{"--well draws one well over every plate: leave out --plate and --overview"};
         if (correctionOption && request.well.empty())
             throw UsageError{"--no-log, --no-outliers and --outlier-sigma go with --well"};
-    } catch (const UsageError& error) {
-        return ReportUsage("render", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("render", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("render", pick, files))
         return status;
     request.path = files.front();

@@ -76,22 +76,18 @@ int RunReplicates(int argc, char** argv, int first)
     std::string table, picture, layout, summaryName, hitList;
     std::optional<ReplicateSummary> summary;
     long long onlyChannel = 0;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue))
-                continue;
-            if (args.Integer("--channel", onlyChannel)) {
-                if (onlyChannel < 1 || onlyChannel > 1000000)
-                    throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
-            } else if (!args.Value("--summary", summaryName) && !args.Value("--picture", picture)
-                       && !args.Value("--table", table) && !args.Value("--hits", hitList)
-                       && !args.Value("--layout", layout)
-                       && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(operands);
-        }
+    const auto option = [&](Arguments& args) {
+        if (SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue))
+            return;
+        if (args.Integer("--channel", onlyChannel)) {
+            if (onlyChannel < 1 || onlyChannel > 1000000)
+                throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
+        } else if (!args.Value("--summary", summaryName) && !args.Value("--picture", picture)
+                   && !args.Value("--table", table) && !args.Value("--hits", hitList)
+                   && !args.Value("--layout", layout) && !args.Value("--workdir", settings.WorkingDirectory))
+            args.Operand(operands);
+    };
+    const auto check = [&] {
         RequireOneScreen(operands);
         if (!summaryName.empty()) {
             summary = ReplicateSummaryNamed(summaryName);
@@ -110,9 +106,10 @@ int RunReplicates(int argc, char** argv, int first)
         if (!picture.empty())
             throw UsageError{"this build of orvelle-batch draws no pictures: leave out --picture"};
 #endif
-    } catch (const UsageError& error) {
-        return ReportUsage("replicates", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("replicates", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     const std::string screenPath = operands.front();
     Screen screen;

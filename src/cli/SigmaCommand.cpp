@@ -48,33 +48,29 @@ int RunSigma(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            double number = 0;
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (SettingOption(args, settings, kNoLog | kNoInhibition))
-                continue;
-            if (args.Value("--mode", text)) {
-                if (text == "hit-rate")
-                    settings.SigmaSelection = 0;
-                else if (text == "mean-sigma")
-                    settings.SigmaSelection = 1;
-                else
-                    throw UsageError{Format("option --mode takes hit-rate or mean-sigma, not '%s'", text)};
-            } else if (args.Number("--hit-rate", number))
-                settings.SigmaHitRate = FiniteNumber("--hit-rate", number);
-            else if (args.Number("--mean-sigma", number))
-                settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
+    const auto option = [&](Arguments& args) {
+        double number = 0;
+        std::string text;
+        if (SettingOption(args, settings, kNoLog | kNoInhibition))
+            return;
+        if (args.Value("--mode", text)) {
+            if (text == "hit-rate")
+                settings.SigmaSelection = 0;
+            else if (text == "mean-sigma")
+                settings.SigmaSelection = 1;
             else
-                AssayArgument(args, pick, assays, &settings.WorkingDirectory);
-        }
-        RequireAssays(assays);
-    } catch (const UsageError& error) {
-        return ReportUsage("sigma", error);
-    }
+                throw UsageError{Format("option --mode takes hit-rate or mean-sigma, not '%s'", text)};
+        } else if (args.Number("--hit-rate", number))
+            settings.SigmaHitRate = FiniteNumber("--hit-rate", number);
+        else if (args.Number("--mean-sigma", number))
+            settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
+        else
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("sigma", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("sigma", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {

@@ -42,31 +42,29 @@ int RunWellCorrection(int argc, char** argv, int first)
     std::vector<std::string> assays;
     std::string output, reports;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
-                continue;
-            if (args.Value("--output", text))
-                output = text;
-            else if (args.Value("--reports-dir", text)) {
-                if (text.empty())
-                    throw UsageError{"option --reports-dir needs a directory"};
-                reports = text;
-            } else
-                AssayArgument(args, pick, assays);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
+            return;
+        if (args.Value("--output", text))
+            output = text;
+        else if (args.Value("--reports-dir", text)) {
+            if (text.empty())
+                throw UsageError{"option --reports-dir needs a directory"};
+            reports = text;
+        } else
+            AssayArgument(args, pick, assays);
+    };
+    const auto check = [&] {
         // One assay and the file chosen for it, as in the desktop command.
         RequireAssays(assays, true);
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
         RefuseStandardOutput("--output", output);
-    } catch (const UsageError& error) {
-        return ReportUsage("well-correction", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("well-correction", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("well-correction", pick, assays))
         return status;
 
