@@ -12,6 +12,7 @@
 #include "app/MainFrame.h"
 #include "app/QualityWindows.h"
 #include "compute/RemoveBackground.h"
+#include "platform/DialogControls.h"
 #include "quality/AssayLayout.h"
 #include "quality/QualityComputations.h"
 
@@ -171,11 +172,7 @@ std::optional<NormalizeChoice> AskNormalization(QWidget* parent, const Applicati
     };
     setDefault();
     QObject::connect(methods, &QComboBox::currentIndexChanged, &dialog, setDefault);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!platform::RunWithOkCancel(dialog, form))
         return std::nullopt;
     return NormalizeChoice{method(), log->isChecked()};
 }

@@ -27,9 +27,11 @@
 #include "io/ResultName.h"
 #include "io/TextFiles.h"
 #include "plates/ScreenFile.h"
+#include "platform/DialogControls.h"
 #include "quality/AssayLayout.h"
 #include "render/ReplicateScatter.h"
 #include "screen/ScreenResults.h"
+#include "screen/ScreenRuns.h"
 
 namespace orvelle::app {
 
@@ -115,11 +117,10 @@ std::string ScreenResultPath(const ApplicationSettings& settings, const Screen& 
 bool RefuseOverwritingInputs(LaunchContext& context, const std::vector<std::string>& outputs,
                              const InputFiles& inputs)
 {
-    for (const std::string& output : outputs)
-        if (const std::optional<std::string> input = InputNamedBy(output, inputs)) {
-            context.messages.Warning(OverwritingInputMessage(output, *input));
-            return false;
-        }
+    if (const std::optional<std::string> overwrite = OverwrittenInput(outputs, inputs)) {
+        context.messages.Warning(*overwrite);
+        return false;
+    }
     return true;
 }
 
@@ -143,11 +144,7 @@ std::optional<Choice> AskChoice(QWidget* parent, const QString& title, const QSt
     for (const auto& [text, choice] : choices)
         box->addItem(text, int(choice));
     form->addRow(label, box);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (!platform::RunWithOkCancel(dialog, form))
         return std::nullopt;
     return static_cast<Choice>(box->currentData().toInt());
 }
@@ -201,32 +198,15 @@ bool CompareScreenReplicates(const Screen& screen, const ApplicationSettings& se
                              std::vector<ReplicateComparison>& comparisons, std::string& error)
 {
     const HitCall call = HitCallOf(settings);
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        return LayoutForAssay({}, assay, roles, messages);
+    };
     for (const int channel : screen.Channels()) {
         ReplicateValues replicates;
-        if (!replicates.Read(screen, channel, error))
-            return false;
-        const std::vector<int>& numbers = replicates.Replicates();
-        if (numbers.size() < 2) {
-            error = Format("%s holds one replicate of channel %d: there is nothing to compare it with.",
-                           screen.name, channel);
-            return false;
-        }
         WellRoles roles;
-        if (!LayoutForAssay({}, screen.Find(numbers.front(), channel)->assay, roles, messages)) {
-            error.clear();  // the user has been told
+        if (!CompareChannelReplicates(screen, screen.name, channel, layoutOf, call, replicates, roles,
+                                      comparisons, error))
             return false;
-        }
-        const std::vector<Assay>& assays = replicates.Assays();
-        for (size_t i = 0; i < assays.size(); ++i)
-            for (size_t j = i + 1; j < assays.size(); ++j) {
-                ReplicateComparison comparison;
-                if (!CompareReplicates(assays[i], assays[j], roles, call, comparison, error))
-                    return false;
-                comparison.channel = channel;
-                comparison.replicateA = numbers[i];
-                comparison.replicateB = numbers[j];
-                comparisons.push_back(std::move(comparison));
-            }
     }
     return true;
 }
@@ -256,21 +236,14 @@ QMdiSubWindow* LaunchReplicateAgreement(LaunchContext& context)
         if (first == comparisons.end() || !replicates.Read(screen, channel, error)
             || !LayoutForAssay({}, screen.Find(first->replicateA, channel)->assay, roles, context.messages))
             continue;
-        const Assay& a = replicates.Assays()[0];
-        const Assay& b = replicates.Assays()[1];
+        ReplicatePoints points = FirstTwoReplicates(replicates, roles);
         render::ScatterPlot plot;
-        plot.title =
-            Format("%s%s: Pearson %.3f, Spearman %.3f over %d sample wells", screen.name,
-                   severalChannels ? Format(", channel %d", channel) : std::string(), first->screen.pearson,
-                   first->screen.spearman, static_cast<long long>(first->screen.pairs));
+        plot.title = ReplicateScatterTitle(screen.name, severalChannels, channel, first->screen);
         plot.xLabel = Format("replicate %d", first->replicateA);
         plot.yLabel = Format("replicate %d", first->replicateB);
-        for (int p = 1; p <= a.P; ++p)
-            for (int w = 1; w <= a.Wells(); ++w) {
-                plot.x.push_back(a.at(p, w));
-                plot.y.push_back(b.at(p, w));
-                plot.roles.push_back(roles.at(p, w));
-            }
+        plot.x = std::move(points.x);
+        plot.y = std::move(points.y);
+        plot.roles = std::move(points.roles);
         auto* scroll = new QScrollArea;
         scroll->setAttribute(Qt::WA_DeleteOnClose);
         scroll->setBackgroundRole(QPalette::Base);
@@ -312,17 +285,12 @@ int LaunchSummarizeReplicates(LaunchContext& context, ReplicateSummary how)
             context.messages.Warning(error);
             return 0;
         }
-        std::vector<const Assay*> all;
-        for (const Assay& assay : replicates.Assays())
-            all.push_back(&assay);
-        for (const int replicate : replicates.Replicates())
-            inputs.AddWithSideFiles(screen.Find(replicate, channel)->assay);
+        AddReplicateInputs(screen, channel, replicates, inputs);
         Summary summary{screen.Find(replicates.Replicates().front(), channel)->assay,
-                        ScreenResultPath(context.settings, screen,
-                                         (severalChannels ? Format("_Ch%d", channel) : std::string()) + "_"
-                                             + std::string(ReplicateSummaryName(how)) + ".mtr"),
+                        ReplicateSummaryPath(context.settings.WorkingDirectory, ResultStem(screen.name),
+                                             severalChannels, channel, how),
                         {}};
-        if (!SummarizeReplicates(all, how, summary.assay, error)) {
+        if (!SummarizeChannel(replicates, how, summary.assay, error)) {
             context.messages.Warning(error);
             return 0;
         }
@@ -367,96 +335,30 @@ int LaunchCombineChannels(LaunchContext& context, ChannelCombination how)
     const std::vector<int> replicates = screen.Replicates();
     const std::string base =
         ScreenResultPath(context.settings, screen, "_" + std::string(ChannelCombinationName(how)));
-    struct Combined {
-        int replicate;
-        std::string source;
-        std::string path;
-        Assay assay;
-    };
-    std::vector<Combined> results;
     InputFiles inputs;
     std::string error;
-    for (const int replicate : replicates) {
-        const ScreenAssay* a = screen.Find(replicate, channelA);
-        const ScreenAssay* b = screen.Find(replicate, channelB);
-        if (a == nullptr || b == nullptr) {
-            context.messages.Warning(Format("%s holds no channel %d of replicate %d.", screen.name,
-                                            a == nullptr ? channelA : channelB, replicate));
-            return 0;
-        }
-        inputs.AddWithSideFiles(a->assay);
-        inputs.AddWithSideFiles(b->assay);
-        Assay first, second;
-        if (!ReadAssayFile(a->assay, first, error) || !ReadAssayFile(b->assay, second, error)) {
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        return LayoutForAssay({}, assay, roles, context.messages);
+    };
+    CombinedChannels combined;
+    if (!CombineScreenChannels(screen, screen.name, replicates, channelA, channelB, how, layoutOf, base,
+                               inputs, combined, error)) {
+        if (!error.empty())
             context.messages.Warning(error);
-            return 0;
-        }
-        WellRoles roles;
-        if (how == ChannelCombination::Normalized && !LayoutForAssay({}, a->assay, roles, context.messages))
-            return 0;
-        Combined result{replicate,
-                        a->assay,
-                        base + (replicates.size() > 1 ? Format("_R%d", replicate) : "") + ".mtr",
-                        {}};
-        if (!CombineChannels(first, second, roles, how, result.assay, error)) {
-            context.messages.Warning(error);
-            return 0;
-        }
-        results.push_back(std::move(result));
-    }
-    // With several replicates, a screen of them, compared and summarised as
-    // any screen.
-    Screen combined;
-    combined.name = FileNameOf(base);
-    if (PathExists(LayoutPathOf(results.front().source)))
-        combined.layout = LayoutPathOf(results.front().path);
-    for (const Combined& result : results)
-        combined.assays.push_back({result.replicate, 1, result.path, PlateListPathOf(result.path)});
-    std::string screenText;
-    if (!ScreenText(combined, screenText, error)) {
-        context.messages.Warning(error);
         return 0;
     }
-    const bool screenFile = results.size() > 1;
-    std::vector<std::string> outputs;
-    for (const Combined& result : results)
-        for (const std::string& path : PathsBeside(result.path))
-            outputs.push_back(path);
-    if (screenFile)
-        outputs.push_back(ScreenPathOf(base));
-    if (!RefuseOverwritingInputs(context, outputs, inputs))
+    if (!RefuseOverwritingInputs(context, combined.Outputs(), inputs))
         return 0;
     std::vector<std::string> written;
-    ResultSet set;
-    {
-        ResultSet::Gathering gather(set);
-        for (const Combined& result : results)
-            if (!WriteAssayBeside(result.path, result.assay, result.source, written, error)) {
-                context.messages.Warning(error);
-                return 0;
-            }
-        if (screenFile) {
-            ResultFile file;
-            if (!file.Open(ScreenPathOf(base))) {
-                context.messages.Warning(Format("%s: %s", ScreenPathOf(base), kCannotWrite));
-                return 0;
-            }
-            file.File().Write(screenText);
-            if (!file.Commit(error)) {
-                context.messages.Warning(error);
-                return 0;
-            }
-        }
-    }
-    if (!set.Commit(error)) {
+    if (!combined.Write(written, error)) {
         context.messages.Warning(error);
         return 0;
     }
-    if (screenFile)
-        ListScreen(context, ScreenPathOf(base));
+    if (combined.WritesScreen())
+        ListScreen(context, combined.ScreenPath());
     else
-        ListWrittenAssay(context, results.front().path);
-    return int(results.size());
+        ListWrittenAssay(context, combined.replicates.front().path);
+    return int(combined.replicates.size());
 }
 
 std::optional<ReplicateSummary> AskReplicateSummary(QWidget* parent)

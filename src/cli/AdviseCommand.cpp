@@ -55,13 +55,7 @@ const std::string kHelp =
     "                        the well correction's lines\n"
     "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
     "  --no-inhibition       count the high values as hits (unless --side says\n"
-    "                        otherwise)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        otherwise)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "The assay must have at least two plates.\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
@@ -73,30 +67,15 @@ int RunAdvise(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
-                continue;
-            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
-    } catch (const UsageError& error) {
-        return ReportUsage("advise", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoOutliers | kNoInhibition | kOutlierSigmaValue)
+            && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays, true); };
+    if (const std::optional<int> status =
+            ReadCommandLine("advise", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("advise", pick, assays))
         return status;
     SettleSide(options, settings);

@@ -12,17 +12,14 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch approximate [OPTION]... BACKGROUND...\n"
     "Approximate each evaluated background file (.bgr) by the polynomial surface of\n"
     "total degree 4 in the column and row numbers that fits all its wells best by\n"
     "least squares. Each result is written into the working directory as NAME_K.apr,\n"
     "NAME being the background's file name cut at its first '.' and K counting from 1\n"
     "over the backgrounds in the order given (assay_2-LOG.bgr gives assay_2-LOG_1.apr),\n"
-    "and its path printed.\n\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "and its path printed.\n\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "A plate format of fewer than 5 rows or columns cannot carry the surface. When\n"
     "its equations come out exactly singular, \"gaussj: Singular Matrix\" is reported\n"
     "and the result holds only its header; otherwise the values written for such a\n"
@@ -36,36 +33,31 @@ int RunApproximate(int argc, char** argv, int first)
 {
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> backgrounds;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else
-                args.Operand(backgrounds);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (args.Value("--workdir", text))
+            settings.WorkingDirectory = text;
+        else
+            args.Operand(backgrounds);
+    };
+    const auto check = [&] {
         if (backgrounds.empty())
             throw UsageError{"no background file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("approximate", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("approximate", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
     int status = 0;
     for (const std::string& path : backgrounds) {
         // The approximation reads the background named in OutputPath and
         // OutputName, as the desktop command hands it over.
         settings.OutputPath = path;
         settings.OutputName = FileNameOf(path);
-        messages.subject = path;
+        terminal.messages.subject = path;
         PlacedResults placed;
-        CApproximateBackground computation(context);
+        CApproximateBackground computation(terminal.context);
         if (computation.Run() != 1 || !PrintResultPaths(settings.OutputPath, placed.Paths()))
             status = 1;
     }

@@ -23,13 +23,7 @@ const std::string kHelp = std::string(
     "NAME_K_errors.csv into the working directory, and the table's path is printed.\n\n")
     + kLayoutHelp + kHitHelp +
     "  --no-inhibition       count the high values as hits (unless --side says\n"
-    "                        otherwise)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        otherwise)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -40,22 +34,14 @@ int RunAssess(int argc, char** argv, int first)
     std::vector<std::string> assays;
     QualityOptions options;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("assess", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("assess", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("assess", pick, assays))
         return status;
     SettleSide(options, settings);

@@ -9,21 +9,17 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
-    "Usage: orvelle-batch background [OPTION]... ASSAY...\n"
-    "Evaluate the background of each assay file: for every well position, the mean\n"
-    "over the plates of the well's standardised value. Each result is written into\n"
-    "the working directory as NAME_K-LOG.bgr (NAME_K.bgr with --no-log), K counting\n"
-    "from 1 over the assays in the order given, and its path printed.\n\n"
-    "  --no-log              do not log-transform the values first\n"
-    "  --no-outliers         keep outlying values in the means\n"
-    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n";
+const std::string kHelp =
+    std::string(
+        "Usage: orvelle-batch background [OPTION]... ASSAY...\n"
+        "Evaluate the background of each assay file: for every well position, the mean\n"
+        "over the plates of the well's standardised value. Each result is written into\n"
+        "the working directory as NAME_K-LOG.bgr (NAME_K.bgr with --no-log), K counting\n"
+        "from 1 over the assays in the order given, and its path printed.\n\n"
+        "  --no-log              do not log-transform the values first\n"
+        "  --no-outliers         keep outlying values in the means\n"
+        "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n")
+    + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp;
 
 }  // namespace
 
@@ -32,25 +28,14 @@ int RunBackground(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (!args.Single("--outlier-sigma", settings.OutlierSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("background", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("background", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("background", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {

@@ -306,6 +306,25 @@ void Arguments::Operand(std::vector<std::string>& operands)
     ++index_;
 }
 
+std::optional<int> ReadCommandLine(std::string_view command, const char* help, int argc, char** argv,
+                                   int first, const std::function<void(Arguments&)>& option,
+                                   const std::function<void()>& check)
+{
+    try {
+        Arguments args(argc, argv, first);
+        while (args.More()) {
+            if (args.HelpOrVersion(help))
+                return 0;
+            option(args);
+        }
+        if (check)
+            check();
+    } catch (const UsageError& error) {
+        return ReportUsage(command, error);
+    }
+    return std::nullopt;
+}
+
 bool ScreenPickOption(Arguments& args, ScreenPick& pick)
 {
     long long number = 0;
@@ -317,6 +336,34 @@ bool ScreenPickOption(Arguments& args, ScreenPick& pick)
                                 replicate ? "--replicate" : "--channel", number)};
     (replicate ? pick.replicate : pick.channel) = static_cast<int>(number);
     return true;
+}
+
+bool SettingOption(Arguments& args, ApplicationSettings& settings, unsigned taken)
+{
+    if ((taken & kNoLog) && args.Flag("--no-log"))
+        settings.UseLogTransform = 0;
+    else if ((taken & kNoOutliers) && args.Flag("--no-outliers"))
+        settings.RemoveOutliers = 0;
+    else if ((taken & kNoInhibition) && args.Flag("--no-inhibition"))
+        settings.InhibitionAssay = 0;
+    else
+        return ((taken & kOutlierSigmaValue) && args.Single("--outlier-sigma", settings.OutlierSigma))
+               || ((taken & kHitSigmaValue) && args.Single("--hit-sigma", settings.HitSigma));
+    return true;
+}
+
+void AssayArgument(Arguments& args, ScreenPick& pick, std::vector<std::string>& assays, std::string* workdir)
+{
+    if ((workdir == nullptr || !args.Value("--workdir", *workdir)) && !ScreenPickOption(args, pick))
+        args.Operand(assays);
+}
+
+void RequireAssays(const std::vector<std::string>& assays, bool one)
+{
+    if (assays.empty())
+        throw UsageError{"no assay file named"};
+    if (one && assays.size() > 1)
+        throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
 }
 
 int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays)
@@ -373,15 +420,18 @@ ApplicationSettings BatchSettings()
     return settings;
 }
 
+TerminalRun::TerminalRun(ApplicationSettings& settings, bool trace)
+    : context{settings, messages, progress, trace ? progress.TraceStream() : nullptr, progress.TraceStream()}
+{
+    messages.stream = progress.TraceStream();
+}
+
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run, bool printPaths)
 {
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    // The plate trace of background removal would mix with the result paths
-    // that pipelines read from standard output, so it goes to standard error.
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
+    TerminalMessages& messages = terminal.messages;
+    ComputationContext& context = terminal.context;
     // Every assay named is read by the command: none may be another's result.
     for (const std::string& path : assays)
         context.inputs.AddWithSideFiles(path);
@@ -395,6 +445,21 @@ int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& a
             status = 1;
     }
     return status;
+}
+
+int RunOnAssay(ApplicationSettings& settings, const std::string& assay, const std::string& output, bool trace,
+               const std::function<int(ComputationContext&)>& run)
+{
+    settings.InputPath = assay;
+    settings.InputName = FileNameOf(assay);
+    settings.OutputPath = output;
+    settings.OutputName = FileNameOf(output);
+    TerminalRun terminal(settings, trace);
+    terminal.messages.subject = assay;
+    PlacedResults placed;
+    if (run(terminal.context) != 1)
+        return 1;
+    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
 }
 
 namespace {
@@ -489,6 +554,21 @@ void RefuseStandardOutput(std::string_view option, const std::string& name)
     if (name == "-")
         throw UsageError{
             Format("%s needs a file name: standard output (-) takes only a table or a page", option)};
+}
+
+int ReportFailure(const std::string& text)
+{
+    std::fprintf(stderr, "orvelle-batch: %s\n", text.c_str());
+    return 1;
+}
+
+void RequireOneScreen(const std::vector<std::string>& operands)
+{
+    if (operands.size() != 1)
+        throw UsageError{operands.empty() ? "no screen named"
+                                          : "one screen at a time: " + operands[1] + " is one too many"};
+    if (!IsScreenPath(operands.front()))
+        throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
 }
 
 int ReportUsage(std::string_view command, const UsageError& error)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,17 @@ private:
     std::FILE* trace_ = nullptr;
 };
 
+// A computation's context on the terminal: warnings and the plate trace on
+// standard error, sharing the line of the progress bar (standard output
+// carries the result paths that pipelines read). Without `trace` the plate
+// trace is left out.
+struct TerminalRun {
+    explicit TerminalRun(ApplicationSettings& settings, bool trace = true);
+    TerminalMessages messages;
+    TerminalProgressHost progress;
+    ComputationContext context;
+};
+
 // A usage error: printed with a hint to --help, exit status 2.
 struct UsageError {
     std::string text;
@@ -95,6 +107,15 @@ private:
     bool optionsEnded_ = false;
 };
 
+// A command's argument loop: --help or --version anywhere ends it with
+// 0 after printing `help` or the version line; `option` takes each other
+// argument (throwing UsageError for one it does not know), then `check`
+// looks at them all. A UsageError is reported for `command` (exit status
+// 2). The exit status to end with, or none when the command goes on.
+std::optional<int> ReadCommandLine(std::string_view command, const char* help, int argc, char** argv,
+                                   int first, const std::function<void(Arguments&)>& option,
+                                   const std::function<void()>& check = {});
+
 // Where a command takes an assay it also takes a screen (NAME.screen, as the
 // import writes it beside the assays of several replicates or channels): a
 // screen of one assay stands for that assay, and in a screen of several,
@@ -113,6 +134,38 @@ bool ScreenPickOption(Arguments& args, ScreenPick& pick);
 // pick without a screen) and 1 for a screen file that cannot be read.
 int OpenScreens(std::string_view command, const ScreenPick& pick, std::vector<std::string>& assays);
 
+// The switches of the settings that several commands take, each one
+// only by a command whose `taken` names it.
+enum SettingSwitch : unsigned {
+    kNoLog = 1,              // --no-log: UseLogTransform 0
+    kNoOutliers = 2,         // --no-outliers: RemoveOutliers 0
+    kNoInhibition = 4,       // --no-inhibition: InhibitionAssay 0
+    kOutlierSigmaValue = 8,  // --outlier-sigma X: OutlierSigma
+    kHitSigmaValue = 16,     // --hit-sigma X: HitSigma
+};
+// True and sets `settings` when the current argument is one of the
+// switches of `taken`.
+bool SettingOption(Arguments& args, ApplicationSettings& settings, unsigned taken);
+// What ends the option loop of a command on assays: --workdir DIR when
+// `workdir` is given, --replicate N or --channel N, or else an assay (or
+// screen) named. Throws UsageError for an unknown option.
+void AssayArgument(Arguments& args, ScreenPick& pick, std::vector<std::string>& assays,
+                   std::string* workdir = nullptr);
+// Throws UsageError when `assays` names none or, with `one`, more than one.
+void RequireAssays(const std::vector<std::string>& assays, bool one = false);
+
+// The lines of the help that several commands share, as their options
+// read them.
+inline constexpr const char* kWorkdirHelp =
+    "  --workdir DIR         write the results into DIR (default: current directory)\n";
+inline constexpr const char* kScreenPickHelp =
+    "  --replicate N, --channel N\n"
+    "                        of a screen (.screen) named for the assay, the assay\n"
+    "                        of that replicate and channel\n";
+inline constexpr const char* kHelpVersionHelp =
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n";
+
 // The settings of a batch run: the start-up defaults, with the working
 // directory the process's current directory.
 ApplicationSettings BatchSettings();
@@ -127,6 +180,13 @@ ApplicationSettings BatchSettings();
 // false nothing is printed: standard output carries a table.
 int RunPerAssay(ApplicationSettings& settings, const std::vector<std::string>& assays,
                 const std::function<int(ComputationContext&)>& run, bool printPaths = true);
+
+// Runs `run` once on `assay`, writing `output` (InputPath, InputName,
+// OutputPath and OutputName set from them), with the plate trace on
+// standard error unless `trace` is false; then prints the output and every
+// other file the run put in place. Returns the exit status, 0 or 1.
+int RunOnAssay(ApplicationSettings& settings, const std::string& assay, const std::string& output, bool trace,
+               const std::function<int(ComputationContext&)>& run);
 
 // The help's paragraphs: `text` filled greedily into lines of at most
 // `width` characters (a longer word stands alone on its line), the first
@@ -163,6 +223,13 @@ void SetThreads(const std::string& text);
 // output takes a table or a page (export, hits --list, report), and no
 // other result is written to it, nor to a file of that name.
 void RefuseStandardOutput(std::string_view option, const std::string& name);
+
+// Prints "orvelle-batch: TEXT" on standard error; returns 1, the exit
+// status of a command that failed.
+int ReportFailure(const std::string& text);
+
+// Throws UsageError unless `operands` name exactly one screen (NAME.screen).
+void RequireOneScreen(const std::vector<std::string>& operands);
 
 // Prints "orvelle-batch: TEXT" and a hint to --help; returns 2.
 int ReportUsage(std::string_view command, const UsageError& error);

@@ -14,13 +14,13 @@
 #include "quality/AssayLayout.h"
 #include "quality/QualityComputations.h"
 #include "screen/Channels.h"
-#include "screen/ScreenResults.h"
+#include "screen/ScreenRuns.h"
 
 namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch combine --method M [OPTION]... SCREEN\n"
     "Combine two channels A and B of a screen (NAME.screen, as import writes it) well\n"
     "by well, in every replicate, into an assay of its own:\n"
@@ -38,18 +38,9 @@ const char* const kHelp =
     "  --replicate N         only replicate N (default: every replicate)\n"
     "  --layout FILE         the layout of the plate medians (default: the one beside\n"
     "                        channel A's assay; without one every well counts)\n"
-    "  -o, --output NAME     the results' name without extension (default NAME_M)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  -o, --output NAME     the results' name without extension (default NAME_M)\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the channels could not be combined, 2 for a usage\n"
     "error.\n";
-
-int Fail(const std::string& error)
-{
-    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-    return 1;
-}
 
 }  // namespace
 
@@ -61,28 +52,20 @@ int RunCombine(int argc, char** argv, int first)
     std::optional<ChannelCombination> how;
     int channelA = 2, channelB = 1;
     long long onlyReplicate = 0;
-    try {
-        Arguments args(argc, argv, first);
-        bool workdirGiven = false;
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Integer("--replicate", onlyReplicate)) {
-                if (onlyReplicate < 1 || onlyReplicate > 1000000)
-                    throw UsageError{
-                        Format("--replicate needs a whole number from 1, not %d", onlyReplicate)};
-            } else if (args.Value("--workdir", settings.WorkingDirectory)) {
-                workdirGiven = true;
-            } else if (!args.Value("--method", method) && !args.Value("--channels", channelList)
-                       && !args.Value("--layout", layout) && !args.Value("--output", output)
-                       && !args.Value("-o", output))
-                args.Operand(operands);
-        }
-        if (operands.size() != 1)
-            throw UsageError{operands.empty() ? "no screen named"
-                                              : "one screen at a time: " + operands[1] + " is one too many"};
-        if (!IsScreenPath(operands.front()))
-            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+    bool workdirGiven = false;
+    const auto option = [&](Arguments& args) {
+        if (args.Integer("--replicate", onlyReplicate)) {
+            if (onlyReplicate < 1 || onlyReplicate > 1000000)
+                throw UsageError{Format("--replicate needs a whole number from 1, not %d", onlyReplicate)};
+        } else if (args.Value("--workdir", settings.WorkingDirectory)) {
+            workdirGiven = true;
+        } else if (!args.Value("--method", method) && !args.Value("--channels", channelList)
+                   && !args.Value("--layout", layout) && !args.Value("--output", output)
+                   && !args.Value("-o", output))
+            args.Operand(operands);
+    };
+    const auto check = [&] {
+        RequireOneScreen(operands);
         if (method.empty())
             throw UsageError{"no method named: --method ratio, difference or normalized"};
         how = ChannelCombinationNamed(method);
@@ -104,25 +87,26 @@ int RunCombine(int argc, char** argv, int first)
         if (workdirGiven && output.find('/') != std::string::npos)
             throw UsageError{"--output " + output + " names its own directory: leave out --workdir, or give "
                              "--output a name without a directory"};
-    } catch (const UsageError& error) {
-        return ReportUsage("combine", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("combine", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     const std::string screenPath = operands.front();
     Screen screen;
     std::string error;
     if (!ReadScreenFile(screenPath, screen, error))
-        return Fail(error);
+        return ReportFailure(error);
     const std::vector<int> channels = screen.Channels();
     for (const int channel : {channelA, channelB})
         if (std::find(channels.begin(), channels.end(), channel) == channels.end())
-            return Fail(Format("%s holds no channel %d.", screenPath, channel));
+            return ReportFailure(Format("%s holds no channel %d.", screenPath, channel));
     std::vector<int> replicates;
     for (const int replicate : screen.Replicates())
         if (onlyReplicate == 0 || replicate == onlyReplicate)
             replicates.push_back(replicate);
     if (replicates.empty())
-        return Fail(Format("%s holds no replicate %d.", screenPath, onlyReplicate));
+        return ReportFailure(Format("%s holds no replicate %d.", screenPath, onlyReplicate));
     if (output.empty())
         output = ResultStem(FileNameOf(screenPath)) + "_" + method;
     const std::string base =
@@ -133,78 +117,20 @@ int RunCombine(int argc, char** argv, int first)
     inputs.Add(screenPath);
     if (!layout.empty())
         inputs.Add(layout);
-    struct Combined {
-        int replicate;
-        std::string source;
-        std::string path;
-        Assay assay;
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        messages.subject = assay;
+        return LayoutForAssay(layout, assay, roles, messages);
     };
-    std::vector<Combined> results;
-    for (const int replicate : replicates) {
-        const ScreenAssay* a = screen.Find(replicate, channelA);
-        const ScreenAssay* b = screen.Find(replicate, channelB);
-        if (a == nullptr || b == nullptr)
-            return Fail(Format("%s holds no channel %d of replicate %d.", screenPath,
-                               a == nullptr ? channelA : channelB, replicate));
-        inputs.AddWithSideFiles(a->assay);
-        inputs.AddWithSideFiles(b->assay);
-        Assay first, second;
-        if (!ReadAssayFile(a->assay, first, error) || !ReadAssayFile(b->assay, second, error))
-            return Fail(error);
-        WellRoles roles;
-        messages.subject = a->assay;
-        if (*how == ChannelCombination::Normalized && !LayoutForAssay(layout, a->assay, roles, messages))
-            return 1;
-        Combined result{replicate,
-                        a->assay,
-                        base + (replicates.size() > 1 ? Format("_R%d", replicate) : "") + ".mtr",
-                        {}};
-        if (!CombineChannels(first, second, roles, *how, result.assay, error))
-            return Fail(error);
-        results.push_back(std::move(result));
-    }
-
-    // A screen of the combined replicates, so that they are compared and
-    // summarised as any screen's.
-    Screen combined;
-    combined.name = FileNameOf(base);
-    if (PathExists(LayoutPathOf(results.front().source)))
-        combined.layout = LayoutPathOf(results.front().path);
-    for (const Combined& result : results)
-        combined.assays.push_back({result.replicate, 1, result.path, PlateListPathOf(result.path)});
-    std::string screenText;
-    if (!ScreenText(combined, screenText, error))
-        return Fail(error);
-    const bool screenFile = results.size() > 1;
-    std::vector<std::string> outputs;
-    for (const Combined& result : results)
-        for (const std::string& path : PathsBeside(result.path))
-            outputs.push_back(path);
-    if (screenFile)
-        outputs.push_back(ScreenPathOf(base));
-    for (const std::string& path : outputs)
-        if (const std::optional<std::string> input = InputNamedBy(path, inputs))
-            return Fail(OverwritingInputMessage(path, *input));
+    CombinedChannels combined;
+    if (!CombineScreenChannels(screen, screenPath, replicates, channelA, channelB, *how, layoutOf, base,
+                               inputs, combined, error))
+        return error.empty() ? 1 : ReportFailure(error);
+    if (const std::optional<std::string> overwrite = OverwrittenInput(combined.Outputs(), inputs))
+        return ReportFailure(*overwrite);
 
     std::vector<std::string> written;
-    ResultSet set;
-    {
-        ResultSet::Gathering gather(set);
-        for (const Combined& result : results)
-            if (!WriteAssayBeside(result.path, result.assay, result.source, written, error))
-                return Fail(error);
-        if (screenFile) {
-            ResultFile file;
-            if (!file.Open(ScreenPathOf(base)))
-                return Fail(Format("%s: %s", ScreenPathOf(base), kCannotWrite));
-            file.File().Write(screenText);
-            if (!file.Commit(error))
-                return Fail(error);
-            written.push_back(ScreenPathOf(base));
-        }
-    }
-    if (!set.Commit(error))
-        return Fail(error);
+    if (!combined.Write(written, error))
+        return ReportFailure(error);
     return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;
 }
 

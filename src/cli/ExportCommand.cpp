@@ -12,7 +12,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch export [OPTION]... FILE...\n"
     "Write each assay (.mtr, corrected assays, group files) or result (.bgr, .apr, .hit,\n"
     ".sgm) as a CSV table, one line per well:\n"
@@ -23,12 +23,7 @@ const char* const kHelp =
     "the working directory as FILE.csv (run_1.bgr gives run_1.bgr.csv) and its path\n"
     "is printed.\n\n"
     "  -o, --output FILE     the table's path (one file only); - for standard output\n"
-    "  --workdir DIR         write the tables into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --workdir DIR         write the tables into DIR (default: current directory)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a file could not be exported, 2 for a usage error.\n";
 
 }  // namespace
@@ -39,23 +34,21 @@ int RunExport(int argc, char** argv, int first)
     std::vector<std::string> files;
     std::string output;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (!args.Value("--output", output) && !args.Value("-o", output)
-                && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(files);
-        }
+    const auto option = [&](Arguments& args) {
+        if (!args.Value("--output", output) && !args.Value("-o", output)
+            && !args.Value("--workdir", settings.WorkingDirectory))
+            if (!ScreenPickOption(args, pick))
+                args.Operand(files);
+    };
+    const auto check = [&] {
         if (files.empty())
             throw UsageError{"no file to export named"};
         if (!output.empty() && files.size() > 1)
             throw UsageError{"--output takes one file to export"};
-    } catch (const UsageError& error) {
-        return ReportUsage("export", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("export", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("export", pick, files))
         return status;
     // Every file named is read by the command: none may be another's table.
@@ -70,8 +63,7 @@ int RunExport(int argc, char** argv, int first)
         if (const std::optional<std::string> input = InputNamedBy(path, inputs))
             error = OverwritingInputMessage(path, *input);
         if (!error.empty() || !ExportFile(file, path, error)) {
-            std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-            status = 1;
+            status = ReportFailure(error);
             continue;
         }
         if (path != kStandardOutputName)

@@ -11,7 +11,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch hits [OPTION]... ASSAY...\n"
     "Select the hits of each assay file and count them per well position. A well is a\n"
     "hit on a plate when its value, standardised within the plate, lies below -X (an\n"
@@ -21,8 +21,7 @@ const char* const kHelp =
     "the order given, and each result's path is printed.\n\n"
     "  --no-log              do not log-transform the values first\n"
     "  --no-inhibition       count the high values instead of the low ones\n"
-    "  --hit-sigma X         the threshold in standard deviations (default 1)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
+    "  --hit-sigma X         the threshold in standard deviations (default 1)\n") + kWorkdirHelp +
     "  --list FILE           also write every hit, one line per plate and well, as CSV\n"
     "                        (plate,barcode,well,value,z,side) to FILE; one assay only;\n"
     "                        - writes it to standard output instead of the result path\n"
@@ -30,12 +29,7 @@ const char* const kHelp =
     "                        CSV (rank,plate,barcode,well,value,z,side) to FILE; one\n"
     "                        assay only; - as for --list\n"
     "An assay with an annotation beside it (NAME.annotation.tsv, written by import) gets\n"
-    "its columns in both lists: after the side in --list, after the well in --ranked.\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "its columns in both lists: after the side in --list, after the well in --ranked.\n" + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -47,32 +41,23 @@ int RunHits(int argc, char** argv, int first)
     std::string list;
     std::string ranked;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (!args.Single("--hit-sigma", settings.HitSigma)
-                     && !args.Value("--workdir", settings.WorkingDirectory) && !args.Value("--list", list)
-                     && !args.Value("--ranked", ranked))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+    const auto option = [&](Arguments& args) {
+        if (!SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue)
+            && !args.Value("--list", list) && !args.Value("--ranked", ranked))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] {
+        RequireAssays(assays);
         if (!list.empty() && assays.size() > 1)
             throw UsageError{"--list takes one assay file"};
         if (!ranked.empty() && assays.size() > 1)
             throw UsageError{"--ranked takes one assay file"};
         if (!ranked.empty() && ranked == list)
             throw UsageError{"--list and --ranked name the same file"};
-    } catch (const UsageError& error) {
-        return ReportUsage("hits", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("hits", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("hits", pick, assays))
         return status;
     return RunPerAssay(

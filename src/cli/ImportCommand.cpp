@@ -57,10 +57,7 @@ std::string Help()
              "  --allow-outside-paths let a plate list name files outside its folder (by a full\n"
              "                        path, by .. or through a link leading out)\n"
              "  -o, --output NAME     the results' name without extension (default: the first\n"
-             "                        file's name cut at its first '.', in the working directory)\n"
-             "  --workdir DIR         write the results into DIR (default: current directory)\n"
-             "  -h, --help            show this help and exit\n"
-             "  -V, --version         show the version and exit\n\n"
+             "                        file's name cut at its first '.', in the working directory)\n" + kWorkdirHelp + kHelpVersionHelp + "\n"
              "Exit status: 0 on success, 1 if the import was refused, 2 for a usage error.\n";
 }
 
@@ -72,58 +69,53 @@ int RunImport(int argc, char** argv, int first)
     std::vector<std::string> inputs;
     ImportOptions options;
     std::string output;
-    try {
-        Arguments args(argc, argv, first);
-        std::string format;
-        long long wells = 0;
-        bool workdirGiven = false;
-        while (args.More()) {
-            if (args.HelpOrVersion(Help().c_str()))
-                return 0;
-            if (args.Flag("--allow-outside-paths")) {
-                options.allowOutsidePaths = true;
-            } else if (args.Value("--format", format)) {
-                options.format = ImportFormatNamed(format);
-                if (!options.format)
-                    throw UsageError{"--format takes " + ImportFormatNames()};
-            } else if (args.Integer("--wells", wells)) {
-                if (wells < 1 || wells > 3456)
-                    throw UsageError{"--wells takes 6, 12, 24, 48, 96, 384, 1536 or 3456"};
-                options.wells = static_cast<int>(wells);
-            } else if (!args.Value("--plate-column", options.columns.plate)
-                       && !args.Value("--barcode-column", options.columns.barcode)
-                       && !args.Value("--well-column", options.columns.well)
-                       && !args.Value("--value-column", options.columns.value)
-                       && !args.Value("--replicate-column", options.columns.replicate)
-                       && !args.Value("--channel-column", options.columns.channel)
-                       && !args.Value("--layout", options.layoutPath)
-                       && !args.Value("--flags", options.flagsPath)
-                       && !args.Value("--annotation", options.annotationPath)
-                       && !args.Value("--description", options.descriptionPath)
-                       && !args.Value("--output", output) && !args.Value("-o", output)) {
-                if (args.Value("--workdir", settings.WorkingDirectory))
-                    workdirGiven = true;
-                else
-                    args.Operand(inputs);
-            }
+    std::string format;
+    long long wells = 0;
+    bool workdirGiven = false;
+    const auto option = [&](Arguments& args) {
+        if (args.Flag("--allow-outside-paths")) {
+            options.allowOutsidePaths = true;
+        } else if (args.Value("--format", format)) {
+            options.format = ImportFormatNamed(format);
+            if (!options.format)
+                throw UsageError{"--format takes " + ImportFormatNames()};
+        } else if (args.Integer("--wells", wells)) {
+            if (wells < 1 || wells > 3456)
+                throw UsageError{"--wells takes 6, 12, 24, 48, 96, 384, 1536 or 3456"};
+            options.wells = static_cast<int>(wells);
+        } else if (!args.Value("--plate-column", options.columns.plate)
+                   && !args.Value("--barcode-column", options.columns.barcode)
+                   && !args.Value("--well-column", options.columns.well)
+                   && !args.Value("--value-column", options.columns.value)
+                   && !args.Value("--replicate-column", options.columns.replicate)
+                   && !args.Value("--channel-column", options.columns.channel)
+                   && !args.Value("--layout", options.layoutPath) && !args.Value("--flags", options.flagsPath)
+                   && !args.Value("--annotation", options.annotationPath)
+                   && !args.Value("--description", options.descriptionPath) && !args.Value("--output", output)
+                   && !args.Value("-o", output)) {
+            if (args.Value("--workdir", settings.WorkingDirectory))
+                workdirGiven = true;
+            else
+                args.Operand(inputs);
         }
+    };
+    const auto check = [&] {
         // The names are checked as the desktop's import checks them.
         ImportRequest request{inputs, output, settings.WorkingDirectory, workdirGiven};
         std::string refusal;
         options.outputBase = ImportOutputBase(request, refusal);
         if (options.outputBase.empty())
             throw UsageError{refusal};
-    } catch (const UsageError& error) {
-        return ReportUsage("import", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("import", Help().c_str(), argc, argv, first, option, check))
+        return *status;
 
     TerminalProgressHost progress;
     std::vector<std::string> written;
     std::string error;
-    if (!ImportPlateData(inputs, options, progress, written, error)) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        return 1;
-    }
+    if (!ImportPlateData(inputs, options, progress, written, error))
+        return ReportFailure(error);
     for (const std::string& path : written)
         std::printf("%s\n", path.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;

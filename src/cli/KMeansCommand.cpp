@@ -101,70 +101,59 @@ int RunKMeansPartitioning(int argc, char** argv, int first)
     SeedSource seed;
     int groups = 1;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            double number = 0;
-            long long integer = 0;
-            std::string text;
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log")) {
-                settings.KMeansLogTransform = 0;
-            } else if (args.Flag("--no-normalize")) {
-                settings.KMeansNormalize = 0;
-            } else if (args.Flag("--no-remove-outliers")) {
-                settings.KMeansRemoveOutliers = 0;
-            } else if (args.Number("--outlier-sigma", number)) {
-                if (!(number >= 0 && number <= 100))
-                    throw UsageError{
-                        Format("--outlier-sigma needs a number between 0 and 100, not %.*g", 6, number)};
-                settings.KMeansOutlierSigma = static_cast<float>(number);
-            } else if (args.Value("--distance", text)) {
-                settings.KMeansDistance = Choice(
-                    "--distance", text, {"euclidean", "chord", "chi-square-metric", "chi-square-distance"});
-            } else if (args.Value("--start", text)) {
-                settings.KMeansStart = Choice("--start", text, {"equal-ranges", "random"});
-            } else if (args.Integer("--random-starts", integer)) {
-                settings.KMeansRandomStarts = Bounded("--random-starts", integer, 0, 1000000);
-            } else if (args.Integer("--seed", integer)) {
-                if (integer < 0 || integer > 4294967295LL)
-                    throw UsageError{
-                        Format("--seed needs an integer between 0 and 4294967295, not %d", integer)};
-                seed.seed = static_cast<std::uint32_t>(integer);
-            } else if (args.Integer("--min-groups", integer)) {
-                settings.KMeansMinGroups = Bounded("--min-groups", integer, 2, kMaxGroups);
-            } else if (args.Integer("--max-groups", integer)) {
-                settings.KMeansMaxGroups = Bounded("--max-groups", integer, 2, kMaxGroups);
-            } else if (args.Integer("--groups", integer)) {
-                groups = Bounded("--groups", integer, -1000000, 1000000);
-            } else if (args.Value("--workdir", text)) {
-                settings.WorkingDirectory = text;
-            } else {
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-            }
+    const auto option = [&](Arguments& args) {
+        double number = 0;
+        long long integer = 0;
+        std::string text;
+        if (args.Flag("--no-log")) {
+            settings.KMeansLogTransform = 0;
+        } else if (args.Flag("--no-normalize")) {
+            settings.KMeansNormalize = 0;
+        } else if (args.Flag("--no-remove-outliers")) {
+            settings.KMeansRemoveOutliers = 0;
+        } else if (args.Number("--outlier-sigma", number)) {
+            if (!(number >= 0 && number <= 100))
+                throw UsageError{
+                    Format("--outlier-sigma needs a number between 0 and 100, not %.*g", 6, number)};
+            settings.KMeansOutlierSigma = static_cast<float>(number);
+        } else if (args.Value("--distance", text)) {
+            settings.KMeansDistance = Choice(
+                "--distance", text, {"euclidean", "chord", "chi-square-metric", "chi-square-distance"});
+        } else if (args.Value("--start", text)) {
+            settings.KMeansStart = Choice("--start", text, {"equal-ranges", "random"});
+        } else if (args.Integer("--random-starts", integer)) {
+            settings.KMeansRandomStarts = Bounded("--random-starts", integer, 0, 1000000);
+        } else if (args.Integer("--seed", integer)) {
+            if (integer < 0 || integer > 4294967295LL)
+                throw UsageError{Format("--seed needs an integer between 0 and 4294967295, not %d", integer)};
+            seed.seed = static_cast<std::uint32_t>(integer);
+        } else if (args.Integer("--min-groups", integer)) {
+            settings.KMeansMinGroups = Bounded("--min-groups", integer, 2, kMaxGroups);
+        } else if (args.Integer("--max-groups", integer)) {
+            settings.KMeansMaxGroups = Bounded("--max-groups", integer, 2, kMaxGroups);
+        } else if (args.Integer("--groups", integer)) {
+            groups = Bounded("--groups", integer, -1000000, 1000000);
+        } else {
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
         }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
+    };
+    const auto check = [&] {
+        RequireAssays(assays);
         if (assays.size() > 1)
             throw UsageError{"name one assay file: --groups answers for one assay"};
-    } catch (const UsageError& error) {
-        return ReportUsage("kmeans", error);
-    }
+    };
+    if (const std::optional<int> status = ReadCommandLine("kmeans", kHelp, argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("kmeans", pick, assays))
         return status;
 
-    TerminalMessages messages;
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
+    TerminalRun terminal(settings);
     settings.InputPath = assays[0];
     settings.InputName = FileNameOf(assays[0]);
-    messages.subject = assays[0];
+    terminal.messages.subject = assays[0];
     CommandLineGroups chooser(groups);
     PlacedResults placed;
-    CKMeansAnalysis analysis(context, chooser, seed);
+    CKMeansAnalysis analysis(terminal.context, chooser, seed);
     const int result = analysis.Run();
     if (!PrintResultPaths({}, placed.Paths()))
         return 1;

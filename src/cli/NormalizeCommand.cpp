@@ -79,13 +79,7 @@ const std::string kHelp =
     + "\nMethods:\n" + MethodLines() + "\n  --method M            the normalisation (required)\n" + kLayoutHelp
     + kPolishHelp
     + "  --log                 log-transform the values first\n"
-      "  --no-log              do not log-transform the values first\n"
-      "  --workdir DIR         write the results into DIR (default: current directory)\n"
-      "  --replicate N, --channel N\n"
-      "                        of a screen (.screen) named for the assay, the assay\n"
-      "                        of that replicate and channel\n"
-      "  -h, --help            show this help and exit\n"
-      "  -V, --version         show the version and exit\n\n"
+      "  --no-log              do not log-transform the values first\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
       "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -98,31 +92,27 @@ int RunNormalize(int argc, char** argv, int first)
     std::optional<Normalization> method;
     std::optional<bool> log;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--no-log"))
-                log = false;
-            else if (args.Flag("--log"))
-                log = true;
-            else if (args.Value("--method", text)) {
-                method = NormalizationByName(text);
-                if (!method)
-                    throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
-            } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (args.Flag("--no-log"))
+            log = false;
+        else if (args.Flag("--log"))
+            log = true;
+        else if (args.Value("--method", text)) {
+            method = NormalizationByName(text);
+            if (!method)
+                throw UsageError{"unknown method '" + text + "': " + ListedWords(MethodNames(), " or ")};
+        } else if (!QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] {
         if (!method)
             throw UsageError{"option --method is required"};
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("normalize", error);
-    }
+        RequireAssays(assays);
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("normalize", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("normalize", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [&](ComputationContext& context) {

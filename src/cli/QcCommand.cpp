@@ -31,13 +31,7 @@ const std::string kHelp = std::string(
     "                        default: low, or high with --no-inhibition\n"
     "  --no-inhibition       the hits lie high: the positive control above the\n"
     "                        negative one\n"
-    "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --z-prime X           flag plates with a Z'-factor below X (default 0.5)\n" + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if a computation failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -49,25 +43,17 @@ int RunQc(int argc, char** argv, int first)
     QualityOptions options;
     double threshold = kDefaultZPrimeThreshold;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp.c_str()))
-                return 0;
-            if (args.Flag("--no-inhibition")) {
-                settings.InhibitionAssay = 0;
-            } else if (args.Number("--z-prime", threshold)) {
-                if (!std::isfinite(threshold) || threshold > 1.0)
-                    throw UsageError{"option --z-prime needs a number of at most 1"};
-            } else if (!QualityOption(args, options) && !args.Value("--workdir", settings.WorkingDirectory))
-                if (!ScreenPickOption(args, pick))
-                    args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("qc", error);
-    }
+    const auto option = [&](Arguments& args) {
+        if (args.Number("--z-prime", threshold)) {
+            if (!std::isfinite(threshold) || threshold > 1.0)
+                throw UsageError{"option --z-prime needs a number of at most 1"};
+        } else if (!SettingOption(args, settings, kNoInhibition) && !QualityOption(args, options))
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("qc", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("qc", pick, assays))
         return status;
     SettleSide(options, settings);

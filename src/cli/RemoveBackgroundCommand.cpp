@@ -11,7 +11,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch remove-background [OPTION]... --background FILE --output FILE ASSAY\n"
     "Remove a background from every plate of an assay: each plate is standardised, the\n"
     "evaluated (.bgr) or approximated (.apr) background is subtracted well by well, and\n"
@@ -24,12 +24,7 @@ const char* const kHelp =
     "                        replaced once the new one is complete. It may not be the\n"
     "                        assay or the background.\n"
     "  --no-log              do not log-transform the assay's values first\n"
-    "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --quiet               do not trace the plates (\"Plate    N\") on standard error\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
 
 }  // namespace
@@ -42,29 +37,23 @@ int RunRemoveBackground(int argc, char** argv, int first)
     int backgrounds = 0;
     bool quiet = false;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--quiet"))
-                quiet = true;
-            else if (args.Value("--background", text)) {
-                background = text;
-                ++backgrounds;
-            } else if (args.Value("--output", text))
-                output = text;
-            else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (SettingOption(args, settings, kNoLog))
+            return;
+        if (args.Flag("--quiet"))
+            quiet = true;
+        else if (args.Value("--background", text)) {
+            background = text;
+            ++backgrounds;
+        } else if (args.Value("--output", text))
+            output = text;
+        else
+            AssayArgument(args, pick, assays);
+    };
+    const auto check = [&] {
         // One assay and one background, as in the desktop command.
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        RequireAssays(assays, true);
         if (backgrounds == 0)
             throw UsageError{"option --background is required: the evaluated or approximated background"};
         if (backgrounds > 1)
@@ -72,31 +61,18 @@ int RunRemoveBackground(int argc, char** argv, int first)
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
         RefuseStandardOutput("--output", output);
-    } catch (const UsageError& error) {
-        return ReportUsage("remove-background", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("remove-background", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("remove-background", pick, assays))
         return status;
 
-    settings.InputPath = assays.front();
-    settings.InputName = FileNameOf(assays.front());
     settings.BackgroundPath = background;
-    settings.OutputPath = output;
-    settings.OutputName = FileNameOf(output);
-
-    TerminalMessages messages;
-    messages.subject = assays.front();
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    // Standard output carries the result path for pipelines; the plate trace
-    // goes to standard error.
-    ComputationContext context{settings, messages, progress, quiet ? nullptr : progress.TraceStream(),
-                               progress.TraceStream()};
-    PlacedResults placed;
-    CRemoveBackground computation(context);
-    if (computation.Run() != 1)
-        return 1;
-    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
+    return RunOnAssay(settings, assays.front(), output, !quiet, [](ComputationContext& context) {
+        CRemoveBackground computation(context);
+        return computation.Run();
+    });
 }
 
 }  // namespace orvelle::cli

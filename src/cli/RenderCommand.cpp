@@ -15,7 +15,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch render FILE --output PICTURE [OPTION]...\n"
     "Draw an assay (.mtr, corrected assays, group files) or a result (.bgr, .apr,\n"
     ".hit, .sgm) as the desktop application's matrix window draws it, with the\n"
@@ -34,12 +34,7 @@ const char* const kHelp =
     "                        down the columns), as well-correction fits it\n"
     "  --no-log, --no-outliers, --outlier-sigma S\n"
     "                        the well correction's settings for --well (see\n"
-    "                        orvelle-batch well-correction --help)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "                        orvelle-batch well-correction --help)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the picture could not be made, 2 for a usage error.\n";
 
 // Qt's own notes (a missing runtime directory of the session, font
@@ -76,31 +71,28 @@ int RunRender(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     bool correctionOption = false;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--overview")) {
-                request.overview = true;
-                continue;
-            }
-            if (args.Flag("--no-log")) {
-                settings.UseLogTransform = 0;
-                correctionOption = true;
-            } else if (args.Flag("--no-outliers")) {
-                settings.RemoveOutliers = 0;
-                correctionOption = true;
-            } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
-                correctionOption = true;
-            } else if (!args.Value("--output", output) && !args.Value("-o", output)
-                       && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
-                if (args.Integer("--plate", plate))
-                    plateGiven = true;
-                else if (!ScreenPickOption(args, pick))
-                    args.Operand(files);
-            }
+    const auto option = [&](Arguments& args) {
+        if (args.Flag("--overview")) {
+            request.overview = true;
+            return;
         }
+        if (args.Flag("--no-log")) {
+            settings.UseLogTransform = 0;
+            correctionOption = true;
+        } else if (args.Flag("--no-outliers")) {
+            settings.RemoveOutliers = 0;
+            correctionOption = true;
+        } else if (args.Single("--outlier-sigma", settings.OutlierSigma)) {
+            correctionOption = true;
+        } else if (!args.Value("--output", output) && !args.Value("-o", output)
+                   && !args.Integer("--scale", scale) && !args.Value("--well", request.well)) {
+            if (args.Integer("--plate", plate))
+                plateGiven = true;
+            else if (!ScreenPickOption(args, pick))
+                args.Operand(files);
+        }
+    };
+    const auto check = [&] {
         if (files.size() != 1)
             throw UsageError{files.empty() ? "no file to render named" : "render takes one file"};
         if (output.empty())
@@ -118,25 +110,22 @@ int RunRender(int argc, char** argv, int first)
             throw UsageError{"--well draws one well over every plate: leave out --plate and --overview"};
         if (correctionOption && request.well.empty())
             throw UsageError{"--no-log, --no-outliers and --outlier-sigma go with --well"};
-    } catch (const UsageError& error) {
-        return ReportUsage("render", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("render", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("render", pick, files))
         return status;
     request.path = files.front();
     request.plate = static_cast<int>(plate);
-    if (const std::optional<std::string> input = InputNamedBy(output, {request.path})) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", OverwritingInputMessage(output, *input).c_str());
-        return 1;
-    }
+    if (const std::optional<std::string> input = InputNamedBy(output, {request.path}))
+        return ReportFailure(OverwritingInputMessage(output, *input));
     StartPainting();
     render::Picture picture;
     std::string error;
     if (!render::PictureOfFile(settings, request, picture, error)
-        || !render::SavePicture(picture, output, static_cast<int>(scale), error, {})) {
-        std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-        return 1;
-    }
+        || !render::SavePicture(picture, output, static_cast<int>(scale), error, {}))
+        return ReportFailure(error);
     return PrintResultPath(output) ? 0 : 1;
 }
 

@@ -15,6 +15,7 @@
 #include "quality/QualityComputations.h"
 #include "screen/Replicates.h"
 #include "screen/ScreenResults.h"
+#include "screen/ScreenRuns.h"
 #ifdef ORVELLE_PICTURES
 #include "render/ReplicateScatter.h"
 #endif
@@ -23,7 +24,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch replicates [OPTION]... SCREEN\n"
     "Compare the replicates of a screen (NAME.screen, as import writes it): for every\n"
     "channel and every two replicates, their agreement over the sample wells both\n"
@@ -52,10 +53,7 @@ const char* const kHelp =
     "  --layout FILE         the layout (default: the one beside the first replicate)\n"
     "  --no-log              call hits on the values as they are, not their logarithms\n"
     "  --no-inhibition       hits lie above +sigma (default: below -sigma)\n"
-    "  --hit-sigma X         the hit threshold in standard deviations (default 1)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --hit-sigma X         the hit threshold in standard deviations (default 1)\n") + kWorkdirHelp + kHelpVersionHelp + "\n"
     "Exit status: 0 on success, 1 if the screen could not be compared, 2 for a usage\n"
     "error.\n";
 
@@ -69,12 +67,6 @@ std::string WithChannel(const std::string& path, int channel)
     return path.substr(0, cut) + Format("_Ch%d", channel) + path.substr(cut);
 }
 
-int Fail(const std::string& error)
-{
-    std::fprintf(stderr, "orvelle-batch: %s\n", error.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int RunReplicates(int argc, char** argv, int first)
@@ -84,29 +76,19 @@ int RunReplicates(int argc, char** argv, int first)
     std::string table, picture, layout, summaryName, hitList;
     std::optional<ReplicateSummary> summary;
     long long onlyChannel = 0;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Integer("--channel", onlyChannel)) {
-                if (onlyChannel < 1 || onlyChannel > 1000000)
-                    throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
-            } else if (!args.Single("--hit-sigma", settings.HitSigma) && !args.Value("--summary", summaryName)
-                       && !args.Value("--picture", picture) && !args.Value("--table", table)
-                       && !args.Value("--hits", hitList) && !args.Value("--layout", layout)
-                       && !args.Value("--workdir", settings.WorkingDirectory))
-                args.Operand(operands);
-        }
-        if (operands.size() != 1)
-            throw UsageError{operands.empty() ? "no screen named"
-                                              : "one screen at a time: " + operands[1] + " is one too many"};
-        if (!IsScreenPath(operands.front()))
-            throw UsageError{operands.front() + " is no screen: name the NAME.screen an import wrote"};
+    const auto option = [&](Arguments& args) {
+        if (SettingOption(args, settings, kNoLog | kNoInhibition | kHitSigmaValue))
+            return;
+        if (args.Integer("--channel", onlyChannel)) {
+            if (onlyChannel < 1 || onlyChannel > 1000000)
+                throw UsageError{Format("--channel needs a whole number from 1, not %d", onlyChannel)};
+        } else if (!args.Value("--summary", summaryName) && !args.Value("--picture", picture)
+                   && !args.Value("--table", table) && !args.Value("--hits", hitList)
+                   && !args.Value("--layout", layout) && !args.Value("--workdir", settings.WorkingDirectory))
+            args.Operand(operands);
+    };
+    const auto check = [&] {
+        RequireOneScreen(operands);
         if (!summaryName.empty()) {
             summary = ReplicateSummaryNamed(summaryName);
             if (!summary)
@@ -124,19 +106,20 @@ int RunReplicates(int argc, char** argv, int first)
         if (!picture.empty())
             throw UsageError{"this build of orvelle-batch draws no pictures: leave out --picture"};
 #endif
-    } catch (const UsageError& error) {
-        return ReportUsage("replicates", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("replicates", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
 
     const std::string screenPath = operands.front();
     Screen screen;
     std::string error;
     if (!ReadScreenFile(screenPath, screen, error))
-        return Fail(error);
+        return ReportFailure(error);
     std::vector<int> channels = screen.Channels();
     if (onlyChannel != 0) {
         if (std::find(channels.begin(), channels.end(), onlyChannel) == channels.end())
-            return Fail(Format("%s holds no channel %d.", screenPath, onlyChannel));
+            return ReportFailure(Format("%s holds no channel %d.", screenPath, onlyChannel));
         channels = {static_cast<int>(onlyChannel)};
     }
     const bool severalChannels = screen.Channels().size() > 1;
@@ -154,8 +137,7 @@ int RunReplicates(int argc, char** argv, int first)
         Assay summary;
         std::string summaryPath;
         std::string hitList;  // the text of the summary's hit list
-        std::vector<double> x, y;
-        std::vector<WellRole> roles;
+        ReplicatePoints points;
         Agreement agreement;
         int replicateA = 1;
         int replicateB = 2;
@@ -165,59 +147,35 @@ int RunReplicates(int argc, char** argv, int first)
     inputs.Add(screenPath);
     if (!layout.empty())
         inputs.Add(layout);
+    const LayoutReader layoutOf = [&](const std::string& assay, WellRoles& roles) {
+        messages.subject = assay;
+        return LayoutForAssay(layout, assay, roles, messages);
+    };
     for (const int channel : channels) {
         ReplicateValues replicates;
-        if (!replicates.Read(screen, channel, error))
-            return Fail(error);
-        const std::vector<int>& numbers = replicates.Replicates();
-        if (numbers.size() < 2)
-            return Fail(Format("%s holds one replicate of channel %d: there is nothing to compare it with.",
-                               screenPath, channel));
-        const std::string firstAssay = screen.Find(numbers.front(), channel)->assay;
-        for (const int replicate : numbers)
-            inputs.AddWithSideFiles(screen.Find(replicate, channel)->assay);
         WellRoles roles;
-        messages.subject = firstAssay;
-        if (!LayoutForAssay(layout, firstAssay, roles, messages))
-            return 1;
-        const std::vector<Assay>& assays = replicates.Assays();
-        for (size_t i = 0; i < assays.size(); ++i)
-            for (size_t j = i + 1; j < assays.size(); ++j) {
-                ReplicateComparison comparison;
-                if (!CompareReplicates(assays[i], assays[j], roles, call, comparison, error))
-                    return Fail(error);
-                comparison.channel = channel;
-                comparison.replicateA = numbers[i];
-                comparison.replicateB = numbers[j];
-                comparisons.push_back(std::move(comparison));
-            }
+        if (!CompareChannelReplicates(screen, screenPath, channel, layoutOf, call, replicates, roles,
+                                      comparisons, error))
+            return error.empty() ? 1 : ReportFailure(error);
+        const std::vector<int>& numbers = replicates.Replicates();
+        AddReplicateInputs(screen, channel, replicates, inputs);
         ChannelResult result;
         result.channel = channel;
-        result.firstAssay = firstAssay;
+        result.firstAssay = screen.Find(numbers.front(), channel)->assay;
         result.replicateA = numbers[0];
         result.replicateB = numbers[1];
         if (summary) {
-            std::vector<const Assay*> all;
-            for (const Assay& assay : assays)
-                all.push_back(&assay);
-            if (!SummarizeReplicates(all, *summary, result.summary, error))
-                return Fail(error);
+            if (!SummarizeChannel(replicates, *summary, result.summary, error))
+                return ReportFailure(error);
             if (!hitList.empty())
-                result.hitList = ReplicateHitList(HitsOf(result.summary, roles, call),
-                                                  ReadPlateInfo(firstAssay), result.summary.R, replicates);
-            result.summaryPath = JoinPath(settings.WorkingDirectory,
-                                          stem + (severalChannels ? Format("_Ch%d", channel) : std::string())
-                                              + "_" + std::string(ReplicateSummaryName(*summary)) + ".mtr");
+                result.hitList =
+                    ReplicateHitList(HitsOf(result.summary, roles, call), ReadPlateInfo(result.firstAssay),
+                                     result.summary.R, replicates);
+            result.summaryPath =
+                ReplicateSummaryPath(settings.WorkingDirectory, stem, severalChannels, channel, *summary);
         }
         if (!picture.empty()) {
-            const Assay& a = assays[0];
-            const Assay& b = assays[1];
-            for (int p = 1; p <= a.P; ++p)
-                for (int w = 1; w <= a.Wells(); ++w) {
-                    result.x.push_back(a.at(p, w));
-                    result.y.push_back(b.at(p, w));
-                    result.roles.push_back(roles.at(p, w));
-                }
+            result.points = FirstTwoReplicates(replicates, roles);
             // The title gives the agreement over the samples, as the table does.
             for (const ReplicateComparison& c : comparisons)
                 if (c.channel == channel && c.replicateA == numbers[0] && c.replicateB == numbers[1])
@@ -239,9 +197,8 @@ int RunReplicates(int argc, char** argv, int first)
         if (!picture.empty())
             outputs.push_back(channels.size() > 1 ? WithChannel(picture, result.channel) : picture);
     }
-    for (const std::string& output : outputs)
-        if (const std::optional<std::string> input = InputNamedBy(output, inputs))
-            return Fail(OverwritingInputMessage(output, *input));
+    if (const std::optional<std::string> overwrite = OverwrittenInput(outputs, inputs))
+        return ReportFailure(*overwrite);
 
     const std::string text = ReplicateTable(comparisons);
     std::vector<std::string> written;
@@ -254,41 +211,39 @@ int RunReplicates(int argc, char** argv, int first)
         ResultSet::Gathering gather(set);
         if (table != kStandardOutputName) {
             if (!WriteText(table, text, error))
-                return Fail(error);
+                return ReportFailure(error);
             written.push_back(table);
         }
         for (const ChannelResult& result : results) {
             if (!result.summaryPath.empty()
                 && !WriteAssayBeside(result.summaryPath, result.summary, result.firstAssay, written, error))
-                return Fail(error);
+                return ReportFailure(error);
             if (!hitList.empty()) {
                 const std::string path = channels.size() > 1 ? WithChannel(hitList, result.channel) : hitList;
                 if (!WriteText(path, result.hitList, error))
-                    return Fail(error);
+                    return ReportFailure(error);
                 written.push_back(path);
             }
 #ifdef ORVELLE_PICTURES
             if (!picture.empty()) {
                 const std::string path = channels.size() > 1 ? WithChannel(picture, result.channel) : picture;
                 render::ScatterPlot plot;
-                plot.title = Format("%s%s: Pearson %.3f, Spearman %.3f over %d sample wells", screen.name,
-                                    severalChannels ? Format(", channel %d", result.channel) : std::string(),
-                                    result.agreement.pearson, result.agreement.spearman,
-                                    static_cast<long long>(result.agreement.pairs));
+                plot.title =
+                    ReplicateScatterTitle(screen.name, severalChannels, result.channel, result.agreement);
                 plot.xLabel = Format("replicate %d", result.replicateA);
                 plot.yLabel = Format("replicate %d", result.replicateB);
-                plot.x = result.x;
-                plot.y = result.y;
-                plot.roles = result.roles;
+                plot.x = result.points.x;
+                plot.y = result.points.y;
+                plot.roles = result.points.roles;
                 if (!render::SavePicture(render::ScatterPicture(std::move(plot)), path, 1, error))
-                    return Fail(error);
+                    return ReportFailure(error);
                 written.push_back(path);
             }
 #endif
         }
     }
     if (!set.Commit(error))
-        return Fail(error);
+        return ReportFailure(error);
     if (table == kStandardOutputName && !WriteStandardOutput(text))
         return 1;
     return PrintResultPaths({}, written) && StandardOutputWritten() ? 0 : 1;

@@ -11,7 +11,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch sigma [OPTION]... ASSAY...\n"
     "Compute the sigma distribution of each assay file: the sigma level of a well\n"
     "position is the absolute value of its k-th most extreme standardised value over\n"
@@ -27,13 +27,7 @@ const char* const kHelp =
     "  --no-inhibition       take the high values instead of the low ones\n"
     "  --mode MODE           hit-rate (the default) or mean-sigma\n"
     "  --hit-rate PCT        the share of the plates that may be hits (default 1)\n"
-    "  --mean-sigma X        the mean sigma to reach in mean-sigma mode (default 3)\n"
-    "  --workdir DIR         write the results into DIR (default: current directory)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --mean-sigma X        the mean sigma to reach in mean-sigma mode (default 3)\n") + kWorkdirHelp + kScreenPickHelp + kHelpVersionHelp + "\n"
     "In mean-sigma mode a target above the mean sigma of the most extreme values\n"
     "(\"Mean Sigma is too big\") or below that of k = plates (\"Mean Sigma is too\n"
     "small\") fails; the result file then holds only its header.\n"
@@ -54,38 +48,29 @@ int RunSigma(int argc, char** argv, int first)
     ApplicationSettings settings = BatchSettings();
     std::vector<std::string> assays;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            double number = 0;
-            std::string text;
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-inhibition"))
-                settings.InhibitionAssay = 0;
-            else if (args.Value("--mode", text)) {
-                if (text == "hit-rate")
-                    settings.SigmaSelection = 0;
-                else if (text == "mean-sigma")
-                    settings.SigmaSelection = 1;
-                else
-                    throw UsageError{Format("option --mode takes hit-rate or mean-sigma, not '%s'", text)};
-            } else if (args.Number("--hit-rate", number))
-                settings.SigmaHitRate = FiniteNumber("--hit-rate", number);
-            else if (args.Number("--mean-sigma", number))
-                settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
-            else if (args.Value("--workdir", text))
-                settings.WorkingDirectory = text;
-            else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
-        }
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-    } catch (const UsageError& error) {
-        return ReportUsage("sigma", error);
-    }
+    const auto option = [&](Arguments& args) {
+        double number = 0;
+        std::string text;
+        if (SettingOption(args, settings, kNoLog | kNoInhibition))
+            return;
+        if (args.Value("--mode", text)) {
+            if (text == "hit-rate")
+                settings.SigmaSelection = 0;
+            else if (text == "mean-sigma")
+                settings.SigmaSelection = 1;
+            else
+                throw UsageError{Format("option --mode takes hit-rate or mean-sigma, not '%s'", text)};
+        } else if (args.Number("--hit-rate", number))
+            settings.SigmaHitRate = FiniteNumber("--hit-rate", number);
+        else if (args.Number("--mean-sigma", number))
+            settings.SigmaMeanSigma = FiniteNumber("--mean-sigma", number);
+        else
+            AssayArgument(args, pick, assays, &settings.WorkingDirectory);
+    };
+    const auto check = [&] { RequireAssays(assays); };
+    if (const std::optional<int> status =
+            ReadCommandLine("sigma", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("sigma", pick, assays))
         return status;
     return RunPerAssay(settings, assays, [](ComputationContext& context) {

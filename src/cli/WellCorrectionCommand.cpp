@@ -12,7 +12,7 @@ namespace orvelle::cli {
 
 namespace {
 
-const char* const kHelp =
+const std::string kHelp = std::string(
     "Usage: orvelle-batch well-correction [OPTION]... --output FILE ASSAY\n"
     "Correct each well position of an assay across its plates: every plate is\n"
     "standardised, the values of each well on plates 1 to P are fitted by a straight\n"
@@ -30,12 +30,7 @@ const char* const kHelp =
     "                        directory, as the desktop application does)\n"
     "  --no-log              do not log-transform the values first\n"
     "  --no-outliers         leave the outliers of plate 1 in the fitted lines\n"
-    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n"
-    "  --replicate N, --channel N\n"
-    "                        of a screen (.screen) named for the assay, the assay\n"
-    "                        of that replicate and channel\n"
-    "  -h, --help            show this help and exit\n"
-    "  -V, --version         show the version and exit\n\n"
+    "  --outlier-sigma X     a standardised value beyond +-X is an outlier (default 3)\n") + kScreenPickHelp + kHelpVersionHelp + "\n"
     "The assay must have at least two plates.\n"
     "Exit status: 0 on success, 1 if the correction failed, 2 for a usage error.\n";
 
@@ -47,56 +42,36 @@ int RunWellCorrection(int argc, char** argv, int first)
     std::vector<std::string> assays;
     std::string output, reports;
     ScreenPick pick;
-    try {
-        Arguments args(argc, argv, first);
-        while (args.More()) {
-            std::string text;
-            if (args.HelpOrVersion(kHelp))
-                return 0;
-            if (args.Flag("--no-log"))
-                settings.UseLogTransform = 0;
-            else if (args.Flag("--no-outliers"))
-                settings.RemoveOutliers = 0;
-            else if (args.Single("--outlier-sigma", settings.OutlierSigma))
-                continue;
-            else if (args.Value("--output", text))
-                output = text;
-            else if (args.Value("--reports-dir", text)) {
-                if (text.empty())
-                    throw UsageError{"option --reports-dir needs a directory"};
-                reports = text;
-            } else if (!ScreenPickOption(args, pick))
-                args.Operand(assays);
-        }
+    const auto option = [&](Arguments& args) {
+        std::string text;
+        if (SettingOption(args, settings, kNoLog | kNoOutliers | kOutlierSigmaValue))
+            return;
+        if (args.Value("--output", text))
+            output = text;
+        else if (args.Value("--reports-dir", text)) {
+            if (text.empty())
+                throw UsageError{"option --reports-dir needs a directory"};
+            reports = text;
+        } else
+            AssayArgument(args, pick, assays);
+    };
+    const auto check = [&] {
         // One assay and the file chosen for it, as in the desktop command.
-        if (assays.empty())
-            throw UsageError{"no assay file named"};
-        if (assays.size() > 1)
-            throw UsageError{"one assay file at a time: " + assays[1] + " is one too many"};
+        RequireAssays(assays, true);
         if (output.empty())
             throw UsageError{"option --output is required: the file that receives the corrected assay"};
         RefuseStandardOutput("--output", output);
-    } catch (const UsageError& error) {
-        return ReportUsage("well-correction", error);
-    }
+    };
+    if (const std::optional<int> status =
+            ReadCommandLine("well-correction", kHelp.c_str(), argc, argv, first, option, check))
+        return *status;
     if (const int status = OpenScreens("well-correction", pick, assays))
         return status;
 
-    settings.InputPath = assays.front();
-    settings.InputName = FileNameOf(assays.front());
-    settings.OutputPath = output;
-    settings.OutputName = FileNameOf(output);
-
-    TerminalMessages messages;
-    messages.subject = assays.front();
-    TerminalProgressHost progress;
-    messages.stream = progress.TraceStream();
-    ComputationContext context{settings, messages, progress, progress.TraceStream(), progress.TraceStream()};
-    PlacedResults placed;
-    CWellCorrection computation(context, reports);
-    if (computation.Run() != 1)
-        return 1;
-    return PrintResultPaths(settings.OutputPath, placed.Paths()) ? 0 : 1;
+    return RunOnAssay(settings, assays.front(), output, true, [&reports](ComputationContext& context) {
+        CWellCorrection computation(context, reports);
+        return computation.Run();
+    });
 }
 
 }  // namespace orvelle::cli

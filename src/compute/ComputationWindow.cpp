@@ -200,6 +200,11 @@ bool ComputationWindow::ReadLayout(const Assay& assay, WellRoles& roles)
     return true;
 }
 
+bool ComputationWindow::ReadLayoutAndValues(NumberScanner& scanner, Assay& assay, WellRoles& roles)
+{
+    return ReadLayout(assay, roles) && ReadValues(scanner, assay, 1.0);
+}
+
 void ComputationWindow::LeaveOutNonSamples(const WellRoles& roles, int p, PlateMatrix& plate)
 {
     if (roles.empty())

@@ -129,6 +129,9 @@ protected:
     // The layout kept beside the input assay (empty roles when it has none).
     // False after its message when the layout cannot be read or does not fit.
     bool ReadLayout(const Assay& assay, WellRoles& roles);
+    // The layout, then the values (logged from 1 when UseLogTransform is
+    // 1): what a computation over the sample wells reads before it starts.
+    bool ReadLayoutAndValues(NumberScanner& scanner, Assay& assay, WellRoles& roles);
 
     // An assay read into one numbered single-matrix result (.bgr, .hit, .sgm).
     struct NumberedResult {

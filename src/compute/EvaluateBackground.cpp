@@ -29,9 +29,7 @@ int CEvaluateBackground::Compute()
     Step();
 
     WellRoles roles;
-    if (!ReadLayout(assay, roles))
-        return 0;
-    if (!ReadValues(scanner, assay, 1.0))
+    if (!ReadLayoutAndValues(scanner, assay, roles))
         return 0;
 
     const double sigma = static_cast<double>(settings_.OutlierSigma);

@@ -228,9 +228,7 @@ int CWellCorrection::Compute()
     Step();
 
     WellRoles roles;
-    if (!ReadLayout(assay, roles))
-        return 0;
-    if (!ReadValues(scanner, assay, 1.0))
+    if (!ReadLayoutAndValues(scanner, assay, roles))
         return 0;
 
     // StandardizedAssay takes the place of the input values, plate by plate.

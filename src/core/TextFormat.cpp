@@ -493,15 +493,6 @@ bool ParseRealText(std::string_view text, T& value)
     return true;
 }
 
-std::string_view TrimBlanks(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 void AppendShortest(std::string& out, double value)
@@ -563,6 +554,15 @@ bool ParseWhole(std::string_view text, long long& value)
         return false;
     value = parsed;
     return true;
+}
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool ParseNumber(std::string_view text, double& value)

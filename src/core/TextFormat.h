@@ -195,6 +195,9 @@ bool ParseReal(std::string_view text, float& value);
 // Reads a whole text as one decimal integer ("+" allowed, within long long).
 bool ParseWhole(std::string_view text, long long& value);
 
+// `text` without the blanks and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // ParseReal and ParseWhole on a text with blanks and tabs around, as the
 // dialogs and the command-line options accept numbers.
 bool ParseNumber(std::string_view text, double& value);

@@ -18,11 +18,6 @@ namespace orvelle {
 
 namespace {
 
-std::string At(std::string_view fileName, size_t line)
-{
-    return Format("%s, line %d", fileName, static_cast<long long>(line));
-}
-
 bool HasWildcard(std::string_view pattern)
 {
     return pattern.find_first_of("*?[") != std::string_view::npos;
@@ -157,42 +152,37 @@ bool ReadLayoutRules(TextLines& lines, std::string_view fileName, std::vector<La
     const int wellColumn = FindColumn(names, "", {"well"});
     const int roleColumn = FindColumn(names, "", {"role", "content"});
     if (plateColumn < 0 || roleColumn < 0) {
-        error =
-            Format("%s: the header must name the columns plate, well and role.", At(fileName, header.number));
+        error = Format("%s: the header must name the columns plate, well and role.",
+                       FileLine(fileName, header.number));
         return false;
     }
     LineCells cells;
     TextLine line;
     while (lines.Next(line)) {
-        if (!SplitLine(cells, line, separator, fileName, error))
-            return false;
         // A cell beyond the header is a role or a well cut in two by the
         // separator, or a column the reader would silently drop.
-        if (cells.size() > names.size()) {
-            error = Format("%s: the line holds %d cells, the header %d.", At(fileName, line.number),
-                           static_cast<long long>(cells.size()), static_cast<long long>(names.size()));
+        if (!SplitLineWithin(cells, line, separator, names.size(), fileName, error))
             return false;
-        }
         auto cell = [&cells](int index) { return cells.At(index); };
         LayoutRule rule;
         rule.line = line.number;
         const std::string_view plate = cell(plateColumn);
         if (plate != "*" && !ParseCount(plate, rule.plate)) {
-            error = Format("%s: the plate \"%s\" is neither a plate number nor *.", At(fileName, rule.line),
-                           plate.substr(0, 40));
+            error = Format("%s: the plate \"%s\" is neither a plate number nor *.",
+                           FileLine(fileName, rule.line), plate.substr(0, 40));
             return false;
         }
         rule.well = std::string(cell(wellColumn));
         int row = 0, column = 0;
         std::string wellError;
         if (!HasWildcard(rule.well) && !ParseWellName(rule.well, row, column, wellError)) {
-            error = Format("%s: %s", At(fileName, rule.line), wellError);
+            error = Format("%s: %s", FileLine(fileName, rule.line), wellError);
             return false;
         }
         const std::optional<WellRole> role = RoleNamed(cell(roleColumn));
         if (!role) {
             error = Format("%s: the role is missing (sample, neg, pos, empty or other).",
-                           At(fileName, rule.line));
+                           FileLine(fileName, rule.line));
             return false;
         }
         rule.role = *role;
@@ -242,13 +232,13 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
         if (numbered && rule.plate > 0) {
             const auto found = positionOf.find(rule.plate);
             if (found == positionOf.end()) {
-                error = Format("%s: the assay holds no plate %d.", At(fileName, rule.line), rule.plate);
+                error = Format("%s: the assay holds no plate %d.", FileLine(fileName, rule.line), rule.plate);
                 return false;
             }
             position = found->second;
         } else if (rule.plate > P) {
-            error = Format("%s: plate %d is beyond the %d plates of the assay.", At(fileName, rule.line),
-                           rule.plate, P);
+            error = Format("%s: plate %d is beyond the %d plates of the assay.",
+                           FileLine(fileName, rule.line), rule.plate, P);
             return false;
         }
         const int first = rule.plate == 0 ? 1 : position;
@@ -274,7 +264,7 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
             int r = 0, c = 0;
             std::string wellError;
             if (!ParseWellName(rule.well, R, C, r, c, wellError)) {
-                error = Format("%s: %s", At(fileName, rule.line), wellError);
+                error = Format("%s: %s", FileLine(fileName, rule.line), wellError);
                 return false;
             }
             set(r, c);
@@ -289,7 +279,7 @@ bool ResolveLayout(const std::vector<LayoutRule>& rules, std::string_view fileNa
                 }
         if (!any) {
             error = Format("%s: the pattern %s names no well of a plate of %d x %d wells.",
-                           At(fileName, rule.line), std::string_view(rule.well).substr(0, 40), R, C);
+                           FileLine(fileName, rule.line), std::string_view(rule.well).substr(0, 40), R, C);
             return false;
         }
     }
@@ -405,7 +395,8 @@ bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntr
     const int replicateColumn = FindColumn(names, "", {"replicate", "sample"});
     const int channelColumn = FindColumn(names, "", {"channel"});
     if (plateColumn < 0 && barcodeColumn < 0) {
-        error = Format("%s: the header must name the columns plate and well.", At(fileName, header.number));
+        error =
+            Format("%s: the header must name the columns plate and well.", FileLine(fileName, header.number));
         return false;
     }
     LineCells cells;
@@ -426,14 +417,14 @@ bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntr
                 error = Format(
                     "%s: the plate \"%s\" is a number but no plate number (a positive whole "
                     "number).",
-                    At(fileName, flag.line), cell(plateColumn).substr(0, 40));
+                    FileLine(fileName, flag.line), cell(plateColumn).substr(0, 40));
                 return false;
             }
             if (flag.barcode.empty())
                 flag.barcode = std::string(cell(plateColumn));
         }
         if (flag.plate == 0 && flag.barcode.empty()) {
-            error = Format("%s: the plate is not given.", At(fileName, flag.line));
+            error = Format("%s: the plate is not given.", FileLine(fileName, flag.line));
             return false;
         }
         for (auto [column, value, what] : {std::tuple{replicateColumn, &flag.replicate, "replicate"},
@@ -441,14 +432,14 @@ bool ReadFlags(TextLines& lines, std::string_view fileName, std::vector<FlagEntr
             if (column < 0 || cell(column).empty() || cell(column) == "*")
                 continue;
             if (!ParseCount(cell(column), *value)) {
-                error = Format("%s: the %s \"%s\" is not a positive whole number.", At(fileName, flag.line),
-                               what, cell(column).substr(0, 40));
+                error = Format("%s: the %s \"%s\" is not a positive whole number.",
+                               FileLine(fileName, flag.line), what, cell(column).substr(0, 40));
                 return false;
             }
         }
         std::string wellError;
         if (!ParseWellName(cell(wellColumn), flag.row, flag.column, wellError)) {
-            error = Format("%s: %s", At(fileName, flag.line), wellError);
+            error = Format("%s: %s", FileLine(fileName, flag.line), wellError);
             return false;
         }
         flags.push_back(std::move(flag));

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "core/TextFormat.h"
+#include "io/FileCause.h"
 #include "io/Layout.h"
 #include "io/PlateList.h"
 #include "io/ResultName.h"
@@ -931,6 +932,21 @@ void WriteSingleMatrixValues(OutputFile& file, const Grid<double>& values, std::
 void WriteSingleMatrixValues(OutputFile& file, const Grid<int>& values, std::string_view separator)
 {
     WriteValues(file, values, separator);
+}
+
+bool WriteStreamedResult(const std::string& path, const std::function<void(OutputFile&)>& text,
+                         std::vector<std::string>& written, std::string& error)
+{
+    ResultFile output;
+    if (!output.Open(path)) {
+        error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
+        return false;
+    }
+    text(output.File());
+    if (!output.Commit(error))
+        return false;
+    written.push_back(path);
+    return true;
 }
 
 WholeResult WriteWholeResult(const std::string& path, std::string_view text, std::string& error)

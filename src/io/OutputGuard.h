@@ -23,6 +23,7 @@
 // anything is created, for it would replace a file that the run reads.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -211,6 +212,14 @@ private:
 // be finished; the older file of that name is then left as it was.
 enum class WholeResult { Written, NotStarted, NotCompleted };
 WholeResult WriteWholeResult(const std::string& path, std::string_view text, std::string& error);
+
+// The one writer of a result written as it is made (an assay, a plate
+// list): one ResultFile that `text` fills; within a ResultSet::Gathering it
+// joins the set. Adds `path` to `written`. False, with a message naming
+// `path` in `error`: "PATH: Can't write in that directory: CAUSE" when the
+// file cannot be begun, else the writer's.
+bool WriteStreamedResult(const std::string& path, const std::function<void(OutputFile&)>& text,
+                         std::vector<std::string>& written, std::string& error);
 
 // The file that holds the newest bytes of `path` for this thread: the
 // temporary file of a result of that name gathered into a set that is not

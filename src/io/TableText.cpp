@@ -172,6 +172,23 @@ bool SplitLine(LineCells& cells, const TextLine& line, char separator, std::stri
     return false;
 }
 
+bool SplitLineWithin(LineCells& cells, const TextLine& line, char separator, size_t headerCells,
+                     std::string_view fileName, std::string& error)
+{
+    if (!SplitLine(cells, line, separator, fileName, error))
+        return false;
+    if (cells.size() <= headerCells)
+        return true;
+    error = Format("%s: the line holds %d cells, the header %d.", FileLine(fileName, line.number),
+                   static_cast<long long>(cells.size()), static_cast<long long>(headerCells));
+    return false;
+}
+
+std::string FileLine(std::string_view fileName, size_t line)
+{
+    return Format("%s, line %d", fileName, static_cast<long long>(line));
+}
+
 std::string_view CellAt(const std::vector<std::string>& cells, int index)
 {
     return index >= 0 && size_t(index) < cells.size() ? std::string_view(cells[size_t(index)])

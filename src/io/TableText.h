@@ -157,6 +157,15 @@ std::vector<std::string> SplitCells(std::string_view line, char separator);
 bool SplitLine(LineCells& cells, const TextLine& line, char separator, std::string_view fileName,
                std::string& error);
 
+// SplitLine, then false with a message naming the file and the line when
+// the line holds more cells than the header's `headerCells`: a value or a
+// well cut in two by the separator, or a column the reader would drop.
+bool SplitLineWithin(LineCells& cells, const TextLine& line, char separator, size_t headerCells,
+                     std::string_view fileName, std::string& error);
+
+// "FILE, line N": where a reader's message points.
+std::string FileLine(std::string_view fileName, size_t line);
+
 // Cell `index` of a line, empty when the line is shorter (or index is -1).
 std::string_view CellAt(const std::vector<std::string>& cells, int index);
 

@@ -65,14 +65,9 @@ std::vector<std::pair<int, int>> Annotation::Keys() const
 
 namespace {
 
-std::string At(std::string_view fileName, size_t line)
-{
-    return Format("%s, line %d", fileName, static_cast<long long>(line));
-}
-
 std::string At(std::string_view fileName, size_t line, int column)
 {
-    return Format("%s, line %d, column %d", fileName, static_cast<long long>(line), column + 1);
+    return FileLine(fileName, line) + Format(", column %d", column + 1);
 }
 
 // A cell of the kept table. Its texts hold no tab or line end; one that
@@ -114,7 +109,8 @@ bool ReadAnnotation(TextLines& lines, std::string_view fileName, const std::vect
     const int plateColumn = FindColumn(names, "", {"plate"});
     const int wellColumn = FindColumn(names, "", {"well"});
     if (plateColumn < 0 || wellColumn < 0) {
-        error = Format("%s: the header must name the columns plate and well.", At(fileName, header.number));
+        error =
+            Format("%s: the header must name the columns plate and well.", FileLine(fileName, header.number));
         return false;
     }
     // The further columns, kept under their own names; two of one name
@@ -150,13 +146,8 @@ bool ReadAnnotation(TextLines& lines, std::string_view fileName, const std::vect
     LineCells cells;
     TextLine line;
     while (lines.Next(line)) {
-        if (!SplitLine(cells, line, separator, fileName, error))
+        if (!SplitLineWithin(cells, line, separator, names.size(), fileName, error))
             return false;
-        if (cells.size() > names.size()) {
-            error = Format("%s: the line holds %d cells, the header %d.", At(fileName, line.number),
-                           static_cast<long long>(cells.size()), static_cast<long long>(names.size()));
-            return false;
-        }
         int number = 0;
         if (!ParseCount(cells.At(plateColumn), number)) {
             error = Format("%s: the plate \"%s\" is not a plate number.",
@@ -179,9 +170,9 @@ bool ReadAnnotation(TextLines& lines, std::string_view fileName, const std::vect
         const std::uint64_t key = (std::uint64_t(std::uint32_t(position->second)) << 32) | std::uint32_t(w);
         const auto [earlier, fresh] = firstLine.emplace(key, line.number);
         if (!fresh) {
-            error =
-                Format("%s: plate %d, well %s is annotated on line %d already.", At(fileName, line.number),
-                       number, WellName(row, column), static_cast<long long>(earlier->second));
+            error = Format("%s: plate %d, well %s is annotated on line %d already.",
+                           FileLine(fileName, line.number), number, WellName(row, column),
+                           static_cast<long long>(earlier->second));
             return false;
         }
         std::vector<std::string> texts;

@@ -11,19 +11,6 @@
 
 namespace orvelle {
 
-namespace {
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 std::string Description::Value(std::string_view key) const
 {
     const std::string wanted = LowerCase(key);
@@ -45,22 +32,24 @@ bool ReadDescription(std::string_view text, std::string_view fileName, Descripti
                                static_cast<long long>(line.number));
                 return false;
             }
-        const std::string_view content = Trimmed(line.text);
+        const std::string_view content = TrimBlanks(line.text);
         if (content.front() == '[') {
             if (content.back() != ']') {
                 error = Format("%s, line %d: the section name has no closing ].", fileName,
                                static_cast<long long>(line.number));
                 return false;
             }
-            description.sections.push_back({std::string(Trimmed(content.substr(1, content.size() - 2))), {}});
+            description.sections.push_back(
+                {std::string(TrimBlanks(content.substr(1, content.size() - 2))), {}});
             continue;
         }
         const size_t colon = content.find(':');
         if (colon != std::string_view::npos && colon > 0) {
             if (description.sections.empty())
                 description.sections.emplace_back();
-            description.sections.back().entries.push_back({std::string(Trimmed(content.substr(0, colon))),
-                                                           std::string(Trimmed(content.substr(colon + 1)))});
+            description.sections.back().entries.push_back(
+                {std::string(TrimBlanks(content.substr(0, colon))),
+                 std::string(TrimBlanks(content.substr(colon + 1)))});
             continue;
         }
         if (description.sections.empty() || description.sections.back().entries.empty()) {

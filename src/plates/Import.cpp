@@ -790,16 +790,7 @@ bool ImportPlateData(const std::vector<std::string>& inputs, const ImportOptions
     {
         ResultSet::Gathering gather(results);
         auto write = [&](const std::string& path, const std::function<void(OutputFile&)>& text) {
-            ResultFile output;
-            if (!output.Open(path)) {
-                error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
-                return false;
-            }
-            text(output.File());
-            if (!output.Commit(error))
-                return false;
-            paths.push_back(path);
-            return true;
+            return WriteStreamedResult(path, text, paths, error);
         };
         for (const ImportedAssay& assay : assays) {
             if (!write(assay.path, [&](OutputFile& file) { WriteAssayText(file, assay.assay); })

@@ -16,11 +16,6 @@ namespace orvelle {
 
 namespace {
 
-std::string At(std::string_view fileName, size_t line)
-{
-    return Format("%s, line %d", fileName, static_cast<long long>(line));
-}
-
 // True for a line of column numbers 1, 2, ..., C after a first cell of any
 // text: the top of a plate-map grid.
 template <class Cells>
@@ -419,7 +414,7 @@ bool CheckBarcode(std::string_view barcode, std::string_view fileName, size_t li
 {
     if (!HoldsControlCharacter(barcode))
         return true;
-    error = Format("%s: the barcode holds a control character.", At(fileName, line));
+    error = Format("%s: the barcode holds a control character.", FileLine(fileName, line));
     return false;
 }
 
@@ -459,7 +454,7 @@ bool ReadLongLine(const LineCells& cells, const LongTableHeader& header, std::st
     // A cell more or less is a value cut by a decimal comma, a line cut
     // short, a separator lost: nothing to read a measurement from.
     if (cells.size() != header.width) {
-        error = Format("%s: the line holds %d cells, the header %d.", At(fileName, number),
+        error = Format("%s: the line holds %d cells, the header %d.", FileLine(fileName, number),
                        static_cast<long long>(cells.size()), static_cast<long long>(header.width));
         return false;
     }
@@ -477,7 +472,7 @@ bool ReadLongLine(const LineCells& cells, const LongTableHeader& header, std::st
                 error = Format(
                     "%s: the plate \"%s\" is a number but no plate number (a positive whole "
                     "number).",
-                    At(fileName, number), plate.substr(0, 40));
+                    FileLine(fileName, number), plate.substr(0, 40));
                 return false;
             }
             if (read.barcode.empty())
@@ -485,28 +480,28 @@ bool ReadLongLine(const LineCells& cells, const LongTableHeader& header, std::st
         }
     }
     if (read.plate == 0 && read.barcode.empty()) {
-        error = Format("%s: the plate is not given.", At(fileName, number));
+        error = Format("%s: the plate is not given.", FileLine(fileName, number));
         return false;
     }
     if (!CheckBarcode(read.barcode, fileName, number, error))
         return false;
     if (header.replicate >= 0 && !ParseCount(cells.At(header.replicate), read.replicate)) {
-        error = Format("%s: the replicate \"%s\" is not a positive whole number.", At(fileName, number),
+        error = Format("%s: the replicate \"%s\" is not a positive whole number.", FileLine(fileName, number),
                        cells.At(header.replicate).substr(0, 40));
         return false;
     }
     if (header.channel >= 0 && !ParseCount(cells.At(header.channel), read.channel)) {
-        error = Format("%s: the channel \"%s\" is not a positive whole number.", At(fileName, number),
+        error = Format("%s: the channel \"%s\" is not a positive whole number.", FileLine(fileName, number),
                        cells.At(header.channel).substr(0, 40));
         return false;
     }
     std::string wellError;
     if (!ParseWellName(cells.At(header.well), read.row, read.column, wellError)) {
-        error = Format("%s: %s", At(fileName, number), wellError);
+        error = Format("%s: %s", FileLine(fileName, number), wellError);
         return false;
     }
     if (!ParseMeasurement(cells.At(header.value), header.decimalComma, read.value)) {
-        error = Format("%s: the value \"%s\" is not a number.", At(fileName, number),
+        error = Format("%s: the value \"%s\" is not a number.", FileLine(fileName, number),
                        cells.At(header.value).substr(0, 40));
         return false;
     }
@@ -659,7 +654,7 @@ bool AddLongBlock(const EntryBlock& block, size_t before, const LongTableHeader&
     LongLine read;
     if (SplitLine(cells, {number, block.flawText}, header.separator, fileName, error)
         && ReadLongLine(cells, header, fileName, number, read, error))
-        error = Format("%s: the line cannot be read.", At(fileName, number));
+        error = Format("%s: the line cannot be read.", FileLine(fileName, number));
     return false;
 }
 
@@ -714,10 +709,10 @@ bool ReadLongTable(TextLines& lines, std::string_view fileName, const LongTableC
     auto missing = [&](const std::string& named, const char* what) {
         if (named.empty())
             error = Format("%s: the header names no column for %s; name it with an option.",
-                           At(fileName, line.number), what);
+                           FileLine(fileName, line.number), what);
         else
-            error =
-                Format("%s: the header has no column \"%s\" for %s.", At(fileName, line.number), named, what);
+            error = Format("%s: the header has no column \"%s\" for %s.", FileLine(fileName, line.number),
+                           named, what);
         return false;
     };
     if (columns.plate < 0 && !names.plate.empty())
@@ -838,18 +833,18 @@ bool ReadPlateFile(TextLines& lines, std::string_view fileName, int plate, int r
             continue;
         if (cells.size() < 2 || cells.size() > 3) {
             error = Format("%s: a line must hold barcode, well and value parted by tabs.",
-                           At(fileName, line.number));
+                           FileLine(fileName, line.number));
             return false;
         }
         if (!named) {
-            error = Format("%s: %s", At(fileName, line.number), wellError);
+            error = Format("%s: %s", FileLine(fileName, line.number), wellError);
             return false;
         }
         if (!CheckBarcode(cells[0], fileName, line.number, error))
             return false;
         entry.barcode = data.BarcodeIndex(cells[0]);
         if (!ParseMeasurement(cells.size() == 3 ? cells[2] : std::string_view(), false, entry.value)) {
-            error = Format("%s: the value \"%s\" is not a number.", At(fileName, line.number),
+            error = Format("%s: the value \"%s\" is not a number.", FileLine(fileName, line.number),
                            cells[2].substr(0, 40));
             return false;
         }
@@ -885,7 +880,8 @@ bool ReadPlateList(TextLines& lines, std::string_view fileName, std::vector<Plat
     const int replicateColumn = FindColumn(header, "", {"replicate", "sample"});
     const int channelColumn = FindColumn(header, "", {"channel"});
     if (fileColumn < 0 || plateColumn < 0) {
-        error = Format("%s: a plate list needs the columns Filename and Plate.", At(fileName, line.number));
+        error =
+            Format("%s: a plate list needs the columns Filename and Plate.", FileLine(fileName, line.number));
         return false;
     }
     while (lines.Next(line)) {
@@ -896,11 +892,11 @@ bool ReadPlateList(TextLines& lines, std::string_view fileName, std::vector<Plat
         entry.line = line.number;
         entry.file = std::string(cell(fileColumn));
         if (entry.file.empty()) {
-            error = Format("%s: the file name is missing.", At(fileName, entry.line));
+            error = Format("%s: the file name is missing.", FileLine(fileName, entry.line));
             return false;
         }
         if (HoldsControlCharacter(entry.file)) {
-            error = Format("%s: the file name holds a control character.", At(fileName, entry.line));
+            error = Format("%s: the file name holds a control character.", FileLine(fileName, entry.line));
             return false;
         }
         struct Count {
@@ -914,8 +910,8 @@ bool ReadPlateList(TextLines& lines, std::string_view fileName, std::vector<Plat
             if (count.column < 0)
                 continue;
             if (!ParseCount(cell(count.column), count.value)) {
-                error = Format("%s: the %s \"%s\" is not a positive whole number.", At(fileName, entry.line),
-                               count.what, cell(count.column).substr(0, 40));
+                error = Format("%s: the %s \"%s\" is not a positive whole number.",
+                               FileLine(fileName, entry.line), count.what, cell(count.column).substr(0, 40));
                 return false;
             }
         }
@@ -967,7 +963,8 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
         if (!isRow && IsGridHeader(cells, headerColumns)) {
             // The title line names this plate only.
             if (HoldsControlCharacter(barcode)) {
-                error = Format("%s: the plate's name holds a control character.", At(fileName, barcodeLine));
+                error = Format("%s: the plate's name holds a control character.",
+                               FileLine(fileName, barcodeLine));
                 return false;
             }
             current = barcode;
@@ -981,15 +978,16 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
         }
         if (isRow) {
             if (row != rowsRead + 1) {
-                error = Format("%s: row %s comes where row %s should.", At(fileName, line.number), cells[0],
-                               RowName(rowsRead + 1));
+                error = Format("%s: row %s comes where row %s should.", FileLine(fileName, line.number),
+                               cells[0], RowName(rowsRead + 1));
                 return false;
             }
             rowsRead = row;
             const size_t count = valueCount(columns);
             if (count != size_t(columns)) {
-                error = Format("%s: row %s holds %d values, the grid has %d columns.",
-                               At(fileName, line.number), cells[0], static_cast<long long>(count), columns);
+                error =
+                    Format("%s: row %s holds %d values, the grid has %d columns.",
+                           FileLine(fileName, line.number), cells[0], static_cast<long long>(count), columns);
                 return false;
             }
             const std::uint32_t barcodeIndex = data.BarcodeIndex(current);
@@ -1003,7 +1001,7 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
                 entry.line = line.number;
                 if (!ParseMeasurement(cells[size_t(c)], separator == ';', entry.value)) {
                     error = Format("%s: the value \"%s\" in column %d is not a number.",
-                                   At(fileName, line.number), cells[size_t(c)].substr(0, 40), c);
+                                   FileLine(fileName, line.number), cells[size_t(c)].substr(0, 40), c);
                     return false;
                 }
                 if (!AddEntry(data, std::move(entry), fileName, error))
@@ -1019,7 +1017,7 @@ bool ReadGrids(TextLines& lines, std::string_view fileName, ImportedData& data, 
             error = Format(
                 "%s: the line is neither a row nor a column header inside the grid of plate %d "
                 "(row %s follows at line %d).",
-                At(fileName, breakLine), plates, RowName(row), static_cast<long long>(line.number));
+                FileLine(fileName, breakLine), plates, RowName(row), static_cast<long long>(line.number));
             return false;
         }
         if (columns > 0) {

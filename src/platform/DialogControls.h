@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +69,17 @@ inline QPushButton* OkButton(QWidget* dialog, const DialogUnits& units, int x, i
     button->setDefault(true);
     button->setAutoDefault(true);
     return button;
+}
+
+// Puts OK and Cancel below the rows of `form` and runs `dialog`; true when
+// the user accepted it.
+inline bool RunWithOkCancel(QDialog& dialog, QFormLayout* form)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace orvelle::platform

@@ -15,25 +15,6 @@
 
 namespace orvelle {
 
-namespace {
-
-bool WriteResult(const std::string& path, const std::function<void(OutputFile&)>& text,
-                 std::vector<std::string>& written, std::string& error)
-{
-    ResultFile output;
-    if (!output.Open(path)) {
-        error = Format("%s: %s: %s", path, kCannotWrite, UnwritableCause(path));
-        return false;
-    }
-    text(output.File());
-    if (!output.Commit(error))
-        return false;
-    written.push_back(path);
-    return true;
-}
-
-}  // namespace
-
 std::vector<std::string> PathsBeside(const std::string& path)
 {
     return {path, PlateListPathOf(path), LayoutPathOf(path)};
@@ -42,7 +23,7 @@ std::vector<std::string> PathsBeside(const std::string& path)
 bool WriteAssayBeside(const std::string& path, const Assay& assay, const std::string& sourceAssay,
                       std::vector<std::string>& written, std::string& error)
 {
-    if (!WriteResult(
+    if (!WriteStreamedResult(
             path, [&](OutputFile& file) { WriteAssayText(file, assay); }, written, error))
         return false;
     // The files kept beside the source, copied as they are: the plate
@@ -54,7 +35,7 @@ bool WriteAssayBeside(const std::string& path, const Assay& assay, const std::st
         const std::optional<std::string> text = ReadTextFile(from, error);
         if (!text)
             return false;
-        if (!WriteResult(
+        if (!WriteStreamedResult(
                 to, [&](OutputFile& file) { file.Write(*text); }, written, error))
             return false;
     }

@@ -73,6 +73,8 @@ TEST(Layout, RefusalsNameFileAndLine)
          "l.csv, line 2: the plate \"all\" is neither a plate number nor *."},
         {"plate,well,role\n1,A1x,neg\n",
          "l.csv, line 2: \"A1x\" is not a well name (such as A01, B7, AF48 or r01c01)."},
+        // A role with the separator in it reads as a cell too many.
+        {"plate,well,role\n1,A01,neg,ctrl\n", "l.csv, line 2: the line holds 4 cells, the header 3."},
         {"plate,well,role\n1,A01,\n",
          "l.csv, line 2: the role is missing (sample, neg, pos, empty or other)."},
         {"plate,well,role\n3,A01,neg\n", "l.csv, line 2: plate 3 is beyond the 2 plates of the assay."},
