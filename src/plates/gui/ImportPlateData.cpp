@@ -34,6 +34,18 @@ void BrowseInto(QPushButton* button, QLineEdit* edit, const char* filter, QWidge
     });
 }
 
+// A row naming one file: its label at `y`, its box (id `editId`) and its
+// Browse button (id `editId` + 1) on the line below, the button filling the
+// box with a file of `filter`.
+void FileRow(QWidget* dialog, const DialogUnits& units, const char* label, int editId, int y,
+             const char* filter, QLineEdit*& edit, QPushButton*& browse)
+{
+    Label(dialog, units, label, 7, y, 246, 8);
+    edit = Edit(dialog, units, editId, 7, y + 11, 190, 14);
+    browse = Button(dialog, units, editId + 1, "Browse...", 203, y + 11, 50, 14);
+    BrowseInto(browse, edit, filter, dialog);
+}
+
 }  // namespace
 
 CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
@@ -47,18 +59,14 @@ CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
     files_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     add_ = Button(this, units, 2102, "Add...", 203, 18, 50, 14);
     remove_ = Button(this, units, 2103, "Remove", 203, 36, 50, 14);
-    Label(this, units, "Layout (plate,well,role or a plate configuration):", 7, 78, 246, 8);
-    layout_ = Edit(this, units, 2104, 7, 89, 190, 14);
-    layoutBrowse_ = Button(this, units, 2105, "Browse...", 203, 89, 50, 14);
-    Label(this, units, "Screen log or flags (plate,well):", 7, 109, 246, 8);
-    flags_ = Edit(this, units, 2106, 7, 120, 190, 14);
-    flagsBrowse_ = Button(this, units, 2107, "Browse...", 203, 120, 50, 14);
-    Label(this, units, "Annotation (plate, well, gene or compound...):", 7, 140, 246, 8);
-    annotation_ = Edit(this, units, 2109, 7, 151, 190, 14);
-    annotationBrowse_ = Button(this, units, 2110, "Browse...", 203, 151, 50, 14);
-    Label(this, units, "Description of the screen (key: value lines):", 7, 171, 246, 8);
-    description_ = Edit(this, units, 2111, 7, 182, 190, 14);
-    descriptionBrowse_ = Button(this, units, 2112, "Browse...", 203, 182, 50, 14);
+    FileRow(this, units, "Layout (plate,well,role or a plate configuration):", 2104, 78, kLayoutFilter,
+            layout_, layoutBrowse_);
+    FileRow(this, units, "Screen log or flags (plate,well):", 2106, 109, kPlateDataFilter, flags_,
+            flagsBrowse_);
+    FileRow(this, units, "Annotation (plate, well, gene or compound...):", 2109, 140, kPlateDataFilter,
+            annotation_, annotationBrowse_);
+    FileRow(this, units, "Description of the screen (key: value lines):", 2111, 171, kDescriptionFilter,
+            description_, descriptionBrowse_);
     Label(this, units, "Output name (in the current directory):", 7, 202, 246, 8);
     output_ = Edit(this, units, 2108, 7, 213, 190, 14);
     ok_ = OkButton(this, units, 77, 237, 50, 14);
@@ -69,10 +77,6 @@ CImportPlateData::CImportPlateData(QWidget* parent) : QDialog(parent)
             files_->addItem(Text(*chosen));
     });
     connect(remove_, &QPushButton::clicked, this, [this] { qDeleteAll(files_->selectedItems()); });
-    BrowseInto(layoutBrowse_, layout_, kLayoutFilter, this);
-    BrowseInto(flagsBrowse_, flags_, kPlateDataFilter, this);
-    BrowseInto(annotationBrowse_, annotation_, kPlateDataFilter, this);
-    BrowseInto(descriptionBrowse_, description_, kDescriptionFilter, this);
     connect(ok_, &QPushButton::clicked, this, &CImportPlateData::accept);
     connect(cancel, &QPushButton::clicked, this, &CImportPlateData::reject);
 }
