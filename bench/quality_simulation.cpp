@@ -211,6 +211,7 @@ struct Outcome {
     std::vector<double> estimatedFp;  // the advisor's estimate of the false hits, per method
     int chosen = -1;
     bool warned = false;
+    bool batchesOffered = false;  // the plates showed a change between batches
 };
 
 Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
@@ -238,19 +239,33 @@ Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
     Outcome outcome;
     if (advisor.Run() == 1) {
         const Advice& advice = advisor.Result();
-        outcome.chosen = advice.chosen;
         outcome.warned = !advice.warning.empty();
+        outcome.batchesOffered = advice.batchesNotOffered.empty();
         double planted = 0.0;
         for (unsigned char h : screen.planted)
             planted += h;
-        for (const AdvisedMethod& m : advice.methods) {
+        // Each method in the column of its name: the ones judged only on
+        // some screens leave theirs nan on the others.
+        std::vector<std::string> names = AdvisedMethodNames();
+        names.insert(std::find(names.begin(), names.end(), kBackgroundRemoval) + 1, kBatchBackgroundRemoval);
+        outcome.tpr.assign(names.size(), NAN);
+        outcome.fp.assign(names.size(), NAN);
+        outcome.estimatedFp.assign(names.size(), NAN);
+        outcome.chosen = -1;
+        for (size_t k = 0; k < advice.methods.size(); ++k) {
+            const AdvisedMethod& m = advice.methods[k];
+            const size_t column = size_t(std::find(names.begin(), names.end(), m.name) - names.begin());
+            if (column == names.size())
+                continue;
+            if (int(k) == advice.chosen)
+                outcome.chosen = int(column);
             double tp = 0.0, fp = 0.0;
             for (size_t i = 0; m.available && i < m.hits.hit.size(); ++i)
                 if (m.hits.hit[i])
                     (screen.planted[i] ? tp : fp) += 1.0;
-            outcome.tpr.push_back(m.available ? tp / planted : NAN);
-            outcome.fp.push_back(m.available ? fp : NAN);
-            outcome.estimatedFp.push_back(m.available ? EstimatedFalseHits(m) : NAN);
+            outcome.tpr[column] = m.available ? tp / planted : NAN;
+            outcome.fp[column] = m.available ? fp : NAN;
+            outcome.estimatedFp[column] = m.available ? EstimatedFalseHits(m) : NAN;
         }
     }
     std::filesystem::remove_all(dir);
@@ -258,8 +273,9 @@ Outcome RunScreen(const Scenario& s, std::uint64_t seed, Messages& messages)
 }
 
 // The advisor's methods in its order, as the table heads them.
-const char* const kShort[] = {"none", "z", "robust z", "B", "bg removal", "well corr", "ctrl surface"};
-constexpr int kMethodCount = 7;
+const char* const kShort[] = {"none",       "z",        "robust z",  "B",
+                              "bg removal", "batch bg", "well corr", "ctrl surface"};
+constexpr int kMethodCount = 8;
 
 // The family-wise level on clean screens: how often the uncorrected
 // screen's family of tests falls below the level; and on screens with a weak
@@ -487,6 +503,9 @@ int main(int argc, char** argv)
         std::printf("---|");
     std::printf("\n");
     int withinTpr = 0, withinBoth = 0, warnedScreens = 0;
+    // Screens on which the batch background removal was offered, of those
+    // whose error changes between batches and of the others.
+    int batchScreens = 0, batchOffered = 0, steadyScreens = 0, steadyOffered = 0;
     double worstShare = INFINITY;
     double meanTpr[kMethodCount] = {}, meanFp[kMethodCount] = {}, meanAdvisorTpr = 0.0, meanAdvisorFp = 0.0;
     int wins[kMethodCount] = {}, judged[kMethodCount] = {};
@@ -507,6 +526,8 @@ int main(int argc, char** argv)
                 advisorFp += o.fp[size_t(o.chosen)] / repetitions;
             }
             warnedScreens += o.warned;
+            (s.batches ? batchScreens : steadyScreens) += 1;
+            (s.batches ? batchOffered : steadyOffered) += o.batchesOffered;
         }
         double best = 0.0;
         for (double v : tpr)
@@ -575,5 +596,9 @@ int main(int argc, char** argv)
         "with effect %.1f, hit threshold z < -%.0f.\n",
         withinTpr, scenarios.size(), 100.0 * withinTpr / n, withinBoth, 100.0 * withinBoth / n,
         100.0 * worstShare, warnedScreens, jobs, repetitions, hitEffect, kThreshold);
+    std::printf(
+        "\nThe batch background removal was offered on %d of %d screens whose error changes between "
+        "batches of plates, and on %d of %d whose plates carry the same error throughout.\n",
+        batchOffered, batchScreens, steadyOffered, steadyScreens);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "compute/ApproximateBackground.h"
+#include "compute/BatchBackground.h"
 #include "compute/EvaluateBackground.h"
 #include "compute/RemoveBackground.h"
 #include "compute/SelectHits.h"
@@ -18,6 +19,7 @@
 #include "io/OutputGuard.h"
 #include "io/ResultName.h"
 #include "quality/ControlSurface.h"
+#include "quality/PlateBatches.h"
 #include "quality/QualityCells.h"
 
 namespace orvelle {
@@ -349,6 +351,10 @@ const char* CorrectionAssumption(const std::string& name)
     if (name == kBackgroundRemoval)
         return "the error is a background shared by the plates of the screen, read from every well "
                "position across the plates; actives are spread at random over the positions";
+    if (name == kBatchBackgroundRemoval)
+        return "the background changes between consecutive batches of plates, found where the plates' "
+               "row and column profiles change in plate order, and is shared within a batch; actives are "
+               "spread at random over the positions";
     if (name == kWellCorrectionMethod)
         return "each well position has its own trend in plate order; it standardises every well position "
                "across the plates, so part of its effect is rescaling each position's spread, and it "
@@ -356,7 +362,7 @@ const char* CorrectionAssumption(const std::string& name)
     return "";
 }
 
-double Invasiveness(const std::string& name, int P, int R, int C)
+double Invasiveness(const std::string& name, int P, int R, int C, int batches)
 {
     // Without the screen's shape, every correction spends alike: the table's order holds.
     if (P < 1 || R < 1 || C < 1)
@@ -368,6 +374,8 @@ double Invasiveness(const std::string& name, int P, int R, int C)
         return 2.0 / wells;
     if (name == kBackgroundRemoval)
         return 1.0 / plates;
+    if (name == kBatchBackgroundRemoval)
+        return double(batches) / plates;
     if (name == kWellCorrectionMethod)
         return 3.0 / plates;
     if (name == kControlSurfaceMethod)
@@ -400,8 +408,9 @@ void ChooseCorrection(Advice& advice, bool controls)
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return Invasiveness(advice.methods[a].name, advice.plates, advice.rows, advice.columns)
-               < Invasiveness(advice.methods[b].name, advice.plates, advice.rows, advice.columns);
+        const AdvisedMethod &ma = advice.methods[a], &mb = advice.methods[b];
+        return Invasiveness(ma.name, advice.plates, advice.rows, advice.columns, ma.batches)
+               < Invasiveness(mb.name, advice.plates, advice.rows, advice.columns, mb.batches);
     });
     int best = -1;
     bool anyRun = false;
@@ -555,6 +564,8 @@ std::string AdviceTable(const Advice& advice, bool controls)
         "positional bias explains stay hits.%s%s\n",
         6, kFalseHitCost, advice.notOffered.empty() ? "" : " ",
         advice.notOffered.empty() ? "" : advice.notOffered + ".");
+    if (!advice.batchesNotOffered.empty())
+        text += advice.batchesNotOffered + ".\n";
     text += "What each correction assumes:\n";
     for (const AdvisedMethod& m : advice.methods)
         text += Format("  %s: %s\n", m.name, CorrectionAssumption(m.name));
@@ -563,7 +574,7 @@ std::string AdviceTable(const Advice& advice, bool controls)
 
 CAdviseCorrection::CAdviseCorrection(ComputationContext& context, WellRoles roles, HitThreshold threshold,
                                      MedianPolishOptions options)
-    : ComputationWindow(context, 8), roles_(std::move(roles)), threshold_(threshold), options_(options)
+    : ComputationWindow(context, 9), roles_(std::move(roles)), threshold_(threshold), options_(options)
 {
 }
 
@@ -735,11 +746,15 @@ int CAdviseCorrection::Compute()
     AdvisedMethod none;
     none.name = kNoCorrection;
     none.resultPath = assayPath;
+    // The batches of plates whose positional error differs, read from the
+    // screen as the corrections see it.
+    std::vector<int> batches;
     {
         Assay seen = measured;
         if (settings_.UseLogTransform == 1)
             LogTransform(seen, 1.0);
         Judge(none, seen);
+        batches = FindPlateBatches(seen, roles_, kBiasLevel);
     }
     advice_.methods.push_back(std::move(none));
     // The table for pipelines, numbered like the assessment's: checked
@@ -792,6 +807,26 @@ int CAdviseCorrection::Compute()
     if (messages.systemFailed)
         return 0;
     advice_.methods.back().backgroundPath = removedBackground;
+
+    if (batches.size() > 1) {
+        Correct(kBatchBackgroundRemoval, [&] {
+            settings_.InputPath = assayPath;
+            MakeResultName(settings_, "_batch-background-removal.mtr", settings_.NormCounter, true);
+            CRemoveBatchBackground remove(inner, batches);
+            remove.ReadValuesFrom(&measured);
+            Keep(remove);
+            return remove.Run() == 1;
+        });
+        if (messages.systemFailed)
+            return 0;
+        advice_.methods.back().batches = int(batches.size());
+    } else {
+        advice_.batchesNotOffered = Format(
+            "%s was not offered: the plates' row and column profiles show no change in plate order "
+            "at the %g level",
+            kBatchBackgroundRemoval, kBiasLevel);
+        Step();
+    }
 
     Correct(kWellCorrectionMethod, [&] {
         MakeResultName(settings_, "_well-correction.mtr", settings_.NormCounter, true);

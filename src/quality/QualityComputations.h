@@ -108,18 +108,25 @@ private:
 // NormalizationName.
 inline constexpr const char* kNoCorrection = "none";
 inline constexpr const char* kBackgroundRemoval = "background-removal";
+// Background removal fitted to each batch of plates (FindPlateBatches),
+// judged only when the plates fall into more than one batch.
+inline constexpr const char* kBatchBackgroundRemoval = "batch-background-removal";
 inline constexpr const char* kWellCorrectionMethod = "well-correction";
 // The control surface, judged only when the layout scatters negative
 // controls (ScattersNegativeControls); the name is its normalisation's.
 inline constexpr const char* kControlSurfaceMethod = "control-surface";
 
 // Every method the advisor judges, in the order of its table (the control
-// surface last, and only where the layout allows it).
+// surface last, and only where the layout allows it); the batch background
+// removal, judged only on screens whose plates change between batches and
+// listed after background removal there, is not among them: the commands
+// that redo one correction of the advice on other assays cannot find the
+// batches of the advised screen.
 std::vector<std::string> AdvisedMethodNames();
 
 // One correction as the advisor judged it.
 struct AdvisedMethod {
-    std::string name;        // one of AdvisedMethodNames()
+    std::string name;        // one of AdvisedMethodNames() or kBatchBackgroundRemoval
     std::string resultPath;  // the corrected assay (the assay itself for "none")
     // The background subtracted by background removal: the surface fitted to
     // the evaluated background (.apr) or, where none fits, the evaluated
@@ -145,6 +152,9 @@ struct AdvisedMethod {
     // correction still calls hits.
     int beyondBias = 0;
     int beyondBiasKept = 0;
+    // The batches of plates a correction fits on its own (1 but for the
+    // batch background removal).
+    int batches = 1;
 };
 
 // The family of bias tests of a judged correction: the row and column
@@ -183,8 +193,9 @@ bool RemovesMostHitsBeyondBias(const AdvisedMethod& method);
 // correction (a line and a spread per position); (R + C) / (R C) for the
 // B-score (a level, R - 1 row and C - 1 column effects and a spread per
 // plate) and one parameter less for the control surface (a surface per
-// plate as flexible, read from the controls, and no spread).
-double Invasiveness(const std::string& name, int P, int R, int C);
+// plate as flexible, read from the controls, and no spread); B / P for the
+// background removal of B batches.
+double Invasiveness(const std::string& name, int P, int R, int C, int batches = 1);
 
 // One line per correction: what it assumes of the screen.
 const char* CorrectionAssumption(const std::string& name);
@@ -208,6 +219,9 @@ struct Advice {
     // Why a correction was not judged at all (the control surface without
     // scattered negative controls); empty when every one was.
     std::string notOffered;
+    // The same for the batch background removal when the plates show no
+    // change of their positional error.
+    std::string batchesNotOffered;
 };
 
 // A correction shows no bias left when its family of tests has an adjusted

@@ -315,7 +315,7 @@ TEST(CorrectionAdvisor, OffersTheControlSurfaceWhereTheLayoutScattersNegativeCon
     EXPECT_GT(surface.values.rows.p, kBiasLevel);
     EXPECT_GT(surface.values.columns.p, kBiasLevel);
     const std::string table = AdviceTable(advice, true);
-    EXPECT_EQ(table.find("was not offered"), std::string::npos) << table;
+    EXPECT_EQ(table.find("control-surface was not offered"), std::string::npos) << table;
     EXPECT_NE(table.find("\n  control-surface: the negative controls, scattered over each plate"),
               std::string::npos)
         << table;
