@@ -23,7 +23,7 @@ sandbox=()
 status=0
 HOME="$work" timeout --kill-after=5 60 "$browser" --headless "${sandbox[@]}" --disable-gpu --hide-scrollbars \
   --no-first-run --disable-background-networking --disable-component-update --disable-sync \
-  --user-data-dir="$work/profile" --window-size=1280,1600 --screenshot="$work/report.png" \
+  --user-data-dir="$work/profile" --window-size=1280,3200 --screenshot="$work/report.png" \
   "file://$work/report.html" >"$work/chromium.log" 2>&1 || status=$?
 if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
   echo "report-in-browser: chromium did not take its screenshot within 60 seconds" >&2
@@ -35,8 +35,8 @@ if [ ! -s "$work/report.png" ]; then
   exit 1
 fi
 size=$(identify -format "%w %h" "$work/report.png")
-if [ "$size" != "1280 1600" ]; then
-  echo "report-in-browser: the screenshot is $size, not 1280 1600" >&2
+if [ "$size" != "1280 3200" ]; then
+  echo "report-in-browser: the screenshot is $size, not 1280 3200" >&2
   exit 1
 fi
 pixels_of() {  # pixels_of COLOUR: how many pixels of the screenshot have it
