@@ -18,6 +18,10 @@ constexpr std::size_t kValuesPerChunk = 1 << 15;
 // Below this many values the text is formatted on the calling thread.
 constexpr std::size_t kParallelValues = 1 << 16;
 
+// The texts of a chunk are formatted on the worker's stack up to this many
+// files at once.
+constexpr std::size_t kStackStreams = 4;
+
 }  // namespace
 
 void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t streams,
@@ -41,11 +45,25 @@ void FormatInOrder(std::size_t pieces, std::size_t valuesPerPiece, std::size_t s
     auto formatRound = [&](std::size_t first, std::vector<std::string>& into) {
         const std::size_t count = std::min(round, chunks - first);
         auto chunk = [&](std::size_t j) {
-            std::string* const mine = into.data() + j * streams;
-            for (std::size_t s = 0; s < streams; ++s)
+            std::string* const kept = into.data() + j * streams;
+            // Every append writes the string's length into the string
+            // itself; the chunks' strings lie side by side, so appending to
+            // them in place would move their shared cache line from core to
+            // core on every append. The worker appends to strings of its own
+            // stack instead and hands them back when the chunk is done (their
+            // buffers move along, so their capacity is kept for the next
+            // round).
+            std::string onStack[kStackStreams];
+            std::vector<std::string> onHeap(streams > kStackStreams ? streams : 0);
+            std::string* const mine = streams > kStackStreams ? onHeap.data() : onStack;
+            for (std::size_t s = 0; s < streams; ++s) {
+                mine[s] = std::move(kept[s]);
                 mine[s].clear();
+            }
             const std::size_t begin = (first + j) * perChunk;
             format(begin, std::min(begin + perChunk, pieces), mine);
+            for (std::size_t s = 0; s < streams; ++s)
+                kept[s] = std::move(mine[s]);
         };
         if (pool != nullptr)
             pool->Run(count, chunk);

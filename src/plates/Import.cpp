@@ -414,13 +414,8 @@ void WriteAssayText(OutputFile& file, const Assay& assay)
     FormatInOrder(
         size_t(assay.Wells()), size_t(assay.P), 1,
         [&assay](size_t begin, size_t end, std::string* text) {
-            // Formatted in a string of this worker's own, whose length does
-            // not share a cache line with the texts the other workers fill.
-            std::string lines = std::move(*text);
-            lines.clear();
             for (size_t w = begin; w < end; ++w)
-                AppendWellLine(lines, assay, int(w) + 1);
-            *text = std::move(lines);
+                AppendWellLine(*text, assay, int(w) + 1);
         },
         [&file](const std::string* text) { file.Write(*text); });
 }

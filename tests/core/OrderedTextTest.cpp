@@ -67,5 +67,30 @@ TEST(OrderedText, ChunksComeBackInTheOrderOfThePieces)
     }
 }
 
+TEST(OrderedText, ManyFilesAtOnceComeBackInOrder)
+{
+    // More files than a worker formats on its own stack: piece i writes its
+    // number into file i % 7, and every file must hold its pieces in order.
+    constexpr size_t streams = 7;
+    constexpr size_t pieces = 400;
+    constexpr size_t valuesPerPiece = 384;
+    std::string expected[streams];
+    for (size_t i = 0; i < pieces; ++i)
+        AppendInt(expected[i % streams], (long long)i, 6);
+    std::string got[streams];
+    FormatInOrder(
+        pieces, valuesPerPiece, streams,
+        [&](size_t begin, size_t end, std::string* texts) {
+            for (size_t i = begin; i < end; ++i)
+                AppendInt(texts[i % streams], (long long)i, 6);
+        },
+        [&](const std::string* texts) {
+            for (size_t s = 0; s < streams; ++s)
+                got[s] += texts[s];
+        });
+    for (size_t s = 0; s < streams; ++s)
+        EXPECT_EQ(got[s], expected[s]) << "file " << s;
+}
+
 }  // namespace
 }  // namespace orvelle
