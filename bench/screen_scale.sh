@@ -8,9 +8,9 @@
 #
 #   bench/screen_scale.sh [NEW_BATCH [OLD_BATCH [WORK_DIR]]]
 #
-# NEW_BATCH defaults to build/src/cli/orvelle-batch, OLD_BATCH to
-# /work/base-build/src/cli/orvelle-batch (give "" to measure the new build
-# alone); WORK_DIR receives the screen and the results (default: a temporary
+# NEW_BATCH defaults to build/src/cli/orvelle-batch; OLD_BATCH is a build of
+# an older commit to set beside it (none given, or "": the new build alone);
+# WORK_DIR receives the screen and the results (default: a temporary
 # directory, removed at the end). PLATES (default 20000, which a 2-core
 # machine runs in a few minutes; 100000 for screen scale), REPEAT runs of
 # each (default 3) and THREADS for "all" (default: nproc).
@@ -25,7 +25,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 new=$(realpath "${1:-$root/build/src/cli/orvelle-batch}")
-old=${2-/work/base-build/src/cli/orvelle-batch}
+old=${2-}
 [ -n "$old" ] && old=$(realpath "$old")
 plates=${PLATES:-20000}
 repeat=${REPEAT:-3}
