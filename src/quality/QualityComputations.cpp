@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "compute/ApproximateBackground.h"
 #include "compute/BatchBackground.h"
@@ -607,6 +608,11 @@ void CAdviseCorrection::Judge(AdvisedMethod& method, const Assay& assay)
     for (size_t index : beyondBias_)
         method.beyondBiasKept += index < hits.hit.size() && hits.hit[index] ? 1 : 0;
     method.hits = std::move(hits);
+    // The choice compares the methods' hits well by well; which wells were
+    // measured is not needed past this judgement, unless the caller keeps
+    // every method's hits.
+    if (!keepHits_)
+        method.hits.measured = {};
     method.available = true;
 }
 
@@ -666,15 +672,21 @@ void CAdviseCorrection::Correct(std::string name, const std::function<bool()>& r
         // one the advice chooses so far: a later correction is chosen over it
         // only when it is judged better, so the last one kept is the one
         // recommended in the end; while none is chosen, the latest is kept,
-        // for when none is recommended at all.
+        // for when none is recommended at all (and where the final choice
+        // differs, it is made again at the end).
         bool keep = false;
         if (!keepValuesOf_.empty()) {
             keep = advice_.methods.back().name == keepValuesOf_;
         } else {
+            // The choice so far is made without the methods' hits, which are
+            // set aside rather than copied: each holds a byte per well.
+            std::vector<PlateHits> setAside;
+            for (AdvisedMethod& m : advice_.methods)
+                setAside.push_back(std::exchange(m.hits, {}));
             Advice sofar;
             sofar.methods = advice_.methods;
-            for (AdvisedMethod& m : sofar.methods)
-                m.hits = {};
+            for (size_t k = 0; k < setAside.size(); ++k)
+                advice_.methods[k].hits = std::move(setAside[k]);
             ChooseCorrection(sofar, HasControls(roles_));
             keep = sofar.chosen < 0 || sofar.chosen == int(advice_.methods.size()) - 1;
         }
