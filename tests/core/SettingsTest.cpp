@@ -56,7 +56,7 @@ TEST(ApplicationSettings, ARunHandsBackOnlyWhatItChanged)
     AssignDefaults(shared);
     const ApplicationSettings before = shared;
     ApplicationSettings run = shared;
-    run.OutputPath = "/work/run_1.bgr";
+    run.OutputPath = "/screens/run_1.bgr";
     run.OutputName = "run_1.bgr";
     ++run.BgrCounter;
     run.KMeansMaxGroups = 12;
@@ -66,7 +66,7 @@ TEST(ApplicationSettings, ARunHandsBackOnlyWhatItChanged)
     shared.MatrixSquareSize = 40;  // and changed a display setting
     HandBackChanges(before, run, shared);
 
-    EXPECT_EQ(shared.OutputPath, "/work/run_1.bgr");
+    EXPECT_EQ(shared.OutputPath, "/screens/run_1.bgr");
     EXPECT_EQ(shared.OutputName, "run_1.bgr");
     EXPECT_EQ(shared.BgrCounter, before.BgrCounter + 1);
     EXPECT_EQ(shared.KMeansMaxGroups, 12);
