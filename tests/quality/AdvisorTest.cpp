@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "AdviseOn.h"
 #include "compute/SyntheticAssay.h"
 #include "io/Layout.h"
 #include "io/OutputGuard.h"
@@ -391,21 +392,7 @@ TEST(CorrectionAdvisor, JudgesTheControlSeparationOfEachCorrection)
               std::string::npos);
 }
 
-// Runs the advisor on `assay` (no layout, hits low) in `dir`.
-Advice AdviseOn(testing::TempDir& dir, const Assay& assay, const char* name)
-{
-    const std::string path = dir.Write(name, SyntheticAssayText(assay));
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.UseLogTransform = 0;
-    settings.InputPath = path;
-    settings.InputName = name;
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
-    EXPECT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
-    return advisor.Result();
-}
+using testing::AdviseOn;
 
 TEST(CorrectionAdvisor, NeverErasesClusteredActivesWithoutAWarning)
 {

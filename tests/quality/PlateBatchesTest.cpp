@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AdviseOn.h"
 #include "compute/SyntheticAssay.h"
 #include "quality/PlateBatches.h"
 #include "quality/QualityComputations.h"
@@ -44,20 +45,13 @@ Assay Clean()
     return MakeSyntheticAssay(parameters);
 }
 
-Advice AdviseOn(testing::TempDir& dir, const Assay& assay, const char* name)
+// The advice on `assay`, which gives no warning.
+Advice AdviseWithoutWarnings(testing::TempDir& dir, const Assay& assay, const char* name)
 {
-    const std::string path = dir.Write(name, SyntheticAssayText(assay));
-    ApplicationSettings settings = testing::StartupSettings(dir.path().string());
-    settings.UseLogTransform = 0;
-    settings.InputPath = path;
-    settings.InputName = name;
-    testing::RecordingMessages messages;
-    testing::RecordingProgressHost progress;
-    ComputationContext context{settings, messages, progress, nullptr, nullptr};
-    CAdviseCorrection advisor(context, {}, {3.0, HitSide::Low});
-    EXPECT_EQ(advisor.Run(), 1) << (messages.all.empty() ? "" : messages.all.front());
-    EXPECT_TRUE(messages.warnings.empty()) << messages.warnings.front();
-    return advisor.Result();
+    std::vector<std::string> warnings;
+    Advice advice = testing::AdviseOn(dir, assay, name, &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    return advice;
 }
 
 const AdvisedMethod* Named(const Advice& advice, const std::string& name)
@@ -84,7 +78,7 @@ TEST(PlateBatches, FindsTheRunWhereTheEdgeErrorFlipsAndNoneInACleanScreen)
 TEST(PlateBatches, TheAdvisorRemovesTheBackgroundOfEachBatch)
 {
     testing::TempDir dir;
-    const Advice advice = AdviseOn(dir, FlippedEdge(), "flipped.mtr");
+    const Advice advice = AdviseWithoutWarnings(dir, FlippedEdge(), "flipped.mtr");
     const AdvisedMethod* batches = Named(advice, kBatchBackgroundRemoval);
     ASSERT_NE(batches, nullptr);
     EXPECT_EQ(batches->batches, 2);
@@ -108,7 +102,7 @@ TEST(PlateBatches, TheAdvisorRemovesTheBackgroundOfEachBatch)
 TEST(PlateBatches, TheAdvisorDoesNotOfferBatchesWithoutAChange)
 {
     testing::TempDir dir;
-    const Advice advice = AdviseOn(dir, Clean(), "clean.mtr");
+    const Advice advice = AdviseWithoutWarnings(dir, Clean(), "clean.mtr");
     EXPECT_EQ(Named(advice, kBatchBackgroundRemoval), nullptr);
     const std::string table = AdviceTable(advice, false);
     EXPECT_NE(
