@@ -18,21 +18,9 @@
 # memory (8 bytes a well). The machine may be shared: read the minima.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-new=$(realpath "${1:-$root/build/src/cli/orvelle-batch}")
-old=${2-}
-[ -n "$old" ] && old=$(realpath "$old")
-plates=${PLATES:-20000}
-repeat=${REPEAT:-5}
-threads=${THREADS:-$(nproc)}
-if [ $# -ge 3 ]; then
-  work=$(realpath -m "$3")
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
+default_repeat=5
+# shellcheck source=bench/screen-setup.sh
+source "$(dirname "$0")/screen-setup.sh"
 
 "$new" generate --plates "$plates" --rows 16 --columns 24 --row-effect 0.3 --edge-effect 3 \
   --hit-rate 0.01 --seed 7 screen.mtr >/dev/null

@@ -23,21 +23,9 @@
 # the minima.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-new=$(realpath "${1:-$root/build/src/cli/orvelle-batch}")
-old=${2-}
-[ -n "$old" ] && old=$(realpath "$old")
-plates=${PLATES:-20000}
-repeat=${REPEAT:-3}
-threads=${THREADS:-$(nproc)}
-if [ $# -ge 3 ]; then
-  work=$(realpath -m "$3")
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-cd "$work"
+default_repeat=3
+# shellcheck source=bench/screen-setup.sh
+source "$(dirname "$0")/screen-setup.sh"
 
 if [ ! -s screen.mtr ]; then
   "$new" generate --plates "$plates" --rows 16 --columns 24 --row-effect 0.3 --edge-effect 3 \
